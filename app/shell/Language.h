@@ -1,5 +1,6 @@
 #pragma once
 
+#include <corekit/JSignal.h>
 #include <corekit/JString.h>
 #include <corekit/JVector.h>
 
@@ -22,7 +23,12 @@
 class Language
 {
 public:
-    enum Languages { SimplifiedChinese = 0, TraditionalChinese = 1, English = 2 };
+    enum Languages
+    {
+        SimplifiedChinese = 0,
+        TraditionalChinese = 1,
+        English = 2
+    };
     static constexpr int NoLanguage = 3;
 
     // The program uses this one instance; other instances serve tests.
@@ -49,6 +55,8 @@ public:
 
     int CurrentLanguage = NoLanguage;
     JVector<JString> LanguageNames;
+    // Emitted by SetLanguage after a change, on the UI thread.
+    JSignal<> Changed;
 
 private:
     struct Table;
