@@ -12,8 +12,7 @@
 // A doubly linked list reached by int position, walking from the front. A
 // position outside the list throws std::out_of_range whose message names the
 // element type: "JList<JTabPage*> index out of range".
-template <typename T>
-class JList
+template <typename T> class JList
 {
 public:
     using iterator = typename std::list<T>::iterator;
@@ -45,8 +44,7 @@ public:
     const_iterator end() const { return std_list.end(); }
 
 private:
-    template <typename List>
-    static auto Position(List& list, int index)
+    template <typename List> static auto Position(List& list, int index)
     {
         if (index < 0 || index >= int(list.size()))
             ThrowRangeError();

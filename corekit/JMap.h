@@ -6,8 +6,7 @@
 
 // A thin ordered map with the library's method names. With JString keys the
 // order is the strings' byte order.
-template <typename K, typename V>
-class JMap
+template <typename K, typename V> class JMap
 {
 public:
     using iterator = typename std::map<K, V>::iterator;

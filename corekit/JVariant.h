@@ -4,7 +4,7 @@
 
 #include <concepts>
 #include <cstdint>
-#include <limits>
+#include <type_traits>
 #include <utility>
 
 class JBitmap;
@@ -20,7 +20,8 @@ class JWidget;
 class JVariant
 {
 public:
-    enum Type : int32_t {
+    enum Type : int32_t
+    {
         Null = 0,
         Bool = 1,
         Int = 2,
@@ -37,12 +38,9 @@ public:
     JVariant(bool value) : mType(Bool) { mData.mBool = value; }
     JVariant(int32_t value) : mType(Int) { mData.mInt = value; }
     JVariant(int64_t value) : mType(Long) { mData.mLong = value; }
-    template <std::integral I>
-        requires(!std::same_as<I, bool>)
-    JVariant(I value)
+    template <std::integral I> JVariant(I value)
     {
-        if constexpr (std::in_range<int32_t>(std::numeric_limits<I>::min()) &&
-                      std::in_range<int32_t>(std::numeric_limits<I>::max())) {
+        if constexpr (sizeof(I) < sizeof(int32_t) || (sizeof(I) == sizeof(int32_t) && std::is_signed_v<I>)) {
             mType = Int;
             mData.mInt = int32_t(value);
         } else {
@@ -133,11 +131,7 @@ public:
     JSafeVariant(bool value) : JVariant(value) {}
     JSafeVariant(int32_t value) : JVariant(value) {}
     JSafeVariant(int64_t value) : JVariant(value) {}
-    template <std::integral I>
-        requires(!std::same_as<I, bool>)
-    JSafeVariant(I value) : JVariant(value)
-    {
-    }
+    template <std::integral I> JSafeVariant(I value) : JVariant(value) {}
     JSafeVariant(float value) : JVariant(value) {}
     JSafeVariant(double value) : JVariant(value) {}
     JSafeVariant(const char* value) : JVariant(value) {}

@@ -8,7 +8,12 @@
 
 namespace {
 
-enum class WholeOp { Set, Reset, Flip };
+enum class WholeOp
+{
+    Set,
+    Reset,
+    Flip
+};
 
 void Apply(JBitSet& bits, WholeOp op)
 {
@@ -40,16 +45,17 @@ void ExpectSame(const JBitSet& bits, const std::vector<bool>& model, const std::
 
 TEST(JBitSet, WholeSetOperationsKeepBitsAboveTheSizeClear)
 {
-    struct Case {
+    struct Case
+    {
         size_t size;
         WholeOp op;
         size_t count;
         bool all;
     };
     const Case cases[] = {
-        {32, WholeOp::Set, 32, true},   {33, WholeOp::Set, 33, true},  {64, WholeOp::Flip, 64, true},
-        {31, WholeOp::Flip, 31, true},  {65, WholeOp::Set, 65, true},  {1, WholeOp::Flip, 1, true},
-        {33, WholeOp::Reset, 0, false}, {0, WholeOp::Set, 0, true},    {0, WholeOp::Flip, 0, true},
+        {32, WholeOp::Set, 32, true},   {33, WholeOp::Set, 33, true}, {64, WholeOp::Flip, 64, true},
+        {31, WholeOp::Flip, 31, true},  {65, WholeOp::Set, 65, true}, {1, WholeOp::Flip, 1, true},
+        {33, WholeOp::Reset, 0, false}, {0, WholeOp::Set, 0, true},   {0, WholeOp::Flip, 0, true},
         {0, WholeOp::Reset, 0, true},
     };
     for (const Case& c : cases) {
