@@ -40,6 +40,7 @@ std::string RoamingAppDataFolder()
 {
     return XdgFolder("XDG_DATA_HOME", ".local/share");
 }
+
 std::string LocalAppDataFolder()
 {
     return XdgFolder("XDG_CONFIG_HOME", ".config");
@@ -97,26 +98,32 @@ JString JFilePath::HomeLocation()
 {
     return JString(FolderFromEnvironment("HOME"));
 }
+
 JString JFilePath::DesktopLocation()
 {
     return JString(Join(FolderFromEnvironment("HOME"), "Desktop"));
 }
+
 JString JFilePath::DocumentsLocation()
 {
     return JString(Join(FolderFromEnvironment("HOME"), "Documents"));
 }
+
 JString JFilePath::AppDataLocation()
 {
     return FolderWithAppName(RoamingAppDataFolder());
 }
+
 JString JFilePath::AppConfigLocation()
 {
     return FolderWithAppName(LocalAppDataFolder());
 }
+
 JString JFilePath::TempLocation()
 {
     return JString(Join(LocalAppDataFolder(), "Temp"));
 }
+
 JString JFilePath::ApplicationFilePath()
 {
     return JString(ExecutablePath());

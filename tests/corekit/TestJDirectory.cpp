@@ -95,6 +95,13 @@ TEST(JDirectory, ForcedRemoveDoesNotFollowLinks)
     fs::create_directory_symlink(outside, folder + "/sub/nested-link");
     fs::create_symlink(outside + "/keep", folder + "/file-link");
 
+    // A listed entry that is a link goes as a link.
+    auto entries = JDirectory::FileList(folder.c_str());
+    ASSERT_EQ(entries.Size(), 3);
+    EXPECT_EQ(entries[1].FileName().ToString(), "folder-link");
+    EXPECT_TRUE(JDirectory::Remove(entries[1].ToString(), true));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(folder + "/folder-link")));
+
     EXPECT_TRUE(JDirectory::Remove(folder.c_str(), true));
     EXPECT_FALSE(fs::exists(folder));
     EXPECT_TRUE(fs::exists(outside + "/keep"));
