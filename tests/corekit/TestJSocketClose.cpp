@@ -54,7 +54,11 @@ template <typename Receive> int CloseWhileBlocked(JSocket& socket, Receive recei
     while (thread == 0)
         std::this_thread::yield();
     EXPECT_TRUE(WaitUntilInSystemCall(thread, SYS_recvfrom));
-    socket.Close();
+    auto closing = std::async(std::launch::async, [&] {
+        socket.Close();
+        return true;
+    });
+    WaitOrAbort(closing, "Close");
     return WaitOrAbort(result, "the blocked receive");
 }
 
