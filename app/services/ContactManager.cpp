@@ -43,6 +43,24 @@ const Value* Find(const std::unordered_map<std::string, Value>& personal,
 
 } // namespace
 
+// Pins the snapshot that was current when it was made for its lifetime.
+class ContactManager::LookupReader
+{
+public:
+    explicit LookupReader(const ContactManager& book) : mBook(book)
+    {
+        mBook.mLookupReaders.fetch_add(1);
+        mLookup = mBook.mLookup.load();
+    }
+    ~LookupReader() { mBook.mLookupReaders.fetch_sub(1, std::memory_order_release); }
+    const ContactLookup* operator->() const { return mLookup; }
+    explicit operator bool() const { return mLookup != nullptr; }
+
+private:
+    const ContactManager& mBook;
+    const ContactLookup* mLookup = nullptr;
+};
+
 ContactManager* ContactManager::Instance()
 {
     static ContactManager instance;
@@ -90,7 +108,7 @@ JString ContactManager::PhoneNumberName(const JString& number) const
     std::string digits = NormalizePhoneNumber(number);
     if (digits.empty())
         return {};
-    auto lookup = mLookup.load();
+    LookupReader lookup(*this);
     if (!lookup)
         return {};
     auto* name = Find(lookup->NameByPhone, lookup->NameByCompanyPhone, digits);
@@ -102,7 +120,7 @@ bool ContactManager::FindContact(const JString& number, ContactItem& contact) co
     std::string digits = NormalizePhoneNumber(number);
     if (digits.empty())
         return false;
-    auto lookup = mLookup.load();
+    LookupReader lookup(*this);
     if (!lookup)
         return false;
     auto* found = Find(lookup->ContactByPhone, lookup->ContactByCompanyPhone, digits);
@@ -248,7 +266,7 @@ bool ContactManager::Load()
 
 void ContactManager::RebuildLookup()
 {
-    auto lookup = std::make_shared<ContactLookup>();
+    auto lookup = std::make_unique<ContactLookup>();
     // try_emplace never replaces a key: the first contact with a number wins.
     for (auto& contact : mContacts) {
         std::string phone = NormalizePhoneNumber(contact.PhoneNumber);
@@ -262,5 +280,12 @@ void ContactManager::RebuildLookup()
             lookup->ContactByCompanyPhone.try_emplace(company, contact);
         }
     }
-    mLookup.store(std::shared_ptr<const ContactLookup>(std::move(lookup)));
+    // Readers count themselves in before they load the pointer: when none is
+    // in after the exchange, none can still hold a replaced snapshot.
+    mLookup.exchange(lookup.get());
+    if (mCurrentLookup)
+        mRetiredLookups.push_back(std::move(mCurrentLookup));
+    mCurrentLookup = std::move(lookup);
+    if (mLookupReaders.load() == 0)
+        mRetiredLookups.clear();
 }

@@ -18,8 +18,14 @@
 // The list belongs to the mutex: edits take it themselves, the contacts page
 // takes it around Count, ContactAt, SelectedRows and the toggles. Number
 // lookups run on any thread and never take it: they read an immutable
-// snapshot that every successful edit rebuilds and publishes atomically; an
-// old snapshot lives on until its last reader lets go of it.
+// snapshot that every successful edit rebuilds and publishes atomically.
+//
+// NOTE: the snapshot is published as a plain atomic pointer, not through
+// std::atomic<std::shared_ptr>, whose load in libstdc++ 12 releases its
+// internal lock with relaxed order (a data race on the stored pointer).
+// Readers count themselves in and out; a replaced snapshot is freed only by a
+// later rebuild that sees no reader inside, so a reader never waits and never
+// sees a freed table.
 class ContactManager
 {
 public:
@@ -51,16 +57,24 @@ public:
     [[nodiscard]] bool Save() const;
     // Replaces the list with the file's contacts; false leaves it unchanged.
     [[nodiscard]] bool Load();
+    // Builds and publishes a new snapshot; the caller holds the lock.
     void RebuildLookup();
 
     JSignal<> ContactsChanged;
 
 private:
+    class LookupReader;
+
     ContactManager();
 
     std::mutex mMutex;
     std::vector<ContactItem> mContacts;
-    std::atomic<std::shared_ptr<const ContactLookup>> mLookup;
+    std::atomic<const ContactLookup*> mLookup = nullptr;
+    mutable std::atomic<int> mLookupReaders = 0;
+    // Owned by the lock: the published snapshot and those replaced while a
+    // reader was inside.
+    std::unique_ptr<const ContactLookup> mCurrentLookup;
+    std::vector<std::unique_ptr<const ContactLookup>> mRetiredLookups;
     // A file that could not be loaded is set aside as ".bad" before the first
     // save replaces it.
     mutable bool mSetAsideFile = false;
