@@ -1,0 +1,428 @@
+#include <corekit/JString.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Bytes(const std::string& hex)
+{
+    std::string bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes += char(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return bytes;
+}
+
+std::vector<unsigned short> Units(const std::string& hex)
+{
+    std::vector<unsigned short> units;
+    std::istringstream stream(hex);
+    std::string unit;
+    while (stream >> unit)
+        units.push_back((unsigned short)std::stoi(unit, nullptr, 16));
+    return units;
+}
+
+JString Text(const std::string& bytes)
+{
+    return JString(bytes.data(), int(bytes.size()));
+}
+
+// What a fresh count of the same bytes gives: every operation must leave this.
+int Recounted(const JString& text)
+{
+    return JString(text.StdString()).Count();
+}
+
+std::vector<std::vector<std::string>> LoadCases()
+{
+    std::ifstream file("tests/corekit/data/jstring_cases.txt");
+    std::vector<std::vector<std::string>> cases;
+    std::string line;
+    while (std::getline(file, line)) {
+        std::vector<std::string> fields;
+        std::istringstream stream(line);
+        std::string field;
+        while (std::getline(stream, field, '\t'))
+            fields.push_back(field);
+        if (line.ends_with('\t'))
+            fields.emplace_back();
+        cases.push_back(fields);
+    }
+    return cases;
+}
+
+} // namespace
+
+// Answers computed with Python's codecs and code-point string operations
+// (tests/corekit/data/make_jstring_cases.py).
+TEST(JString, MatchesIndependentlyComputedAnswers)
+{
+    const auto cases = LoadCases();
+    ASSERT_GT(cases.size(), 300u);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE("jstring_cases.txt line " + std::to_string(i + 1));
+        const std::string& kind = c[0];
+        if (kind == "count") {
+            const JString text = Text(Bytes(c[1]));
+            EXPECT_EQ(text.Count(), std::stoi(c[2]));
+            EXPECT_EQ(text.ByteCount(), int(c[1].size() / 2));
+        } else if (kind == "utf16") {
+            EXPECT_EQ(Text(Bytes(c[1])).ToUTF16().StdVector(), Units(c[2]));
+        } else if (kind == "from16") {
+            const auto units = Units(c[1]);
+            const JString text = JString::FromUTF16(units.data(), int(units.size()));
+            EXPECT_EQ(text.StdString(), Bytes(c[2]));
+            EXPECT_EQ(text.Count(), Recounted(text));
+        } else if (kind == "mid") {
+            const JString part = Text(Bytes(c[1])).Mid(std::stoi(c[2]), std::stoi(c[3]));
+            EXPECT_EQ(part.StdString(), Bytes(c[4]));
+            EXPECT_EQ(part.Count(), Recounted(part));
+        } else if (kind == "search") {
+            const JString text = Text(Bytes(c[1]));
+            const JString needle = Text(Bytes(c[2]));
+            EXPECT_EQ(text.IndexOf(needle), std::stoi(c[3]));
+            EXPECT_EQ(text.LastIndexOf(needle), std::stoi(c[4]));
+            EXPECT_EQ(text.Statistics(needle), std::stoi(c[5]));
+            EXPECT_EQ(text.Contains(needle), std::stoi(c[3]) >= 0);
+        } else {
+            ADD_FAILURE() << "unknown case " << kind;
+        }
+    }
+}
+
+// The count stops at the first byte that cannot start a sequence; the bytes stay.
+TEST(JString, CountStopsAtFirstInvalidLeadByte)
+{
+    struct Case
+    {
+        std::string bytes;
+        int count;
+    };
+    const Case cases[] = {
+        {"ab\x80"
+         "cd",
+         2},
+        {"\x80", 0},
+        {"\xC3", 1}, // cut off by the end: one code point, nothing read beyond
+        {"a\xF0\x9F", 2},
+        {"\xE4\x61\x62z", 2}, // the bytes after a lead byte are not examined
+        {"\xC0\xAF", 1},      // overlong lead bytes count as two-byte sequences
+        {"a\xF8"
+         "bc",
+         1},
+        {"x\xFF", 1},
+        {std::string("ab\0cd", 5), 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        const JString text = Text(c.bytes);
+        EXPECT_EQ(text.Count(), c.count);
+        EXPECT_EQ(text.Length(), c.count);
+        EXPECT_EQ(text.ByteCount(), int(c.bytes.size()));
+        EXPECT_FALSE(text.IsEmpty());
+        EXPECT_EQ(text.Mid(0, 100).Count(), c.count);
+        EXPECT_EQ(text.LastIndexOf(""), c.count);
+        EXPECT_EQ(text.Left(c.count + 5).Count(), c.count);
+    }
+    JString invalid = Text("ab\x80"
+                           "cd");
+    EXPECT_EQ(invalid.Insert(10, "x").StdString(), "abx\x80"
+                                                   "cd");
+    EXPECT_EQ(invalid.IndexOf("cd"), 3); // behind the invalid byte: clamps to the count
+}
+
+TEST(JString, ConstructionTreatsNullAndNegativeLengthAsEmpty)
+{
+    const char* null = nullptr;
+    const JString cases[] = {JString(null),
+                             JString(static_cast<const void*>("abc"), -1),
+                             JString(nullptr, 3),
+                             JString::FromUTF16(nullptr, 2),
+                             JString::FromUTF16(u"ab", -1),
+                             JString()};
+    for (const auto& text : cases) {
+        EXPECT_TRUE(text.IsEmpty());
+        EXPECT_EQ(text.Count(), 0);
+        EXPECT_STREQ(text.Data(), "");
+    }
+    const JString withZero(static_cast<const void*>("h\0llo"), 5);
+    EXPECT_EQ(withZero.ByteCount(), 5);
+    EXPECT_EQ(withZero.Count(), 1);
+}
+
+TEST(JString, HelloWithAccent)
+{
+    const JString text("h\xC3\xA9llo");
+    EXPECT_EQ(text.ByteCount(), 6);
+    EXPECT_EQ(text.Count(), 5);
+    EXPECT_EQ(text.Mid(1, 1), "\xC3\xA9");
+    EXPECT_EQ(text.Left(2), "h\xC3\xA9");
+}
+
+TEST(JString, PositionsClamp)
+{
+    struct Case
+    {
+        const char* name;
+        JString (*apply)(JString);
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"insert past end", [](JString s) { return s.Insert(100, "x"); }, "abcdx"},
+        {"insert before start", [](JString s) { return s.Insert(-5, "x"); }, "xabcd"},
+        {"insert char", [](JString s) { return s.Insert(2, 'x'); }, "abxcd"},
+        {"insert string", [](JString s) { return s.Insert(1, JString("\xE4\xB8\xAD")); },
+         "a\xE4\xB8\xAD"
+         "bcd"},
+        {"erase to end", [](JString s) { return s.Erase(1, 100); }, "a"},
+        {"erase at end", [](JString s) { return s.Erase(4, 1); }, "abcd"},
+        {"erase nothing", [](JString s) { return s.Erase(1, 0); }, "abcd"},
+        {"erase negative", [](JString s) { return s.Erase(1, -2); }, "abcd"},
+        {"erase from negative", [](JString s) { return s.Erase(-3, 2); }, "cd"},
+        {"mid negative length", [](JString s) { return s.Mid(2, -1); }, ""},
+        {"mid negative position", [](JString s) { return s.Mid(-3, 2); }, "ab"},
+        {"mid past end", [](JString s) { return s.Mid(4, 2); }, ""},
+        {"left zero", [](JString s) { return s.Left(0); }, ""},
+        {"left negative", [](JString s) { return s.Left(-1); }, ""},
+        {"left all", [](JString s) { return s.Left(10); }, "abcd"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const JString result = c.apply(JString("abcd"));
+        EXPECT_EQ(result.StdString(), c.expected);
+        EXPECT_EQ(result.Count(), Recounted(result));
+    }
+    JString chinese("\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97");
+    EXPECT_EQ(chinese.Erase(1, 1).StdString(), "\xE4\xB8\xAD\xE5\xAD\x97");
+    EXPECT_EQ(chinese.Count(), 2);
+}
+
+TEST(JString, AppendAndConcatenate)
+{
+    JString text("ab");
+    EXPECT_EQ(text.Append('\0').StdString(), "ab");
+    EXPECT_EQ(text.Count(), 2);
+    text += 'c';
+    text += "\xC3\xA9";
+    text += JString("\xF0\x9F\x98\x80");
+    text.Append(static_cast<const char*>(nullptr));
+    EXPECT_EQ(text.StdString(), "abc\xC3\xA9\xF0\x9F\x98\x80");
+    EXPECT_EQ(text.Count(), 5);
+
+    const JString ab("ab");
+    EXPECT_EQ('x' + ab, "xab");
+    EXPECT_EQ(ab + 'x', "abx");
+    EXPECT_EQ(ab + '\0', "ab");
+    EXPECT_EQ('\0' + ab, "ab");
+    EXPECT_EQ(ab + "\xC3\xA9", "ab\xC3\xA9");
+    EXPECT_EQ(("\xC3\xA9" + ab).Count(), 3);
+    EXPECT_EQ((ab + ab).Count(), 4);
+
+    std::ostringstream stream;
+    stream << JString(static_cast<const void*>("a\0b"), 3);
+    EXPECT_EQ(stream.str(), std::string("a\0b", 3));
+}
+
+TEST(JString, CopyAndMoveCarryTheCount)
+{
+    JString text("\xE4\xB8\xAD\xE6\x96\x87");
+    JString copy = text;
+    EXPECT_EQ(copy.Count(), 2);
+    JString moved = std::move(copy);
+    EXPECT_EQ(moved.Count(), 2);
+    EXPECT_EQ(moved, text);
+    EXPECT_TRUE(copy.IsEmpty()); // NOLINT(bugprone-use-after-move): moved-from is empty
+    EXPECT_EQ(copy.Count(), 0);
+    copy = moved;
+    EXPECT_EQ(copy.Count(), 2);
+    copy.Clear();
+    EXPECT_TRUE(copy.IsEmpty());
+    EXPECT_EQ(copy.Count(), 0);
+}
+
+TEST(JString, ComparesBytesAsUnsigned)
+{
+    EXPECT_TRUE("a" < JString("b"));
+    EXPECT_FALSE("b" < JString("a"));
+    EXPECT_TRUE("b" > JString("a"));
+    EXPECT_TRUE("ab" == JString("ab"));
+    EXPECT_TRUE("ab" != JString("abc"));
+    EXPECT_TRUE(JString("ab") < "abc");
+    EXPECT_TRUE(JString("ab") <= JString("ab"));
+    EXPECT_TRUE(JString("z") < JString("\xC3\xA9"));
+    EXPECT_TRUE(JString("z") < "\x80");
+    EXPECT_TRUE(JString("\xFF") >= "\x80");
+    EXPECT_TRUE(JString("") == static_cast<const char*>(nullptr));
+}
+
+TEST(JString, CaseMappingIsAsciiOnly)
+{
+    JString text("Ab\xC3\x89z\xE0\xFF");
+    EXPECT_EQ(text.ToUpper().StdString(), "AB\xC3\x89Z\xE0\xFF");
+    EXPECT_EQ(text.ToLower().StdString(), "ab\xC3\x89z\xE0\xFF");
+    EXPECT_EQ(text.Count(), 5);
+}
+
+TEST(JString, Replace)
+{
+    struct Case
+    {
+        const char* text;
+        const char* before;
+        const char* after;
+        bool regular;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"aa", "a", "aa", false, "aaaa"},
+        {"abc", "", "x", false, "abc"},
+        {"abc", nullptr, "x", false, "abc"},
+        {"abcabc", "bc", "", false, "aa"},
+        {"abcabc", "bc", nullptr, false, "aa"},
+        {"aaa", "aa", "b", false, "ba"},
+        {"\xE4\xB8\xAD-\xE6\x96\x87", "-", "\xE5\xAD\x97", false, "\xE4\xB8\xAD\xE5\xAD\x97\xE6\x96\x87"},
+        {"no match", "x", "y", false, "no match"},
+        {"a1b22c333", "[0-9]+", "#", true, "a#b#c#"},
+        {"john@host", "(\\w+)@(\\w+)", "$2 at $1", true, "host at john"},
+        {"abc", "x*", "-", true, "-a-b-c-"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " / " + (c.before ? c.before : "null"));
+        JString viaText(c.text);
+        viaText.Replace(c.before, c.after, c.regular);
+        EXPECT_EQ(viaText.StdString(), c.expected);
+        EXPECT_EQ(viaText.Count(), Recounted(viaText));
+        JString viaString(c.text);
+        viaString.Replace(JString(c.before), JString(c.after), c.regular);
+        EXPECT_EQ(viaString.StdString(), c.expected);
+    }
+    JString self("abab");
+    self.Replace(self, JString("x"));
+    EXPECT_EQ(self, "x");
+    JString withZero = Text(std::string("a\0b\0", 4));
+    withZero.Replace(Text(std::string("\0", 1)), JString("-"));
+    EXPECT_EQ(withZero, "a-b-");
+    EXPECT_EQ(withZero.Count(), 4);
+    EXPECT_THROW(JString("abc").Replace("(", "x", true), std::regex_error);
+}
+
+TEST(JString, Split)
+{
+    struct Case
+    {
+        const char* text;
+        const char* separator;
+        JString::SplitBehavior behavior;
+        std::vector<JString> expected;
+    };
+    const Case cases[] = {
+        {",a,", ",", JString::KeepEmptyParts, {"", "a", ""}},
+        {",a,", ",", JString::SkipEmptyParts, {"a"}},
+        {"a,,b", ",", JString::KeepEmptyParts, {"a", "", "b"}},
+        {"", "", JString::KeepEmptyParts, {""}},
+        {"", "", JString::SkipEmptyParts, {""}},
+        {"a,b", "", JString::SkipEmptyParts, {"a,b"}},
+        {"", ",", JString::KeepEmptyParts, {""}},
+        {"", ",", JString::SkipEmptyParts, {}},
+        {"a::b::", "::", JString::KeepEmptyParts, {"a", "b", ""}},
+        {"\xE4\xB8\xAD\xE3\x80\x81\xE6\x96\x87",
+         "\xE3\x80\x81",
+         JString::KeepEmptyParts,
+         {"\xE4\xB8\xAD", "\xE6\x96\x87"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " on " + c.separator);
+        const auto pieces = JString(c.text).Split(c.separator, c.behavior);
+        EXPECT_EQ(pieces.StdVector(), c.expected);
+        for (const auto& piece : pieces)
+            EXPECT_EQ(piece.Count(), Recounted(piece));
+    }
+}
+
+TEST(JString, Search)
+{
+    struct Case
+    {
+        const char* text;
+        const char* pattern;
+        bool regular;
+        int first, last, statistics;
+    };
+    const Case cases[] = {
+        {"abc", "", false, 0, 3, 4},
+        {"aaaa", "aa", false, 0, 2, 3},
+        {"a\xC3\xA9", "\xC3\xA9", false, 1, 1, 1},
+        {"\xC3\xA9\xC3\xA9", "\xC3\xA9", false, 0, 1, 2},
+        {"abc", "d", false, -1, -1, 0},
+        {"", "", false, 0, 0, 1},
+        {"a12b345", "[0-9]+", true, 1, 4, 2},
+        {"\xC3\xA9x\xC3\xA9x", "x", true, 1, 3, 2},
+        {"aaaa", "aa", true, 0, 2, 2},
+        {"abc", "z", true, -1, -1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " / " + c.pattern);
+        const JString text(c.text);
+        EXPECT_EQ(text.IndexOf(c.pattern, c.regular), c.first);
+        EXPECT_EQ(text.LastIndexOf(c.pattern, c.regular), c.last);
+        EXPECT_EQ(text.Statistics(c.pattern, c.regular), c.statistics);
+        EXPECT_EQ(text.Contains(c.pattern, c.regular), c.first >= 0);
+    }
+    EXPECT_THROW((void)JString("abc").IndexOf("[", true), std::regex_error);
+}
+
+TEST(JString, FindReportsEveryMatchOnce)
+{
+    struct Case
+    {
+        const char* text;
+        const char* pattern;
+        std::vector<std::vector<JString>> expected;
+    };
+    const Case cases[] = {
+        {"ab", "x*", {{""}, {""}, {""}}},
+        {"axb", "x*", {{""}, {"x"}, {""}, {""}}},
+        {"k1=v1;k2=;", "(\\w+)=(\\w+)?", {{"k1=v1", "k1", "v1"}, {"k2=", "k2", ""}}},
+        {"", "a", {}},
+        {"aaa", "^a", {{"a"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " / " + c.pattern);
+        std::vector<std::vector<JString>> found;
+        JString(c.text).Find(c.pattern,
+                             [&](const JVector<JString>& groups) { found.push_back(groups.StdVector()); });
+        EXPECT_EQ(found, c.expected);
+    }
+    int calls = 0;
+    JString("abc").Find(nullptr, [&](const JVector<JString>&) { ++calls; });
+    EXPECT_EQ(calls, 0);
+}
+
+TEST(JString, Format)
+{
+    EXPECT_EQ(JString::Format("%d", 5), "5");
+    EXPECT_TRUE(JString::Format("%s", "").IsEmpty());
+    EXPECT_EQ(JString::Format("%s-%d-%s", "\xE4\xB8\xAD", 42, "x").Count(), 6);
+    const std::string longText(5000, 'z');
+    const JString formatted = JString::Format("<%s|%05d>", longText.c_str(), 7);
+    EXPECT_EQ(formatted.StdString(), "<" + longText + "|00007>");
+    EXPECT_EQ(formatted.Count(), 5008);
+}
+
+TEST(JString, Utf16Conversion)
+{
+    const unsigned short buffer[] = {'a', 0x4E2D, 'b', 'c'};
+    EXPECT_EQ(JString::FromUTF16(buffer, 2), "a\xE4\xB8\xAD");
+    const unsigned short withZero[] = {'a', 0, 'b'};
+    EXPECT_EQ(JString::FromUTF16(withZero, 3).ByteCount(), 3);
+    // ToUTF16 converts up to the terminating zero.
+    EXPECT_EQ(Text(std::string("a\0b", 3)).ToUTF16().StdVector(), std::vector<unsigned short>{'a'});
+    EXPECT_TRUE(JString().ToUTF16().IsEmpty());
+}
