@@ -9,27 +9,34 @@
 #include <string>
 #include <typeinfo>
 
-// A doubly linked list reached by int position from the front. A position
-// outside 0..Size()-1 throws std::out_of_range naming the element type.
-template <typename T>
-class JList
+// A doubly linked list reached by int position, walking from the front. A
+// position outside the list throws std::out_of_range whose message names the
+// element type: "JList<JTabPage*> index out of range".
+template <typename T> class JList
 {
 public:
     using iterator = typename std::list<T>::iterator;
     using const_iterator = typename std::list<T>::const_iterator;
 
     void Append(const T& value) { std_list.push_back(value); }
+    // Inserts before position index; index may equal Size() to append.
+    void Insert(int index, const T& value)
+    {
+        if (index < 0 || index > Size())
+            ThrowRangeError();
+        std_list.insert(std::next(std_list.begin(), index), value);
+    }
+    void RemoveAt(int index) { std_list.erase(Position(std_list, index)); }
+    void Clear() { std_list.clear(); }
+
     int Size() const { return int(std_list.size()); }
     int Count() const { return Size(); }
     bool IsEmpty() const { return std_list.empty(); }
-    void Clear() { std_list.clear(); }
 
-    T& At(int index) { return *Position(index); }
-    const T& At(int index) const { return *const_cast<JList*>(this)->Position(index); }
+    T& At(int index) { return *Position(std_list, index); }
+    const T& At(int index) const { return *Position(std_list, index); }
     T& operator[](int index) { return At(index); }
     const T& operator[](int index) const { return At(index); }
-
-    void RemoveAt(int index) { std_list.erase(Position(index)); }
 
     iterator begin() { return std_list.begin(); }
     iterator end() { return std_list.end(); }
@@ -37,19 +44,20 @@ public:
     const_iterator end() const { return std_list.end(); }
 
 private:
-    iterator Position(int index)
+    template <typename List> static auto Position(List& list, int index)
     {
-        if (index < 0 || index >= Size())
-            throw std::out_of_range("JList<" + TypeName() + "> index out of range");
-        return std::next(std_list.begin(), index);
+        if (index < 0 || index >= int(list.size()))
+            ThrowRangeError();
+        return std::next(list.begin(), index);
     }
 
-    static std::string TypeName()
+    [[noreturn]] static void ThrowRangeError()
     {
         int status = 0;
         std::unique_ptr<char, decltype(&std::free)> name(
             abi::__cxa_demangle(typeid(T).name(), nullptr, nullptr, &status), &std::free);
-        return status == 0 && name ? std::string(name.get()) : std::string(typeid(T).name());
+        std::string typeName = status == 0 && name ? name.get() : typeid(T).name();
+        throw std::out_of_range("JList<" + typeName + "> index out of range");
     }
 
     std::list<T> std_list;

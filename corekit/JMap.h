@@ -6,8 +6,7 @@
 
 // A thin ordered map with the library's method names. With JString keys the
 // order is the strings' byte order.
-template <typename K, typename V>
-class JMap
+template <typename K, typename V> class JMap
 {
 public:
     using iterator = typename std::map<K, V>::iterator;
@@ -75,8 +74,13 @@ public:
     const_iterator Find(const K& key) const { return std_map.find(key); }
 
     V& operator[](const K& key) { return std_map[key]; }
-    // The key must be present.
-    const V& operator[](const K& key) const { return std_map.at(key); }
+    // A missing key gives a default value rather than an exception.
+    const V& operator[](const K& key) const
+    {
+        static const V missing{};
+        auto it = std_map.find(key);
+        return it == std_map.end() ? missing : it->second;
+    }
 
     // Replaces the value of an existing key.
     void Insert(const K& key, const V& value) { std_map.insert_or_assign(key, value); }

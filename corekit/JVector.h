@@ -6,8 +6,7 @@
 
 // A thin vector with the library's method names. Sizes and indices are int;
 // Insert, Erase and operator[] do no bounds test.
-template <typename T>
-class JVector
+template <typename T> class JVector
 {
 public:
     using iterator = typename std::vector<T>::iterator;
