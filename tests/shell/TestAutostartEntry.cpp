@@ -1,0 +1,129 @@
+#include <app/shell/AutostartEntry.h>
+#include <app/shell/SoftwareSettings.h>
+
+#include <corekit/JFilePath.h>
+
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace {
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The line of the entry that starts with key and "=", without them.
+std::string Value(const std::string& entry, const std::string& key)
+{
+    std::istringstream lines(entry);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(key + "=", 0) == 0)
+            return line.substr(key.size() + 1);
+    }
+    return "<none>";
+}
+
+bool DesktopFileValid(const std::string& path)
+{
+    const char* arguments[] = {"desktop-file-validate", path.c_str(), nullptr};
+    pid_t child = 0;
+    if (posix_spawnp(&child, arguments[0], nullptr, nullptr, const_cast<char**>(arguments), environ) != 0)
+        return false;
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string MakeFile(const std::filesystem::path& path)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << "#!/bin/sh\n";
+    return path.string();
+}
+
+} // namespace
+
+TEST(AutostartEntry, SettingsSaveWritesAndRemovesTheEntry)
+{
+    const std::string entryPath = AutostartEntry::FilePath().StdString();
+    ASSERT_EQ(entryPath, TestHome() + "/.config/autostart/ParlonApp.desktop");
+    const std::string program = JFilePath::ApplicationFilePath().StdString();
+
+    SoftwareSettings settings;
+    settings.AutoStartup = true;
+    ASSERT_TRUE(settings.Save());
+    const std::string entry = ReadText(entryPath);
+    EXPECT_EQ(Value(entry, "Exec"), "\"" + program + "\"");
+    EXPECT_EQ(Value(entry, "Path"), std::filesystem::path(program).parent_path().string());
+    EXPECT_TRUE(DesktopFileValid(entryPath)) << entry;
+
+    settings.AutoStartup = false;
+    ASSERT_TRUE(settings.Save());
+    EXPECT_FALSE(std::filesystem::exists(entryPath));
+    ASSERT_TRUE(settings.Save());
+}
+
+TEST(AutostartEntry, ProgramInLibFolderStartsThroughTheLauncher)
+{
+    const std::filesystem::path root = MakeTestFolder("install");
+    const std::string launcher = MakeFile(root / "Launcher");
+    const std::string program = MakeFile(root / "Lib" / "ParlonApp");
+    const std::string lowerCase = MakeFile(root / "lib" / "ParlonApp");
+    const std::string elsewhere = MakeFile(root / "bin" / "ParlonApp");
+    const std::filesystem::path bare = MakeTestFolder("bare");
+    const std::string alone = MakeFile(bare / "Lib" / "ParlonApp");
+
+    EXPECT_EQ(AutostartEntry::Target(program.c_str()), launcher.c_str());
+    EXPECT_EQ(AutostartEntry::Target(lowerCase.c_str()), lowerCase.c_str());
+    EXPECT_EQ(AutostartEntry::Target(elsewhere.c_str()), elsewhere.c_str());
+    EXPECT_EQ(AutostartEntry::Target(alone.c_str()), alone.c_str());
+
+    ASSERT_TRUE(AutostartEntry::Install(program.c_str()));
+    const std::string entry = ReadText(AutostartEntry::FilePath().StdString());
+    EXPECT_EQ(Value(entry, "Exec"), "\"" + launcher + "\"");
+    EXPECT_EQ(Value(entry, "Path"), root.string());
+    ASSERT_TRUE(AutostartEntry::Remove());
+}
+
+TEST(AutostartEntry, ExecLineQuotesEveryReservedCharacter)
+{
+    const std::string home = MakeTestFolder("quoting");
+    const struct
+    {
+        std::string folder;
+        std::string exec;
+        std::string path;
+    } cases[] = {
+        {"with space", R"("HOME/with space/ParlonApp")", "HOME/with space"},
+        {"dollar$and`tick", R"("HOME/dollar\\$and\\`tick/ParlonApp")", "HOME/dollar$and`tick"},
+        {R"(quote"and\backslash)", R"("HOME/quote\\"and\\\\backslash/ParlonApp")",
+         R"(HOME/quote"and\\backslash)"},
+        {"per%cent 'single'", R"("HOME/per%%cent 'single'/ParlonApp")", "HOME/per%cent 'single'"},
+        {"中文;&|<>()*?#~", R"("HOME/中文;&|<>()*?#~/ParlonApp")", "HOME/中文;&|<>()*?#~"},
+    };
+    auto withHome = [&](std::string text) { return text.replace(text.find("HOME"), 4, home); };
+    for (auto& test : cases) {
+        SCOPED_TRACE(test.folder);
+        const std::string program = MakeFile(std::filesystem::path(home) / test.folder / "ParlonApp");
+        ASSERT_TRUE(AutostartEntry::Install(program.c_str()));
+        const std::string entryPath = AutostartEntry::FilePath().StdString();
+        const std::string entry = ReadText(entryPath);
+        EXPECT_EQ(Value(entry, "Exec"), withHome(test.exec));
+        EXPECT_EQ(Value(entry, "Path"), withHome(test.path));
+        EXPECT_TRUE(DesktopFileValid(entryPath)) << entry;
+    }
+    ASSERT_TRUE(AutostartEntry::Remove());
+}

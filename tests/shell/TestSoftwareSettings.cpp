@@ -1,0 +1,182 @@
+#include <app/shell/SoftwareSettings.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+void WriteText(const std::string& path, const std::string& text)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+const std::string DefaultFile =
+    R"({"AutoBackup":false,"AutoStartup":false,"AutoUpgrade":false,"BackupCycle":0,"BackupPath":"","Language":0,)"
+    R"("NotesPopup":false,"NotesPopupLocation":0,"NotesPopupTime":10,"StatusPopup":false,)"
+    R"("StatusPopupComingCall":false,"StatusPopupLocation":1,"StatusPopupOutgoingCall":false,)"
+    R"("StatusPopupStrangeNumber":false,"StatusPopupTime":10,"WarningPopup":false,"WarningPopupTime":10})";
+
+class SoftwareSettingsFile : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mPath = SoftwareSettings().SettingsFilePath().StdString();
+        std::filesystem::remove_all(std::filesystem::path(mPath).parent_path());
+    }
+
+    std::string mPath;
+};
+
+} // namespace
+
+TEST_F(SoftwareSettingsFile, MissingFileKeepsDefaults)
+{
+    SoftwareSettings settings;
+    EXPECT_FALSE(settings.Load());
+    EXPECT_TRUE(settings.BackupPath.Get().IsEmpty());
+    EXPECT_EQ(settings.Language, 0);
+    EXPECT_EQ(settings.StatusPopupLocation, 1);
+    EXPECT_EQ(settings.NotesPopupLocation, 0);
+    EXPECT_EQ(settings.WarningPopupTime, 10);
+    EXPECT_EQ(settings.StatusPopupTime, 10);
+    EXPECT_EQ(settings.NotesPopupTime, 10);
+    EXPECT_FALSE(settings.NotesPopup);
+    EXPECT_FALSE(settings.AutoStartup);
+
+    ASSERT_TRUE(settings.Save());
+    EXPECT_EQ(ReadText(mPath), DefaultFile);
+    EXPECT_FALSE(std::filesystem::exists(mPath + ".tmp"));
+}
+
+TEST_F(SoftwareSettingsFile, SaveAndLoadRoundTrip)
+{
+    SoftwareSettings settings;
+    int changes = 0;
+    settings.Changed.Connect([&] { ++changes; }, DirectConnection);
+    settings.BackupPath = "/home/operator/备份";
+    settings.Language = 2;
+    settings.AutoBackup = true;
+    settings.BackupCycle = 1;
+    settings.AutoUpgrade = true;
+    settings.WarningPopupTime = 30;
+    settings.StatusPopupLocation = 0;
+    settings.StatusPopupComingCall = true;
+    settings.StatusPopupStrangeNumber = true;
+    settings.NotesPopup = true;
+    settings.NotesPopupLocation = 1;
+    settings.NotesPopupTime = 0;
+    ASSERT_TRUE(settings.Save());
+    EXPECT_EQ(changes, 1);
+    const std::string first = ReadText(mPath);
+    EXPECT_NE(first.find(R"("BackupPath":"/home/operator/备份")"), std::string::npos) << first;
+    ASSERT_TRUE(settings.Save());
+    EXPECT_EQ(ReadText(mPath), first);
+
+    SoftwareSettings loaded;
+    EXPECT_TRUE(loaded.Load());
+    EXPECT_EQ(loaded.BackupPath.Get(), "/home/operator/备份");
+    EXPECT_EQ(loaded.Language, 2);
+    EXPECT_TRUE(loaded.AutoBackup);
+    EXPECT_EQ(loaded.BackupCycle, 1);
+    EXPECT_TRUE(loaded.AutoUpgrade);
+    EXPECT_EQ(loaded.WarningPopupTime, 30);
+    EXPECT_EQ(loaded.StatusPopupLocation, 0);
+    EXPECT_TRUE(loaded.StatusPopupComingCall);
+    EXPECT_FALSE(loaded.StatusPopupOutgoingCall);
+    EXPECT_TRUE(loaded.StatusPopupStrangeNumber);
+    EXPECT_TRUE(loaded.NotesPopup);
+    EXPECT_EQ(loaded.NotesPopupLocation, 1);
+    EXPECT_EQ(loaded.NotesPopupTime, 0);
+}
+
+TEST_F(SoftwareSettingsFile, ReadsValuesByTheirRules)
+{
+    const struct
+    {
+        const char* file;
+        bool complete;
+        int language, statusLocation, statusTime, notesTime;
+        bool comingCall, outgoingCall;
+    } cases[] = {
+        {R"({"IncomingCallPopup":true})", true, 0, 1, 10, 10, true, false},
+        {R"({"IncomingCallPopup":true,"StatusPopupComingCall":false,"OutgoingCallPopup":true})", true, 0, 1,
+         10, 10, false, true},
+        {R"({"Language":5,"StatusPopupLocation":7,"NotesPopupTime":1000})", true, 2, 1, 10, 300, false,
+         false},
+        {R"({"Language":-1,"StatusPopupLocation":-3,"NotesPopupTime":-4})", true, 0, 0, 10, 0, false, false},
+        {R"({"Language":1.9,"StatusPopupLocation":0.5,"StatusPopupTime":1e300})", true, 1, 1, 300, 10, false,
+         false},
+        {R"({"Language":18446744073709551615,"StatusPopupTime":-1e300})", true, 2, 1, 0, 10, false, false},
+        {"\xEF\xBB\xBF{\"Language\":1}", true, 1, 1, 10, 10, false, false},
+        // A key of the wrong type ends the reading: the keys before it count.
+        {R"({"Language":1,"StatusPopupTime":"20","NotesPopupTime":5,"StatusPopupLocation":0})", false, 1, 0,
+         10, 10, false, false},
+        {R"({"Language":1,"IncomingCallPopup":1})", false, 1, 1, 10, 10, false, false},
+        {R"([1,2])", false, 0, 1, 10, 10, false, false},
+        {R"({"Language":1)", false, 0, 1, 10, 10, false, false},
+    };
+    for (auto& test : cases) {
+        SCOPED_TRACE(test.file);
+        WriteText(mPath, test.file);
+        SoftwareSettings settings;
+        EXPECT_EQ(settings.Load(), test.complete);
+        EXPECT_EQ(settings.Language, test.language);
+        EXPECT_EQ(settings.StatusPopupLocation, test.statusLocation);
+        EXPECT_EQ(settings.StatusPopupTime, test.statusTime);
+        EXPECT_EQ(settings.NotesPopupTime, test.notesTime);
+        EXPECT_EQ(settings.StatusPopupComingCall, test.comingCall);
+        EXPECT_EQ(settings.StatusPopupOutgoingCall, test.outgoingCall);
+    }
+}
+
+TEST_F(SoftwareSettingsFile, OlderKeysAreNotWritten)
+{
+    WriteText(mPath, R"({"IncomingCallPopup":true})");
+    SoftwareSettings settings;
+    ASSERT_TRUE(settings.Load());
+    ASSERT_TRUE(settings.Save());
+    const std::string text = ReadText(mPath);
+    EXPECT_NE(text.find(R"("StatusPopupComingCall":true)"), std::string::npos);
+    EXPECT_EQ(text.find("IncomingCallPopup"), std::string::npos);
+}
+
+TEST_F(SoftwareSettingsFile, UnreadableFileIsKeptAsideBeforeTheFirstSave)
+{
+    for (const char* bad : {"{\"Language\":", R"({"StatusPopupTime":"20"})"}) {
+        SCOPED_TRACE(bad);
+        std::filesystem::remove(mPath + ".bad");
+        WriteText(mPath, bad);
+        SoftwareSettings settings;
+        EXPECT_FALSE(settings.Load());
+        ASSERT_TRUE(settings.Save());
+        EXPECT_EQ(ReadText(mPath + ".bad"), bad);
+        EXPECT_EQ(ReadText(mPath), DefaultFile);
+
+        // Only the file that failed is kept aside, not the program's own.
+        settings.Language = 1;
+        ASSERT_TRUE(settings.Save());
+        EXPECT_EQ(ReadText(mPath + ".bad"), bad);
+    }
+}
+
+TEST_F(SoftwareSettingsFile, FolderNameThatIsNotUtf8IsWrittenReplaced)
+{
+    SoftwareSettings settings;
+    settings.BackupPath = JString("/backup/\xFF\xFE");
+    ASSERT_TRUE(settings.Save());
+    EXPECT_NE(ReadText(mPath).find("\"BackupPath\":\"/backup/\xEF\xBF\xBD\xEF\xBF\xBD\""), std::string::npos);
+}
