@@ -1,5 +1,6 @@
 #include <app/device/RecordIndexParser.h>
 #include <app/services/ContactManager.h>
+#include <app/shell/Language.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -117,6 +118,18 @@ TEST_F(RecordIndexParserTest, KeepsRecordsWithoutALanguage)
     EXPECT_EQ(data.Items[0].StartTime, "2024-05-03 14:07:09");
     EXPECT_EQ(data.Items[0].Duration, "02:05");
     EXPECT_EQ(data.Items[0].ContactName, "Alice");
+}
+
+TEST_F(RecordIndexParserTest, NamesTypesFromTheLanguage)
+{
+    Language::Instance()->SetLanguage(Language::SimplifiedChinese);
+    auto& names = Language::Instance()->TranslateArray("RecordType");
+    ASSERT_GT(names.Count(), 1);
+    RecordData data;
+    ASSERT_TRUE(RecordIndexParser::Parse(ReadBytes("tests/device/data/index/Example.Index"), 0, QueryParam(),
+                                         {2024, 5, 3, 0, 0, 0}, {2024, 5, 3, 23, 59, 59}, data));
+    ASSERT_EQ(data.Items.size(), 1u);
+    EXPECT_EQ(data.Items[0].TypeName, names[1]);
 }
 
 TEST(RecordIndexParser, ReadTextStopsAtNulOrFieldEnd)
