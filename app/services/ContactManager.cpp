@@ -267,18 +267,25 @@ bool ContactManager::Load()
 void ContactManager::RebuildLookup()
 {
     auto lookup = std::make_unique<ContactLookup>();
+    std::vector<std::pair<std::string, std::string>> keys;
+    keys.reserve(mContacts.size());
+    for (auto& contact : mContacts)
+        keys.emplace_back(NormalizePhoneNumber(contact.PhoneNumber),
+                          NormalizePhoneNumber(contact.CompanyPhone));
     // try_emplace never replaces a key: the first contact with a number wins.
-    for (auto& contact : mContacts) {
-        std::string phone = NormalizePhoneNumber(contact.PhoneNumber);
-        if (!phone.empty() && !contact.Name.IsEmpty()) {
-            lookup->NameByPhone.try_emplace(phone, contact.Name);
-            lookup->ContactByPhone.try_emplace(phone, contact);
-        }
-        std::string company = NormalizePhoneNumber(contact.CompanyPhone);
-        if (!company.empty() && !contact.CompanyName.IsEmpty()) {
-            lookup->NameByCompanyPhone.try_emplace(company, contact.CompanyName);
-            lookup->ContactByCompanyPhone.try_emplace(company, contact);
-        }
+    // The name tables are filled first, so that their nodes lie together in
+    // memory: they serve the lookups made while index files are parsed.
+    for (size_t i = 0; i < mContacts.size(); ++i) {
+        if (!keys[i].first.empty() && !mContacts[i].Name.IsEmpty())
+            lookup->NameByPhone.try_emplace(keys[i].first, mContacts[i].Name);
+        if (!keys[i].second.empty() && !mContacts[i].CompanyName.IsEmpty())
+            lookup->NameByCompanyPhone.try_emplace(keys[i].second, mContacts[i].CompanyName);
+    }
+    for (size_t i = 0; i < mContacts.size(); ++i) {
+        if (!keys[i].first.empty() && !mContacts[i].Name.IsEmpty())
+            lookup->ContactByPhone.try_emplace(keys[i].first, mContacts[i]);
+        if (!keys[i].second.empty() && !mContacts[i].CompanyName.IsEmpty())
+            lookup->ContactByCompanyPhone.try_emplace(keys[i].second, mContacts[i]);
     }
     // Readers count themselves in before they load the pointer: when none is
     // in after the exchange, none can still hold a replaced snapshot.
