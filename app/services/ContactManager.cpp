@@ -272,6 +272,8 @@ void ContactManager::RebuildLookup()
     for (auto& contact : mContacts)
         keys.emplace_back(NormalizePhoneNumber(contact.PhoneNumber),
                           NormalizePhoneNumber(contact.CompanyPhone));
+    lookup->NameByPhone.reserve(mContacts.size());
+    lookup->NameByCompanyPhone.reserve(mContacts.size());
     // try_emplace never replaces a key: the first contact with a number wins.
     // The name tables are filled first, so that their nodes lie together in
     // memory: they serve the lookups made while index files are parsed.

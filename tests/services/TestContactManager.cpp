@@ -93,8 +93,9 @@ TEST_F(ContactManagerTest, LooksUpNumbersByTheirDigits)
         ContactItem found;
         found.Note = "untouched";
         EXPECT_EQ(Book().FindContact(number, found), *name != 0) << number;
-        if (*name == 0)
+        if (*name == 0) {
             EXPECT_EQ(found.Note, "untouched");
+        }
     }
     ContactItem found;
     ASSERT_TRUE(Book().FindContact("055-44", found));
