@@ -158,6 +158,21 @@ TEST_F(ContactManagerTest, SavesCompactWithSortedKeys)
               "\"Name\":\"Bad \uFFFD\uFFFD text\","
               R"("Note":"","PhoneNumber":"3","Position":""}])");
     EXPECT_FALSE(std::filesystem::exists(Book().FilePath().StdString() + ".tmp"));
+
+    // Read back, the file gives the same contacts, unselected.
+    ASSERT_TRUE(Book().Load());
+    Book().Lock();
+    ASSERT_EQ(Book().Count(), 2);
+    const ContactItem& loaded = *Book().ContactAt(0);
+    EXPECT_FALSE(loaded.Selected);
+    EXPECT_EQ(
+        (std::vector<JString>{loaded.Name, loaded.Gender, loaded.CompanyName, loaded.Position,
+                              loaded.PhoneNumber, loaded.CompanyPhone, loaded.CompanyAddress, loaded.Note}),
+        (std::vector<JString>{contact.Name, contact.Gender, contact.CompanyName, contact.Position,
+                              contact.PhoneNumber, contact.CompanyPhone, contact.CompanyAddress,
+                              contact.Note}));
+    EXPECT_EQ(Book().ContactAt(1)->Name, "Bad \uFFFD\uFFFD text");
+    Book().Unlock();
 }
 
 TEST_F(ContactManagerTest, LoadsAnyKeyOrder)
