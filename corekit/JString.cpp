@@ -1,5 +1,6 @@
 #include <corekit/JString.h>
 
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -28,51 +29,135 @@ int GetUtf8CharLen(unsigned char first)
     return Utf8CharLenTable[first];
 }
 
-// The position functions see the bytes with their end, so a lead byte whose
-// sequence is cut off by the end counts as one code point and never makes
-// them step past the bytes.
+// The walk below sees the bytes with their end, so a lead byte whose sequence
+// is cut off by the end counts as one code point and never makes it step past
+// the bytes.
+//
+// Long texts are walked a block at a time where a block is well formed: every
+// lead byte followed by exactly its continuation bytes, no zero byte and no
+// byte 0xF8 to 0xFF. There the sequences that start in the block are exactly
+// its bytes that are not continuation bytes, so the block can be counted with
+// vector instructions; any other block is walked byte by byte.
+constexpr size_t BlockSize = 1024;
 
-// Byte offset reached from `offset` after stepping over `steps` sequences.
-size_t StepForward(std::string_view bytes, size_t offset, int steps)
+#if defined(__x86_64__)
+using Vector = signed char __attribute__((vector_size(32)));
+using UnsignedVector = unsigned char __attribute__((vector_size(32)));
+using VectorWords = unsigned long long __attribute__((vector_size(32)));
+
+// Number of sequences that start in a block beginning at a sequence boundary,
+// or -1 when the block is not well formed.
+__attribute__((target("avx2"))) int WellFormedBlockStarts(const unsigned char* block)
 {
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    while (steps > 0 && offset < bytes.size()) {
-        int length = GetUtf8CharLen(data[offset]);
-        if (length == 0)
-            break;
-        offset = std::min(offset + size_t(length), bytes.size());
-        --steps;
+    constexpr Vector Back1 = {31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46,
+                              47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62};
+    constexpr Vector Back2 = Back1 - 1;
+    constexpr Vector Back3 = Back1 - 2;
+    Vector previous = {};
+    Vector errors = {};
+    Vector continuations = {};
+    for (size_t i = 0; i < BlockSize; i += sizeof(Vector)) {
+        Vector bytes;
+        std::memcpy(&bytes, block + i, sizeof(Vector));
+        // Flipping the top bit lets signed comparisons order the bytes as unsigned.
+        const Vector flipped = bytes ^ static_cast<signed char>(-128);
+        const Vector continuation = bytes < -64;
+        const Vector expected = (__builtin_shuffle(previous, flipped, Back1) > 0x3F) |
+                                (__builtin_shuffle(previous, flipped, Back2) > 0x5F) |
+                                (__builtin_shuffle(previous, flipped, Back3) > 0x6F);
+        // Bytes 0xF8 to 0xFF and zero bytes are the only ones that land below -119 here.
+        errors |= (expected ^ continuation) | ((Vector)((UnsignedVector)flipped + 8) < -119);
+        continuations -= continuation;
+        previous = flipped;
     }
-    return offset;
+    const VectorWords errorWords = (VectorWords)errors;
+    if (errorWords[0] | errorWords[1] | errorWords[2] | errorWords[3])
+        return -1;
+    // Each byte lane holds at most BlockSize / 32 continuations.
+    const VectorWords words = (VectorWords)continuations;
+    int total = 0;
+    for (int k = 0; k < 4; ++k) {
+        const unsigned long long pairs =
+            (words[k] & 0x00FF00FF00FF00FFull) + ((words[k] >> 8) & 0x00FF00FF00FF00FFull);
+        total += int((pairs * 0x0001000100010001ull) >> 48);
+    }
+    return int(BlockSize) - total;
 }
 
-int GetUtf32WordCount(std::string_view bytes)
+int BlockStarts(const unsigned char* block)
+{
+    static const bool hasAvx2 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return hasAvx2 ? WellFormedBlockStarts(block) : -1;
+}
+#else
+int BlockStarts(const unsigned char*)
+{
+    return -1;
+}
+#endif
+
+// Continuation bytes that the last sequence of a well-formed block has behind it.
+size_t PendingBytes(const unsigned char* blockEnd)
+{
+    for (int back = 1; back <= 3; ++back) {
+        const int length = GetUtf8CharLen(blockEnd[-back]);
+        if (length > 0)
+            return length > back ? size_t(length - back) : 0;
+    }
+    return 0;
+}
+
+struct Walk
+{
+    size_t offset;
+    int steps;
+};
+
+// Steps from the sequence boundary `offset` over at most `maxSteps` sequences
+// while the offset is below `maxOffset`, stopping at the end of the bytes and
+// at a byte that cannot start a sequence. The count and both position
+// conversions are this walk.
+Walk WalkSequences(std::string_view bytes, size_t offset, int maxSteps, size_t maxOffset)
 {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     const size_t size = bytes.size();
-    size_t offset = 0;
-    int count = 0;
-    while (offset < size) {
-        // Runs of plain ASCII, eight bytes at a time.
-        while (offset + 8 <= size) {
-            uint64_t word;
-            std::memcpy(&word, data + offset, 8);
-            const uint64_t highBits = word & 0x8080808080808080ull;
-            const uint64_t zeroBytes = (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull;
-            if (highBits | zeroBytes)
-                break;
-            offset += 8;
-            count += 8;
+    const size_t end = std::min(size, maxOffset);
+    int steps = 0;
+    while (offset < end && steps < maxSteps) {
+        if (end - offset >= BlockSize) {
+            const int starts = BlockStarts(data + offset);
+            if (starts >= 0 && starts <= maxSteps - steps) {
+                steps += starts;
+                offset = std::min(size, offset + BlockSize + PendingBytes(data + offset + BlockSize));
+                continue;
+            }
         }
-        if (offset >= size)
-            break;
-        int length = GetUtf8CharLen(data[offset]);
-        if (length == 0)
-            break;
-        offset += size_t(length);
-        ++count;
+        const size_t stretchEnd = std::min(end, offset + BlockSize);
+        while (offset < stretchEnd && steps < maxSteps) {
+            const int length = GetUtf8CharLen(data[offset]);
+            if (length == 0)
+                return {offset, steps};
+            offset = std::min(size, offset + size_t(length));
+            ++steps;
+        }
     }
-    return count;
+    return {offset, steps};
+}
+
+constexpr size_t NoLimit = std::string_view::npos;
+
+int GetUtf32WordCount(std::string_view bytes)
+{
+    return WalkSequences(bytes, 0, INT_MAX, NoLimit).steps;
+}
+
+// Byte offset reached from the boundary `offset` after `steps` sequences.
+size_t StepForward(std::string_view bytes, size_t offset, int steps)
+{
+    return WalkSequences(bytes, offset, steps, NoLimit).offset;
 }
 
 size_t ToUtf8Pos(std::string_view bytes, int index)
@@ -82,17 +167,7 @@ size_t ToUtf8Pos(std::string_view bytes, int index)
 
 int ToUtf32Pos(std::string_view bytes, size_t byteOffset)
 {
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    size_t offset = 0;
-    int index = 0;
-    while (offset < byteOffset && offset < bytes.size()) {
-        int length = GetUtf8CharLen(data[offset]);
-        if (length == 0)
-            break;
-        offset += size_t(length);
-        ++index;
-    }
-    return index;
+    return WalkSequences(bytes, 0, INT_MAX, byteOffset).steps;
 }
 
 std::string_view View(const char* text)

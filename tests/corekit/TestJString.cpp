@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <random>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -425,4 +427,89 @@ TEST(JString, Utf16Conversion)
     // ToUTF16 converts up to the terminating zero.
     EXPECT_EQ(Text(std::string("a\0b", 3)).ToUTF16().StdVector(), std::vector<unsigned short>{'a'});
     EXPECT_TRUE(JString().ToUTF16().IsEmpty());
+}
+
+namespace {
+
+struct Piece
+{
+    const char* bytes;
+    std::vector<unsigned short> units;
+};
+
+// Pieces of one code point each, so a text made of them counts its pieces.
+const Piece Pieces[] = {
+    {"a", {0x61}}, {"\xC3\xA9", {0xE9}}, {"\xE4\xB8\xAD", {0x4E2D}}, {"\xF0\x9F\x98\x80", {0xD83D, 0xDE00}}};
+
+struct LongText
+{
+    std::string bytes;
+    std::vector<size_t> offsets; // byte offset of every piece, and the end
+    std::vector<unsigned short> units;
+};
+
+// Several kilobytes of pieces chosen at random, so that sequences straddle
+// every kind of internal boundary of the walk.
+LongText MakeLongText(unsigned seed, int pieces)
+{
+    std::mt19937 random(seed);
+    LongText text;
+    for (int i = 0; i < pieces; ++i) {
+        const Piece& piece = Pieces[random() % std::size(Pieces)];
+        text.offsets.push_back(text.bytes.size());
+        text.bytes += piece.bytes;
+        text.units.insert(text.units.end(), piece.units.begin(), piece.units.end());
+    }
+    text.offsets.push_back(text.bytes.size());
+    return text;
+}
+
+} // namespace
+
+TEST(JString, LongTextsFollowTheSameRules)
+{
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const int pieces = 1000 + int(seed) * 300;
+        const LongText long_text = MakeLongText(seed, pieces);
+        const JString text(long_text.bytes);
+        ASSERT_EQ(text.Count(), pieces);
+        EXPECT_EQ(text.ToUTF16().StdVector(), long_text.units);
+        EXPECT_EQ(JString::FromUTF16(long_text.units.data(), int(long_text.units.size())), text);
+
+        for (int start : {0, 1, 250, 341, 1023, pieces / 2, pieces - 7}) {
+            const int length = 700 + start % 13;
+            const size_t begin = long_text.offsets[size_t(start)];
+            const size_t end = long_text.offsets[size_t(std::min(start + length, pieces))];
+            EXPECT_EQ(text.Mid(start, length).StdString(), long_text.bytes.substr(begin, end - begin));
+            JString erased = text;
+            erased.Erase(start, length);
+            EXPECT_EQ(erased.Count(), Recounted(erased));
+            JString marked = text;
+            marked.Insert(start, "\x01");
+            EXPECT_EQ(marked.IndexOf("\x01"), start);
+            EXPECT_EQ(marked.LastIndexOf("\x01"), start);
+        }
+        EXPECT_EQ(JString(long_text.bytes + "\xF0\x9F").Count(), pieces + 1);
+
+        // A byte that cannot start a sequence ends the count wherever it lies;
+        // a lead byte followed by bytes that are not continuation bytes still
+        // counts as one sequence of its length.
+        for (int at : {3, 777, pieces / 2, pieces - 1}) {
+            const size_t offset = long_text.offsets[size_t(at)];
+            for (const char* invalid : {"\x80", "\xFF", "\xF8"}) {
+                const JString broken(long_text.bytes.substr(0, offset) + invalid +
+                                     long_text.bytes.substr(offset));
+                EXPECT_EQ(broken.Count(), at);
+            }
+            const std::string zero(1, '\0');
+            EXPECT_EQ(Text(long_text.bytes.substr(0, offset) + zero + long_text.bytes.substr(offset)).Count(),
+                      at);
+            const JString loose(long_text.bytes.substr(0, offset) + "\xE4\x61\x62" +
+                                long_text.bytes.substr(offset));
+            EXPECT_EQ(loose.Count(), pieces + 1);
+            EXPECT_EQ(loose.Mid(at, 1), "\xE4\x61\x62");
+            EXPECT_EQ(loose.Mid(at + 1, pieces).StdString(), long_text.bytes.substr(offset));
+        }
+    }
 }
