@@ -10,6 +10,10 @@
 #include <regex>
 #include <string_view>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 // Length of the UTF-8 sequence a byte starts; 0 for bytes that cannot start one.
@@ -41,47 +45,42 @@ int GetUtf8CharLen(unsigned char first)
 constexpr size_t BlockSize = 1024;
 
 #if defined(__x86_64__)
-using Vector = signed char __attribute__((vector_size(32)));
-using UnsignedVector = unsigned char __attribute__((vector_size(32)));
-using VectorWords = unsigned long long __attribute__((vector_size(32)));
-
 // Number of sequences that start in a block beginning at a sequence boundary,
 // or -1 when the block is not well formed.
 __attribute__((target("avx2"))) int WellFormedBlockStarts(const unsigned char* block)
 {
-    constexpr Vector Back1 = {31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46,
-                              47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62};
-    constexpr Vector Back2 = Back1 - 1;
-    constexpr Vector Back3 = Back1 - 2;
-    Vector previous = {};
-    Vector errors = {};
-    Vector continuations = {};
-    for (size_t i = 0; i < BlockSize; i += sizeof(Vector)) {
-        Vector bytes;
-        std::memcpy(&bytes, block + i, sizeof(Vector));
-        // Flipping the top bit lets signed comparisons order the bytes as unsigned.
-        const Vector flipped = bytes ^ static_cast<signed char>(-128);
-        const Vector continuation = bytes < -64;
-        const Vector expected = (__builtin_shuffle(previous, flipped, Back1) > 0x3F) |
-                                (__builtin_shuffle(previous, flipped, Back2) > 0x5F) |
-                                (__builtin_shuffle(previous, flipped, Back3) > 0x6F);
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i previous = zero;
+    __m256i errors = zero;
+    __m256i continuations = zero;
+    for (size_t i = 0; i < BlockSize; i += sizeof(__m256i)) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + i));
+        // Flipping the top bit lets the signed comparisons order the bytes as unsigned.
+        const __m256i flipped = _mm256_xor_si256(bytes, _mm256_set1_epi8(char(0x80)));
+        const __m256i continuation = _mm256_cmpgt_epi8(_mm256_set1_epi8(-64), bytes);
+        // The bytes one, two and three places back, reaching into the previous vector.
+        const __m256i carried = _mm256_permute2x128_si256(previous, flipped, 0x21);
+        const __m256i back1 = _mm256_alignr_epi8(flipped, carried, 15);
+        const __m256i back2 = _mm256_alignr_epi8(flipped, carried, 14);
+        const __m256i back3 = _mm256_alignr_epi8(flipped, carried, 13);
+        const __m256i expected =
+            _mm256_or_si256(_mm256_or_si256(_mm256_cmpgt_epi8(back1, _mm256_set1_epi8(0x3F)),
+                                            _mm256_cmpgt_epi8(back2, _mm256_set1_epi8(0x5F))),
+                            _mm256_cmpgt_epi8(back3, _mm256_set1_epi8(0x6F)));
         // Bytes 0xF8 to 0xFF and zero bytes are the only ones that land below -119 here.
-        errors |= (expected ^ continuation) | ((Vector)((UnsignedVector)flipped + 8) < -119);
-        continuations -= continuation;
+        const __m256i invalid =
+            _mm256_cmpgt_epi8(_mm256_set1_epi8(-119), _mm256_add_epi8(flipped, _mm256_set1_epi8(8)));
+        errors = _mm256_or_si256(errors, _mm256_or_si256(_mm256_xor_si256(expected, continuation), invalid));
+        continuations = _mm256_sub_epi8(continuations, continuation);
         previous = flipped;
     }
-    const VectorWords errorWords = (VectorWords)errors;
-    if (errorWords[0] | errorWords[1] | errorWords[2] | errorWords[3])
+    if (!_mm256_testz_si256(errors, errors))
         return -1;
     // Each byte lane holds at most BlockSize / 32 continuations.
-    const VectorWords words = (VectorWords)continuations;
-    int total = 0;
-    for (int k = 0; k < 4; ++k) {
-        const unsigned long long pairs =
-            (words[k] & 0x00FF00FF00FF00FFull) + ((words[k] >> 8) & 0x00FF00FF00FF00FFull);
-        total += int((pairs * 0x0001000100010001ull) >> 48);
-    }
-    return int(BlockSize) - total;
+    const __m256i sums = _mm256_sad_epu8(continuations, zero);
+    const long long total = _mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1) +
+                            _mm256_extract_epi64(sums, 2) + _mm256_extract_epi64(sums, 3);
+    return int(BlockSize) - int(total);
 }
 
 int BlockStarts(const unsigned char* block)
@@ -175,13 +174,18 @@ std::string_view View(const char* text)
     return text ? std::string_view(text) : std::string_view();
 }
 
+// NOTE: every regular-expression form (Replace, IndexOf, LastIndexOf,
+// Statistics, Contains, Find) compiles here and runs std::regex, which recurses
+// per character and overflows the stack on long subjects. Callers pass fixed
+// patterns over short texts only. An invalid pattern throws std::regex_error.
 std::regex Compile(std::string_view pattern)
 {
     return std::regex(pattern.begin(), pattern.end(), std::regex::ECMAScript);
 }
 
 // The plain form builds a new string by find-and-append, so it stays linear in
-// the text however many occurrences there are.
+// the text however many occurrences there are. `before` and `after` may view
+// `text` itself, which stays untouched until the result replaces it.
 void ReplaceBytes(std::string& text, std::string_view before, std::string_view after, bool regular_match)
 {
     if (regular_match) {
@@ -337,9 +341,10 @@ JString& JString::Append(char c)
 
 JString& JString::Append(const char* text)
 {
+    // Counted first: the text may lie in this string's own bytes.
     const std::string_view bytes = View(text);
-    std_string.append(bytes);
     mWordCount += GetUtf32WordCount(bytes);
+    std_string.append(bytes);
     return *this;
 }
 
@@ -404,10 +409,7 @@ JString& JString::Replace(const JString& before, const JString& after, bool regu
 {
     if (before.std_string.empty())
         return *this;
-    // Copies, in case an argument is this string itself.
-    const std::string beforeBytes = before.std_string;
-    const std::string afterBytes = after.std_string;
-    ReplaceBytes(std_string, beforeBytes, afterBytes, regular_match);
+    ReplaceBytes(std_string, before.std_string, after.std_string, regular_match);
     Recount();
     return *this;
 }
@@ -452,10 +454,6 @@ JVector<JString> JString::Split(const JString& separator, SplitBehavior behavior
     }
     return pieces;
 }
-
-// NOTE: the regular-expression forms below run std::regex, which recurses per
-// character and overflows the stack on long subjects; callers pass fixed
-// patterns over short texts only.
 
 int JString::IndexOf(const JString& text, bool regular_match) const
 {
