@@ -46,6 +46,7 @@ std::vector<std::vector<std::string>> LoadCases()
     std::ifstream file("tests/corekit/data/jstring_cases.txt");
     std::vector<std::vector<std::string>> cases;
     std::string line;
+    std::string text;
     while (std::getline(file, line)) {
         std::vector<std::string> fields;
         std::istringstream stream(line);
@@ -54,6 +55,10 @@ std::vector<std::vector<std::string>> LoadCases()
             fields.push_back(field);
         if (line.ends_with('\t'))
             fields.emplace_back();
+        // "=" stands for the text of the nearest "count" line above.
+        if (fields[0] == "count")
+            text = fields[1];
+        std::replace(fields.begin() + 1, fields.end(), std::string("="), text);
         cases.push_back(fields);
     }
     return cases;
