@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -70,8 +71,15 @@ double SecondsSince(std::chrono::steady_clock::time_point start)
 void JStringReplace(benchmark::State& state)
 {
     const size_t bytes = size_t(state.range(0)) * KiB;
-    const std::string source = MixedText(bytes, int(state.range(0) * OccurrencesPerMiB / 1024));
+    const int occurrences = int(state.range(0) * OccurrencesPerMiB / 1024);
+    const std::string source = MixedText(bytes, occurrences);
     const JString sourceText(source);
+    if (sourceText.Statistics(Token) != occurrences ||
+        JString(sourceText).Replace(Token, Replacement).StdString() !=
+            StdStringReplace(source, Token, Replacement)) {
+        state.SkipWithError("the text or the replacement is not what the benchmark expects");
+        return;
+    }
     double stdSeconds = 0;
     double jstringSeconds = 0;
     for (auto _ : state) {
