@@ -239,7 +239,8 @@ bool JPainter::EllipsePath(JPoint centre, int rx, int ry, double inset)
 
 void JPainter::DrawImage(JPoint point, const JBitmap& bitmap)
 {
-    DrawImage({point.x, point.y, point.x + bitmap.Width() - 1, point.y + bitmap.Height() - 1}, bitmap, Stretch);
+    DrawImage({point.x, point.y, point.x + bitmap.Width() - 1, point.y + bitmap.Height() - 1}, bitmap,
+              Stretch);
 }
 
 void JPainter::DrawImage(const JRect& rect, const JBitmap& bitmap, ImageDrawMode mode)

@@ -8,7 +8,8 @@
 // A cleared pixel buffer of physical size, described to painters at a scale.
 struct Canvas
 {
-    Canvas(int width, int height, double scale = 1.0) : width(width), height(height), pixels(size_t(width) * height)
+    Canvas(int width, int height, double scale = 1.0)
+        : width(width), height(height), pixels(size_t(width) * height)
     {
         buffer.mData = reinterpret_cast<uint8_t*>(pixels.data());
         buffer.mWidth = width;
