@@ -2,10 +2,13 @@
 
 #include <viewkit/JBitmap.h>
 #include <viewkit/JColor.h>
+#include <viewkit/JFont.h>
 #include <viewkit/JGeometry.h>
+#include <viewkit/JLayoutTypes.h>
 #include <viewkit/JPaintDevice.h>
 #include <viewkit/ViewKitExport.h>
 
+class JTextMask;
 struct _cairo;
 struct _cairo_surface;
 
@@ -54,6 +57,14 @@ public:
     void DrawImage(JPoint point, const JBitmap& bitmap);
     void DrawImage(const JRect& rect, const JBitmap& bitmap, ImageDrawMode mode);
 
+    // One line whose line box has its top-left corner at the point. The
+    // glyphs are rendered at the font's own pixel size and magnified by the
+    // scale; only the part inside the clip is rasterised.
+    void DrawText(JPoint point, const JFont& font, const JString& text);
+    // One line placed in the rectangle by the alignment bits, by the text's
+    // advance width and the font's line height.
+    void DrawText(const JRect& rect, const JFont& font, const JString& text, JAlign align);
+
     // Rings of growing darkness inside the rectangle, outermost first.
     void DrawShadow(const JRect& rect, int radius);
 
@@ -71,6 +82,7 @@ private:
     Box ScaledBox(const JRect& rect) const;
     void SetSource(JColor color);
     void SetSource(double red, double green, double blue, double alpha);
+    void DrawTextMask(JTextMask& mask, int x, int y);
     void RoundedRectPath(const JRect& rect, int radius, double inset);
     // False when the ellipse has no area, so nothing must be drawn.
     bool EllipsePath(JPoint centre, int rx, int ry, double inset);
