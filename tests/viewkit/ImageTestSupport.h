@@ -1,0 +1,23 @@
+#pragma once
+
+#include <corekit/JVector.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Reads a whole file; empty when it cannot be read.
+JVector<unsigned char> ReadBytes(const std::string& path);
+
+// An RGBA image as the fixture script writes it (PAM, tuple type RGB_ALPHA).
+struct RgbaImage
+{
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels; // red, green, blue, alpha
+};
+bool ReadPam(const std::string& path, RgbaImage& image);
+
+// Runs a program with its arguments (no shell), output discarded; the exit
+// status, or -1 when it could not run.
+int RunProgram(const std::vector<std::string>& arguments, const std::string& outputPath = "/dev/null");
