@@ -1,4 +1,4 @@
-#include "ImageTestSupport.h"
+#include "ExternalTools.h"
 
 #include <support/TestEnvironment.h>
 #include <viewkit/Codec_BMP.h>

@@ -1,4 +1,4 @@
-#include "ImageTestSupport.h"
+#include "ExternalTools.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -42,8 +42,15 @@ bool ReadPam(const std::string& path, RgbaImage& image)
     return file.gcount() == std::streamsize(image.pixels.size());
 }
 
-int RunProgram(const std::vector<std::string>& arguments, const std::string& outputPath)
+int RunProgram(const std::vector<std::string>& arguments, const std::string& outputPath,
+               const std::vector<std::string>& environment)
 {
+    std::vector<char*> variables;
+    for (const std::string& entry : environment)
+        variables.push_back(const_cast<char*>(entry.c_str()));
+    for (char** entry = environ; *entry; ++entry)
+        variables.push_back(*entry);
+    variables.push_back(nullptr);
     std::vector<char*> argv;
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
@@ -53,7 +60,7 @@ int RunProgram(const std::vector<std::string>& arguments, const std::string& out
     posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), variables.data());
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0)
         return -1;

@@ -18,6 +18,8 @@ struct RgbaImage
 };
 bool ReadPam(const std::string& path, RgbaImage& image);
 
-// Runs a program with its arguments (no shell), output discarded; the exit
-// status, or -1 when it could not run.
-int RunProgram(const std::vector<std::string>& arguments, const std::string& outputPath = "/dev/null");
+// Runs a program with its arguments (no shell) and extra environment entries
+// ("NAME=value"), its output written to outputPath; the exit status, or -1
+// when it could not run.
+int RunProgram(const std::vector<std::string>& arguments, const std::string& outputPath = "/dev/null",
+               const std::vector<std::string>& environment = {});
