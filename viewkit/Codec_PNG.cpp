@@ -75,12 +75,10 @@ bool ReadHeader(png_structp png, png_infop info, Header* header)
         png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
         break;
     case PNG_COLOR_TYPE_PALETTE:
-        png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
-        png_set_palette_to_rgb(png);
-        if (png_get_valid(png, info, PNG_INFO_tRNS)) {
-            png_set_tRNS_to_alpha(png);
-            header->alpha = true;
-        }
+        // Indexes come out one byte each and are looked up by ExpandPalette,
+        // which refuses an index beyond the colour table.
+        png_set_packing(png);
+        header->alpha = png_get_valid(png, info, PNG_INFO_tRNS);
         break;
     default:
         header->alpha = true;
@@ -91,7 +89,7 @@ bool ReadHeader(png_structp png, png_infop info, Header* header)
     png_read_update_info(png, info);
     header->width = png_get_image_width(png, info);
     header->height = png_get_image_height(png, info);
-    return png_get_rowbytes(png, info) == size_t(header->width) * 4;
+    return png_get_rowbytes(png, info) == size_t(header->width) * (header->palette ? 1 : 4);
 }
 
 bool ReadImage(png_structp png, png_infop info, png_bytepp rows)
@@ -100,12 +98,34 @@ bool ReadImage(png_structp png, png_infop info, png_bytepp rows)
         return false;
     png_read_image(png, rows);
     png_read_end(png, nullptr);
-    if (png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE) {
-        // An index beyond the colour table breaks the format.
-        png_colorp palette = nullptr;
-        int entries = 0;
-        png_get_PLTE(png, info, &palette, &entries);
-        return png_get_palette_max(png, info) < entries;
+    return true;
+}
+
+// Turns the row of one-byte indexes at the start of each row into blue,
+// green, red, alpha pixels, from the right so that no index is overwritten
+// before it is read.
+bool ExpandPalette(png_structp png, png_infop info, uint8_t* pixels, int width, int height)
+{
+    png_colorp palette = nullptr;
+    int entries = 0;
+    if (png_get_PLTE(png, info, &palette, &entries) != PNG_INFO_PLTE)
+        return false;
+    png_bytep alpha = nullptr;
+    int alphas = 0;
+    if (png_get_tRNS(png, info, &alpha, &alphas, nullptr) != PNG_INFO_tRNS)
+        alphas = 0;
+    uint32_t table[256];
+    for (int i = 0; i < entries && i < 256; ++i)
+        table[i] = uint32_t(i < alphas ? alpha[i] : 0xFF) << 24 | uint32_t(palette[i].red) << 16 |
+                   uint32_t(palette[i].green) << 8 | palette[i].blue;
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = pixels + int64_t(y) * width * 4;
+        for (int x = width - 1; x >= 0; --x) {
+            const int index = row[x];
+            if (index >= entries)
+                return false;
+            std::memcpy(row + x * 4, &table[index], 4);
+        }
     }
     return true;
 }
@@ -160,6 +180,8 @@ bool Codec_PNG::Load(const unsigned char* data, size_t size, JBitmap* out) const
         SetRows(rows, bitmap.Pixel(), bitmap.Width(), bitmap.Height());
         ok = ReadImage(png, info, rows.Data());
     }
+    if (ok && header.palette)
+        ok = ExpandPalette(png, info, bitmap.Pixel(), bitmap.Width(), bitmap.Height());
     png_destroy_read_struct(&png, &info, nullptr);
     if (!ok)
         return false;

@@ -205,12 +205,9 @@ JFontFamily* JFontManager::GetFamily(const JString& name)
     FcPatternDestroy(pattern);
     if (!match)
         return nullptr;
-    // NOTE: the match lists the family name of the locale's language first
-    // ("文泉驿微米黑" under zh_CN), while the registry holds each face under its
-    // first listed name: any of the match's names may be the registered one.
-    JFontFamily* family = nullptr;
     FcChar8* value = nullptr;
-    for (int i = 0; !family && FcPatternGetString(match, FC_FAMILY, i, &value) == FcResultMatch; ++i)
+    JFontFamily* family = nullptr;
+    if (FcPatternGetString(match, FC_FAMILY, 0, &value) == FcResultMatch)
         family = FindFamily(reinterpret_cast<const char*>(value));
     FcPatternDestroy(match);
     return family;
