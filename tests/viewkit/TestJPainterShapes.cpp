@@ -24,11 +24,15 @@ namespace {
 constexpr int Width = 240;
 constexpr int Height = 160;
 
-std::vector<unsigned char> MagickAlpha(const std::string& draw)
+// With a stroke width the shape is outlined instead of filled.
+std::vector<unsigned char> MagickAlpha(const std::string& draw, int strokeWidth = 0)
 {
     const std::string raw = MakeTestFolder("magick") + "/shape.raw";
+    const std::string paint = strokeWidth
+                                  ? "-fill none -stroke white -strokewidth " + std::to_string(strokeWidth)
+                                  : std::string("-fill white -stroke none");
     const std::string command = "convert -size " + std::to_string(Width) + "x" + std::to_string(Height) +
-                                " xc:none -fill white -stroke none -draw '" + draw + "' -depth 8 RGBA:" + raw;
+                                " xc:none " + paint + " -draw '" + draw + "' -depth 8 RGBA:" + raw;
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     std::ifstream file(raw, std::ios::binary);
     std::vector<unsigned char> rgba{std::istreambuf_iterator<char>(file), {}};
@@ -45,7 +49,10 @@ std::string Format(const char* format, double a, double b, double c, double d, d
     return text;
 }
 
-void ExpectCloseTo(const Canvas& canvas, const std::vector<unsigned char>& magick)
+// Outlines have more edge pixels, whose antialiasing differs between the two,
+// so their average may be higher; a shape one pixel off gives far more.
+void ExpectCloseTo(const Canvas& canvas, const std::vector<unsigned char>& magick, int minimumPainted = 1000,
+                   double meanLimit = 2.0)
 {
     ASSERT_EQ(magick.size(), size_t(Width) * Height);
     double total = 0;
@@ -59,9 +66,9 @@ void ExpectCloseTo(const Canvas& canvas, const std::vector<unsigned char>& magic
             painted += ours == 255;
         }
     }
-    EXPECT_GT(painted, 1000);
+    EXPECT_GT(painted, minimumPainted);
     EXPECT_LT(worst, 192);
-    EXPECT_LT(total / (Width * Height), 2.0);
+    EXPECT_LT(total / (Width * Height), meanLimit);
 }
 
 int S(double value, double scale)
@@ -109,6 +116,52 @@ TEST(JPainterShapes, EllipseAndCircleMatchImageMagick)
             ExpectCloseTo(canvas, MagickAlpha(Format("ellipse %g,%g %g,%g 0,360", cx, cy, S(c.rx, scale),
                                                      S(c.ry, scale))));
         }
+    }
+}
+
+// Outlines lie inside the shape by the pen width (logical), stroked with the
+// pen width scaled and rounded.
+TEST(JPainterShapes, OutlinesMatchImageMagick)
+{
+    const int pen = 2;
+    for (double scale : {1.0, 1.25, 1.5}) {
+        SCOPED_TRACE(scale);
+        const int line = int(std::lround(pen * scale));
+        struct Ellipse
+        {
+            int rx, ry;
+        };
+        for (Ellipse e : {Ellipse{30, 30}, Ellipse{40, 25}}) {
+            SCOPED_TRACE(e.rx);
+            Canvas canvas(Width, Height, scale);
+            {
+                JPainter painter(&canvas.buffer);
+                painter.SetPen(0xFFFFFFFF, pen);
+                painter.DrawEllipse({70, 50}, e.rx, e.ry);
+            }
+            const double cx = S(70, scale) - 0.5, cy = S(50, scale) - 0.5;
+            ExpectCloseTo(canvas,
+                          MagickAlpha(Format("ellipse %g,%g %g,%g 0,360", cx, cy, S(e.rx - pen, scale),
+                                             S(e.ry - pen, scale)),
+                                      line),
+                          50, 4.0);
+        }
+
+        const JRect rect{10, 10, 109, 79};
+        const int radius = 12;
+        Canvas canvas(Width, Height, scale);
+        {
+            JPainter painter(&canvas.buffer);
+            painter.SetPen(0xFFFFFFFF, pen);
+            painter.DrawRoundedRect(rect, radius);
+        }
+        const double x = S(rect.left, scale), y = S(rect.top, scale);
+        const double w = S(rect.Width(), scale), h = S(rect.Height(), scale), r = S(radius, scale);
+        ExpectCloseTo(canvas,
+                      MagickAlpha(Format("roundrectangle %g,%g %g,%g %g,%g", x + pen - 0.5, y + pen - 0.5,
+                                         x + w - pen - 0.5, y + h - pen - 0.5, r, r),
+                                  line),
+                      50, 4.0);
     }
 }
 
