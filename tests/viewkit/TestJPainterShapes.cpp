@@ -1,4 +1,4 @@
-// The painter's filled shapes against ImageMagick's drawing of the same
+// The painter's shapes against ImageMagick's drawing of the same
 // geometry. ImageMagick puts integer coordinates at pixel centres, so a
 // cairo edge at x is ImageMagick's x - 0.5. The two antialias differently:
 // edge pixels may differ a lot, but no pixel may be inside one shape and
