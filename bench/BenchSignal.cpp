@@ -10,17 +10,15 @@
 #include <thread>
 #include <vector>
 
-// Queued calls from four threads drained on one, against a plain mutex and
-// deque hand-off of the same calls. The signal case reports its time as a
-// ratio to the baseline measured just before it.
+// Queued calls from four threads drained on one. Every iteration also runs a
+// plain mutex and deque hand-off of the same calls, so that the reported ratio
+// compares both under the same machine load.
 
 namespace {
 
 constexpr int Producers = 4;
 constexpr int Emissions = 100000;
 constexpr int Total = Producers * Emissions;
-
-double gBaselineSeconds = 0;
 
 template <typename Produce, typename Drain> double RunHandOff(Produce produce, Drain drain)
 {
@@ -34,71 +32,78 @@ template <typename Produce, typename Drain> double RunHandOff(Produce produce, D
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void BM_MutexDequeHandOff(benchmark::State& state)
+double MutexDequeHandOff()
 {
-    double seconds = 0;
-    for (auto _ : state) {
-        std::mutex mutex;
-        std::deque<std::function<void()>> queue;
-        long long sum = 0;
-        int received = 0;
-        seconds += RunHandOff(
-            [&](int p) {
-                for (int i = 0; i < Emissions; ++i) {
-                    std::function<void()> call = [&sum, &received, p, i] {
-                        sum += p + i;
-                        ++received;
-                    };
+    std::mutex mutex;
+    std::deque<std::function<void()>> queue;
+    long long sum = 0;
+    int received = 0;
+    double seconds = RunHandOff(
+        [&](int p) {
+            for (int i = 0; i < Emissions; ++i) {
+                std::function<void()> call = [&sum, &received, p, i] {
+                    sum += p + i;
+                    ++received;
+                };
+                std::lock_guard lock(mutex);
+                queue.push_back(std::move(call));
+            }
+        },
+        [&] {
+            while (received < Total) {
+                std::function<void()> call;
+                {
                     std::lock_guard lock(mutex);
-                    queue.push_back(std::move(call));
+                    if (queue.empty())
+                        continue;
+                    call = std::move(queue.front());
+                    queue.pop_front();
                 }
-            },
-            [&] {
-                while (received < Total) {
-                    std::function<void()> call;
-                    {
-                        std::lock_guard lock(mutex);
-                        if (queue.empty())
-                            continue;
-                        call = std::move(queue.front());
-                        queue.pop_front();
-                    }
-                    call();
-                }
-            });
-        benchmark::DoNotOptimize(sum);
-    }
-    gBaselineSeconds = seconds / double(state.iterations());
-    state.SetItemsProcessed(state.iterations() * Total);
+                call();
+            }
+        });
+    benchmark::DoNotOptimize(sum);
+    return seconds;
 }
 
-void BM_QueuedSignalExecAll(benchmark::State& state)
+double QueuedSignalHandOff()
+{
+    JSignal<int, int> signal;
+    long long sum = 0;
+    int received = 0;
+    signal.Connect([&](int p, int i) {
+        sum += p + i;
+        ++received;
+    });
+    double seconds = RunHandOff(
+        [&](int p) {
+            for (int i = 0; i < Emissions; ++i)
+                signal(p, i);
+        },
+        [&] {
+            while (received < Total)
+                JSignalSlot::ExecAll();
+        });
+    benchmark::DoNotOptimize(sum);
+    return seconds;
+}
+
+// The time shown is the signal's; the counters give the baseline's and the
+// ratio of the two.
+void BM_QueuedSignalVsMutexDeque(benchmark::State& state)
 {
     JSignalSlot::SetThreadID(JThread::CurrentThreadID());
-    double seconds = 0;
+    double signalSeconds = 0;
+    double baselineSeconds = 0;
     for (auto _ : state) {
-        JSignal<int, int> signal;
-        long long sum = 0;
-        int received = 0;
-        signal.Connect([&](int p, int i) {
-            sum += p + i;
-            ++received;
-        });
-        seconds += RunHandOff(
-            [&](int p) {
-                for (int i = 0; i < Emissions; ++i)
-                    signal(p, i);
-            },
-            [&] {
-                while (received < Total)
-                    JSignalSlot::ExecAll();
-            });
-        benchmark::DoNotOptimize(sum);
+        baselineSeconds += MutexDequeHandOff();
+        double seconds = QueuedSignalHandOff();
+        signalSeconds += seconds;
+        state.SetIterationTime(seconds);
     }
-    seconds /= double(state.iterations());
     state.SetItemsProcessed(state.iterations() * Total);
-    if (gBaselineSeconds > 0)
-        state.counters["vs_mutex_deque"] = seconds / gBaselineSeconds;
+    state.counters["baseline_ms"] = 1000 * baselineSeconds / double(state.iterations());
+    state.counters["ratio"] = signalSeconds / baselineSeconds;
 }
 
 void BM_DirectEmitThreeSlots(benchmark::State& state)
@@ -116,6 +121,5 @@ void BM_DirectEmitThreeSlots(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_MutexDequeHandOff)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_QueuedSignalExecAll)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_QueuedSignalVsMutexDeque)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_DirectEmitThreeSlots);

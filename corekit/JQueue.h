@@ -21,6 +21,7 @@ public:
     virtual void Clear() = 0;
     virtual int Size() = 0;
     virtual bool Empty() = 0;
+    virtual void Push(T&& item) = 0;
 
     int Length() { return Size(); }
     int Count() { return Size(); }
@@ -34,6 +35,7 @@ template <typename T> class JQueue : public JQueueInterface<T>
 {
 public:
     void Push(const T& item) override { std_queue.push(item); }
+    void Push(T&& item) override { std_queue.push(std::move(item)); }
     [[nodiscard]] bool Pop(T& item) override
     {
         if (std_queue.empty())
@@ -57,6 +59,11 @@ public:
     {
         std::lock_guard lock(mMutex);
         std_queue.push(item);
+    }
+    void Push(T&& item) override
+    {
+        std::lock_guard lock(mMutex);
+        std_queue.push(std::move(item));
     }
     [[nodiscard]] bool Pop(T& item) override
     {
@@ -95,6 +102,12 @@ public:
     {
         std::lock_guard lock(mMutex);
         std_queue.push(item);
+        mWait.notify_one();
+    }
+    void Push(T&& item) override
+    {
+        std::lock_guard lock(mMutex);
+        std_queue.push(std::move(item));
         mWait.notify_one();
     }
 

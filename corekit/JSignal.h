@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <tuple>
 #include <type_traits>
 #include <vector>
@@ -203,7 +204,7 @@ private:
 
     std::shared_ptr<const SlotList> Snapshot() const
     {
-        std::lock_guard lock(mMutex);
+        std::shared_lock lock(mMutex);
         return mSlots;
     }
 
@@ -248,6 +249,7 @@ private:
         return removed;
     }
 
-    mutable std::mutex mMutex;
+    // Emissions only copy the list pointer and do not wait for one another.
+    mutable std::shared_mutex mMutex;
     std::shared_ptr<const SlotList> mSlots;
 };

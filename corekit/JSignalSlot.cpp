@@ -32,7 +32,7 @@ JThreadID JSignalSlot::ThreadID()
 
 void JSignalSlot::Push(std::function<void()> function)
 {
-    gQueue.load()->Push(function);
+    gQueue.load()->Push(std::move(function));
 }
 
 void JSignalSlot::ExecOne()

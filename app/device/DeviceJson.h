@@ -1,0 +1,35 @@
+#pragma once
+
+#include <corekit/JString.h>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <functional>
+#include <string>
+
+// The value rules of the device API's JSON. Readers look a key up in an object
+// and store the value only when it has the field's kind: an int field takes a
+// JSON number whose value is a whole number that fits 32 bits, a flag takes a
+// JSON boolean or any JSON number (non-zero is true), a text takes a JSON
+// string. Anything else, or a missing key, is a failure and leaves the field
+// as it was.
+namespace DeviceJson {
+
+[[nodiscard]] bool ToInt(const nlohmann::json& value, int& result);
+[[nodiscard]] bool ToFlag(const nlohmann::json& value, bool& result);
+
+[[nodiscard]] bool ReadInt(const nlohmann::json& object, const char* key, int& result);
+[[nodiscard]] bool ReadFlag(const nlohmann::json& object, const char* key, bool& result);
+[[nodiscard]] bool ReadText(const nlohmann::json& object, const char* key, JString& result);
+
+// Hands elements 0 to count - 1 of the array under key to read, in order, and
+// stops with false at the first element that is missing or that read refuses.
+// Elements beyond count are ignored.
+[[nodiscard]] bool ReadArray(const nlohmann::json& object, const char* key, int count,
+                             const std::function<bool(const nlohmann::json& element, int index)>& read);
+
+// Compact text with keys in ascending byte order and raw UTF-8. Bytes that are
+// not UTF-8 become U+FFFD instead of throwing.
+std::string Dump(const nlohmann::json& value);
+
+} // namespace DeviceJson

@@ -1,0 +1,151 @@
+#include "HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <mutex>
+#include <strings.h>
+
+namespace {
+
+struct Transfer
+{
+    const HttpRequest* Request;
+    HttpResponse* Response;
+    const std::atomic<bool>* Aborted;
+};
+
+size_t WriteBody(char* data, size_t size, size_t count, void* user)
+{
+    auto* transfer = static_cast<Transfer*>(user);
+    size_t length = size * count;
+    if (transfer->Request->OnBody)
+        return transfer->Request->OnBody(data, length) ? length : 0;
+    transfer->Response->Body.append(data, length);
+    return length;
+}
+
+size_t WriteHeader(char* data, size_t size, size_t count, void* user)
+{
+    auto* transfer = static_cast<Transfer*>(user);
+    size_t length = size * count;
+    std::string_view line(data, length);
+    // A new status line starts the headers of the next response (redirect, 100).
+    if (line.starts_with("HTTP/")) {
+        transfer->Response->Headers.clear();
+        return length;
+    }
+    auto colon = line.find(':');
+    if (colon == std::string_view::npos)
+        return length;
+    auto trim = [](std::string_view text) {
+        while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+            text.remove_prefix(1);
+        while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' '))
+            text.remove_suffix(1);
+        return std::string(text);
+    };
+    transfer->Response->Headers.emplace_back(trim(line.substr(0, colon)), trim(line.substr(colon + 1)));
+    return length;
+}
+
+int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<Transfer*>(user)->Aborted->load() ? 1 : 0;
+}
+
+} // namespace
+
+std::string HttpResponse::Header(std::string_view name) const
+{
+    for (auto& [key, value] : Headers) {
+        if (key.size() == name.size() && strncasecmp(key.data(), name.data(), name.size()) == 0)
+            return value;
+    }
+    return {};
+}
+
+void HttpClient::GlobalInit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+HttpClient::HttpClient()
+{
+    GlobalInit();
+    mHandle = curl_easy_init();
+}
+
+HttpClient::~HttpClient()
+{
+    if (mHandle)
+        curl_easy_cleanup(static_cast<CURL*>(mHandle));
+}
+
+std::shared_ptr<HttpResponse> HttpClient::Send(const HttpRequest& request)
+{
+    auto* curl = static_cast<CURL*>(mHandle);
+    if (!curl || mAborted)
+        return nullptr;
+
+    auto response = std::make_shared<HttpResponse>();
+    Transfer transfer{&request, response.get(), &mAborted};
+
+    curl_easy_reset(curl);
+    curl_easy_setopt(curl, CURLOPT_URL, request.Url.Data());
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_PROXY, "");
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, request.ConnectTimeoutSeconds);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, request.TimeoutSeconds);
+    curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, mReuse ? 0L : 1L);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, WriteHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, Progress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+
+    // libcurl would add "Accept: */*", "Expect: 100-continue" and a form
+    // Content-Type of its own; an empty value removes each.
+    curl_slist* headers = nullptr;
+    headers = curl_slist_append(headers, "Accept:");
+    headers = curl_slist_append(headers, "Expect:");
+    if (request.RequestMethod == HttpRequest::Method::Post)
+        headers = curl_slist_append(headers, "Content-Type:");
+    for (auto& line : request.Headers)
+        headers = curl_slist_append(headers, line.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+
+    if (request.RequestMethod == HttpRequest::Method::Post) {
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.Body.data());
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.Body.size()));
+    }
+
+    CURLcode result = curl_easy_perform(curl);
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response->Status);
+    curl_slist_free_all(headers);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+
+    if (result != CURLE_OK || response->Status == 0)
+        return nullptr;
+    return response;
+}
+
+JString PercentEncode(const JString& value)
+{
+    JString encoded;
+    static constexpr char hex[] = "0123456789ABCDEF";
+    for (unsigned char c : value.StdString()) {
+        bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                          c == '-' || c == '.' || c == '_' || c == '~';
+        if (unreserved) {
+            encoded.Append(char(c));
+        } else {
+            char escape[4] = {'%', hex[c >> 4], hex[c & 15], 0};
+            encoded.Append(escape);
+        }
+    }
+    return encoded;
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <corekit/JString.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+struct HttpResponse
+{
+    long Status = 0;
+    std::string Body;
+    std::vector<std::pair<std::string, std::string>> Headers;
+
+    // The first header of that name, compared without case; empty when absent.
+    std::string Header(std::string_view name) const;
+};
+
+struct HttpRequest
+{
+    enum class Method { Get, Post };
+
+    Method RequestMethod = Method::Get;
+    JString Url;
+    std::string Body;
+    // Extra header lines ("Name: value"). The client adds none of its own.
+    std::vector<std::string> Headers;
+    long ConnectTimeoutSeconds = 10;
+    long TimeoutSeconds = 60;
+    // When set, the body is handed over piece by piece instead of being kept in
+    // the response; returning false aborts the transfer.
+    std::function<bool(const char* data, size_t size)> OnBody;
+};
+
+// One reusable libcurl handle: requests sent through the same client share a
+// connection where the server allows it. Send blocks the calling thread; one
+// thread sends at a time, while Abort may come from any thread.
+class HttpClient
+{
+public:
+    HttpClient();
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    // libcurl's process-wide set-up; runs once, before the program starts threads.
+    static void GlobalInit();
+
+    // Null when no response arrived: refused, timed out, aborted or a bad URL.
+    std::shared_ptr<HttpResponse> Send(const HttpRequest& request);
+
+    // Ends the transfer in progress at once and refuses new ones until Resume.
+    void Abort() { mAborted = true; }
+    void Resume() { mAborted = false; }
+    bool IsAborted() const { return mAborted; }
+
+    // Off closes the connection after every request (for measurements).
+    void SetConnectionReuse(bool enable) { mReuse = enable; }
+
+private:
+    void* mHandle = nullptr;
+    std::atomic<bool> mAborted = false;
+    bool mReuse = true;
+};
+
+// Percent-encodes a value for a URL query.
+JString PercentEncode(const JString& value);

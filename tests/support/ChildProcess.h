@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// A helper program started by a test (an independent peer such as a python3
+// server). It is killed and reaped when the object goes.
+class ChildProcess
+{
+public:
+    explicit ChildProcess(const std::vector<std::string>& arguments);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool IsRunning() const { return mPid > 0; }
+    // One line of the child's standard output, without its line break; empty
+    // when the child closes its output or says nothing within the time-out.
+    std::string ReadLine(int timeoutMs = 30000);
+
+private:
+    int mPid = -1;
+    int mOutput = -1;
+    std::string mBuffered;
+};
