@@ -13,8 +13,8 @@ class JFontFamily;
 struct JFontFace;
 
 // The process-wide font registry: every face fontconfig lists, grouped by
-// family, and the FreeType cache manager that opens those faces and keeps
-// their rendered glyphs. Everything runs on the UI thread; every entry point sets
+// family, and the FreeType caches that open those faces and keep their
+// rendered glyphs. Everything runs on the UI thread; every entry point sets
 // the system up on first use, and Fini forgets it all (a later use starts
 // again from fontconfig's list).
 //
@@ -32,6 +32,7 @@ public:
     static FamilyMap& DataBase();
     static FT_Library Library();
     static FTC_Manager CacheManager();
+    static FTC_CMapCache CMapCache();
     static FTC_SBitCache SBitCache();
     static JFont& DefaultFont();
 

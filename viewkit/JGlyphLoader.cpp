@@ -37,12 +37,7 @@ void JGlyphLoader::GetGlyphs(const JString& text, bool allowBitmaps,
         return;
     FTC_ImageTypeRec type = mImageType;
     type.flags = allowBitmaps ? FT_LOAD_RENDER : FT_LOAD_NO_BITMAP;
-    // NOTE: characters map through the face's own charmap: FreeType's
-    // character-map cache, looked up in turn with the glyph cache, made the
-    // glyph cache reload every glyph.
-    FT_Face face = nullptr;
-    if (FTC_Manager_LookupFace(JFontManager::CacheManager(), mImageType.face_id, &face))
-        return;
+    FTC_CMapCache cmapCache = JFontManager::CMapCache();
     FTC_SBitCache sbitCache = JFontManager::SBitCache();
     const auto* bytes = reinterpret_cast<const FcChar8*>(text.Data());
     int remaining = text.ByteCount();
@@ -53,7 +48,7 @@ void JGlyphLoader::GetGlyphs(const JString& text, bool allowBitmaps,
             return;
         bytes += length;
         remaining -= length;
-        const FT_UInt glyph = FT_Get_Char_Index(face, character);
+        const FT_UInt glyph = FTC_CMapCache_Lookup(cmapCache, type.face_id, -1, character);
         FTC_SBit sbit = nullptr;
         if (FTC_SBitCache_Lookup(sbitCache, &type, glyph, &sbit, nullptr))
             sbit = nullptr;
