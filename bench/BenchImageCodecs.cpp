@@ -27,6 +27,7 @@ constexpr int Height = 1080;
 enum Format
 {
     Png,
+    PngOpaque,
     Jpeg,
     Webp,
     FormatCount
@@ -48,11 +49,41 @@ JBitmap Picture()
     return bitmap;
 }
 
+void AppendPng(png_structp png, png_bytep data, size_t length)
+{
+    static_cast<JVector<unsigned char>*>(png_get_io_ptr(png))->Append(data, int(length));
+}
+
+// Our encoder always writes RGBA; photos are mostly RGB PNGs, which decode
+// without a premultiplied copy.
+JVector<unsigned char> RgbPng(const JBitmap& picture)
+{
+    JVector<unsigned char> file;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(png, &file, AppendPng, nullptr);
+    png_set_IHDR(png, info, Width, Height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    png_set_bgr(png);
+    png_set_filler(png, 0, PNG_FILLER_AFTER);
+    for (int y = 0; y < Height; ++y)
+        png_write_row(png, picture.Pixel() + size_t(y) * Width * 4);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return file;
+}
+
 const JVector<unsigned char>& Encoded(Format format)
 {
     static const std::vector<JVector<unsigned char>> files = [] {
         const JBitmap picture = Picture();
         std::vector<JVector<unsigned char>> result(FormatCount);
+        result[PngOpaque] = RgbPng(picture);
         if (!Codec_PNG().Save(result[Png], &picture) || !Codec_JPEG().Save(result[Jpeg], &picture) ||
             !Codec_WEBP().Save(result[Webp], &picture))
             std::fprintf(stderr, "encoding the benchmark picture failed\n");
@@ -93,6 +124,8 @@ bool PlainPng(const JVector<unsigned char>& file, uint8_t* pixels)
     }
     png_set_read_fn(png, &source, PngRead);
     png_read_info(png, info);
+    if (png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB)
+        png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
     png_set_bgr(png);
     png_read_update_info(png, info);
     png_read_image(png, rows.data());
@@ -126,7 +159,8 @@ bool PlainWebp(const JVector<unsigned char>& file, uint8_t* pixels)
                               Width * 4);
 }
 
-bool (*const Plain[FormatCount])(const JVector<unsigned char>&, uint8_t*) = {PlainPng, PlainJpeg, PlainWebp};
+bool (*const Plain[FormatCount])(const JVector<unsigned char>&, uint8_t*) = {PlainPng, PlainPng, PlainJpeg,
+                                                                             PlainWebp};
 
 void PlainDecode(benchmark::State& state)
 {
@@ -152,7 +186,7 @@ void CodecDecode(benchmark::State& state)
     const Codec_PNG png;
     const Codec_JPEG jpeg;
     const Codec_WEBP webp;
-    const ImageCodec* codecs[FormatCount] = {&png, &jpeg, &webp};
+    const ImageCodec* codecs[FormatCount] = {&png, &png, &jpeg, &webp};
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         JBitmap bitmap;
@@ -166,9 +200,12 @@ void CodecDecode(benchmark::State& state)
         state.counters["x_plain"] = seconds / gPlainSeconds[format];
 }
 
-// range(0): 0 PNG, 1 JPEG, 2 WebP. Each plain loop runs before its codec row.
+// range(0): 0 PNG with alpha, 1 RGB PNG, 2 JPEG, 3 WebP. Each plain loop runs
+// before its codec row.
 BENCHMARK(PlainDecode)->Arg(Png)->Unit(benchmark::kMillisecond);
 BENCHMARK(CodecDecode)->Arg(Png)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainDecode)->Arg(PngOpaque)->Unit(benchmark::kMillisecond);
+BENCHMARK(CodecDecode)->Arg(PngOpaque)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainDecode)->Arg(Jpeg)->Unit(benchmark::kMillisecond);
 BENCHMARK(CodecDecode)->Arg(Jpeg)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainDecode)->Arg(Webp)->Unit(benchmark::kMillisecond);
