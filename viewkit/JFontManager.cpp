@@ -4,6 +4,10 @@
 #include <viewkit/JFontFamily.h>
 
 #include <fontconfig/fontconfig.h>
+#include FT_MODULE_H
+
+#include <cstdlib>
+#include <cstring>
 
 // The alias configuration, generated from FontAliases.conf at build time.
 extern const char* const FontAliasesConfig;
@@ -17,6 +21,30 @@ FTC_CMapCache mCMapCache = nullptr;
 FTC_SBitCache mSBitCache = nullptr;
 JFontManager::FamilyMap mFontDataBase;
 JFont gDefaultFont;
+
+// NOTE: FreeType 2.12's cache manager reads one of its fields before writing
+// it; from recycled heap memory the glyph cache then dropped its glyphs on
+// every insertion (each glyph rendered again, about 100 times slower). The
+// library therefore allocates zero-filled memory.
+void* Allocate(FT_Memory, long size)
+{
+    return std::calloc(1, size_t(size));
+}
+
+void Free(FT_Memory, void* block)
+{
+    std::free(block);
+}
+
+void* Reallocate(FT_Memory, long currentSize, long newSize, void* block)
+{
+    auto* grown = static_cast<unsigned char*>(std::realloc(block, size_t(newSize)));
+    if (grown && newSize > currentSize)
+        std::memset(grown + currentSize, 0, size_t(newSize - currentSize));
+    return grown;
+}
+
+FT_MemoryRec_ mMemory = {nullptr, Allocate, Free, Reallocate};
 
 FT_Error FaceRequester(FTC_FaceID faceId, FT_Library library, FT_Pointer, FT_Face* face)
 {
@@ -87,7 +115,7 @@ JFontFamily* FindFamily(const char* name)
 void ShutDown()
 {
     FTC_Manager_Done(mCacheManager);
-    FT_Done_FreeType(mLibrary);
+    FT_Done_Library(mLibrary);
     FcFini();
     mCacheManager = nullptr;
     mCMapCache = nullptr;
@@ -103,16 +131,14 @@ bool JFontManager::Init()
         return true;
     if (!FcInit())
         return false;
-    // NOTE: without the aliases a Windows family name falls to fontconfig's
-    // default sans face, which has no Chinese glyphs.
-    FcConfigParseAndLoadFromMemory(FcConfigGetCurrent(), reinterpret_cast<const FcChar8*>(FontAliasesConfig),
-                                   FcTrue);
-    if (FT_Init_FreeType(&mLibrary)) {
+    if (FT_New_Library(&mMemory, &mLibrary)) {
         FcFini();
         return false;
     }
+    FT_Add_Default_Modules(mLibrary);
+    FT_Set_Default_Properties(mLibrary);
     if (FTC_Manager_New(mLibrary, 5, 10, 0, FaceRequester, nullptr, &mCacheManager)) {
-        FT_Done_FreeType(mLibrary);
+        FT_Done_Library(mLibrary);
         FcFini();
         return false;
     }
@@ -120,6 +146,10 @@ bool JFontManager::Init()
         ShutDown();
         return false;
     }
+    // NOTE: without the aliases a Windows family name falls to fontconfig's
+    // default sans face, which has no Chinese glyphs.
+    FcConfigParseAndLoadFromMemory(FcConfigGetCurrent(), reinterpret_cast<const FcChar8*>(FontAliasesConfig),
+                                   FcTrue);
     RegisterInstalledFonts();
     mInitialized = true;
     return true;
