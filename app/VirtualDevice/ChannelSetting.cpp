@@ -26,7 +26,7 @@ void ChannelSetting::AutoReplyDetection(int ringCount, const std::function<void(
         std::lock_guard lock(mLock);
         if (mRecord.EnableAutoReply == 0 || ringCount < mRecord.AutoReplyRingCount)
             return;
-        const std::tm now = mClock();
+        const DateTime now = mClock();
         if (now.tm_wday < 0 || now.tm_wday >= ChannelSettingData::DayCount)
             return;
         const AutoReplyData& day = mRecord.AutoReply[now.tm_wday];

@@ -6,12 +6,12 @@ RecordTimingSetting::RecordTimingSetting(const JString& folder) : SettingObject(
 {
 }
 
-bool RecordTimingSetting::RecordTimingHitCheck(const std::tm& time) const
+bool RecordTimingSetting::RecordTimingHitCheck(const DateTime& time) const
 {
     return mRecord.Covers(time.tm_wday, time.tm_hour * 60 + time.tm_min);
 }
 
-bool RecordTimingSetting::AllowRecording(const std::tm& time) const
+bool RecordTimingSetting::AllowRecording(const DateTime& time) const
 {
     std::lock_guard lock(mLock);
     if (mRecord.Enable == 0)

@@ -15,8 +15,8 @@ public:
 
     // Whether an enabled slot of the time's weekday covers its minute. Takes
     // no lock: the caller holds it.
-    bool RecordTimingHitCheck(const std::tm& time) const;
-    bool AllowRecording(const std::tm& time) const;
+    bool RecordTimingHitCheck(const DateTime& time) const;
+    bool AllowRecording(const DateTime& time) const;
     // Whether the timetable is on in timed mode and a slot covers now.
     bool TimedRecordingHit() const;
 

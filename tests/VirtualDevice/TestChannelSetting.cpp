@@ -11,9 +11,9 @@ using json = nlohmann::json;
 
 namespace {
 
-std::tm At(int weekday, int hour, int minute, int second = 0)
+DateTime At(int weekday, int hour, int minute, int second = 0)
 {
-    std::tm time{};
+    DateTime time;
     time.tm_wday = weekday;
     time.tm_hour = hour;
     time.tm_min = minute;
@@ -42,7 +42,7 @@ protected:
         ASSERT_TRUE(mSetting.Save(data));
     }
 
-    std::optional<std::string> Reply(std::tm now, int rings = 7)
+    std::optional<std::string> Reply(DateTime now, int rings = 7)
     {
         mNow = now;
         std::optional<std::string> reply;
@@ -50,7 +50,7 @@ protected:
         return reply;
     }
 
-    std::tm mNow{};
+    DateTime mNow;
     ChannelSetting mSetting;
 };
 
@@ -142,7 +142,7 @@ TEST(ChannelSetting, RejectedSaveOfAShortPlan)
 TEST_F(AutoReply, SlotEndsAreInclusive)
 {
     Plan([](ChannelSettingData& data) { SetSlot(data.AutoReply[1].ReplyTimeSlot[0], 510, 720, 1, "morning"); });
-    const std::pair<std::tm, bool> cases[] = {
+    const std::pair<DateTime, bool> cases[] = {
         {At(1, 8, 30), true},  {At(1, 12, 0), true},  {At(1, 12, 0, 59), true}, {At(1, 10, 0), true},
         {At(1, 8, 29), false}, {At(1, 12, 1), false}, {At(2, 9, 0), false},    {At(0, 9, 0), false},
     };
@@ -155,7 +155,7 @@ TEST_F(AutoReply, SlotEndsAreInclusive)
 TEST_F(AutoReply, SlotAcrossMidnightNeverAnswers)
 {
     Plan([](ChannelSettingData& data) { SetSlot(data.AutoReply[3].ReplyTimeSlot[0], 22 * 60, 2 * 60, 1, "night"); });
-    for (std::tm time : {At(3, 23, 0), At(3, 1, 0), At(3, 22, 0), At(3, 2, 0)})
+    for (DateTime time : {At(3, 23, 0), At(3, 1, 0), At(3, 22, 0), At(3, 2, 0)})
         EXPECT_EQ(Reply(time), std::nullopt);
 }
 
@@ -194,7 +194,7 @@ TEST_F(AutoReply, FirstEnabledMatchingSlotAnswers)
         SetSlot(slots[1], 9 * 60, 11 * 60, 1, "second");
         SetSlot(slots[2], 8 * 60, 12 * 60, 1, "third");
     });
-    const std::pair<std::tm, const char*> cases[] = {
+    const std::pair<DateTime, const char*> cases[] = {
         {At(2, 9, 30), "second"}, {At(2, 11, 30), "third"}, {At(2, 8, 0), "third"}};
     for (const auto& [time, file] : cases)
         EXPECT_EQ(Reply(time), std::optional<std::string>(file));
