@@ -38,8 +38,9 @@ json SlotJson(const ReplyTimeSlotData& slot)
 {
     const int start = slot.Start();
     const int end = slot.End();
-    return {{"StartHour", start / 60}, {"StartMinute", start % 60}, {"EndHour", end / 60},
-            {"EndMinute", end % 60},   {"Enable", slot.Enable.Get()}, {"FileName", slot.FileName.StdString()}};
+    return {{"StartHour", start / 60},     {"StartMinute", start % 60},
+            {"EndHour", end / 60},         {"EndMinute", end % 60},
+            {"Enable", slot.Enable.Get()}, {"FileName", slot.FileName.StdString()}};
 }
 
 json DayJson(const AutoReplyData& day)
@@ -85,7 +86,8 @@ bool ChannelSettingData::Parse(const json& object)
            ReadNumber(object, "RecordCondition", RecordCondition) &&
            ReadNumber(object, "AutoReplyRingCount", AutoReplyRingCount) &&
            ReadNumber(object, "LeaveMessageMaxTime", LeaveMessageMaxTime) &&
-           ReadNumber(object, "LostVoltage", LostVoltage) && ReadNumber(object, "OnHookVoltage", OnHookVoltage) &&
+           ReadNumber(object, "LostVoltage", LostVoltage) &&
+           ReadNumber(object, "OnHookVoltage", OnHookVoltage) &&
            ReadNumber(object, "OffHookVoltage", OffHookVoltage) &&
            ReadNumber(object, "RingVoltage", RingVoltage) && ReadText(object, "ChannelName", ChannelName) &&
            ReadText(object, "AnnouncementFileName", AnnouncementFileName);

@@ -31,8 +31,9 @@ void KeyControlSettingData::ToJson(json& object) const
 {
     json entries = json::array();
     for (int i = 0; i < StartKeyCount; ++i)
-        entries.push_back(
-            {{"Enable", Enable[i].Get()}, {"FileName", FileName[i].StdString()}, {"Key", Key[i].StdString()}});
+        entries.push_back({{"Enable", Enable[i].Get()},
+                           {"FileName", FileName[i].StdString()},
+                           {"Key", Key[i].StdString()}});
     object["StartKey"] = std::move(entries);
     object["StopKey"] = StopKey.StdString();
 }

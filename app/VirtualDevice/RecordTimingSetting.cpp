@@ -2,7 +2,8 @@
 
 namespace VirtualDevice {
 
-RecordTimingSetting::RecordTimingSetting(const JString& folder) : SettingObject(folder + "/RecordTimingSetting")
+RecordTimingSetting::RecordTimingSetting(const JString& folder)
+    : SettingObject(folder + "/RecordTimingSetting")
 {
 }
 

@@ -31,7 +31,10 @@ void SetSlot(ReplyTimeSlotData& slot, int start, int end, int enable, const char
 class AutoReply : public testing::Test
 {
 protected:
-    AutoReply() : mSetting(TestFolder().c_str(), 0) { mSetting.SetClock([this] { return mNow; }); }
+    AutoReply() : mSetting(TestFolder().c_str(), 0)
+    {
+        mSetting.SetClock([this] { return mNow; });
+    }
 
     // Stores the plan with auto reply on and the default ring count.
     void Plan(const std::function<void(ChannelSettingData&)>& change)
@@ -141,10 +144,12 @@ TEST(ChannelSetting, RejectedSaveOfAShortPlan)
 
 TEST_F(AutoReply, SlotEndsAreInclusive)
 {
-    Plan([](ChannelSettingData& data) { SetSlot(data.AutoReply[1].ReplyTimeSlot[0], 510, 720, 1, "morning"); });
+    Plan([](ChannelSettingData& data) {
+        SetSlot(data.AutoReply[1].ReplyTimeSlot[0], 510, 720, 1, "morning");
+    });
     const std::pair<DateTime, bool> cases[] = {
         {At(1, 8, 30), true},  {At(1, 12, 0), true},  {At(1, 12, 0, 59), true}, {At(1, 10, 0), true},
-        {At(1, 8, 29), false}, {At(1, 12, 1), false}, {At(2, 9, 0), false},    {At(0, 9, 0), false},
+        {At(1, 8, 29), false}, {At(1, 12, 1), false}, {At(2, 9, 0), false},     {At(0, 9, 0), false},
     };
     for (const auto& [time, answers] : cases) {
         EXPECT_EQ(Reply(time), answers ? std::optional<std::string>("morning") : std::nullopt)
@@ -154,7 +159,9 @@ TEST_F(AutoReply, SlotEndsAreInclusive)
 
 TEST_F(AutoReply, SlotAcrossMidnightNeverAnswers)
 {
-    Plan([](ChannelSettingData& data) { SetSlot(data.AutoReply[3].ReplyTimeSlot[0], 22 * 60, 2 * 60, 1, "night"); });
+    Plan([](ChannelSettingData& data) {
+        SetSlot(data.AutoReply[3].ReplyTimeSlot[0], 22 * 60, 2 * 60, 1, "night");
+    });
     for (DateTime time : {At(3, 23, 0), At(3, 1, 0), At(3, 22, 0), At(3, 2, 0)})
         EXPECT_EQ(Reply(time), std::nullopt);
 }
@@ -205,8 +212,7 @@ TEST_F(AutoReply, ReplyMayCallBackIntoTheSetting)
     Plan([](ChannelSettingData& data) { data.AutoReply[5].AllDayLongReply = 1; });
     mNow = At(5, 0, 0);
     int nested = 0;
-    mSetting.AutoReplyDetection(7, [&](const JString&) {
-        mSetting.AutoReplyDetection(7, [&](const JString&) { ++nested; });
-    });
+    mSetting.AutoReplyDetection(
+        7, [&](const JString&) { mSetting.AutoReplyDetection(7, [&](const JString&) { ++nested; }); });
     EXPECT_EQ(nested, 1);
 }

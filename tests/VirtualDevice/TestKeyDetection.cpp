@@ -16,7 +16,8 @@ json KeyControlJson(int entries)
 {
     json keys = json::array();
     for (int i = 0; i < entries; ++i)
-        keys.push_back({{"Enable", i % 2}, {"FileName", "file" + std::to_string(i)}, {"Key", "*" + std::to_string(i)}});
+        keys.push_back(
+            {{"Enable", i % 2}, {"FileName", "file" + std::to_string(i)}, {"Key", "*" + std::to_string(i)}});
     return {{"StartKey", keys}, {"StopKey", "#0#"}};
 }
 
@@ -106,14 +107,16 @@ TEST(KeyDetection, PlayMayCallBackIntoTheSetting)
 {
     KeyControlSetting setting(TestFolder().c_str());
     bool stop = false;
-    setting.PlayBackStartDetection("##5#*#", [&](const JString&) { stop = setting.PlayBackStopDetection("#*#"); });
+    setting.PlayBackStartDetection("##5#*#",
+                                   [&](const JString&) { stop = setting.PlayBackStopDetection("#*#"); });
     EXPECT_TRUE(stop);
 }
 
 TEST(KeyDetection, PlayBackStopTable)
 {
     KeyControlSetting setting(TestFolder().c_str());
-    const std::pair<const char*, bool> cases[] = {{"#*#", true}, {"12#*#34", true}, {"#*", false}, {"*#*", false}};
+    const std::pair<const char*, bool> cases[] = {
+        {"#*#", true}, {"12#*#34", true}, {"#*", false}, {"*#*", false}};
     for (const auto& [keys, stop] : cases)
         EXPECT_EQ(setting.PlayBackStopDetection(keys), stop) << keys;
 }
@@ -145,10 +148,10 @@ TEST(KeyDetection, RecordsRoundTrip)
     EXPECT_EQ(written, KeyControlJson(10));
 
     BaseSettingData base;
-    json value = {{"MinimumRecordTime", 2},  {"MaximumRecordTime", 4294967297u}, {"TimeBetweenRing", -1},
-                  {"PhoneNumberMinimum", 3.99}, {"VoiceSensitivity", true},        {"DialWaitTime", 0},
-                  {"ReserveSpace", 7},       {"RecyclingSpace", false},           {"SaveMissedCall", 1e20},
-                  {"LeadingDigits", "0"},    {"KeyRecordStart", "*1"},            {"KeyRecordStop", "*2"}};
+    json value = {{"MinimumRecordTime", 2},     {"MaximumRecordTime", 4294967297u}, {"TimeBetweenRing", -1},
+                  {"PhoneNumberMinimum", 3.99}, {"VoiceSensitivity", true},         {"DialWaitTime", 0},
+                  {"ReserveSpace", 7},          {"RecyclingSpace", false},          {"SaveMissedCall", 1e20},
+                  {"LeadingDigits", "0"},       {"KeyRecordStart", "*1"},           {"KeyRecordStop", "*2"}};
     ASSERT_TRUE(base.Parse(value));
     EXPECT_EQ(base.MaximumRecordTime, 1);
     EXPECT_EQ(base.TimeBetweenRing, -1);

@@ -45,7 +45,10 @@ json TimetableJson(int enable, int mode, int slot, const json& slotJson)
 class RecordTiming : public testing::Test
 {
 protected:
-    RecordTiming() : mSetting(TestFolder().c_str()) { mSetting.SetClock([this] { return mNow; }); }
+    RecordTiming() : mSetting(TestFolder().c_str())
+    {
+        mSetting.SetClock([this] { return mNow; });
+    }
 
     void Store(const json& value)
     {
@@ -71,9 +74,9 @@ struct Moment
 
 // Monday's first slot (slot 3) from 08:00 to 17:00.
 const Moment MondayMoments[] = {
-    {At(Monday, 8, 0), true},       {At(Monday, 17, 0), true},   {At(Monday, 17, 0, 59), true},
-    {At(Monday, 12, 30), true},     {At(Monday, 7, 59), false},  {At(Monday, 17, 1), false},
-    {At(Sunday, 8, 0), false},      {At(Sunday, 12, 0), false},  {At(2, 12, 0), false},
+    {At(Monday, 8, 0), true},   {At(Monday, 17, 0), true},  {At(Monday, 17, 0, 59), true},
+    {At(Monday, 12, 30), true}, {At(Monday, 7, 59), false}, {At(Monday, 17, 1), false},
+    {At(Sunday, 8, 0), false},  {At(Sunday, 12, 0), false}, {At(2, 12, 0), false},
 };
 
 } // namespace
