@@ -14,7 +14,8 @@ public:
     explicit RecordTimingSetting(const JString& folder);
 
     // Whether an enabled slot of the time's weekday covers its minute. Takes
-    // no lock: the caller holds it.
+    // no lock: AllowRecording holds it; another caller reads single atomic
+    // fields and may see a save half done.
     bool RecordTimingHitCheck(const DateTime& time) const;
     bool AllowRecording(const DateTime& time) const;
     // Whether the timetable is on in timed mode and a slot covers now.
