@@ -1,11 +1,11 @@
 #include "RecorderSession.h"
+#include "ScopedTimeZone.h"
 
 #include "support/ChildProcess.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <ctime>
 #include <fstream>
 
@@ -13,30 +13,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Texts = std::vector<std::string>;
-
-// Sets TZ for one scope.
-class TimeZone
-{
-public:
-    explicit TimeZone(const char* zone)
-    {
-        if (const char* old = std::getenv("TZ"))
-            mOld = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~TimeZone()
-    {
-        if (mOld)
-            setenv("TZ", mOld->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::optional<std::string> mOld;
-};
 
 TEST(CalculateMD5, GivesTheDigestsOfRfc1321)
 {
@@ -77,11 +53,11 @@ TEST(CalculateMD5, AgreesWithMd5sumOnUtf8Text)
 TEST(TimeToString, FormatsThePcLocalTime)
 {
     {
-        TimeZone zone("UTC0");
+        ScopedTimeZone zone("UTC0");
         EXPECT_EQ(WebDevice::TimeToString(0), "1970-01-01 00:00:00");
         EXPECT_EQ(WebDevice::TimeToString(1714745229), "2024-05-03 14:07:09");
     }
-    TimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
+    ScopedTimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
     EXPECT_EQ(WebDevice::TimeToString(0), "1970-01-01 01:00:00");
     EXPECT_EQ(WebDevice::TimeToString(1714745229), "2024-05-03 16:07:09");
 }

@@ -1,10 +1,9 @@
 #include "RecorderSession.h"
+#include "ScopedTimeZone.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <ctime>
-#include <optional>
 
 namespace {
 
@@ -15,30 +14,6 @@ constexpr std::int64_t MayAfternoon = 1714745229;
 // 2024-01-01 00:00:00 UTC, in standard time everywhere in Europe.
 constexpr std::int64_t NewYear = 1704067200;
 constexpr const char* CentralEurope = "CET-1CEST,M3.5.0,M10.5.0/3";
-
-// Sets TZ for one scope.
-class TimeZone
-{
-public:
-    explicit TimeZone(const char* zone)
-    {
-        if (const char* old = std::getenv("TZ"))
-            mOld = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~TimeZone()
-    {
-        if (mOld)
-            setenv("TZ", mOld->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::optional<std::string> mOld;
-};
 
 class WebDeviceClock : public RecorderSession
 {
@@ -79,7 +54,7 @@ TEST_F(WebDeviceClock, MoreThanSixtySecondsApartIsADeviation)
         {CentralEurope, NewYear, "2023-12-31 23:59:59", true},
     };
     for (auto& test : cases) {
-        TimeZone zone(test.Zone);
+        ScopedTimeZone zone(test.Zone);
         SetPcClock(test.Pc);
         SetDeviceClock(test.Device);
         mDevice->ClockDeviation = !test.Deviation;
@@ -96,7 +71,7 @@ TEST_F(WebDeviceClock, MoreThanSixtySecondsApartIsADeviation)
 
 TEST_F(WebDeviceClock, ATimeWithoutItsTimeOfDayIsStoredButFails)
 {
-    TimeZone zone("UTC0");
+    ScopedTimeZone zone("UTC0");
     SetPcClock(MayAfternoon);
     mDevice->ClockDeviation = true;
     for (const char* text : {"2024-05-03", "2024-05-03 14:07:09 extra", "yesterday"}) {
@@ -122,7 +97,7 @@ TEST_F(WebDeviceClock, AReplyWithoutATimeStoresNothing)
 
 TEST_F(WebDeviceClock, SetSendsThePcTimeAndSyncLetsTheDeviceDoIt)
 {
-    TimeZone zone(CentralEurope);
+    ScopedTimeZone zone(CentralEurope);
     SetPcClock(MayAfternoon);
     ASSERT_TRUE(mDevice->SetDateTimeImpl());
     ASSERT_TRUE(mDevice->GetDateTimeImpl());
