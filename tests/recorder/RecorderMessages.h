@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,9 @@ struct RecorderRequest
     // The path with its query, as sent ("/Device/Login?ID=...").
     std::string Target;
     std::string Body;
+    // The number of the connection that carried it, counting from 1, so that
+    // tests can tell whether requests shared a connection.
+    uint64_t Connection = 0;
 };
 
 // What the recorder does with one request.

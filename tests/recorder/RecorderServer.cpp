@@ -27,8 +27,8 @@ constexpr std::uint64_t BodyLimit = 16 * 1024 * 1024;
 class Session : public std::enable_shared_from_this<Session>
 {
 public:
-    Session(tcp::socket socket, const RecorderServer::Handler& handler)
-        : mSocket(std::move(socket)), mTimer(mSocket.get_executor()), mHandler(handler)
+    Session(tcp::socket socket, uint64_t number, const RecorderServer::Handler& handler)
+        : mSocket(std::move(socket)), mTimer(mSocket.get_executor()), mNumber(number), mHandler(handler)
     {
     }
 
@@ -57,8 +57,8 @@ private:
     void Answer()
     {
         auto& request = mParser->get();
-        RecorderReply reply =
-            mHandler({std::string(request.method_string()), std::string(request.target()), request.body()});
+        RecorderReply reply = mHandler(
+            {std::string(request.method_string()), std::string(request.target()), request.body(), mNumber});
         if (reply.Kind == RecorderReply::Action::Drop) {
             Close();
             return;
@@ -111,6 +111,7 @@ private:
 
     tcp::socket mSocket;
     asio::steady_timer mTimer;
+    uint64_t mNumber;
     const RecorderServer::Handler& mHandler;
     beast::flat_buffer mBuffer;
     std::optional<http::request_parser<http::string_body>> mParser;
@@ -153,7 +154,7 @@ struct RecorderServer::Impl
             if (generation != mGeneration)
                 return;
             if (!error) {
-                auto session = std::make_shared<Session>(std::move(socket), mHandler);
+                auto session = std::make_shared<Session>(std::move(socket), ++mConnections, mHandler);
                 std::erase_if(mSessions, [](auto& weak) { return weak.expired(); });
                 mSessions.push_back(session);
                 session->ReadRequest();
@@ -187,6 +188,7 @@ struct RecorderServer::Impl
     std::optional<asio::executor_work_guard<asio::io_context::executor_type>> mWork{mContext.get_executor()};
     tcp::acceptor mAcceptor{mContext};
     unsigned mGeneration = 0;
+    uint64_t mConnections = 0;
     std::vector<std::weak_ptr<Session>> mSessions;
     std::atomic<uint16_t> mPort = 0;
     std::thread mThread;

@@ -106,6 +106,18 @@ TEST_F(TestRecorderTest, LoginIssuesTokensThatOpenTheOtherOperations)
     EXPECT_EQ(json::parse(status->Body)["ChannelList"].size(), size_t(mIdentity.Channels));
 }
 
+TEST_F(TestRecorderTest, LoginDecodesThePercentEncodedId)
+{
+    RecorderFixture fixture(mFolder);
+    auto device = fixture.Read(RecorderFixture::DeviceFile);
+    ASSERT_TRUE(device);
+    (*device)["ID"] = "Rec 1&2=é";
+    ASSERT_TRUE(fixture.Write(RecorderFixture::DeviceFile, *device));
+    auto response = Post("Login?ID=" + PercentEncode("Rec 1&2=é").StdString(), LoginBody("admin", "secret"));
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->Status, 200);
+}
+
 TEST_F(TestRecorderTest, RefusalsCarryTheErrorEnvelope)
 {
     std::string token = Login();
@@ -338,6 +350,21 @@ TEST_F(TestRecorderTest, RequestLogKeepsMethodTargetAndBody)
     EXPECT_EQ(requests[1].Body, "");
     mRecorder.ClearRequests();
     EXPECT_TRUE(mRecorder.Requests().empty());
+}
+
+TEST_F(TestRecorderTest, KeptAliveConnectionCarriesManyRequests)
+{
+    std::string token = Login();
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(Get("GetDeviceStatus?Token=" + token));
+    mClient.SetConnectionReuse(false);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(Get("GetDeviceStatus?Token=" + token));
+    auto requests = mRecorder.Requests();
+    ASSERT_EQ(requests.size(), 5u);
+    EXPECT_EQ(requests[0].Connection, requests[1].Connection);
+    EXPECT_EQ(requests[1].Connection, requests[2].Connection);
+    EXPECT_NE(requests[3].Connection, requests[4].Connection);
 }
 
 TEST_F(TestRecorderTest, ParallelClientsAreServedWhileTestsScript)
