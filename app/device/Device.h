@@ -9,6 +9,7 @@
 #include <app/device/NetworkSettingData.h>
 #include <app/device/NtpSettingData.h>
 #include <app/device/OnlineUserItem.h>
+#include <app/device/RecordData.h>
 #include <app/device/RecordTimingSettingData.h>
 #include <app/device/ScheduledRestartSettingData.h>
 #include <app/device/UserListData.h>
@@ -127,6 +128,7 @@ public:
     JSignal<Device*> ChannelSettingUpdated;
     JSignal<Device*> DeviceStatusChanged;
     JSignal<Device*> ChannelStatusChanged;
+    JSignal<Device*, RecordItem> RecordCompleted;
     JSignal<Device*> OnlineUsersChanged;
     JSignal<Device*> FirmwareVersionInfoChanged;
 };
