@@ -128,4 +128,16 @@ TEST_F(WebDeviceRequests, QueryValuesArePercentEncoded)
     EXPECT_EQ(Messages(*mDevice), (Texts{"Not logged in", "未登录", "未登錄"}));
 }
 
+TEST_F(WebDeviceRequests, OneDeviceReusesItsConnection)
+{
+    ASSERT_TRUE(mDevice->GetBaseSettingImpl());
+    ASSERT_TRUE(mDevice->SetBaseSettingImpl(mDevice->BaseSettings));
+    ASSERT_TRUE(mDevice->GetUserListImpl());
+    ASSERT_TRUE(mDevice->GetChannelSettingImpl(0));
+    auto requests = Requests();
+    ASSERT_EQ(requests.size(), 4u);
+    for (auto& request : requests)
+        EXPECT_EQ(request.Connection, requests[0].Connection) << request.Target;
+}
+
 } // namespace
