@@ -71,6 +71,15 @@ const RecorderDevice::Entry* RecorderDevice::Find(std::string_view name)
         {"GetDeviceStatus", "GET", true, &RecorderDevice::GetDeviceStatus},
         {"GetChannelSetting", "GET", true, &RecorderDevice::GetChannelSetting},
         {"SetChannelSetting", "POST", true, &RecorderDevice::SetChannelSetting},
+        {"GetDateTime", "GET", true, &RecorderDevice::GetDateTime},
+        {"SetDateTime", "POST", true, &RecorderDevice::SetDateTime},
+        {"SyncTime", "GET", true, &RecorderDevice::SyncTime},
+        {"GetChannelVoltage", "GET", true, &RecorderDevice::GetChannelVoltage},
+        {"GetUserList", "GET", true, &RecorderDevice::GetUserList},
+        {"GetOnlineUserList", "GET", true, &RecorderDevice::GetOnlineUserList},
+        {"CreateUser", "POST", true, &RecorderDevice::CreateUser},
+        {"EditUser", "POST", true, &RecorderDevice::EditUser},
+        {"DeleteUser", "POST", true, &RecorderDevice::DeleteUser},
     };
     for (auto& entry : table) {
         if (entry.Name == name)

@@ -4,6 +4,7 @@
 #include "RecorderMessages.h"
 #include "RecorderTarget.h"
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -43,6 +44,21 @@ private:
     RecorderReply SetSetting(const Call& call);
     RecorderReply GetChannelSetting(const Call& call);
     RecorderReply SetChannelSetting(const Call& call);
+    RecorderReply GetDateTime(const Call& call);
+    RecorderReply SetDateTime(const Call& call);
+    RecorderReply SyncTime(const Call& call);
+    RecorderReply GetChannelVoltage(const Call& call);
+    RecorderReply GetUserList(const Call& call);
+    RecorderReply GetOnlineUserList(const Call& call);
+    RecorderReply CreateUser(const Call& call);
+    RecorderReply EditUser(const Call& call);
+    RecorderReply DeleteUser(const Call& call);
+
+    // Applies a change to the account list of the users file, for an
+    // administrator; the change answers the refusal texts, empty for none.
+    using UserChange =
+        std::function<std::vector<std::string>(nlohmann::json& users, const nlohmann::json& body)>;
+    RecorderReply ChangeUsers(const Call& call, const UserChange& change);
 
     RecorderReply Answer(const std::string& file) const;
     RecorderReply Merge(const std::string& file, const std::string& body) const;

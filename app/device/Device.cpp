@@ -1,0 +1,49 @@
+#include <app/device/Device.h>
+
+Device::Device(const JString& folder, const JString& id) : Folder(folder), ID(id) {}
+
+Device::~Device() = default;
+
+void Device::SetConnectState(DeviceConnectState state)
+{
+    if (ConnectState.exchange(state) == state)
+        return;
+    ConnectStateChanged(this);
+}
+
+void Device::ClearStatusData()
+{
+    {
+        std::lock_guard lock(Status.Mutex);
+        for (auto& channel : Status.ChannelStatus)
+            channel.State = -1;
+    }
+    ChannelStatusChanged(this);
+}
+
+void Device::ClearOnlineUserData()
+{
+    {
+        std::lock_guard lock(OnlineUserMutex);
+        OnlineUsers.Clear();
+    }
+    OnlineUsersChanged(this);
+}
+
+JList<JString> Device::OperationMessages() const
+{
+    std::lock_guard lock(OperationMessageMutex);
+    return OperationMessageList;
+}
+
+void Device::SetOperationMessages(const JList<JString>& messages)
+{
+    std::lock_guard lock(OperationMessageMutex);
+    OperationMessageList = messages;
+}
+
+void Device::ClearOperationMessages()
+{
+    std::lock_guard lock(OperationMessageMutex);
+    OperationMessageList.Clear();
+}

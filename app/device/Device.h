@@ -1,0 +1,134 @@
+#pragma once
+
+#include <app/device/BaseSettingData.h>
+#include <app/device/ChannelSettingData.h>
+#include <app/device/DeviceConnectState.h>
+#include <app/device/DeviceStatusData.h>
+#include <app/device/FirmwareVersionInfo.h>
+#include <app/device/KeyControlSettingData.h>
+#include <app/device/NetworkSettingData.h>
+#include <app/device/NtpSettingData.h>
+#include <app/device/OnlineUserItem.h>
+#include <app/device/RecordData.h>
+#include <app/device/RecordTimingSettingData.h>
+#include <app/device/ScheduledRestartSettingData.h>
+#include <app/device/UserListData.h>
+
+#include <corekit/JList.h>
+#include <corekit/JSignal.h>
+#include <corekit/JString.h>
+#include <corekit/JVector.h>
+
+#include <atomic>
+#include <mutex>
+
+// One networked call recorder: who it is, how to reach it, what it is doing,
+// how it is configured, who uses it and what went wrong last. The virtual
+// operations are the device API as the rest of the program sees it; each is
+// synchronous, returns success, and is called with Mutex held for the whole
+// call (the operations never take it themselves).
+//
+// Locks, never nested except as stated: Mutex guards the settings records,
+// UserList, PlayBackFiles, LatestFirmware, the clock members, LoginMessages
+// and the identity and login members; Status.Mutex guards Status;
+// OperationMessageMutex and OnlineUserMutex guard their one member each and
+// may be taken while Mutex is held. ConnectState is read without a lock.
+class Device
+{
+public:
+    static constexpr int ChannelCount = 64;
+
+    Device(const JString& folder, const JString& id);
+    virtual ~Device();
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
+
+    // Clock: DeviceTime, LocalTime and ClockDeviation.
+    [[nodiscard]] virtual bool GetDateTimeImpl() = 0;
+    [[nodiscard]] virtual bool SetDateTimeImpl() = 0;
+    [[nodiscard]] virtual bool SyncTimeImpl() = 0;
+    // channel is 0-based everywhere.
+    [[nodiscard]] virtual bool GetChannelVoltageImpl(int channel, int& voltage) = 0;
+    [[nodiscard]] virtual bool GetBaseSettingImpl() = 0;
+    [[nodiscard]] virtual bool SetBaseSettingImpl(const BaseSettingData& setting) = 0;
+    [[nodiscard]] virtual bool GetNtpSettingImpl() = 0;
+    [[nodiscard]] virtual bool SetNtpSettingImpl(const NtpSettingData& setting) = 0;
+    [[nodiscard]] virtual bool GetChannelSettingImpl(int channel) = 0;
+    [[nodiscard]] virtual bool SetChannelSettingImpl(int channel, const ChannelSettingData& setting) = 0;
+    [[nodiscard]] virtual bool GetKeyControlSettingImpl() = 0;
+    [[nodiscard]] virtual bool SetKeyControlSettingImpl(const KeyControlSettingData& setting) = 0;
+    [[nodiscard]] virtual bool GetNetworkSettingImpl() = 0;
+    [[nodiscard]] virtual bool SetNetworkSettingImpl(const NetworkSettingData& setting) = 0;
+    [[nodiscard]] virtual bool GetRecordTimingSettingImpl() = 0;
+    [[nodiscard]] virtual bool SetRecordTimingSettingImpl(const RecordTimingSettingData& setting) = 0;
+    [[nodiscard]] virtual bool GetScheduledRestartSettingImpl() = 0;
+    [[nodiscard]] virtual bool SetScheduledRestartSettingImpl(const ScheduledRestartSettingData& setting) = 0;
+    [[nodiscard]] virtual bool GetUserListImpl() = 0;
+    [[nodiscard]] virtual bool GetOnlineUserListImpl() = 0;
+    [[nodiscard]] virtual bool AddUserImpl(const UserListData::UserData& user, const JString& password) = 0;
+    [[nodiscard]] virtual bool EditUserImpl(const UserListData::UserData& user, const JString& password) = 0;
+    [[nodiscard]] virtual bool DeleteUserImpl(const JString& userName) = 0;
+
+    // Emits ConnectStateChanged when the state changes.
+    void SetConnectState(DeviceConnectState state);
+    // Marks every channel as never reported, then emits ChannelStatusChanged.
+    void ClearStatusData();
+    // Empties OnlineUsers, then emits OnlineUsersChanged.
+    void ClearOnlineUserData();
+
+    // The texts of the last failed request, in the device's order.
+    JList<JString> OperationMessages() const;
+    void SetOperationMessages(const JList<JString>& messages);
+    void ClearOperationMessages();
+
+    std::mutex Mutex;
+    JString Folder;
+    JString ID;
+    JString Name;
+    JString Model;
+    JString DisplayModel;
+    JString Version;
+    JString Address;
+    JString UserName;
+    JString Password;
+    // The texts of the last refused login; written only by the connection thread.
+    JList<JString> LoginMessages;
+    mutable std::mutex OperationMessageMutex;
+    JList<JString> OperationMessageList;
+    int Port = 0;
+    // A channel index is used only when it is below both Channels and 64.
+    int Channels = 0;
+    bool SupportPlayBack = false;
+    bool AutoLogin = false;
+    bool SavePassword = false;
+    // The device clock was more than 60 s off the PC clock at the last read.
+    bool ClockDeviation = false;
+    // Written only through SetConnectState.
+    std::atomic<DeviceConnectState> ConnectState = Disconnected;
+    JString DeviceTime;
+    JString LocalTime;
+    DeviceStatusData Status;
+    std::mutex OnlineUserMutex;
+    JVector<OnlineUserItem> OnlineUsers;
+    BaseSettingData BaseSettings;
+    NtpSettingData NtpSettings;
+    ChannelSettingData ChannelSettings[ChannelCount];
+    KeyControlSettingData KeyControlSettings;
+    NetworkSettingData NetworkSettings;
+    RecordTimingSettingData RecordTimingSettings;
+    ScheduledRestartSettingData ScheduledRestartSettings;
+    UserListData UserList;
+    JVector<JString> PlayBackFiles;
+    FirmwareVersionInfo LatestFirmware;
+
+    // Every signal carries the device first, as a key: listeners that act
+    // later look the device up again.
+    JSignal<Device*> ConnectStateChanged;
+    JSignal<Device*> DateTimeUpdated;
+    JSignal<Device*> ChannelSettingUpdated;
+    JSignal<Device*> DeviceStatusChanged;
+    JSignal<Device*> ChannelStatusChanged;
+    JSignal<Device*, RecordItem> RecordCompleted;
+    JSignal<Device*> OnlineUsersChanged;
+    JSignal<Device*> FirmwareVersionInfoChanged;
+};

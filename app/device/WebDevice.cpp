@@ -1,0 +1,106 @@
+#include <app/device/DeviceJson.h>
+#include <app/device/WebDevice.h>
+
+#include <nlohmann/json.hpp>
+#include <openssl/evp.h>
+
+#include <ctime>
+
+WebDevice::WebDevice(const JString& folder, const JString& id) : Device(folder, id) {}
+
+WebDevice::~WebDevice() = default;
+
+JString WebDevice::RequestURL(const char* operation) const
+{
+    return BaseURL + operation + "?Token=" + PercentEncode(Token);
+}
+
+JString WebDevice::RequestURL(const char* operation, int channel) const
+{
+    return RequestURL(operation) + JString::Format("&Channel=%d", channel + 1);
+}
+
+std::shared_ptr<HttpResponse> WebDevice::SendGet(const JString& url, ErrorCapture capture)
+{
+    HttpRequest request;
+    request.Url = url;
+    auto response = mHttp.Send(request);
+    if (capture == ErrorCapture::On)
+        CaptureResponseError(response);
+    return response;
+}
+
+std::shared_ptr<HttpResponse> WebDevice::SendPost(const JString& url, std::string body, ErrorCapture capture)
+{
+    HttpRequest request;
+    request.RequestMethod = HttpRequest::Method::Post;
+    request.Url = url;
+    request.Body = std::move(body);
+    auto response = mHttp.Send(request);
+    if (capture == ErrorCapture::On)
+        CaptureResponseError(response);
+    return response;
+}
+
+void WebDevice::CaptureResponseError(const std::shared_ptr<HttpResponse>& response)
+{
+    if (response && response->Status == 200)
+        return;
+    JList<JString> messages;
+    if (response) {
+        auto body = nlohmann::json::parse(response->Body, nullptr, false);
+        if (body.is_object() && body.contains("Error") && body["Error"].is_array()) {
+            for (auto& element : body["Error"]) {
+                if (element.is_string())
+                    messages.Append(JString(element.get<std::string>()));
+            }
+        }
+    }
+    SetOperationMessages(messages);
+}
+
+bool WebDevice::GetJson(const JString& url, nlohmann::json& reply)
+{
+    auto response = SendGet(url);
+    if (!response || response->Status != 200)
+        return false;
+    reply = nlohmann::json::parse(response->Body, nullptr, false);
+    return !reply.is_discarded();
+}
+
+bool WebDevice::PostJson(const JString& url, const nlohmann::json& body)
+{
+    auto response = SendPost(url, DeviceJson::Dump(body));
+    return response && response->Status == 200;
+}
+
+std::int64_t WebDevice::Now() const
+{
+    return mClock ? mClock() : std::int64_t(std::time(nullptr));
+}
+
+JString WebDevice::CalculateMD5(const JString& text)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (!EVP_Digest(text.Data(), size_t(text.ByteCount()), digest, &length, EVP_md5(), nullptr))
+        return {};
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string result;
+    for (unsigned int index = 0; index < length; ++index) {
+        result += hex[digest[index] >> 4];
+        result += hex[digest[index] & 15];
+    }
+    return JString(std::move(result));
+}
+
+JString WebDevice::TimeToString(std::int64_t seconds)
+{
+    std::time_t time = std::time_t(seconds);
+    std::tm local{};
+    if (!localtime_r(&time, &local))
+        return {};
+    char text[64];
+    std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return JString(text, int(length));
+}
