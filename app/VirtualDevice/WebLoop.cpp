@@ -1,6 +1,9 @@
 #include <app/VirtualDevice/WebLoop.h>
 #include <app/VirtualDevice/WebServer.h>
 
+// NOTE: Boost 1.74's Asio uses std::exchange without including <utility>.
+#include <utility>
+
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
