@@ -16,7 +16,7 @@ TEST(DateTime, DefaultHasYearsZeroAndFormats)
 
 TEST(DateTime, CopiesTheNineFieldsOfTm)
 {
-    tm source {};
+    tm source{};
     source.tm_sec = 1, source.tm_min = 2, source.tm_hour = 3, source.tm_mday = 4, source.tm_mon = 5;
     source.tm_year = 126, source.tm_wday = 6, source.tm_yday = 7, source.tm_isdst = 1;
     DateTime time(source);

@@ -35,7 +35,7 @@ struct SocketTarget final : WebInterface
     }
     void WebSocketClose(WebConnectionId) override { ++closes; }
 
-    std::atomic<int> closes {0};
+    std::atomic<int> closes{0};
 };
 
 // The host program with its own environment and a pipe from its output.
@@ -77,7 +77,7 @@ public:
     {
         std::string line;
         char c = 0;
-        pollfd ready {mOutput, POLLIN, 0};
+        pollfd ready{mOutput, POLLIN, 0};
         while (poll(&ready, 1, 20000) > 0 && read(mOutput, &c, 1) == 1 && c != '\n')
             line += c;
         return line;

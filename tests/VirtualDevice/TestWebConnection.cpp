@@ -18,7 +18,7 @@ struct Request
     }
     WebRequest request;
     WebReply reply;
-    WebConnection connection {request, reply};
+    WebConnection connection{request, reply};
 };
 
 } // namespace
@@ -65,10 +65,11 @@ TEST(WebConnection, ReadsTheChannel)
         bool read;
         int index;
     } cases[] = {
-        {"Channel=1", true, 0},     {"Channel=64", true, 63}, {"Channel=7x", true, 6},
-        {"Channel=+5", true, 4},    {"Channel=0", false, 0},  {"Channel=65", false, 0},
-        {"Channel=", false, 0},     {"Other=3", false, 0},    {"Channel=-1", false, 0},
-        {"Channel=99999999999999999999", false, 0},
+        {"Channel=1", true, 0},   {"Channel=64", true, 63},
+        {"Channel=7x", true, 6},  {"Channel=+5", true, 4},
+        {"Channel=0", false, 0},  {"Channel=65", false, 0},
+        {"Channel=", false, 0},   {"Other=3", false, 0},
+        {"Channel=-1", false, 0}, {"Channel=99999999999999999999", false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query);
@@ -152,12 +153,12 @@ TEST(WebConnection, ErrorAnswerBodies)
 TEST(WebConnection, JsonAnswersAreCompactAndSafe)
 {
     Request r("");
-    r.connection.ResponseJson(json {{"b", "100% %s %n"}, {"a", 1}});
+    r.connection.ResponseJson(json{{"b", "100% %s %n"}, {"a", 1}});
     EXPECT_EQ(r.reply.status, 200);
     EXPECT_EQ(r.reply.body, R"({"a":1,"b":"100% %s %n"})");
 
     Request invalid("");
-    invalid.connection.ResponseJson(json {{"Name", std::string("dev\xff\xfe")}});
+    invalid.connection.ResponseJson(json{{"Name", std::string("dev\xff\xfe")}});
     EXPECT_EQ(invalid.reply.body, "{\"Name\":\"dev\xEF\xBF\xBD\xEF\xBF\xBD\"}");
 
     Request ok("");

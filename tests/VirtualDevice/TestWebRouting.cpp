@@ -66,19 +66,20 @@ using Segments = std::vector<std::string>;
 
 TEST_F(WebRoutingTest, RoutesByTheFirstSegment)
 {
-    for (const char* target : {"/Device/Login", "//Device///Login/", "/Device/Login?ID=x/y", "Device/Login"}) {
+    for (const char* target :
+         {"/Device/Login", "//Device///Login/", "/Device/Login?ID=x/y", "Device/Login"}) {
         SCOPED_TRACE(target);
         device.calls.clear();
         WebReply reply;
         Route(target, reply);
         ASSERT_EQ(device.calls.size(), 1u);
-        EXPECT_EQ(device.calls[0], (Segments {"Device", "Login"}));
+        EXPECT_EQ(device.calls[0], (Segments{"Device", "Login"}));
         EXPECT_EQ(reply.status, 500);
         EXPECT_EQ(reply.body, R"({"Error":["Not logged in", "未登录", "未登錄"]})");
     }
     WebReply reply;
     Route("/Device/a/b/c", reply);
-    EXPECT_EQ(device.calls.back(), (Segments {"Device", "a", "b", "c"}));
+    EXPECT_EQ(device.calls.back(), (Segments{"Device", "a", "b", "c"}));
 }
 
 TEST_F(WebRoutingTest, WhatNoTargetAnswersIsAFile)
@@ -90,10 +91,7 @@ TEST_F(WebRoutingTest, WhatNoTargetAnswersIsAFile)
         uint64_t size;
     } cases[] = {
         {"/Device", 200, 19}, // one segment: the key "/", which has no target
-        {"/page.txt", 200, 4},
-        {"/", 404, 0},
-        {"", 404, 0},
-        {"/Other/page.txt", 404, 0},
+        {"/page.txt", 200, 4}, {"/", 404, 0}, {"", 404, 0}, {"/Other/page.txt", 404, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target);
@@ -120,7 +118,7 @@ TEST_F(WebRoutingTest, OneSegmentPathsGoToTheSlashTarget)
     WebReply reply;
     Route("/page.txt", reply);
     ASSERT_EQ(slash.calls.size(), 1u);
-    EXPECT_EQ(slash.calls[0], (Segments {"page.txt"}));
+    EXPECT_EQ(slash.calls[0], (Segments{"page.txt"}));
 }
 
 TEST_F(WebRoutingTest, AKeyKeepsItsFirstTarget)

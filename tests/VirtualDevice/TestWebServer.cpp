@@ -32,9 +32,9 @@ struct EchoTarget final : WebInterface
         else if (operation == "Error")
             connection->ResponseError(11);
         else if (operation == "Json")
-            connection->ResponseJson(json {{"Text", "100% %s %n"}});
+            connection->ResponseJson(json{{"Text", "100% %s %n"}});
         else if (operation == "Size")
-            connection->ResponseJson(json {{"Size", connection->Request().body.size()}});
+            connection->ResponseJson(json{{"Size", connection->Request().body.size()}});
         else
             return false;
         return true;
@@ -43,7 +43,7 @@ struct EchoTarget final : WebInterface
     void WebSocketClose(WebConnectionId) override { ++closes; }
 
     WebServer& server;
-    std::atomic<int> closes {0};
+    std::atomic<int> closes{0};
 };
 
 class WebServerTest : public testing::Test
@@ -61,7 +61,7 @@ protected:
     void TearDown() override { server.Disable(); }
 
     WebServer server;
-    EchoTarget target {server};
+    EchoTarget target{server};
     int port = -1;
 };
 
@@ -177,8 +177,8 @@ TEST_F(WebServerTest, LimitsRequestHeadersAndBodies)
 
 TEST_F(WebServerTest, CallsPollAndTimerCallBacksOnTheWebThread)
 {
-    std::atomic<int> polls {0};
-    std::atomic<bool> pollOnWebThread {true};
+    std::atomic<int> polls{0};
+    std::atomic<bool> pollOnWebThread{true};
     std::mutex ticksMutex;
     std::vector<std::chrono::steady_clock::time_point> ticks;
     server.RegisterCallBack(WebServer::Poll, "count", [&] {

@@ -4,7 +4,8 @@
 #include <thread>
 
 // Polls a condition until it holds or a generous watchdog runs out.
-template <typename Condition> bool WaitFor(Condition condition, std::chrono::milliseconds watchdog = std::chrono::seconds(20))
+template <typename Condition>
+bool WaitFor(Condition condition, std::chrono::milliseconds watchdog = std::chrono::seconds(20))
 {
     auto end = std::chrono::steady_clock::now() + watchdog;
     while (!condition()) {

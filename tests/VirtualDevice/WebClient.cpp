@@ -20,10 +20,11 @@ using tcp = asio::ip::tcp;
 static bool Connect(tcp::socket& socket, int port)
 {
     beast::error_code error;
-    socket.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)), error);
+    socket.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)),
+                   error);
     if (error)
         return false;
-    timeval timeout {20, 0};
+    timeval timeout{20, 0};
     setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     return true;
 }
@@ -31,7 +32,7 @@ static bool Connect(tcp::socket& socket, int port)
 struct HttpClient::State
 {
     asio::io_context context;
-    tcp::socket socket {context};
+    tcp::socket socket{context};
     beast::flat_buffer buffer;
     bool connected = false;
 };
@@ -85,7 +86,7 @@ void HttpClient::SendRaw(const std::string& bytes)
 
 bool HttpClient::WaitClosed(int timeoutMs)
 {
-    pollfd ready {mState->socket.native_handle(), POLLIN, 0};
+    pollfd ready{mState->socket.native_handle(), POLLIN, 0};
     for (;;) {
         if (poll(&ready, 1, timeoutMs) <= 0)
             return false;
@@ -99,7 +100,7 @@ bool HttpClient::WaitClosed(int timeoutMs)
 struct WebSocketClient::State
 {
     asio::io_context context;
-    websocket::stream<tcp::socket> stream {context};
+    websocket::stream<tcp::socket> stream{context};
     bool open = false;
 };
 
