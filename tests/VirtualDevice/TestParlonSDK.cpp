@@ -30,11 +30,13 @@ struct SocketTarget final : WebInterface
 {
     bool Entry(WebConnection* connection, JVector<WebString>&) override
     {
+        ++entries;
         WebServer::Instance()->UpgradeWebSocket(connection, this);
         return true;
     }
     void WebSocketClose(WebConnectionId) override { ++closes; }
 
+    std::atomic<int> entries{0};
     std::atomic<int> closes{0};
 };
 
@@ -126,7 +128,14 @@ TEST(ParlonSDK, InitStartsOnceAndExitReturnsWithClientsConnected)
     ParlonSDK_Exit();
     EXPECT_EQ(target.closes, 0);
 
+    // Nothing is routed while the service is stopped; the request waits.
+    int entries = target.entries;
+    idle.SendRaw("GET /Socket/Status HTTP/1.1\r\nHost: x\r\n\r\n");
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(target.entries, entries);
+
     EXPECT_EQ(ParlonSDK_Init(), port);
+    EXPECT_TRUE(WaitFor([&] { return target.entries == entries + 1; }));
     EXPECT_TRUE(socket.Close());
     EXPECT_TRUE(WaitFor([&] { return target.closes == 1; }));
     ParlonSDK_Exit();
