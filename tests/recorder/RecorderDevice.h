@@ -1,0 +1,54 @@
+#pragma once
+
+#include "RecorderFixture.h"
+#include "RecorderMessages.h"
+#include "RecorderTarget.h"
+
+#include <map>
+#include <string>
+
+// The device API answered from a fixture folder: the login and its tokens,
+// and the operations listed in README.md. Not thread-safe: the server's io
+// thread is its one caller.
+class RecorderDevice
+{
+public:
+    explicit RecorderDevice(std::string folder) : mFixture(std::move(folder)) {}
+
+    RecorderReply Handle(const RecorderRequest& request, const RecorderTarget& target);
+
+private:
+    struct Call
+    {
+        const RecorderTarget& Target;
+        const std::string& Body;
+        // The user whose login issued the request's token.
+        std::string UserName;
+    };
+    using Operation = RecorderReply (RecorderDevice::*)(const Call&);
+    struct Entry
+    {
+        std::string_view Name;
+        std::string_view Method;
+        bool NeedsToken;
+        Operation Run;
+    };
+
+    static const Entry* Find(std::string_view name);
+
+    RecorderReply Login(const Call& call);
+    RecorderReply GetDeviceInfo(const Call& call);
+    RecorderReply GetDeviceStatus(const Call& call);
+    RecorderReply GetSetting(const Call& call);
+    RecorderReply SetSetting(const Call& call);
+    RecorderReply GetChannelSetting(const Call& call);
+    RecorderReply SetChannelSetting(const Call& call);
+
+    RecorderReply Answer(const std::string& file) const;
+    RecorderReply Merge(const std::string& file, const std::string& body) const;
+    bool HasPermission(const std::string& userName, size_t index) const;
+
+    RecorderFixture mFixture;
+    // Token to user name; every login adds one.
+    std::map<std::string, std::string> mLogins;
+};

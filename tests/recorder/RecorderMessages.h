@@ -1,0 +1,44 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One request as the recorder received it; also an entry of its request log.
+struct RecorderRequest
+{
+    std::string Method;
+    // The path with its query, as sent ("/Device/Login?ID=...").
+    std::string Target;
+    std::string Body;
+    // The number of the connection that carried it, counting from 1, so that
+    // tests can tell whether requests shared a connection.
+    uint64_t Connection = 0;
+};
+
+// What the recorder does with one request.
+struct RecorderReply
+{
+    enum class Action
+    {
+        Answer,
+        // Keep the connection open and never answer.
+        Stall,
+        // Close the connection without answering.
+        Drop,
+    };
+
+    Action Kind = Action::Answer;
+    int Status = 200;
+    std::string ContentType = "application/json;charset=utf-8";
+    std::string Body;
+    // The answer is written this long after the request arrived.
+    std::chrono::milliseconds Delay{0};
+
+    static RecorderReply Json(std::string body);
+    // Status 500 with the error envelope {"Error":[texts...]}.
+    static RecorderReply Refusal(const std::vector<std::string>& texts);
+    static RecorderReply Stalled();
+    static RecorderReply Dropped();
+};

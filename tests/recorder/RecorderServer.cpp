@@ -1,0 +1,243 @@
+#include "RecorderServer.h"
+
+// NOTE: Asio 1.74 uses std::exchange in C++20 mode without including <utility>.
+#include <utility>
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+#include <array>
+#include <atomic>
+#include <future>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+// Firmware arrives in pieces of 64 KiB; a body far beyond that is no device request.
+constexpr std::uint64_t BodyLimit = 16 * 1024 * 1024;
+
+class Session : public std::enable_shared_from_this<Session>
+{
+public:
+    Session(tcp::socket socket, uint64_t number, const RecorderServer::Handler& handler)
+        : mSocket(std::move(socket)), mTimer(mSocket.get_executor()), mNumber(number), mHandler(handler)
+    {
+    }
+
+    void ReadRequest()
+    {
+        mParser.emplace();
+        mParser->body_limit(BodyLimit);
+        http::async_read(mSocket, mBuffer, *mParser,
+                         [self = shared_from_this()](beast::error_code error, std::size_t) {
+                             if (error)
+                                 self->Close();
+                             else
+                                 self->Answer();
+                         });
+    }
+
+    void Close()
+    {
+        beast::error_code ignored;
+        mTimer.cancel();
+        mSocket.shutdown(tcp::socket::shutdown_both, ignored);
+        mSocket.close(ignored);
+    }
+
+private:
+    void Answer()
+    {
+        auto& request = mParser->get();
+        RecorderReply reply = mHandler(
+            {std::string(request.method_string()), std::string(request.target()), request.body(), mNumber});
+        if (reply.Kind == RecorderReply::Action::Drop) {
+            Close();
+            return;
+        }
+        if (reply.Kind == RecorderReply::Action::Stall) {
+            WaitForClose();
+            return;
+        }
+        mResponse = {};
+        mResponse.version(request.version());
+        mResponse.result(static_cast<unsigned>(reply.Status));
+        mResponse.set(http::field::content_type, reply.ContentType);
+        mResponse.keep_alive(request.keep_alive());
+        mResponse.body() = std::move(reply.Body);
+        mResponse.prepare_payload();
+        if (reply.Delay.count() <= 0) {
+            Write();
+            return;
+        }
+        mTimer.expires_after(reply.Delay);
+        mTimer.async_wait([self = shared_from_this()](beast::error_code error) {
+            if (!error)
+                self->Write();
+        });
+    }
+
+    void Write()
+    {
+        http::async_write(mSocket, mResponse,
+                          [self = shared_from_this()](beast::error_code error, std::size_t) {
+                              if (error || self->mResponse.need_eof())
+                                  self->Close();
+                              else
+                                  self->ReadRequest();
+                          });
+    }
+
+    // A stalled request is never answered; the connection lives until the
+    // client gives up or the server closes it.
+    void WaitForClose()
+    {
+        mSocket.async_read_some(asio::buffer(mDiscard),
+                                [self = shared_from_this()](beast::error_code error, std::size_t) {
+                                    if (error)
+                                        self->Close();
+                                    else
+                                        self->WaitForClose();
+                                });
+    }
+
+    tcp::socket mSocket;
+    asio::steady_timer mTimer;
+    uint64_t mNumber;
+    const RecorderServer::Handler& mHandler;
+    beast::flat_buffer mBuffer;
+    std::optional<http::request_parser<http::string_body>> mParser;
+    http::response<http::string_body> mResponse;
+    std::array<char, 256> mDiscard{};
+};
+
+} // namespace
+
+struct RecorderServer::Impl
+{
+    explicit Impl(Handler handler) : mHandler(std::move(handler)) {}
+
+    bool Listen(uint16_t port)
+    {
+        beast::error_code error;
+        tcp::endpoint endpoint(asio::ip::address_v4::loopback(), port);
+        mAcceptor.open(endpoint.protocol(), error);
+        if (!error)
+            mAcceptor.set_option(asio::socket_base::reuse_address(true), error);
+        if (!error)
+            mAcceptor.bind(endpoint, error);
+        if (!error)
+            mAcceptor.listen(asio::socket_base::max_listen_connections, error);
+        if (!error)
+            mPort = mAcceptor.local_endpoint(error).port();
+        if (error) {
+            beast::error_code ignored;
+            mAcceptor.close(ignored);
+            return false;
+        }
+        Accept();
+        return true;
+    }
+
+    void Accept()
+    {
+        mAcceptor.async_accept([this, generation = mGeneration](beast::error_code error, tcp::socket socket) {
+            // A listener closed meanwhile (offline, stop) ends its accept loop.
+            if (generation != mGeneration)
+                return;
+            if (!error) {
+                auto session = std::make_shared<Session>(std::move(socket), ++mConnections, mHandler);
+                std::erase_if(mSessions, [](auto& weak) { return weak.expired(); });
+                mSessions.push_back(session);
+                session->ReadRequest();
+            }
+            Accept();
+        });
+    }
+
+    void CloseAll()
+    {
+        beast::error_code ignored;
+        ++mGeneration;
+        mAcceptor.close(ignored);
+        for (auto& weak : mSessions) {
+            if (auto session = weak.lock())
+                session->Close();
+        }
+        mSessions.clear();
+    }
+
+    template <typename Function> auto RunOnIoThread(Function function)
+    {
+        std::packaged_task<decltype(function())()> task(std::move(function));
+        auto result = task.get_future();
+        asio::post(mContext, [&task] { task(); });
+        return result.get();
+    }
+
+    Handler mHandler;
+    asio::io_context mContext;
+    std::optional<asio::executor_work_guard<asio::io_context::executor_type>> mWork{mContext.get_executor()};
+    tcp::acceptor mAcceptor{mContext};
+    unsigned mGeneration = 0;
+    uint64_t mConnections = 0;
+    std::vector<std::weak_ptr<Session>> mSessions;
+    std::atomic<uint16_t> mPort = 0;
+    std::thread mThread;
+};
+
+RecorderServer::RecorderServer(Handler handler) : mHandler(std::move(handler)) {}
+
+RecorderServer::~RecorderServer()
+{
+    Stop();
+}
+
+bool RecorderServer::Start()
+{
+    if (mImpl)
+        return false;
+    auto impl = std::make_unique<Impl>(mHandler);
+    if (!impl->Listen(0))
+        return false;
+    impl->mThread = std::thread([context = &impl->mContext] { context->run(); });
+    mImpl = std::move(impl);
+    return true;
+}
+
+void RecorderServer::Stop()
+{
+    if (!mImpl)
+        return;
+    mImpl->RunOnIoThread([this] {
+        mImpl->CloseAll();
+        mImpl->mWork.reset();
+    });
+    mImpl->mThread.join();
+    mImpl.reset();
+}
+
+uint16_t RecorderServer::Port() const
+{
+    return mImpl ? mImpl->mPort.load() : 0;
+}
+
+void RecorderServer::GoOffline()
+{
+    if (mImpl)
+        mImpl->RunOnIoThread([this] { mImpl->CloseAll(); });
+}
+
+bool RecorderServer::GoOnline()
+{
+    return mImpl &&
+           mImpl->RunOnIoThread([this] { return mImpl->mAcceptor.is_open() || mImpl->Listen(mImpl->mPort); });
+}

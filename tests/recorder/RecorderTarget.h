@@ -1,0 +1,20 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// A request target split for routing: "/Device/GetChannelSetting?Token=T&Channel=3"
+// names the operation "GetChannelSetting" with the query values decoded.
+struct RecorderTarget
+{
+    std::string Path;
+    // The segment after "/Device/"; empty for any other path.
+    std::string Operation;
+    std::map<std::string, std::string> Query;
+
+    static RecorderTarget Parse(std::string_view target);
+
+    std::optional<std::string> Value(const std::string& name) const;
+};

@@ -1,0 +1,95 @@
+#include "TestRecorder.h"
+
+#include "RecorderDevice.h"
+
+#include <filesystem>
+
+TestRecorder::TestRecorder() : mServer([this](const RecorderRequest& request) { return Handle(request); }) {}
+
+TestRecorder::~TestRecorder()
+{
+    Stop();
+}
+
+bool TestRecorder::Start(const std::string& fixtureFolder)
+{
+    if (Port() != 0 || !std::filesystem::is_directory(fixtureFolder))
+        return false;
+    mDevice = std::make_unique<RecorderDevice>(fixtureFolder);
+    return mServer.Start();
+}
+
+void TestRecorder::Stop()
+{
+    mServer.Stop();
+    mDevice.reset();
+}
+
+std::string TestRecorder::BaseUrl() const
+{
+    return "http://127.0.0.1:" + std::to_string(Port()) + "/Device/";
+}
+
+void TestRecorder::Refuse(const std::string& operation, const std::vector<std::string>& texts, int times)
+{
+    mScript.Add(operation, {RecorderReply::Refusal(texts)}, times);
+}
+
+void TestRecorder::Answer(const std::string& operation, int status, const std::string& body, int times)
+{
+    RecorderReply reply = RecorderReply::Json(body);
+    reply.Status = status;
+    mScript.Add(operation, {reply}, times);
+}
+
+void TestRecorder::Delay(const std::string& operation, std::chrono::milliseconds delay, int times)
+{
+    RecorderReply reply;
+    reply.Delay = delay;
+    mScript.Add(operation, {reply, false}, times);
+}
+
+void TestRecorder::Stall(const std::string& operation, int times)
+{
+    mScript.Add(operation, {RecorderReply::Stalled()}, times);
+}
+
+void TestRecorder::Drop(const std::string& operation, int times)
+{
+    mScript.Add(operation, {RecorderReply::Dropped()}, times);
+}
+
+std::vector<RecorderRequest> TestRecorder::Requests() const
+{
+    std::lock_guard lock(mLogMutex);
+    return mRequests;
+}
+
+void TestRecorder::ClearRequests()
+{
+    std::lock_guard lock(mLogMutex);
+    mRequests.clear();
+}
+
+bool TestRecorder::WaitForRequests(size_t count, std::chrono::milliseconds timeout) const
+{
+    std::unique_lock lock(mLogMutex);
+    return mLogged.wait_for(lock, timeout, [&] { return mRequests.size() >= count; });
+}
+
+RecorderReply TestRecorder::Handle(const RecorderRequest& request)
+{
+    {
+        std::lock_guard lock(mLogMutex);
+        mRequests.push_back(request);
+    }
+    mLogged.notify_all();
+    auto target = RecorderTarget::Parse(request.Target);
+    auto rule = mScript.Take(target.Operation);
+    if (rule && rule->ReplacesAnswer)
+        return rule->Reply;
+    RecorderReply reply = mDevice->Handle(request, target);
+    if (rule)
+        reply.Delay = rule->Reply.Delay;
+    return reply;
+}

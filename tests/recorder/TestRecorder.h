@@ -1,0 +1,74 @@
+#pragma once
+
+#include "RecorderMessages.h"
+#include "RecorderScript.h"
+#include "RecorderServer.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class RecorderDevice;
+
+// A stand-in for a call recorder, for testing the device client end to end.
+// It answers the device API over HTTP on 127.0.0.1 from a fixture folder
+// (RecorderFixture.h; WriteDefaultFixture in RecorderDefaults.h writes one),
+// and tests script it to refuse, delay, stall or drop requests, take it off
+// the network and back, and read the requests it received. Every method may
+// be called from any thread; Start, Stop and the offline switch from one at
+// a time.
+class TestRecorder
+{
+public:
+    static constexpr int Always = RecorderScript::Always;
+
+    TestRecorder();
+    ~TestRecorder();
+    TestRecorder(const TestRecorder&) = delete;
+    TestRecorder& operator=(const TestRecorder&) = delete;
+
+    [[nodiscard]] bool Start(const std::string& fixtureFolder);
+    // Closes every connection, stalled ones included, and joins the io thread.
+    void Stop();
+    uint16_t Port() const { return mServer.Port(); }
+    // "http://127.0.0.1:<port>/Device/"
+    std::string BaseUrl() const;
+
+    // Offline refuses connections and closes the open ones; online listens
+    // again on the same port. Logins stay valid across.
+    void GoOffline() { mServer.GoOffline(); }
+    [[nodiscard]] bool GoOnline() { return mServer.GoOnline(); }
+
+    // Scripting, per operation name ("Login", "GetBaseSetting"), for the next
+    // `times` requests of that operation.
+    // Refuses with status 500 and the error envelope holding these texts.
+    void Refuse(const std::string& operation, const std::vector<std::string>& texts, int times = Always);
+    // Answers this status and body instead.
+    void Answer(const std::string& operation, int status, const std::string& body, int times = Always);
+    // Answers as usual, that much later.
+    void Delay(const std::string& operation, std::chrono::milliseconds delay, int times = Always);
+    // Never answers; the connection stays open until the client closes it.
+    void Stall(const std::string& operation, int times = Always);
+    // Closes the connection without an answer.
+    void Drop(const std::string& operation, int times = Always);
+    void ClearScript() { mScript.Clear(); }
+
+    // The requests received since the start or the last clear, in order.
+    std::vector<RecorderRequest> Requests() const;
+    void ClearRequests();
+    [[nodiscard]] bool WaitForRequests(size_t count, std::chrono::milliseconds timeout) const;
+
+private:
+    RecorderReply Handle(const RecorderRequest& request);
+
+    RecorderScript mScript;
+    std::unique_ptr<RecorderDevice> mDevice;
+    mutable std::mutex mLogMutex;
+    mutable std::condition_variable mLogged;
+    std::vector<RecorderRequest> mRequests;
+    RecorderServer mServer;
+};
