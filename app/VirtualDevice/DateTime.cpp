@@ -14,7 +14,7 @@ DateTime::DateTime(const tm& time)
 DateTime& DateTime::Now()
 {
     time_t now = std::time(nullptr);
-    tm local {};
+    tm local{};
     if (localtime_r(&now, &local))
         *this = DateTime(local);
     return *this;
@@ -39,7 +39,8 @@ bool DateTime::ParseDateTime(const char* text, bool withSeconds)
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     int read = 0;
     if (text && withSeconds)
-        read = std::sscanf(text, "%04d-%02d-%02d %02d:%02d:%02d", &year, &month, &day, &hour, &minute, &second);
+        read =
+            std::sscanf(text, "%04d-%02d-%02d %02d:%02d:%02d", &year, &month, &day, &hour, &minute, &second);
     else if (text)
         read = std::sscanf(text, "%04d-%02d-%02d %02d:%02d", &year, &month, &day, &hour, &minute);
     if (read != (withSeconds ? 6 : 5)) {
@@ -57,8 +58,8 @@ bool DateTime::ParseDateTime(const char* text, bool withSeconds)
 
 JString DateTime::ToString() const
 {
-    return JString::Format("%04d-%02d-%02d %02d:%02d:%02d", tm_year + 1900, tm_mon + 1, tm_mday, tm_hour, tm_min,
-                           tm_sec);
+    return JString::Format("%04d-%02d-%02d %02d:%02d:%02d", tm_year + 1900, tm_mon + 1, tm_mday, tm_hour,
+                           tm_min, tm_sec);
 }
 
 bool DateTime::SetSystemTime(const DateTime&)

@@ -12,7 +12,8 @@ Environment* Environment::Instance()
 }
 
 Environment::Environment()
-    : mWorkFolder(WorkFolderFor(JFilePath::AppDataLocation())), mVirtualDeviceFolder(mWorkFolder + "/VirtualDevice")
+    : mWorkFolder(WorkFolderFor(JFilePath::AppDataLocation())),
+      mVirtualDeviceFolder(mWorkFolder + "/VirtualDevice")
 {
 }
 

@@ -31,8 +31,8 @@ static bool RealPath(const std::string& path, std::string& real)
 void StaticFiles::Serve(const WebRequest& request, const char* root, WebReply& reply)
 {
     std::string decoded;
-    if ((request.method != "GET" && request.method != "HEAD") || !WebRequest::UrlDecode(request.Path(), false, decoded) ||
-        decoded.find('\0') != std::string::npos) {
+    if ((request.method != "GET" && request.method != "HEAD") ||
+        !WebRequest::UrlDecode(request.Path(), false, decoded) || decoded.find('\0') != std::string::npos) {
         NotFound(reply);
         return;
     }
@@ -62,7 +62,9 @@ void StaticFiles::Serve(const WebRequest& request, const char* root, WebReply& r
 void StaticFiles::ServeFile(const char* path, WebReply& reply)
 {
     int file = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    struct stat status {};
+    struct stat status
+    {
+    };
     if (file < 0 || fstat(file, &status) != 0 || !S_ISREG(status.st_mode)) {
         if (file >= 0)
             close(file);

@@ -45,6 +45,9 @@ void WebConnection::ConvertToWebSocket()
 
 bool WebConnection::ParseJson(nlohmann::json& value) const
 {
+    // NOTE: the JSON reader stops at a NUL byte, which no JSON text holds.
+    if (mRequest.body.find('\0') != std::string::npos)
+        return false;
     auto parsed = nlohmann::json::parse(mRequest.body, nullptr, false);
     if (parsed.is_discarded())
         return false;

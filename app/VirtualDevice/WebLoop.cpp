@@ -1,6 +1,9 @@
 #include <app/VirtualDevice/WebLoop.h>
 #include <app/VirtualDevice/WebServer.h>
 
+// NOTE: Boost 1.74's Asio uses std::exchange without including <utility>.
+#include <utility>
+
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -35,9 +38,9 @@ struct WebLoop::State
     void Closed(WebConnectionId id);
 
     WebServer& server;
-    asio::io_context context {1};
-    tcp::acceptor acceptor {context};
-    asio::steady_timer timer {context};
+    asio::io_context context{1};
+    tcp::acceptor acceptor{context};
+    asio::steady_timer timer{context};
     std::chrono::steady_clock::time_point nextTick;
     std::map<WebConnectionId, std::shared_ptr<WebSession>> sessions;
     WebConnectionId lastId = 0;
@@ -82,8 +85,9 @@ private:
         mParser->header_limit(HeaderLimit);
         mParser->body_limit(BodyLimit);
         mStream.expires_after(mLoop.idleTimeout);
-        http::async_read(mStream, mBuffer, *mParser,
-                         [self = shared_from_this()](beast::error_code error, size_t) { self->OnRequest(error); });
+        http::async_read(
+            mStream, mBuffer, *mParser,
+            [self = shared_from_this()](beast::error_code error, size_t) { self->OnRequest(error); });
     }
 
     void OnRequest(beast::error_code error)
@@ -133,7 +137,8 @@ private:
         beast::file file;
         file.native_handle(reply.TakeFile());
         if (request.method() == http::verb::head) {
-            auto response = std::make_shared<http::response<http::empty_body>>(http::status::ok, request.version());
+            auto response =
+                std::make_shared<http::response<http::empty_body>>(http::status::ok, request.version());
             response->set(http::field::content_type, reply.contentType);
             response->content_length(reply.fileSize);
             response->keep_alive(request.keep_alive());
@@ -143,7 +148,8 @@ private:
         beast::error_code error;
         http::file_body::value_type body;
         body.reset(std::move(file), error);
-        auto response = std::make_shared<http::response<http::file_body>>(http::status::ok, request.version());
+        auto response =
+            std::make_shared<http::response<http::file_body>>(http::status::ok, request.version());
         response->set(http::field::content_type, reply.contentType);
         response->body() = std::move(body);
         response->keep_alive(request.keep_alive());
@@ -168,7 +174,7 @@ private:
         mWebSocket = std::make_unique<websocket::stream<beast::tcp_stream>>(std::move(mStream));
         // The service sends nothing on its WebSockets, so they never count as idle.
         beast::get_lowest_layer(*mWebSocket).expires_never();
-        mWebSocket->set_option(websocket::stream_base::timeout {30s, websocket::stream_base::none(), false});
+        mWebSocket->set_option(websocket::stream_base::timeout{30s, websocket::stream_base::none(), false});
         mWebSocket->read_message_max(BodyLimit);
         mWebSocket->async_accept(request, [self = shared_from_this()](beast::error_code error) {
             if (error)

@@ -88,16 +88,16 @@ private:
     std::map<JString, CallBack>* CallBacks(int type);
     [[nodiscard]] bool Open(int port);
 
-    std::atomic<int> mPort {-1};
+    std::atomic<int> mPort{-1};
     std::unique_ptr<WebLoop> mLoop;
-    JString mListenAddress {"0.0.0.0"};
+    JString mListenAddress{"0.0.0.0"};
     std::optional<int> mFixedPort;
     std::mutex mMutex;
     std::map<WebString, WebInterface*> mInterfaces;
     std::map<JString, CallBack> mPollCallBacks;
     std::map<JString, CallBack> mTimerCallBacks;
     std::map<WebConnectionId, WebInterface*> mWebSocketOwners;
-    std::atomic<bool> mRunning {false};
+    std::atomic<bool> mRunning{false};
 };
 
 } // namespace VirtualDevice

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// Blocking loopback clients for the web server tests, on Boost.Beast, with a
+// generous receive time-out so that a failure cannot hang a test.
+
+struct HttpAnswer
+{
+    bool received = false;
+    int status = 0;
+    std::string contentType;
+    uint64_t contentLength = 0;
+    std::string body;
+};
+
+class HttpClient
+{
+public:
+    explicit HttpClient(int port);
+    ~HttpClient();
+
+    bool IsConnected() const;
+    HttpAnswer Request(const std::string& method, const std::string& target, const std::string& body = {});
+    void SendRaw(const std::string& bytes);
+    // True when the server closes the connection within the time-out.
+    bool WaitClosed(int timeoutMs = 20000);
+
+    struct State;
+
+private:
+    std::unique_ptr<State> mState;
+};
+
+class WebSocketClient
+{
+public:
+    WebSocketClient(int port, const std::string& target);
+    ~WebSocketClient();
+
+    bool IsOpen() const;
+    bool Send(const std::string& text);
+    // A close handshake; false when it did not complete.
+    bool Close();
+    // Drops the TCP connection without a close frame.
+    void Drop();
+
+    struct State;
+
+private:
+    std::unique_ptr<State> mState;
+};
