@@ -47,7 +47,11 @@ bool WriteAll(int fd, const char* data, size_t size)
 // A new file is a program when it starts like one.
 bool LooksExecutable(const char* head, size_t size)
 {
-    return (size >= 4 && std::memcmp(head, "\x7F" "ELF", 4) == 0) || (size >= 2 && std::memcmp(head, "#!", 2) == 0);
+    return (size >= 4 && std::memcmp(head,
+                                     "\x7F"
+                                     "ELF",
+                                     4) == 0) ||
+           (size >= 2 && std::memcmp(head, "#!", 2) == 0);
 }
 
 } // namespace
@@ -107,7 +111,9 @@ bool PlanInstaller::Install(const fs::path& staged, const fs::path& target) cons
 
     std::vector<char> block(65536);
     mode_t mode = 0644;
-    struct stat installed{};
+    struct stat installed
+    {
+    };
     const bool replaces = stat(target.c_str(), &installed) == 0;
     bool first = true, written = true;
     for (;;) {

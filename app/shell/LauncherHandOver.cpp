@@ -59,8 +59,11 @@ bool LauncherHandOver::Swap(const JString& stagedLauncher)
 // The copy keeps the mode of the launcher it replaces, so it stays executable.
 bool LauncherHandOver::CopyLauncher(const JString& stagedLauncher, const JString& target)
 {
-    struct stat installed{};
-    const mode_t mode = stat(InRoot(UpdatePath::LauncherFile), &installed) == 0 ? installed.st_mode & 07777 : 0755;
+    struct stat installed
+    {
+    };
+    const mode_t mode =
+        stat(InRoot(UpdatePath::LauncherFile), &installed) == 0 ? installed.st_mode & 07777 : 0755;
     JFile source(stagedLauncher), copy(target);
     if (!source.Open(JFile::ReadOnly) || !copy.Open(JFile::WriteOnly | JFile::Truncate | JFile::Create))
         return false;

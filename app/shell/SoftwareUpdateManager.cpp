@@ -86,8 +86,8 @@ void SoftwareUpdateManager::Run()
 
 void SoftwareUpdateManager::FetchReleaseInfo()
 {
-    std::optional<std::string> body =
-        mCheckFetcher.Get(UpdateServer::ApplicationUrl() + "Version.json", 10, UpdateFetcher::ReleaseFileLimit);
+    std::optional<std::string> body = mCheckFetcher.Get(UpdateServer::ApplicationUrl() + "Version.json", 10,
+                                                        UpdateFetcher::ReleaseFileLimit);
     if (!body) {
         SetLastError(CheckFailed);
         return;

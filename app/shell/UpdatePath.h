@@ -26,7 +26,11 @@ std::optional<std::string> Normalize(std::string_view path);
 
 struct PlanEntry
 {
-    enum class Kind { File, Delete };
+    enum class Kind
+    {
+        File,
+        Delete
+    };
     Kind Action;
     // Normalized.
     std::string Path;

@@ -84,7 +84,8 @@ bool UpdatePreparation::ReadManifest(const std::string& body, const JString& ver
 {
     try {
         json manifest = json::parse(body);
-        if (manifest.value("Schema", 0) != 1 || manifest.value("Version", std::string()) != version.StdString())
+        if (manifest.value("Schema", 0) != 1 ||
+            manifest.value("Version", std::string()) != version.StdString())
             return false;
         for (const json& element : manifest.value("Files", json::array())) {
             File file;
@@ -94,7 +95,8 @@ bool UpdatePreparation::ReadManifest(const std::string& body, const JString& ver
             file.CompressedSHA256 = JString(Text(element, "CompressedSHA256"));
             file.Size = Unsigned(element, "Size");
             file.CompressedSize = Unsigned(element, "CompressedSize");
-            if (!path || !package || !element.contains("Compression") || Text(element, "Compression") != "gzip")
+            if (!path || !package || !element.contains("Compression") ||
+                Text(element, "Compression") != "gzip")
                 return false;
             file.IsLauncher = Text(element, "Path") == UpdatePath::LauncherFile;
             file.Path = *path;
