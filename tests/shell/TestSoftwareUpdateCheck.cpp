@@ -1,6 +1,6 @@
 #include <app/shell/SoftwareUpdateManager.h>
 
-#include "UpdateRelease.h"
+#include "ReleaseServer.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -45,10 +45,10 @@ protected:
 
     void PublishInfo(const json& info)
     {
-        UpdateRelease::WriteText(mRelease.AppFolder() + "/Version.json", info.dump());
+        ReleaseServer::WriteText(mRelease.AppFolder() + "/Version.json", info.dump());
     }
 
-    UpdateRelease mRelease;
+    ReleaseServer mRelease;
     SoftwareUpdateManager mManager{MakeTestFolder("check-root").c_str(), 1};
     std::mutex mMutex;
     std::condition_variable mChanged;
@@ -113,7 +113,7 @@ TEST_F(SoftwareUpdateCheckTest, AFailedCheckKeepsTheLastResults)
         "",
     };
     for (const std::string& body : failing) {
-        UpdateRelease::WriteText(mRelease.AppFolder() + "/Version.json", body);
+        ReleaseServer::WriteText(mRelease.AppFolder() + "/Version.json", body);
         Check();
         EXPECT_EQ(mManager.LastErrorWord(), "SoftwareUpdateCheckFailed") << body;
         EXPECT_TRUE(mManager.HasUpdate()) << body;
@@ -132,7 +132,7 @@ TEST_F(SoftwareUpdateCheckTest, OnlyVerifiedHttpsWithoutRedirectsIsAccepted)
 {
     PublishInfo(Newer);
     const std::string port = mRelease.BaseUrl().substr(mRelease.BaseUrl().rfind(':'));
-    const std::string trusted = UpdateRelease::TrustedAuthority() + "/ca.pem";
+    const std::string trusted = ReleaseServer::TrustedAuthority() + "/ca.pem";
     struct Case
     {
         std::string url;
@@ -140,7 +140,7 @@ TEST_F(SoftwareUpdateCheckTest, OnlyVerifiedHttpsWithoutRedirectsIsAccepted)
     } cases[] = {
         {mRelease.BaseUrl() + "/redirect", trusted},
         {"http://127.0.0.1" + port, trusted},
-        {mRelease.BaseUrl(), UpdateRelease::OtherAuthority() + "/ca.pem"},
+        {mRelease.BaseUrl(), ReleaseServer::OtherAuthority() + "/ca.pem"},
         {"https://localhost" + port, trusted},
     };
     for (const Case& test : cases) {

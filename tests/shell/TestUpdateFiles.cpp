@@ -1,6 +1,6 @@
 #include <app/shell/UpdateFiles.h>
 
-#include "UpdateRelease.h"
+#include "ReleaseServer.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -27,8 +27,8 @@ protected:
     // The file and its package made by gzip.
     std::string Packaged(const std::string& content)
     {
-        UpdateRelease::WriteText(mFolder + "/source", content);
-        EXPECT_TRUE(UpdateRelease::Run("gzip -c '" + mFolder + "/source' > '" + mFolder + "/package.gz'"));
+        ReleaseServer::WriteText(mFolder + "/source", content);
+        EXPECT_TRUE(ReleaseServer::Run("gzip -c '" + mFolder + "/source' > '" + mFolder + "/package.gz'"));
         return mFolder + "/package.gz";
     }
 
@@ -40,8 +40,8 @@ TEST_F(UpdateFilesTest, DigestsMatchSha256sum)
 {
     EXPECT_EQ(HexDigest(reinterpret_cast<const unsigned char*>("\x00\x0F\xA0\xFF"), 4), "000FA0FF");
     for (size_t size : {size_t(0), size_t(1), size_t(65536), size_t(300000)}) {
-        UpdateRelease::WriteText(mFolder + "/hashed", Sample(size));
-        EXPECT_EQ(SHA256File((mFolder + "/hashed").c_str()), UpdateRelease::Sha256Sum(mFolder + "/hashed"))
+        ReleaseServer::WriteText(mFolder + "/hashed", Sample(size));
+        EXPECT_EQ(SHA256File((mFolder + "/hashed").c_str()), ReleaseServer::Sha256Sum(mFolder + "/hashed"))
             << size;
     }
     EXPECT_EQ(SHA256Text("abc"), "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD");
@@ -53,7 +53,7 @@ TEST_F(UpdateFilesTest, GzipPackagesInflateToTheirFile)
     for (size_t size : {size_t(0), size_t(10), size_t(65536), size_t(1000000)}) {
         const std::string content = Sample(size);
         ASSERT_TRUE(DecompressGzip(Packaged(content).c_str(), mTarget.c_str(), size)) << size;
-        EXPECT_EQ(UpdateRelease::ReadText(mTarget), content);
+        EXPECT_EQ(ReleaseServer::ReadText(mTarget), content);
         EXPECT_FALSE(std::filesystem::exists(mTarget + ".tmp"));
     }
 }
@@ -61,17 +61,17 @@ TEST_F(UpdateFilesTest, GzipPackagesInflateToTheirFile)
 TEST_F(UpdateFilesTest, DataAfterTheFirstMemberIsIgnored)
 {
     const std::string package = Packaged("first member\n");
-    UpdateRelease::WriteText(mFolder + "/second", "second member\n");
-    ASSERT_TRUE(UpdateRelease::Run("gzip -c '" + mFolder + "/second' >> '" + package + "'"));
+    ReleaseServer::WriteText(mFolder + "/second", "second member\n");
+    ASSERT_TRUE(ReleaseServer::Run("gzip -c '" + mFolder + "/second' >> '" + package + "'"));
     ASSERT_TRUE(DecompressGzip(package.c_str(), mTarget.c_str(), 100));
-    EXPECT_EQ(UpdateRelease::ReadText(mTarget), "first member\n");
+    EXPECT_EQ(ReleaseServer::ReadText(mTarget), "first member\n");
 }
 
 TEST_F(UpdateFilesTest, BadPackagesLeaveTheOldFile)
 {
     const std::string content = Sample(200000);
     const std::string package = Packaged(content);
-    const std::string whole = UpdateRelease::ReadText(package);
+    const std::string whole = ReleaseServer::ReadText(package);
     struct Case
     {
         const char* name;
@@ -85,10 +85,10 @@ TEST_F(UpdateFilesTest, BadPackagesLeaveTheOldFile)
         {"over the limit", whole, content.size() - 1},
     };
     for (const Case& test : cases) {
-        UpdateRelease::WriteText(mTarget, "old");
-        UpdateRelease::WriteText(mFolder + "/bad.gz", test.bytes);
+        ReleaseServer::WriteText(mTarget, "old");
+        ReleaseServer::WriteText(mFolder + "/bad.gz", test.bytes);
         EXPECT_FALSE(DecompressGzip((mFolder + "/bad.gz").c_str(), mTarget.c_str(), test.limit)) << test.name;
-        EXPECT_EQ(UpdateRelease::ReadText(mTarget), "old") << test.name;
+        EXPECT_EQ(ReleaseServer::ReadText(mTarget), "old") << test.name;
         EXPECT_FALSE(std::filesystem::exists(mTarget + ".tmp")) << test.name;
     }
     EXPECT_FALSE(DecompressGzip((mFolder + "/missing.gz").c_str(), mTarget.c_str(), 10));

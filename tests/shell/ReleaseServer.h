@@ -11,7 +11,7 @@
 // A release on a loopback HTTPS update server: a throwaway certificate
 // authority made by openssl, packages made by gzip and hashes by sha256sum.
 // Start points the update client at the server through the test overrides.
-class UpdateRelease
+class ReleaseServer
 {
 public:
     struct File

@@ -1,4 +1,4 @@
-#include "UpdateRelease.h"
+#include "ReleaseServer.h"
 
 #include "support/TestEnvironment.h"
 
@@ -18,12 +18,12 @@ std::string Quoted(const std::string& text)
 
 } // namespace
 
-bool UpdateRelease::Run(const std::string& command)
+bool ReleaseServer::Run(const std::string& command)
 {
     return std::system(command.c_str()) == 0;
 }
 
-std::string UpdateRelease::Sha256Sum(const std::string& path)
+std::string ReleaseServer::Sha256Sum(const std::string& path)
 {
     std::string output;
     if (FILE* pipe = popen(("sha256sum " + Quoted(path)).c_str(), "r")) {
@@ -38,13 +38,13 @@ std::string UpdateRelease::Sha256Sum(const std::string& path)
     return output;
 }
 
-void UpdateRelease::WriteText(const std::string& path, const std::string& content)
+void ReleaseServer::WriteText(const std::string& path, const std::string& content)
 {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << content;
 }
 
-std::string UpdateRelease::ReadText(const std::string& path)
+std::string ReleaseServer::ReadText(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
     std::stringstream text;
@@ -52,7 +52,7 @@ std::string UpdateRelease::ReadText(const std::string& path)
     return text.str();
 }
 
-std::string UpdateRelease::MakeAuthority(const std::string& name)
+std::string ReleaseServer::MakeAuthority(const std::string& name)
 {
     const std::string folder = MakeTestFolder("authority-" + name);
     const std::string key = "-newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
@@ -69,19 +69,19 @@ std::string UpdateRelease::MakeAuthority(const std::string& name)
     return folder;
 }
 
-std::string UpdateRelease::TrustedAuthority()
+std::string ReleaseServer::TrustedAuthority()
 {
     static const std::string folder = MakeAuthority("trusted");
     return folder;
 }
 
-std::string UpdateRelease::OtherAuthority()
+std::string ReleaseServer::OtherAuthority()
 {
     static const std::string folder = MakeAuthority("other");
     return folder;
 }
 
-bool UpdateRelease::Start()
+bool ReleaseServer::Start()
 {
     static int count = 0;
     mWww = MakeTestFolder("www-" + std::to_string(++count));
@@ -98,7 +98,7 @@ bool UpdateRelease::Start()
     return true;
 }
 
-nlohmann::json UpdateRelease::Package(const std::vector<File>& files, const std::string& packageFolder) const
+nlohmann::json ReleaseServer::Package(const std::vector<File>& files, const std::string& packageFolder) const
 {
     nlohmann::json elements = nlohmann::json::array();
     const std::string sources = MakeTestFolder("release-sources");
@@ -121,7 +121,7 @@ nlohmann::json UpdateRelease::Package(const std::vector<File>& files, const std:
     return elements;
 }
 
-void UpdateRelease::Publish(const std::string& version, const nlohmann::json& manifest,
+void ReleaseServer::Publish(const std::string& version, const nlohmann::json& manifest,
                             const std::string& manifestPath, nlohmann::json info) const
 {
     const std::string path = AppFolder() + "/" + manifestPath;
