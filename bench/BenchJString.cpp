@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -44,62 +45,61 @@ std::string ChineseText(size_t bytes)
     return text;
 }
 
-// The baseline: find-and-append over std::string, measured in the same run.
-double gBaselineSecondsPerMiB = 0;
-
-void StdStringReplaceBaseline(benchmark::State& state)
+// The baseline: find-and-append over std::string.
+std::string StdStringReplace(const std::string& text, const std::string& before, const std::string& after)
 {
-    const size_t bytes = size_t(state.range(0)) * KiB;
-    const std::string source = MixedText(bytes, int(state.range(0) * OccurrencesPerMiB / 1024));
-    const std::string before = Token;
-    const std::string after = Replacement;
-    double seconds = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::string text = source;
-        state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        std::string result;
-        result.reserve(text.size());
-        size_t offset = 0;
-        for (size_t found = text.find(before); found != std::string::npos;
-             found = text.find(before, offset)) {
-            result.append(text, offset, found - offset);
-            result.append(after);
-            offset = found + before.size();
-        }
-        result.append(text, offset, std::string::npos);
-        text = std::move(result);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        benchmark::DoNotOptimize(text.data());
+    std::string result;
+    result.reserve(text.size());
+    size_t offset = 0;
+    for (size_t found = text.find(before); found != std::string::npos; found = text.find(before, offset)) {
+        result.append(text, offset, found - offset);
+        result.append(after);
+        offset = found + before.size();
     }
-    const double perMiB = seconds / double(state.iterations()) / (double(bytes) / (KiB * KiB));
-    if (state.range(0) == 1024)
-        gBaselineSecondsPerMiB = perMiB;
-    state.counters["ms_per_MiB"] = perMiB * 1000;
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+    result.append(text, offset, std::string::npos);
+    return result;
 }
 
+double SecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Each iteration runs the baseline and JString::Replace on the same text, one
+// after the other, so that the ratio does not depend on the machine's load
+// drifting between two separate benchmarks. The reported time is JString's.
 void JStringReplace(benchmark::State& state)
 {
     const size_t bytes = size_t(state.range(0)) * KiB;
-    const JString source(MixedText(bytes, int(state.range(0) * OccurrencesPerMiB / 1024)));
-    const JString before(Token);
-    const JString after(Replacement);
-    double seconds = 0;
+    const int occurrences = int(state.range(0) * OccurrencesPerMiB / 1024);
+    const std::string source = MixedText(bytes, occurrences);
+    const JString sourceText(source);
+    if (sourceText.Statistics(Token) != occurrences ||
+        JString(sourceText).Replace(Token, Replacement).StdString() !=
+            StdStringReplace(source, Token, Replacement)) {
+        state.SkipWithError("the text or the replacement is not what the benchmark expects");
+        return;
+    }
+    double stdSeconds = 0;
+    double jstringSeconds = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        JString text = source;
-        state.ResumeTiming();
+        const auto stdStart = std::chrono::steady_clock::now();
+        std::string replaced = StdStringReplace(source, Token, Replacement);
+        stdSeconds += SecondsSince(stdStart);
+        benchmark::DoNotOptimize(replaced.data());
+
+        JString text = sourceText;
         const auto start = std::chrono::steady_clock::now();
-        text.Replace(before, after);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        text.Replace(Token, Replacement);
+        const double seconds = SecondsSince(start);
+        jstringSeconds += seconds;
+        state.SetIterationTime(seconds);
         benchmark::DoNotOptimize(text.Data());
     }
-    const double perMiB = seconds / double(state.iterations()) / (double(bytes) / (KiB * KiB));
-    state.counters["ms_per_MiB"] = perMiB * 1000;
-    if (gBaselineSecondsPerMiB > 0)
-        state.counters["ratio_to_std"] = perMiB / gBaselineSecondsPerMiB;
+    const double mebibytes = double(bytes) / (KiB * KiB) * double(state.iterations());
+    state.counters["ms_per_MiB"] = jstringSeconds * 1000 / mebibytes;
+    state.counters["std_ms_per_MiB"] = stdSeconds * 1000 / mebibytes;
+    state.counters["ratio_to_std"] = jstringSeconds / stdSeconds;
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
 }
 
@@ -126,8 +126,6 @@ void JStringIndexOf(benchmark::State& state)
 
 } // namespace
 
-// The baseline must run before JStringReplace to give it a ratio.
-BENCHMARK(StdStringReplaceBaseline)->Arg(1024)->Unit(benchmark::kMillisecond);
-BENCHMARK(JStringReplace)->Arg(256)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
+BENCHMARK(JStringReplace)->Arg(256)->Arg(1024)->Arg(4096)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(JStringMid)->Unit(benchmark::kMicrosecond);
 BENCHMARK(JStringIndexOf)->Unit(benchmark::kMicrosecond);

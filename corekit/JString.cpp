@@ -1,5 +1,6 @@
 #include <corekit/JString.h>
 
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,10 @@
 #include <ostream>
 #include <regex>
 #include <string_view>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -28,51 +33,130 @@ int GetUtf8CharLen(unsigned char first)
     return Utf8CharLenTable[first];
 }
 
-// The position functions see the bytes with their end, so a lead byte whose
-// sequence is cut off by the end counts as one code point and never makes
-// them step past the bytes.
+// The walk below sees the bytes with their end, so a lead byte whose sequence
+// is cut off by the end counts as one code point and never makes it step past
+// the bytes.
+//
+// Long texts are walked a block at a time where a block is well formed: every
+// lead byte followed by exactly its continuation bytes, no zero byte and no
+// byte 0xF8 to 0xFF. There the sequences that start in the block are exactly
+// its bytes that are not continuation bytes, so the block can be counted with
+// vector instructions; any other block is walked byte by byte.
+constexpr size_t BlockSize = 1024;
 
-// Byte offset reached from `offset` after stepping over `steps` sequences.
-size_t StepForward(std::string_view bytes, size_t offset, int steps)
+#if defined(__x86_64__)
+// Number of sequences that start in a block beginning at a sequence boundary,
+// or -1 when the block is not well formed.
+__attribute__((target("avx2"))) int WellFormedBlockStarts(const unsigned char* block)
 {
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    while (steps > 0 && offset < bytes.size()) {
-        int length = GetUtf8CharLen(data[offset]);
-        if (length == 0)
-            break;
-        offset = std::min(offset + size_t(length), bytes.size());
-        --steps;
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i previous = zero;
+    __m256i errors = zero;
+    __m256i continuations = zero;
+    for (size_t i = 0; i < BlockSize; i += sizeof(__m256i)) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + i));
+        // Flipping the top bit lets the signed comparisons order the bytes as unsigned.
+        const __m256i flipped = _mm256_xor_si256(bytes, _mm256_set1_epi8(char(0x80)));
+        const __m256i continuation = _mm256_cmpgt_epi8(_mm256_set1_epi8(-64), bytes);
+        // The bytes one, two and three places back, reaching into the previous vector.
+        const __m256i carried = _mm256_permute2x128_si256(previous, flipped, 0x21);
+        const __m256i back1 = _mm256_alignr_epi8(flipped, carried, 15);
+        const __m256i back2 = _mm256_alignr_epi8(flipped, carried, 14);
+        const __m256i back3 = _mm256_alignr_epi8(flipped, carried, 13);
+        const __m256i expected =
+            _mm256_or_si256(_mm256_or_si256(_mm256_cmpgt_epi8(back1, _mm256_set1_epi8(0x3F)),
+                                            _mm256_cmpgt_epi8(back2, _mm256_set1_epi8(0x5F))),
+                            _mm256_cmpgt_epi8(back3, _mm256_set1_epi8(0x6F)));
+        // Bytes 0xF8 to 0xFF and zero bytes are the only ones that land below -119 here.
+        const __m256i invalid =
+            _mm256_cmpgt_epi8(_mm256_set1_epi8(-119), _mm256_add_epi8(flipped, _mm256_set1_epi8(8)));
+        errors = _mm256_or_si256(errors, _mm256_or_si256(_mm256_xor_si256(expected, continuation), invalid));
+        continuations = _mm256_sub_epi8(continuations, continuation);
+        previous = flipped;
     }
-    return offset;
+    if (!_mm256_testz_si256(errors, errors))
+        return -1;
+    // Each byte lane holds at most BlockSize / 32 continuations.
+    const __m256i sums = _mm256_sad_epu8(continuations, zero);
+    const long long total = _mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1) +
+                            _mm256_extract_epi64(sums, 2) + _mm256_extract_epi64(sums, 3);
+    return int(BlockSize) - int(total);
 }
 
-int GetUtf32WordCount(std::string_view bytes)
+int BlockStarts(const unsigned char* block)
+{
+    static const bool hasAvx2 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return hasAvx2 ? WellFormedBlockStarts(block) : -1;
+}
+#else
+int BlockStarts(const unsigned char*)
+{
+    return -1;
+}
+#endif
+
+// Continuation bytes that the last sequence of a well-formed block has behind it.
+size_t PendingBytes(const unsigned char* blockEnd)
+{
+    for (int back = 1; back <= 3; ++back) {
+        const int length = GetUtf8CharLen(blockEnd[-back]);
+        if (length > 0)
+            return length > back ? size_t(length - back) : 0;
+    }
+    return 0;
+}
+
+struct Walk
+{
+    size_t offset;
+    int steps;
+};
+
+// Steps from the sequence boundary `offset` over at most `maxSteps` sequences
+// while the offset is below `maxOffset`, stopping at the end of the bytes and
+// at a byte that cannot start a sequence. The count and both position
+// conversions are this walk.
+Walk WalkSequences(std::string_view bytes, size_t offset, int maxSteps, size_t maxOffset)
 {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     const size_t size = bytes.size();
-    size_t offset = 0;
-    int count = 0;
-    while (offset < size) {
-        // Runs of plain ASCII, eight bytes at a time.
-        while (offset + 8 <= size) {
-            uint64_t word;
-            std::memcpy(&word, data + offset, 8);
-            const uint64_t highBits = word & 0x8080808080808080ull;
-            const uint64_t zeroBytes = (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull;
-            if (highBits | zeroBytes)
-                break;
-            offset += 8;
-            count += 8;
+    const size_t end = std::min(size, maxOffset);
+    int steps = 0;
+    while (offset < end && steps < maxSteps) {
+        if (end - offset >= BlockSize) {
+            const int starts = BlockStarts(data + offset);
+            if (starts >= 0 && starts <= maxSteps - steps) {
+                steps += starts;
+                offset = std::min(size, offset + BlockSize + PendingBytes(data + offset + BlockSize));
+                continue;
+            }
         }
-        if (offset >= size)
-            break;
-        int length = GetUtf8CharLen(data[offset]);
-        if (length == 0)
-            break;
-        offset += size_t(length);
-        ++count;
+        const size_t stretchEnd = std::min(end, offset + BlockSize);
+        while (offset < stretchEnd && steps < maxSteps) {
+            const int length = GetUtf8CharLen(data[offset]);
+            if (length == 0)
+                return {offset, steps};
+            offset = std::min(size, offset + size_t(length));
+            ++steps;
+        }
     }
-    return count;
+    return {offset, steps};
+}
+
+constexpr size_t NoLimit = std::string_view::npos;
+
+int GetUtf32WordCount(std::string_view bytes)
+{
+    return WalkSequences(bytes, 0, INT_MAX, NoLimit).steps;
+}
+
+// Byte offset reached from the boundary `offset` after `steps` sequences.
+size_t StepForward(std::string_view bytes, size_t offset, int steps)
+{
+    return WalkSequences(bytes, offset, steps, NoLimit).offset;
 }
 
 size_t ToUtf8Pos(std::string_view bytes, int index)
@@ -82,17 +166,7 @@ size_t ToUtf8Pos(std::string_view bytes, int index)
 
 int ToUtf32Pos(std::string_view bytes, size_t byteOffset)
 {
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    size_t offset = 0;
-    int index = 0;
-    while (offset < byteOffset && offset < bytes.size()) {
-        int length = GetUtf8CharLen(data[offset]);
-        if (length == 0)
-            break;
-        offset += size_t(length);
-        ++index;
-    }
-    return index;
+    return WalkSequences(bytes, 0, INT_MAX, byteOffset).steps;
 }
 
 std::string_view View(const char* text)
@@ -100,13 +174,18 @@ std::string_view View(const char* text)
     return text ? std::string_view(text) : std::string_view();
 }
 
+// NOTE: every regular-expression form (Replace, IndexOf, LastIndexOf,
+// Statistics, Contains, Find) compiles here and runs std::regex, which recurses
+// per character and overflows the stack on long subjects. Callers pass fixed
+// patterns over short texts only. An invalid pattern throws std::regex_error.
 std::regex Compile(std::string_view pattern)
 {
     return std::regex(pattern.begin(), pattern.end(), std::regex::ECMAScript);
 }
 
 // The plain form builds a new string by find-and-append, so it stays linear in
-// the text however many occurrences there are.
+// the text however many occurrences there are. `before` and `after` may view
+// `text` itself, which stays untouched until the result replaces it.
 void ReplaceBytes(std::string& text, std::string_view before, std::string_view after, bool regular_match)
 {
     if (regular_match) {
@@ -262,9 +341,10 @@ JString& JString::Append(char c)
 
 JString& JString::Append(const char* text)
 {
+    // Counted first: the text may lie in this string's own bytes.
     const std::string_view bytes = View(text);
-    std_string.append(bytes);
     mWordCount += GetUtf32WordCount(bytes);
+    std_string.append(bytes);
     return *this;
 }
 
@@ -329,10 +409,7 @@ JString& JString::Replace(const JString& before, const JString& after, bool regu
 {
     if (before.std_string.empty())
         return *this;
-    // Copies, in case an argument is this string itself.
-    const std::string beforeBytes = before.std_string;
-    const std::string afterBytes = after.std_string;
-    ReplaceBytes(std_string, beforeBytes, afterBytes, regular_match);
+    ReplaceBytes(std_string, before.std_string, after.std_string, regular_match);
     Recount();
     return *this;
 }
@@ -377,10 +454,6 @@ JVector<JString> JString::Split(const JString& separator, SplitBehavior behavior
     }
     return pieces;
 }
-
-// NOTE: the regular-expression forms below run std::regex, which recurses per
-// character and overflows the stack on long subjects; callers pass fixed
-// patterns over short texts only.
 
 int JString::IndexOf(const JString& text, bool regular_match) const
 {

@@ -15,6 +15,7 @@
 // NOTE: the regular-expression forms use std::regex, which recurses per
 // character and overflows the stack on long subjects. They are meant for
 // fixed patterns over short texts; everything else passes regular_match false.
+// An invalid pattern throws std::regex_error to the caller.
 class COREKIT_API JString
 {
 public:
@@ -78,7 +79,8 @@ public:
     // Calls back once per match with the whole match followed by every group.
     void Find(const char* regex, const std::function<void(const JVector<JString>&)>& callback) const;
 
-    // Invalid UTF-8 and unpaired surrogates become U+FFFD.
+    // Invalid UTF-8 and unpaired surrogates become U+FFFD. ToUTF16 stops at the
+    // first zero byte; FromUTF16 reads exactly `length` units.
     JVector<unsigned short> ToUTF16() const;
     static JString FromUTF16(const void* data, int length);
 

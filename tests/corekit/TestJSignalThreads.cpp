@@ -18,13 +18,15 @@ using namespace std::chrono_literals;
 constexpr auto Watchdog = 120s;
 
 // Runs queued calls on this thread until done() holds or the watchdog fires.
+// NOTE: one call at a time: ExecAll returns only once it sees the queue empty,
+// which a worker that never stops emitting may never let happen.
 template <typename Done> bool DrainUntil(Done done)
 {
     auto deadline = Clock::now() + Watchdog;
     while (!done()) {
         if (Clock::now() > deadline)
             return false;
-        JSignalSlot::ExecAll();
+        JSignalSlot::ExecOne();
         std::this_thread::yield();
     }
     return true;
@@ -165,9 +167,9 @@ TEST_F(SignalThreads, DisconnectAndReceiverDeathRaceAnEmittingWorker)
                 EXPECT_TRUE(signal.Disconnect(receiver.get()));
                 break;
             }
-            int callsAtEnd = receiver->mCalls;
-            JSignalSlot::ExecAll();
             if (ending != Ending::DestroyReceiver) {
+                int callsAtEnd = receiver->mCalls;
+                JSignalSlot::ExecAll();
                 EXPECT_EQ(receiver->mCalls, callsAtEnd);
             }
             receiver.reset();

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <random>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -44,6 +46,7 @@ std::vector<std::vector<std::string>> LoadCases()
     std::ifstream file("tests/corekit/data/jstring_cases.txt");
     std::vector<std::vector<std::string>> cases;
     std::string line;
+    std::string text;
     while (std::getline(file, line)) {
         std::vector<std::string> fields;
         std::istringstream stream(line);
@@ -52,6 +55,10 @@ std::vector<std::vector<std::string>> LoadCases()
             fields.push_back(field);
         if (line.ends_with('\t'))
             fields.emplace_back();
+        // "=" stands for the text of the nearest "count" line above.
+        if (fields[0] == "count")
+            text = fields[1];
+        std::replace(fields.begin() + 1, fields.end(), std::string("="), text);
         cases.push_back(fields);
     }
     return cases;
@@ -215,6 +222,18 @@ TEST(JString, AppendAndConcatenate)
     text.Append(static_cast<const char*>(nullptr));
     EXPECT_EQ(text.StdString(), "abc\xC3\xA9\xF0\x9F\x98\x80");
     EXPECT_EQ(text.Count(), 5);
+
+    // Appending or inserting a string's own bytes, with the buffer growing meanwhile.
+    JString own(std::string(100, 'x') + "\xE4\xB8\xAD");
+    own.Append(own.Data());
+    EXPECT_EQ(own.Count(), 202);
+    own.Append(own);
+    EXPECT_EQ(own.Count(), 404);
+    own.Insert(1, own.Data());
+    EXPECT_EQ(own.Count(), 808);
+    own.Insert(1, own);
+    EXPECT_EQ(own.Count(), 1616);
+    EXPECT_EQ(own.Count(), Recounted(own));
 
     const JString ab("ab");
     EXPECT_EQ('x' + ab, "xab");
@@ -425,4 +444,110 @@ TEST(JString, Utf16Conversion)
     // ToUTF16 converts up to the terminating zero.
     EXPECT_EQ(Text(std::string("a\0b", 3)).ToUTF16().StdVector(), std::vector<unsigned short>{'a'});
     EXPECT_TRUE(JString().ToUTF16().IsEmpty());
+}
+
+namespace {
+
+struct Piece
+{
+    const char* bytes;
+    std::vector<unsigned short> units;
+};
+
+// Pieces of one code point each, so a text made of them counts its pieces.
+const Piece Pieces[] = {{"a", {0x61}},
+                        {"\x7F", {0x7F}},
+                        {"\xC2\x80", {0x80}},
+                        {"\xC3\xA9", {0xE9}},
+                        {"\xDF\xBF", {0x7FF}},
+                        {"\xE4\xB8\xAD", {0x4E2D}},
+                        {"\xEF\xBF\xBF", {0xFFFF}},
+                        {"\xF0\x9F\x98\x80", {0xD83D, 0xDE00}},
+                        {"\xF4\x8F\xBF\xBF", {0xDBFF, 0xDFFF}}};
+
+struct LongText
+{
+    std::string bytes;
+    std::vector<size_t> offsets; // byte offset of every piece, and the end
+    std::vector<unsigned short> units;
+};
+
+// Several kilobytes of pieces: all of one kind, or (kind -1) chosen at random,
+// so that sequences straddle every kind of internal boundary of the walk.
+LongText MakeLongText(unsigned seed, int kind, int pieces)
+{
+    std::mt19937 random(seed);
+    LongText text;
+    for (int i = 0; i < pieces; ++i) {
+        const Piece& piece = Pieces[kind >= 0 ? size_t(kind) : random() % std::size(Pieces)];
+        text.offsets.push_back(text.bytes.size());
+        text.bytes += piece.bytes;
+        text.units.insert(text.units.end(), piece.units.begin(), piece.units.end());
+    }
+    text.offsets.push_back(text.bytes.size());
+    return text;
+}
+
+} // namespace
+
+TEST(JString, LongTextsFollowTheSameRules)
+{
+    for (int kind = -1; kind < int(std::size(Pieces)); ++kind) {
+        for (unsigned seed = 1; seed <= (kind < 0 ? 20 : 1); ++seed) {
+            SCOPED_TRACE("kind " + std::to_string(kind) + " seed " + std::to_string(seed));
+            const int pieces = 1000 + int(seed) * 300;
+            const LongText long_text = MakeLongText(seed, kind, pieces);
+            const JString text(long_text.bytes);
+            ASSERT_EQ(text.Count(), pieces);
+            EXPECT_EQ(text.ToUTF16().StdVector(), long_text.units);
+            EXPECT_EQ(JString::FromUTF16(long_text.units.data(), int(long_text.units.size())), text);
+
+            for (int start : {0, 1, 250, 341, 1023, pieces / 2, pieces - 7}) {
+                const int length = 700 + start % 13;
+                const size_t begin = long_text.offsets[size_t(start)];
+                const size_t end = long_text.offsets[size_t(std::min(start + length, pieces))];
+                EXPECT_EQ(text.Mid(start, length).StdString(), long_text.bytes.substr(begin, end - begin));
+                JString erased = text;
+                erased.Erase(start, length);
+                EXPECT_EQ(erased.Count(), Recounted(erased));
+                JString marked = text;
+                marked.Insert(start, "\x01");
+                EXPECT_EQ(marked.IndexOf("\x01"), start);
+                EXPECT_EQ(marked.LastIndexOf("\x01"), start);
+            }
+            EXPECT_EQ(JString(long_text.bytes + "\xF0\x9F").Count(), pieces + 1);
+
+            // A byte that cannot start a sequence ends the count wherever it lies;
+            // a lead byte followed by bytes that are not continuation bytes still
+            // counts as one sequence of its length.
+            for (int at : {3, 15, 30, 31, 47, 63, 777, 1023, pieces / 2, pieces - 1}) {
+                const size_t offset = long_text.offsets[size_t(at)];
+                for (const char* invalid : {"\x80", "\xBF", "\xFF", "\xF8", "\xFE"}) {
+                    const JString broken(long_text.bytes.substr(0, offset) + invalid +
+                                         long_text.bytes.substr(offset));
+                    EXPECT_EQ(broken.Count(), at);
+                }
+                const std::string zero(1, '\0');
+                EXPECT_EQ(
+                    Text(long_text.bytes.substr(0, offset) + zero + long_text.bytes.substr(offset)).Count(),
+                    at);
+                for (const char* loose :
+                     {"\xC3\x61", "\xE4\x61\x62", "\xE4\xB8\x62", "\xF0\x9F\x98\x61", "\xF0\x61\x62\x63",
+                      "\xF7\xBF\xBF\xBF", "\xC0\xAF", "\xC0\x61", "\xE0\xA0\x62", "\xED\xA0\x80"}) {
+                    const JString text(long_text.bytes.substr(0, offset) + loose +
+                                       long_text.bytes.substr(offset));
+                    EXPECT_EQ(text.Count(), pieces + 1);
+                    EXPECT_EQ(text.Mid(at, 1), loose);
+                    EXPECT_EQ(text.Mid(at + 1, pieces).StdString(), long_text.bytes.substr(offset));
+                }
+                for (const char* extra :
+                     {"\xC3\xA9\xA9", "\xC3\x61\x80", "\xC3\xBF\xBF", "\xDF\xBF\xBF", "\xE4\xB8\xAD\xAD",
+                      "\xE4\xB8\x61\x80", "\xEF\xBF\xBF\xBF", "\xF0\x9F\x98\x61\x80"}) {
+                    const JString text(long_text.bytes.substr(0, offset) + extra +
+                                       long_text.bytes.substr(offset));
+                    EXPECT_EQ(text.Count(), at + 1);
+                }
+            }
+        }
+    }
 }

@@ -8,6 +8,7 @@ Each line is tab-separated; byte strings and UTF-16 units are in hex.
   from16  <units> <utf8>                                    (unpaired surrogate -> U+FFFD)
   mid     <utf8>  <pos> <length> <utf8 result>
   search  <utf8>  <utf8 needle> <first> <last> <overlapping occurrences>
+A field "=" stands for the text of the nearest "count" line above it.
 Run from this folder: python3 make_jstring_cases.py > jstring_cases.txt
 """
 import random
@@ -29,8 +30,8 @@ def utf16_units(text):
     return [int.from_bytes(data[i:i + 2], "little") for i in range(0, len(data), 2)]
 
 
-def random_text(max_len):
-    return "".join(rng.choice(ALPHABET) for _ in range(rng.randint(0, max_len)))
+def random_text(max_len, min_len=0):
+    return "".join(rng.choice(ALPHABET) for _ in range(rng.randint(min_len, max_len)))
 
 
 def overlapping(text, needle):
@@ -49,6 +50,8 @@ def clamp_mid(text, pos, length):
 
 texts = ["", "a", "héllo", "中文", "😀", "a😀b", "𝄞𝄞", "\u07ff\u0800\uffff\U00010000\U0010ffff"]
 texts += [random_text(24) for _ in range(40)]
+# Long enough (several kilobytes) for the block-wise walk over long texts.
+texts += [random_text(1600, 1100) for _ in range(2)]
 
 lines = []
 for text in texts:
@@ -83,5 +86,10 @@ for units in broken16:
     data = b"".join(u.to_bytes(2, "little") for u in units)
     lines.append(["from16", units_hex(units), hexbytes(data.decode("utf-16-le", "replace").encode("utf-8"))])
 
+current = None
 for line in lines:
+    if line[0] == "count":
+        current = line[1]
+    else:
+        line = [line[0]] + ["=" if field == current and len(field) > 64 else field for field in line[1:]]
     print("\t".join(line))

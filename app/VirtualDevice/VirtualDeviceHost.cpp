@@ -1,0 +1,55 @@
+// Runs the virtual-device service until SIGINT or SIGTERM, for tests and for
+// trying the service by hand. PARLON_SDK_ADDRESS and PARLON_SDK_PORT place
+// the web server (port 0: one the system chooses); without them it listens
+// on every interface on the first free port from 80 up.
+
+#include <app/VirtualDevice/ParlonSDK.h>
+#include <app/VirtualDevice/WebServer.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+using namespace VirtualDevice;
+
+static bool ReadPort(const char* text, int& port)
+{
+    char* end = nullptr;
+    long value = std::strtol(text, &end, 10);
+    if (*text == '\0' || *end != '\0' || value < 0 || value > 65535)
+        return false;
+    port = int(value);
+    return true;
+}
+
+int main()
+{
+    if (const char* address = std::getenv("PARLON_SDK_ADDRESS"))
+        WebServer::Instance()->SetListenAddress(address);
+    if (const char* text = std::getenv("PARLON_SDK_PORT")) {
+        int port = 0;
+        if (!ReadPort(text, port)) {
+            std::fprintf(stderr, "PARLON_SDK_PORT is not a port number: %s\n", text);
+            return 2;
+        }
+        WebServer::Instance()->SetListenPort(port);
+    }
+
+    // Blocked before the service's threads start, so that they inherit the
+    // mask and only sigwait below takes the signals.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    int port = ParlonSDK_Init();
+    std::printf("Port %d\n", port);
+    std::fflush(stdout);
+
+    int signal = 0;
+    sigwait(&signals, &signal);
+    ParlonSDK_Exit();
+    return port < 0 ? 1 : 0;
+}

@@ -1,0 +1,185 @@
+#include <app/VirtualDevice/StaticFiles.h>
+#include <app/VirtualDevice/WebConnection.h>
+#include <app/VirtualDevice/WebLoop.h>
+#include <app/VirtualDevice/WebServer.h>
+
+namespace VirtualDevice {
+
+static constexpr auto PassDuration = std::chrono::milliseconds(50);
+static constexpr int FirstScannedPort = 80;
+static constexpr int LastScannedPort = 65534;
+
+WebServer::WebServer() : mLoop(std::make_unique<WebLoop>(*this)) {}
+
+WebServer::~WebServer()
+{
+    Disable();
+}
+
+WebServer* WebServer::Instance()
+{
+    static WebServer server;
+    return &server;
+}
+
+bool WebServer::Open(int port)
+{
+    int bound = -1;
+    if (!mLoop || !mLoop->Open(mListenAddress.StdString(), port, bound))
+        return false;
+    mPort = bound;
+    return true;
+}
+
+bool WebServer::Start(int port)
+{
+    if (mRunning)
+        return true;
+    if (!mLoop)
+        return false;
+    // NOTE: after Stop the first listener is still open; starting again
+    // serves on it instead of taking a second port.
+    bool open = mLoop->IsListening();
+    if (!open && (mFixedPort || port > 0))
+        open = Open(mFixedPort.value_or(port));
+    for (int candidate = FirstScannedPort; !open && !mFixedPort && port <= 0 && candidate <= LastScannedPort;
+         ++candidate)
+        open = Open(candidate);
+    if (!open)
+        return false;
+    mRunning = true;
+    return JThread::Start();
+}
+
+bool WebServer::Listen(int port)
+{
+    if (mRunning || !Open(port))
+        return false;
+    mRunning = true;
+    return JThread::Start();
+}
+
+void WebServer::Stop()
+{
+    if (mRunning.exchange(false))
+        Join();
+}
+
+void WebServer::Disable()
+{
+    Stop();
+    if (mLoop) {
+        mLoop->CloseAll();
+        mLoop.reset();
+    }
+}
+
+void WebServer::SetIdleTimeout(std::chrono::milliseconds timeout)
+{
+    if (mLoop)
+        mLoop->SetIdleTimeout(timeout);
+}
+
+void WebServer::Run()
+{
+    while (mRunning) {
+        mLoop->RunPass(PassDuration);
+        size_t connections = mLoop->ConnectionCount();
+        std::lock_guard lock(mMutex);
+        for (size_t i = 0; i < connections; ++i) {
+            for (auto& [key, callBack] : mPollCallBacks)
+                callBack();
+        }
+    }
+}
+
+void WebServer::TimerCallBack()
+{
+    std::lock_guard lock(mMutex);
+    for (auto& [key, callBack] : mTimerCallBacks)
+        callBack();
+}
+
+void WebServer::RegisterInterface(const WebString& key, WebInterface* target)
+{
+    std::lock_guard lock(mMutex);
+    mInterfaces.emplace(key, target);
+}
+
+std::map<JString, WebServer::CallBack>* WebServer::CallBacks(int type)
+{
+    if (type == Poll)
+        return &mPollCallBacks;
+    if (type == Timer)
+        return &mTimerCallBacks;
+    return nullptr;
+}
+
+void WebServer::RegisterCallBack(int type, const JString& key, CallBack callBack)
+{
+    std::lock_guard lock(mMutex);
+    if (auto* callBacks = CallBacks(type))
+        callBacks->emplace(key, std::move(callBack));
+}
+
+void WebServer::DeregisterCallBack(int type, const JString& key)
+{
+    std::lock_guard lock(mMutex);
+    if (auto* callBacks = CallBacks(type))
+        callBacks->erase(key);
+}
+
+void WebServer::UpgradeWebSocket(WebConnection* connection, WebInterface* owner)
+{
+    connection->ConvertToWebSocket();
+    std::lock_guard lock(mMutex);
+    mWebSocketOwners.emplace(connection->Id(), owner);
+}
+
+void WebServer::RemoveWebSocketOwner(WebInterface* owner)
+{
+    std::lock_guard lock(mMutex);
+    std::erase_if(mWebSocketOwners, [owner](const auto& entry) { return entry.second == owner; });
+}
+
+void WebServer::ConnectionClosed(WebConnectionId connection)
+{
+    std::lock_guard lock(mMutex);
+    auto owner = mWebSocketOwners.find(connection);
+    if (owner == mWebSocketOwners.end())
+        return;
+    owner->second->WebSocketClose(connection);
+    mWebSocketOwners.erase(owner);
+}
+
+void WebServer::HandleRequest(const WebRequest& request, WebReply& reply)
+{
+    JVector<WebString> segments;
+    std::string_view path = request.Path();
+    while (!path.empty()) {
+        size_t end = path.find('/');
+        std::string_view segment = path.substr(0, end);
+        path = end == std::string_view::npos ? std::string_view() : path.substr(end + 1);
+        if (!segment.empty())
+            segments.Append(WebString(segment.data(), segment.size()));
+    }
+    WebInterface* target = nullptr;
+    if (!segments.IsEmpty()) {
+        WebString key = segments.Size() == 1 ? WebString("/") : segments[0];
+        std::lock_guard lock(mMutex);
+        auto found = mInterfaces.find(key);
+        if (found != mInterfaces.end())
+            target = found->second;
+    }
+    bool answered = false;
+    if (target) {
+        WebConnection connection(request, reply);
+        answered = target->Entry(&connection, segments);
+    }
+    // NOTE: a target that claims the request without answering it would
+    // leave the client waiting; it gets the file answer instead.
+    if (!answered || reply.kind == WebReply::Kind::None)
+        StaticFiles::Serve(request, ".", reply);
+}
+
+} // namespace VirtualDevice

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <app/VirtualDevice/WebInterface.h>
+#include <app/VirtualDevice/WebRequest.h>
+#include <app/VirtualDevice/WebString.h>
+
+#include <corekit/JString.h>
+#include <corekit/JThread.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace VirtualDevice {
+
+class WebLoop;
+
+// The service's one HTTP and WebSocket server. Its thread (the web thread)
+// runs every handler: it serves in passes of at most 50 ms, calls the poll
+// callbacks once per open connection (the listener included) after each pass
+// and the timer callbacks every 1000 ms. A request goes to the target
+// registered under its path's first segment ("/" for a one-segment path);
+// what no target answers is served as a file from the working folder.
+//
+// The mutex guards the four maps and is held while callbacks and
+// WebSocketClose run, so those must not register or deregister anything.
+// A target's own lock may be held when this mutex is taken, never the reverse.
+class WebServer final : public JThread
+{
+public:
+    enum CallBackType
+    {
+        Poll = 0,
+        Timer = 1,
+    };
+    using CallBack = std::function<void()>;
+
+    WebServer();
+    ~WebServer() override;
+
+    static WebServer* Instance();
+
+    // True at once while running. A port above 0 is tried alone; 0 or less
+    // takes the first free port from 80 up to 65534.
+    [[nodiscard]] bool Start(int port);
+    // Listens on exactly this port (0: one the system chooses) and starts.
+    // Refused while running.
+    [[nodiscard]] bool Listen(int port);
+    void Stop();
+    // Stops and closes every connection; the server cannot listen again.
+    void Disable();
+
+    // The address Start and Listen bind; all IPv4 interfaces unless set.
+    void SetListenAddress(const JString& address) { mListenAddress = address; }
+    // Makes Start bind only this port (0: one the system chooses) instead
+    // of the one it is given, so that a host can place the service.
+    void SetListenPort(int port) { mFixedPort = port; }
+    // How long an HTTP connection may wait for its next request.
+    void SetIdleTimeout(std::chrono::milliseconds timeout);
+
+    int Port() const { return mPort; }
+    bool IsRunning() const { return mRunning; }
+
+    // A key or callback key already present keeps what it has.
+    void RegisterInterface(const WebString& key, WebInterface* target);
+    void RegisterCallBack(int type, const JString& key, CallBack callBack);
+    void DeregisterCallBack(int type, const JString& key);
+    // Answers the request as a WebSocket upgrade; the owner hears through
+    // WebSocketClose when the connection closes (its first owner stays).
+    void UpgradeWebSocket(WebConnection* connection, WebInterface* owner);
+    // Forgets every connection of a target that is about to go.
+    void RemoveWebSocketOwner(WebInterface* owner);
+
+    // The web thread's side: the routing of one request (also the seam for
+    // driving routing without sockets), a closed connection, a timer tick.
+    void HandleRequest(const WebRequest& request, WebReply& reply);
+    void ConnectionClosed(WebConnectionId connection);
+    void TimerCallBack();
+
+protected:
+    void Run() override;
+
+private:
+    std::map<JString, CallBack>* CallBacks(int type);
+    [[nodiscard]] bool Open(int port);
+
+    std::atomic<int> mPort {-1};
+    std::unique_ptr<WebLoop> mLoop;
+    JString mListenAddress {"0.0.0.0"};
+    std::optional<int> mFixedPort;
+    std::mutex mMutex;
+    std::map<WebString, WebInterface*> mInterfaces;
+    std::map<JString, CallBack> mPollCallBacks;
+    std::map<JString, CallBack> mTimerCallBacks;
+    std::map<WebConnectionId, WebInterface*> mWebSocketOwners;
+    std::atomic<bool> mRunning {false};
+};
+
+} // namespace VirtualDevice

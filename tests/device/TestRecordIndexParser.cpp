@@ -1,0 +1,152 @@
+#include <app/device/RecordIndexParser.h>
+#include <app/services/ContactManager.h>
+#include <app/shell/Language.h>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+// The index files in tests/device/data/index and the results they must give
+// come from make_index_files.py there, which reads the files itself.
+
+namespace {
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream stream(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(stream), {});
+}
+
+const nlohmann::json& Expected()
+{
+    static const auto expected = nlohmann::json::parse(ReadBytes("tests/device/data/expected.json"));
+    return expected;
+}
+
+std::string Hex(const JString& text)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char byte : text.StdString()) {
+        hex += digits[byte >> 4];
+        hex += digits[byte & 15];
+    }
+    return hex;
+}
+
+RecordQueryDateTime DateTime(const nlohmann::json& fields)
+{
+    return {fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]};
+}
+
+class RecordIndexParserTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        for (auto& entry : Expected()["contacts"]) {
+            ContactItem contact;
+            contact.Name = entry.value("Name", "");
+            contact.PhoneNumber = entry.value("PhoneNumber", "");
+            contact.CompanyName = entry.value("CompanyName", "");
+            contact.CompanyPhone = entry.value("CompanyPhone", "");
+            ASSERT_TRUE(ContactManager::Instance()->AddContact(contact));
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(RecordIndexParserTest, MatchesTheReferenceReading)
+{
+    for (auto& query : Expected()["queries"]) {
+        SCOPED_TRACE(query.dump().substr(0, 200));
+        QueryParam param;
+        param.PhoneNumber = query["param"]["PhoneNumber"].get<std::string>();
+        param.Notes = query["param"]["Notes"].get<std::string>();
+        param.MinTalkTime = query["param"]["MinTalkTime"];
+        param.MaxTalkTime = query["param"]["MaxTalkTime"];
+        param.RecordType = query["param"]["RecordType"];
+        JVector<JString> names;
+        for (auto& name : query["type_names"])
+            names.Append(name.get<std::string>());
+        RecordData data;
+        data.Items.emplace_back(); // Parse appends behind what is there.
+        std::string file = ReadBytes(query["file"]);
+
+        bool ok = RecordIndexParser::Parse(file, query["channel"], param, DateTime(query["begin"]),
+                                           DateTime(query["end"]), names, data);
+
+        ASSERT_EQ(ok, query["ok"].get<bool>());
+        ASSERT_EQ(data.Items.size(), query["count"].get<size_t>() + 1);
+        EXPECT_EQ(data.Items[0].Type, -1);
+        if (!query.contains("items"))
+            continue;
+        for (size_t i = 0; i < query["items"].size(); ++i) {
+            auto& want = query["items"][i];
+            auto& item = data.Items[i + 1];
+            SCOPED_TRACE(want.dump());
+            EXPECT_FALSE(item.Selected);
+            EXPECT_EQ(item.Index, want["Index"]);
+            EXPECT_EQ(item.Channel, want["Channel"]);
+            EXPECT_EQ(item.Flag, want["Flag"]);
+            EXPECT_EQ(item.Type, want["Type"]);
+            EXPECT_EQ(item.TypeName, want["TypeName"].get<std::string>());
+            EXPECT_EQ(item.StartTime, want["StartTime"].get<std::string>());
+            EXPECT_EQ(item.Duration, want["Duration"].get<std::string>());
+            EXPECT_EQ(Hex(item.PhoneNumber), want["PhoneNumber"]);
+            EXPECT_EQ(item.ContactName, want["ContactName"].get<std::string>());
+            EXPECT_EQ(Hex(item.SecondText), want["SecondText"]);
+            EXPECT_EQ(Hex(item.Notes), want["Notes"]);
+        }
+    }
+}
+
+TEST_F(RecordIndexParserTest, KeepsRecordsWithoutALanguage)
+{
+    // No language is loaded in this process: no type has a name.
+    RecordData data;
+    ASSERT_TRUE(RecordIndexParser::Parse(ReadBytes("tests/device/data/index/Example.Index"), 0, QueryParam(),
+                                         {2024, 5, 3, 0, 0, 0}, {2024, 5, 3, 23, 59, 59}, data));
+    ASSERT_EQ(data.Items.size(), 1u);
+    EXPECT_EQ(data.Items[0].Type, 1);
+    EXPECT_TRUE(data.Items[0].TypeName.IsEmpty());
+    EXPECT_EQ(data.Items[0].StartTime, "2024-05-03 14:07:09");
+    EXPECT_EQ(data.Items[0].Duration, "02:05");
+    EXPECT_EQ(data.Items[0].ContactName, "Alice");
+}
+
+TEST_F(RecordIndexParserTest, NamesTypesFromTheLanguage)
+{
+    Language::Instance()->SetLanguage(Language::SimplifiedChinese);
+    auto& names = Language::Instance()->TranslateArray("RecordType");
+    ASSERT_GT(names.Count(), 1);
+    RecordData data;
+    ASSERT_TRUE(RecordIndexParser::Parse(ReadBytes("tests/device/data/index/Example.Index"), 0, QueryParam(),
+                                         {2024, 5, 3, 0, 0, 0}, {2024, 5, 3, 23, 59, 59}, data));
+    ASSERT_EQ(data.Items.size(), 1u);
+    EXPECT_EQ(data.Items[0].TypeName, names[1]);
+}
+
+TEST(RecordIndexParser, ReadTextStopsAtNulOrFieldEnd)
+{
+    struct Case
+    {
+        std::string field;
+        std::string text;
+    } cases[] = {
+        {std::string("abc\0def", 7), "abc"}, {"abcdefg", "abcdefg"}, {std::string("\0abc", 4), ""},
+        {"ab\xe4\xb8", "ab\xe4\xb8"},        {"\xc3", "\xc3"},
+    };
+    for (auto& [field, text] : cases) {
+        // Exactly the field's bytes on the heap, so that reading past them is caught.
+        std::vector<char> bytes(field.begin(), field.end());
+        JString result = RecordIndexParser::ReadText(bytes.data(), int(bytes.size()));
+        EXPECT_EQ(result.StdString(), text);
+        EXPECT_LE(result.Count(), result.ByteCount());
+    }
+}

@@ -1,0 +1,152 @@
+#include "ExternalTools.h"
+#include "FontLocale.h"
+
+#include <support/TestEnvironment.h>
+#include <viewkit/JFont.h>
+#include <viewkit/JFontFamily.h>
+#include <viewkit/JFontManager.h>
+#include <viewkit/JFontMetrics.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+struct PinnedLocale : testing::Environment
+{
+    void SetUp() override { PinFontLocale(); }
+    void TearDown() override { JFontManager::Fini(); }
+};
+const auto* const Locale = testing::AddGlobalTestEnvironment(new PinnedLocale);
+
+// fc-match's answer under the program's alias configuration: "file\nindex".
+std::string FcMatch(const std::string& family)
+{
+    const std::string folder = MakeTestFolder("fcmatch");
+    const std::string config = folder + "/fonts.conf";
+    std::ofstream(config)
+        << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+        << "<fontconfig><include>/etc/fonts/fonts.conf</include><include>"
+        << std::filesystem::absolute("viewkit/FontAliases.conf").string() << "</include></fontconfig>\n";
+    const std::string output = folder + "/answer";
+    if (RunProgram({"fc-match", "-f", "%{file}\n%{index}", family}, output, {"FONTCONFIG_FILE=" + config}) !=
+        0)
+        return "fc-match failed";
+    std::stringstream answer;
+    answer << std::ifstream(output).rdbuf();
+    return answer.str();
+}
+
+TEST(JFont, ResolvesFamiliesLikeFcMatch)
+{
+    for (const char* family : {"Microsoft YaHei", "微软雅黑", "WenQuanYi Micro Hei",
+                               "WenQuanYi Micro Hei Mono", "DejaVu Sans Mono", "monospace"}) {
+        SCOPED_TRACE(family);
+        const JFont font(family, 12, JFont::Normal, 80);
+        ASSERT_NE(font.Face(), nullptr);
+        EXPECT_EQ(FcMatch(family),
+                  std::string(font.Face()->mFile.Data()) + "\n" + std::to_string(font.Face()->mIndex));
+    }
+    EXPECT_EQ(JFont("Microsoft YaHei", 12, JFont::Normal, 80).Family(), "WenQuanYi Micro Hei");
+}
+
+TEST(JFont, CollectionFacesOpenTheirOwnFace)
+{
+    // Face 1 of the collection is the monospaced one: all its advances are equal.
+    JTextMetrics mono;
+    JFontMetrics(JFont("WenQuanYi Micro Hei Mono", 16, JFont::Normal, 80)).GetTextMetrics("iW", mono, false);
+    ASSERT_EQ(mono.mGlyphs.Size(), 2);
+    EXPECT_EQ(mono.mGlyphs[0].mAdvance, mono.mGlyphs[1].mAdvance);
+    JTextMetrics proportional;
+    JFontMetrics(JFont("WenQuanYi Micro Hei", 16, JFont::Normal, 80))
+        .GetTextMetrics("iW", proportional, false);
+    ASSERT_EQ(proportional.mGlyphs.Size(), 2);
+    EXPECT_LT(proportional.mGlyphs[0].mAdvance, proportional.mGlyphs[1].mAdvance);
+}
+
+TEST(JFont, FamilyNamesFollowTheLocale)
+{
+    JFontManager::Fini();
+    setenv("LANG", "zh_CN.UTF-8", 1);
+    const JFont font("Microsoft YaHei", 12, JFont::Normal, 80);
+    const JString family = font.Family();
+    const JString file = font.Face() ? font.Face()->mFile : JString();
+    JFontManager::Fini();
+    PinFontLocale();
+    EXPECT_EQ(family, "文泉驿微米黑");
+    EXPECT_EQ(file, JFont("Microsoft YaHei", 12, JFont::Normal, 80).Face()->mFile);
+}
+
+TEST(JFont, WeightChoosesTheBoldFace)
+{
+    const JFont bold("DejaVu Sans Mono", 12, JFont::Normal, 200);
+    ASSERT_NE(bold.Face(), nullptr);
+    EXPECT_EQ(bold.Face()->mWeight, 200);
+    EXPECT_EQ(bold.Face()->mStyle, 0);
+    EXPECT_EQ(JFont("No Such Family At All", 12, JFont::Normal, 80).Family(),
+              JFont("sans-serif", 12, JFont::Normal, 80).Family());
+}
+
+struct Choice
+{
+    const char* name;
+    std::vector<std::pair<int, int>> faces; // style, weight in registration order
+    int style;
+    int weight;
+    int chosen; // index into faces, -1 for none
+};
+
+class FaceChoice : public testing::TestWithParam<Choice>
+{
+};
+
+TEST_P(FaceChoice, FollowsTheWeightAndStyleRules)
+{
+    const Choice& choice = GetParam();
+    std::vector<JFontFace> faces(choice.faces.size());
+    JFontFamily family;
+    for (size_t i = 0; i < faces.size(); ++i) {
+        faces[i].mStyle = choice.faces[i].first;
+        faces[i].mWeight = choice.faces[i].second;
+        family.Append(&faces[i]);
+    }
+    JFontFace* chosen = family.ChooseFace(choice.style, choice.weight);
+    EXPECT_EQ(chosen, choice.chosen < 0 ? nullptr : &faces[size_t(choice.chosen)]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, FaceChoice,
+                         testing::Values(Choice{"NearestWeight", {{0, 50}, {0, 200}}, 0, 80, 0},
+                                         Choice{"TieKeepsTheFirst", {{0, 50}, {0, 200}}, 0, 125, 0},
+                                         Choice{"TieKeepsTheFirstReversed", {{0, 200}, {0, 50}}, 0, 125, 0},
+                                         Choice{"OnlyItalicFaces", {{1, 200}, {1, 90}}, 0, 80, 1},
+                                         Choice{"ItalicBeforeOblique", {{2, 80}, {1, 80}}, 0, 80, 1},
+                                         Choice{"RequestedStyle", {{0, 80}, {2, 80}}, 2, 80, 1},
+                                         Choice{"TooFarIsNeverChosen", {{0, 80}}, 0, 335, -1},
+                                         Choice{"JustWithinReach", {{0, 80}}, 0, 334, 0},
+                                         Choice{"EmptyFamily", {}, 0, 80, -1}),
+                         [](const testing::TestParamInfo<Choice>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(JFont, ExternalFontsLastUntilFini)
+{
+    EXPECT_EQ(JFont::AddExternalFont("tests/viewkit/data/images/rgb8.png"), "");
+    const std::string copy = MakeTestFolder("fonts") + "/Copy.ttf";
+    std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", copy);
+    const int installed = JFontManager::GetFamily("DejaVu Sans Mono")->Faces().Size();
+    EXPECT_EQ(JFont::AddExternalFont(copy.c_str()), "DejaVu Sans Mono");
+    EXPECT_EQ(JFontManager::GetFamily("DejaVu Sans Mono")->Faces().Size(), installed + 1);
+
+    JFont::SetDefaultFont(JFont("DejaVu Sans Mono", 12, JFont::Normal, 80));
+    JFontManager::Fini();
+    EXPECT_EQ(JFont::DefaultFont(), JFont());
+    ASSERT_TRUE(JFontManager::Init());
+    EXPECT_EQ(JFontManager::GetFamily("DejaVu Sans Mono")->Faces().Size(), installed);
+    const JList<JString> families = JFont::Families();
+    EXPECT_GT(families.Size(), 0);
+}
+
+} // namespace
