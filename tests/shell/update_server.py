@@ -9,8 +9,11 @@ find the file there.
 
 import functools
 import http.server
+import os
 import ssl
 import sys
+import threading
+import time
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
@@ -29,7 +32,16 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
+def exit_with_parent():
+    # A test that crashes cannot stop its server; the server then stops itself.
+    parent = os.getppid()
+    while os.getppid() == parent:
+        time.sleep(1)
+    os._exit(0)
+
+
 def main():
+    threading.Thread(target=exit_with_parent, daemon=True).start()
     folder, certificate, key = sys.argv[1:4]
     handler = functools.partial(Handler, directory=folder)
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
