@@ -12,10 +12,11 @@
 // HandshakeTimeoutSeconds included); an open connection ends in one onclose.
 //
 // Every open starts a new connection generation: events of an earlier
-// connection are dropped, so that once open returns, the callbacks hear only
-// of the new connection. open and the dispatch of onopen and onclose exclude
-// each other; onopen and onclose must therefore not wait for a thread that is
-// calling open. No call blocks on the network, and destruction returns
+// connection are dropped, so that once open returns, onopen and onclose hear
+// only of the new connection, and so does onmessage, but for a message whose
+// delivery had already begun. open and the dispatch of onopen and onclose
+// exclude each other; onopen and onclose must therefore not wait for a thread
+// that is calling open (onmessage may). No call blocks on the network, and destruction returns
 // promptly even during a stalled handshake (not from a callback).
 class WebSocketClient
 {

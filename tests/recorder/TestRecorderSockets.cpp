@@ -133,8 +133,9 @@ TEST_F(RecorderSocketsTest, MonitorsRefuseWhatTheDeviceWouldRefuse)
         auto response = mHttp.Send(request);
         ASSERT_TRUE(response) << test.Target;
         EXPECT_EQ(response->Status, test.Status) << test.Target;
-        if (!test.Texts.empty())
+        if (!test.Texts.empty()) {
             EXPECT_EQ(json::parse(response->Body), (json{{"Error", test.Texts}})) << test.Target;
+        }
     }
 }
 
