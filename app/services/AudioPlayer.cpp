@@ -60,6 +60,8 @@ void AudioPlayer::Stop()
             SDL_PauseAudioDevice(mDevice, 1);
             RecreateSpeedStream();
         }
+        // Idle has no source: a later PauseResume must not revive this one.
+        mCurrentStream = nullptr;
     }
     PlayStateChanged(false);
 }
@@ -156,6 +158,8 @@ void AudioPlayer::Run()
             continue;
         PlayRequest(request);
     }
+    // SDL keeps per-thread data (its error text) for threads it did not start.
+    SDL_TLSCleanup();
 }
 
 void AudioPlayer::PlayRequest(const AudioPlayRequest& request)

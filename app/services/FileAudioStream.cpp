@@ -32,10 +32,9 @@ size_t FileAudioStream::GetSamples(short* out, size_t count)
         return 0;
     uint64_t read = mReadPos;
     uint64_t fetched = std::min<uint64_t>(mFetchedSize, uint64_t(mBuffer.Size()));
-    if (read >= fetched)
-        return 0;
-    size_t n = size_t(std::min<uint64_t>(count, fetched - read));
-    ALawDecode(mBuffer.Data() + read, n, out);
+    size_t n = read < fetched ? size_t(std::min<uint64_t>(count, fetched - read)) : 0;
+    if (n > 0)
+        ALawDecode(mBuffer.Data() + read, n, out);
     UpdateReadPos(read + n);
     return n;
 }

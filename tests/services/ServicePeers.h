@@ -80,13 +80,15 @@ public:
     }
     bool WaitForValue(const T& value, int seconds = 60)
     {
-        return WaitFor([&](const std::vector<T>& values) {
-            for (auto& logged : values) {
-                if (logged == value)
-                    return true;
-            }
-            return false;
-        }, seconds);
+        return WaitFor(
+            [&](const std::vector<T>& values) {
+                for (const T& logged : values) {
+                    if (logged == value)
+                        return true;
+                }
+                return false;
+            },
+            seconds);
     }
     std::vector<T> Values()
     {

@@ -139,7 +139,8 @@ TEST_F(HttpAudioStreamTest, RefusedBodies)
 
 TEST_F(HttpAudioStreamTest, StopEndsAFetchFromAServerThatNeverAnswers)
 {
-    auto fetch = std::async(std::launch::async, [&] { return mStream.Fetch(JString(mPeer.Url("/stall").c_str())); });
+    auto fetch =
+        std::async(std::launch::async, [&] { return mStream.Fetch(JString(mPeer.Url("/stall").c_str())); });
     JThread::mSleep(300);
     mStream.Stop();
     ASSERT_EQ(fetch.wait_for(std::chrono::seconds(20)), std::future_status::ready);
