@@ -116,8 +116,10 @@ protected:
         mPlayer->Play(JString(url.c_str()));
         EXPECT_TRUE(PlayStates.WaitForValue(true));
         EXPECT_TRUE(ReadPercents.WaitForValue(100));
-        // Let the disk driver write the last buffers out.
-        JThread::mSleep(1000);
+        // The last samples are out once a second of silence has followed.
+        size_t end = PlayedSize() + 16000;
+        for (int wait = 0; wait < 600 && PlayedSize() < end; ++wait)
+            JThread::mSleep(100);
         return PlayedSince(offset);
     }
 
@@ -196,7 +198,7 @@ TEST_F(AudioPlayerTest, SeekMovesPlaybackAndIsClamped)
     EXPECT_TRUE(Positions.WaitForValue(30));
     mPlayer->Seek(150);
     EXPECT_TRUE(ReadPercents.WaitForValue(100));
-    EXPECT_EQ(Positions.Values().back(), 60);
+    EXPECT_TRUE(Positions.WaitForValue(60));
 }
 
 TEST_F(AudioPlayerTest, PauseResumeWithoutSourceDoesNothing)
