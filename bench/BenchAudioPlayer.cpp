@@ -54,7 +54,8 @@ void FillOneHourAtDoubleSpeed(benchmark::State& state)
             changed.notify_all();
         },
         DirectConnection);
-    auto percentConnection = player->ReadPercentChanged.Connect([&](int value) { percent = value; }, DirectConnection);
+    auto percentConnection =
+        player->ReadPercentChanged.Connect([&](int value) { percent = value; }, DirectConnection);
     player->Play(JString(path.c_str()));
     {
         std::unique_lock lock(mutex);
