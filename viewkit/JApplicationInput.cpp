@@ -24,7 +24,6 @@ bool IsMouseEvent(JEvent::EventType type)
 
 void JApplication::EventHandle(JObject* window, JEvent* event)
 {
-    auto* root = static_cast<JWidget*>(window);
     JEvent::EventType type = event->Type();
     if (type == JEvent::KeyPress || type == JEvent::KeyRelease || type == JEvent::TextInput)
     {
@@ -34,6 +33,7 @@ void JApplication::EventHandle(JObject* window, JEvent* event)
     else if (IsMouseEvent(type) && type != JEvent::MouseClick)
     {
         auto* mouse = static_cast<JMouseEvent*>(event);
+        auto* root = static_cast<JWidget*>(window);
         if (gCapturedWidgetList.IsEmpty())
         {
             MouseEventHandle(root, mouse);
@@ -54,7 +54,7 @@ void JApplication::EventHandle(JObject* window, JEvent* event)
     else if (type == JEvent::MouseLeave)
     {
         JWidget* hovered = gHoveringWidget;
-        if (hovered != nullptr && (hovered == root || root->IsAncestorOf(hovered)))
+        if (hovered != nullptr && (hovered == window || static_cast<JWidget*>(window)->IsAncestorOf(hovered)))
         {
             gHoveringWidget = nullptr;
             Notify(hovered, JEvent::MouseLeave);
@@ -62,7 +62,7 @@ void JApplication::EventHandle(JObject* window, JEvent* event)
     }
     else if (type != JEvent::MouseClick)
     {
-        root->Notify(event, true);
+        window->Notify(event, true);
     }
 }
 
