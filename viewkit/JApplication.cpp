@@ -13,7 +13,6 @@ using namespace JApplicationState;
 #include <deque>
 #include <memory>
 
-
 JApplication::JApplication()
 {
     if (gInstance != nullptr)
@@ -31,8 +30,7 @@ JApplication::~JApplication()
     if (gInstance != this)
         return;
     DeleteWidget();
-    while (!gEventQueue.empty())
-    {
+    while (!gEventQueue.empty()) {
         delete gEventQueue.front().event;
         gEventQueue.pop_front();
     }
@@ -50,18 +48,15 @@ JApplication* JApplication::Instance()
 void JApplication::Exec(JObject* target)
 {
     gExecTargets.Append(target);
-    for (;;)
-    {
+    for (;;) {
         if (gSystemQuit)
             break;
         int pending = gQuitPending.IndexOf(target);
-        if (pending >= 0)
-        {
+        if (pending >= 0) {
             gQuitPending.Erase(pending);
             break;
         }
-        if (!Platform::EventLoop())
-        {
+        if (!Platform::EventLoop()) {
             gSystemQuit = true;
             break;
         }
@@ -73,8 +68,7 @@ void JApplication::Exec(JObject* target)
         DeleteWidget();
     }
     gExecTargets.Erase(gExecTargets.Size() - 1);
-    if (gExecTargets.IsEmpty())
-    {
+    if (gExecTargets.IsEmpty()) {
         gSystemQuit = false;
         gQuitPending.Clear();
     }
@@ -82,15 +76,13 @@ void JApplication::Exec(JObject* target)
 
 bool JApplication::DeliverPosted(JObject* target)
 {
-    while (!gEventQueue.empty())
-    {
+    while (!gEventQueue.empty()) {
         EventPackage package = gEventQueue.front();
         gEventQueue.pop_front();
         std::unique_ptr<JEvent> event(package.event);
         if (package.alive.expired())
             continue;
-        if (event->Type() != JEvent::Quit)
-        {
+        if (event->Type() != JEvent::Quit) {
             package.receiver->Notify(event.get(), true);
             continue;
         }
@@ -106,8 +98,7 @@ bool JApplication::DeliverPosted(JObject* target)
 
 void JApplication::PostEvent(JObject* receiver, JEvent* event)
 {
-    if (receiver == nullptr)
-    {
+    if (receiver == nullptr) {
         delete event;
         return;
     }
@@ -131,8 +122,7 @@ void JApplication::RequestUpdate(JWidget* widget, const JRect& rect, bool now)
     if (window == nullptr)
         return;
     JRect area = rect;
-    for (JWidget* current = widget;; current = current->ParentWidget())
-    {
+    for (JWidget* current = widget;; current = current->ParentWidget()) {
         if (current == nullptr || !current->Visible(false))
             return;
         area = area & current->LocalRect();
@@ -142,14 +132,12 @@ void JApplication::RequestUpdate(JWidget* widget, const JRect& rect, bool now)
     }
     if (!area.IsValid())
         return;
-    if (now)
-    {
+    if (now) {
         window->mDirtyRect = window->mDirtyRect.IsValid() ? window->mDirtyRect | area : area;
         Refresh(window);
         return;
     }
-    if (window->mDirtyRect.IsValid())
-    {
+    if (window->mDirtyRect.IsValid()) {
         window->mDirtyRect = window->mDirtyRect | area;
         return;
     }
@@ -173,8 +161,7 @@ void JApplication::Refresh(PlatformWindow* window)
 
 void JApplication::RefreshAll()
 {
-    while (!gRefreshQueue.empty())
-    {
+    while (!gRefreshQueue.empty()) {
         PlatformWindow* window = gRefreshQueue.front();
         gRefreshQueue.pop_front();
         if (window->mDirtyRect.IsValid())
@@ -195,8 +182,7 @@ void JApplication::NotifyPaintEvent(JWidget* widget, const JRect& rect)
         widget->Window()->mPaintClip = rect;
     JPaintEvent event(rect);
     widget->Notify(&event, false);
-    for (JObject* object : widget->Children())
-    {
+    for (JObject* object : widget->Children()) {
         if (!object->IsWidget())
             continue;
         auto* child = static_cast<JWidget*>(object);
@@ -220,8 +206,7 @@ void JApplication::NotifyCaretEvent(bool force)
 
 void JApplication::DeleteLater(JWidget* widget)
 {
-    for (const DeletePackage& package : gDeleteLaterQueue)
-    {
+    for (const DeletePackage& package : gDeleteLaterQueue) {
         if (package.widget == widget && !package.alive.expired())
             return;
     }
@@ -230,8 +215,7 @@ void JApplication::DeleteLater(JWidget* widget)
 
 void JApplication::DeleteWidget()
 {
-    while (!gDeleteLaterQueue.empty())
-    {
+    while (!gDeleteLaterQueue.empty()) {
         DeletePackage package = gDeleteLaterQueue.front();
         gDeleteLaterQueue.pop_front();
         if (!package.alive.expired())
@@ -268,17 +252,16 @@ void JApplication::SetCapture(JWidget* widget)
 {
     if (widget == nullptr)
         return;
-    PlatformWindow* previous = gCapturedWidgetList.IsEmpty() ? nullptr : gCapturedWidgetList[gCapturedWidgetList.Size() - 1]->Window();
+    PlatformWindow* previous = gCapturedWidgetList.IsEmpty()
+                                   ? nullptr
+                                   : gCapturedWidgetList[gCapturedWidgetList.Size() - 1]->Window();
     bool wasEmpty = gCapturedWidgetList.IsEmpty();
     gCapturedWidgetList.Append(widget);
     PlatformWindow* window = widget->Window();
-    if (wasEmpty)
-    {
+    if (wasEmpty) {
         if (window != nullptr)
             window->SetCapture();
-    }
-    else if (previous != window)
-    {
+    } else if (previous != window) {
         if (previous != nullptr)
             previous->ReleaseCapture();
         if (window != nullptr)
@@ -290,9 +273,12 @@ void JApplication::ReleaseCapture(JWidget* widget)
 {
     if (widget == nullptr)
         return;
-    for (int index = gCapturedWidgetList.IndexOf(widget); index >= 0; index = gCapturedWidgetList.IndexOf(widget))
+    for (int index = gCapturedWidgetList.IndexOf(widget); index >= 0;
+         index = gCapturedWidgetList.IndexOf(widget))
         gCapturedWidgetList.Erase(index);
-    PlatformWindow* now = gCapturedWidgetList.IsEmpty() ? nullptr : gCapturedWidgetList[gCapturedWidgetList.Size() - 1]->Window();
+    PlatformWindow* now = gCapturedWidgetList.IsEmpty()
+                              ? nullptr
+                              : gCapturedWidgetList[gCapturedWidgetList.Size() - 1]->Window();
     PlatformWindow* window = widget->Window();
     if (now == window)
         return;
@@ -319,8 +305,7 @@ void JApplication::CleanMark(JWidget* widget)
     UnmarkWidget(widget, &gFocusWidget);
     for (JWidget*& pressed : gPressedWidget)
         UnmarkWidget(widget, &pressed);
-    for (int index = gCapturedWidgetList.Size() - 1; index >= 0; --index)
-    {
+    for (int index = gCapturedWidgetList.Size() - 1; index >= 0; --index) {
         JWidget* captured = gCapturedWidgetList[index];
         if (captured == widget || widget->IsAncestorOf(captured))
             gCapturedWidgetList.Erase(index);

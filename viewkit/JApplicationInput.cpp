@@ -7,8 +7,7 @@
 
 using namespace JApplicationState;
 
-namespace
-{
+namespace {
 JWidget* WindowWidgetOf(JWidget* widget)
 {
     while (widget != nullptr && !widget->OwnsWindow())
@@ -25,43 +24,33 @@ bool IsMouseEvent(JEvent::EventType type)
 void JApplication::EventHandle(JObject* window, JEvent* event)
 {
     JEvent::EventType type = event->Type();
-    if (type == JEvent::KeyPress || type == JEvent::KeyRelease || type == JEvent::TextInput)
-    {
+    if (type == JEvent::KeyPress || type == JEvent::KeyRelease || type == JEvent::TextInput) {
         if (gFocusWidget != nullptr)
             gFocusWidget->Notify(event, true);
-    }
-    else if (IsMouseEvent(type) && type != JEvent::MouseClick)
-    {
+    } else if (IsMouseEvent(type) && type != JEvent::MouseClick) {
         auto* mouse = static_cast<JMouseEvent*>(event);
         auto* root = static_cast<JWidget*>(window);
-        if (gCapturedWidgetList.IsEmpty())
-        {
+        if (gCapturedWidgetList.IsEmpty()) {
             MouseEventHandle(root, mouse);
             return;
         }
         JPoint global = root->MapToGlobal(mouse->mPoint);
-        for (int index = gCapturedWidgetList.Size() - 1; index >= 0; --index)
-        {
+        for (int index = gCapturedWidgetList.Size() - 1; index >= 0; --index) {
             JWidget* captured = gCapturedWidgetList[index];
-            if (captured->Enabled() && captured->Visible(true))
-            {
+            if (captured->Enabled() && captured->Visible(true)) {
                 mouse->mPoint = captured->MapFromGlobal(global);
                 MouseEventHandle(captured, mouse);
                 return;
             }
         }
-    }
-    else if (type == JEvent::MouseLeave)
-    {
+    } else if (type == JEvent::MouseLeave) {
         JWidget* hovered = gHoveringWidget;
-        if (hovered != nullptr && (hovered == window || static_cast<JWidget*>(window)->IsAncestorOf(hovered)))
-        {
+        if (hovered != nullptr &&
+            (hovered == window || static_cast<JWidget*>(window)->IsAncestorOf(hovered))) {
             gHoveringWidget = nullptr;
             Notify(hovered, JEvent::MouseLeave);
         }
-    }
-    else if (type != JEvent::MouseClick)
-    {
+    } else if (type != JEvent::MouseClick) {
         window->Notify(event, true);
     }
 }
@@ -69,10 +58,8 @@ void JApplication::EventHandle(JObject* window, JEvent* event)
 void JApplication::NotifyMouseEvent(JWidget* widget, JMouseEvent* event, JWidget** consumer)
 {
     *consumer = nullptr;
-    for (JWidget* current = widget; current != nullptr; current = current->ParentWidget())
-    {
-        if (current->Enabled() && !current->MouseTransparent() && current->Notify(event, false) != nullptr)
-        {
+    for (JWidget* current = widget; current != nullptr; current = current->ParentWidget()) {
+        if (current->Enabled() && !current->MouseTransparent() && current->Notify(event, false) != nullptr) {
             *consumer = current;
             return;
         }
@@ -85,8 +72,7 @@ void JApplication::NotifyMouseEvent(JWidget* widget, JMouseEvent* event, JWidget
 JWidget* JApplication::GetChildAt(JWidget* widget, JPoint& point)
 {
     JWidget* current = widget;
-    while (current->Enabled())
-    {
+    while (current->Enabled()) {
         JWidget* child = current->GetChildAt(point, true, true, false);
         if (child == nullptr)
             break;
@@ -98,18 +84,19 @@ JWidget* JApplication::GetChildAt(JWidget* widget, JPoint& point)
 
 void JApplication::MapFromWindow(JWidget* widget, JPoint& point)
 {
-    for (JWidget* current = widget; current != nullptr && !current->OwnsWindow(); current = current->ParentWidget())
+    for (JWidget* current = widget; current != nullptr && !current->OwnsWindow();
+         current = current->ParentWidget())
         point = Minus(point, current->Geometry().TopLeft());
 }
 
-namespace
-{
+namespace {
 // The point of an event that arrived in root, in the pressed widget's terms.
 JPoint PointIn(JWidget* root, JWidget* widget, JPoint point)
 {
     if (WindowWidgetOf(widget) != root)
         return widget->MapFromGlobal(root->MapToGlobal(point));
-    for (JWidget* current = widget; current != nullptr && !current->OwnsWindow(); current = current->ParentWidget())
+    for (JWidget* current = widget; current != nullptr && !current->OwnsWindow();
+         current = current->ParentWidget())
         point = Minus(point, current->Geometry().TopLeft());
     return point;
 }
@@ -125,17 +112,14 @@ void JApplication::MouseEventHandle(JWidget* root, JMouseEvent* event)
 
     JWidget* consumer = nullptr;
     JEvent::EventType type = event->Type();
-    if (!target->Enabled())
-    {
+    if (!target->Enabled()) {
         if (type == JEvent::MouseWheel)
             NotifyMouseEvent(target, event, &consumer);
         return;
     }
     int button = event->mButton;
-    switch (type)
-    {
-    case JEvent::MousePress:
-    {
+    switch (type) {
+    case JEvent::MousePress: {
         if (button < 0 || button > 2)
             return;
         bool focusOnPress = target->FocusPolicy() == JWidget::FocusOnPress;
@@ -149,8 +133,7 @@ void JApplication::MouseEventHandle(JWidget* root, JMouseEvent* event)
             consumer->Window()->SetCapture();
         return;
     }
-    case JEvent::MouseRelease:
-    {
+    case JEvent::MouseRelease: {
         if (button < 0 || button > 2 || gPressedWidget[button] == nullptr)
             return;
         JWidget* pressed = gPressedWidget[button];
@@ -163,16 +146,14 @@ void JApplication::MouseEventHandle(JWidget* root, JMouseEvent* event)
         // The release may delete the widget; then there is nobody to click.
         std::weak_ptr<const void> alive = pressed->SlotToken();
         NotifyMouseEvent(pressed, event, &consumer);
-        if (!alive.expired() && pressed->LocalRect().Contains(point))
-        {
+        if (!alive.expired() && pressed->LocalRect().Contains(point)) {
             JMouseEvent click(JEvent::MouseClick, point, 0, button);
             NotifyMouseEvent(pressed, &click, &consumer);
         }
         return;
     }
     case JEvent::MouseMove:
-        if (gPressedWidget[JMouseButtonLeft] == nullptr && target != gHoveringWidget)
-        {
+        if (gPressedWidget[JMouseButtonLeft] == nullptr && target != gHoveringWidget) {
             JWidget* old = gHoveringWidget;
             gHoveringWidget = target;
             std::weak_ptr<const void> alive = target->SlotToken();
@@ -187,7 +168,10 @@ void JApplication::MouseEventHandle(JWidget* root, JMouseEvent* event)
         NotifyMouseEvent(target, event, &consumer);
         return;
     case JEvent::MouseDoubleClick:
-    case JEvent::MouseWheel: NotifyMouseEvent(target, event, &consumer); return;
-    default: return;
+    case JEvent::MouseWheel:
+        NotifyMouseEvent(target, event, &consumer);
+        return;
+    default:
+        return;
     }
 }

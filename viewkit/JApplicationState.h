@@ -13,8 +13,7 @@ class PlatformWindow;
 
 // The GUI loop's process-wide state, shared by the loop and the input
 // routing. GUI thread only.
-namespace JApplicationState
-{
+namespace JApplicationState {
 // The weak references let a receiver or widget destroyed while it waits here
 // be skipped instead of touched.
 struct EventPackage

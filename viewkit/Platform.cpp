@@ -2,8 +2,7 @@
 #include <viewkit/PlatformBackend.h>
 #include <viewkit/SdlPlatform.h>
 
-namespace
-{
+namespace {
 PlatformEventCallback gEventCallback = nullptr;
 PlatformBackend* gBackend = nullptr;
 bool gStarted = false;

@@ -50,8 +50,7 @@ uint32_t SdlPlatform::OnTimer(uint32_t interval, void* param)
     // One pending tick at most: a stalled loop runs one tick afterwards, not
     // one per missed period.
     auto* self = static_cast<SdlPlatform*>(param);
-    if (!self->mTickPending.exchange(true))
-    {
+    if (!self->mTickPending.exchange(true)) {
         SDL_Event event{};
         event.type = self->mTickEventType;
         if (SDL_PushEvent(&event) != 1)
@@ -63,10 +62,8 @@ uint32_t SdlPlatform::OnTimer(uint32_t interval, void* param)
 bool SdlPlatform::EventLoop()
 {
     SDL_Event event;
-    while (SDL_WaitEvent(&event) == 1)
-    {
-        if (event.type == mTickEventType)
-        {
+    while (SDL_WaitEvent(&event) == 1) {
+        if (event.type == mTickEventType) {
             mTickPending = false;
             return true;
         }
@@ -81,22 +78,32 @@ bool SdlPlatform::EventLoop()
 void SdlPlatform::Dispatch(const SDL_Event& event)
 {
     uint32_t id = 0;
-    switch (event.type)
-    {
-    case SDL_WINDOWEVENT: id = event.window.windowID; break;
-    case SDL_MOUSEMOTION: id = event.motion.windowID; break;
+    switch (event.type) {
+    case SDL_WINDOWEVENT:
+        id = event.window.windowID;
+        break;
+    case SDL_MOUSEMOTION:
+        id = event.motion.windowID;
+        break;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: id = event.button.windowID; break;
-    case SDL_MOUSEWHEEL: id = event.wheel.windowID; break;
+    case SDL_MOUSEBUTTONUP:
+        id = event.button.windowID;
+        break;
+    case SDL_MOUSEWHEEL:
+        id = event.wheel.windowID;
+        break;
     case SDL_KEYDOWN:
-    case SDL_KEYUP: id = event.key.windowID; break;
-    case SDL_TEXTINPUT: id = event.text.windowID; break;
-    default: return;
+    case SDL_KEYUP:
+        id = event.key.windowID;
+        break;
+    case SDL_TEXTINPUT:
+        id = event.text.windowID;
+        break;
+    default:
+        return;
     }
-    for (SdlWindow* window : mWindows)
-    {
-        if (window->WindowID() == id)
-        {
+    for (SdlWindow* window : mWindows) {
+        if (window->WindowID() == id) {
             window->HandleEvent(event);
             return;
         }
@@ -116,7 +123,8 @@ void SdlPlatform::SetCursor(int shape)
     if (!StartVideo() || shape < 0 || shape > 1)
         return;
     if (mCursors[shape] == nullptr)
-        mCursors[shape] = SDL_CreateSystemCursor(shape == 0 ? SDL_SYSTEM_CURSOR_ARROW : SDL_SYSTEM_CURSOR_SIZEWE);
+        mCursors[shape] =
+            SDL_CreateSystemCursor(shape == 0 ? SDL_SYSTEM_CURSOR_ARROW : SDL_SYSTEM_CURSOR_SIZEWE);
     if (mCursors[shape] != nullptr)
         SDL_SetCursor(mCursors[shape]);
 }
@@ -180,8 +188,7 @@ void SdlPlatform::UnregisterWindow(SdlWindow* window)
 
 void SdlPlatform::DeactivatePopups(SdlWindow* except)
 {
-    for (SdlWindow* window : JVector<SdlWindow*>(mWindows))
-    {
+    for (SdlWindow* window : JVector<SdlWindow*>(mWindows)) {
         if (window != except && window->IsPopup() && window->Visible())
             window->SendActivated(false);
     }

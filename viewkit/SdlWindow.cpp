@@ -10,15 +10,21 @@
 #include <cmath>
 #include <cstring>
 
-namespace
-{
+namespace {
 // Toolkit hit codes 0-10 as SDL hit-test answers. The maximize button is the
 // toolkit's own client area.
 constexpr SDL_HitTestResult HitTestMap[] = {
-    SDL_HITTEST_NORMAL,           SDL_HITTEST_DRAGGABLE,        SDL_HITTEST_NORMAL,
-    SDL_HITTEST_RESIZE_LEFT,      SDL_HITTEST_RESIZE_RIGHT,     SDL_HITTEST_RESIZE_TOP,
-    SDL_HITTEST_RESIZE_TOPLEFT,   SDL_HITTEST_RESIZE_TOPRIGHT,  SDL_HITTEST_RESIZE_BOTTOM,
-    SDL_HITTEST_RESIZE_BOTTOMLEFT, SDL_HITTEST_RESIZE_BOTTOMRIGHT,
+    SDL_HITTEST_NORMAL,
+    SDL_HITTEST_DRAGGABLE,
+    SDL_HITTEST_NORMAL,
+    SDL_HITTEST_RESIZE_LEFT,
+    SDL_HITTEST_RESIZE_RIGHT,
+    SDL_HITTEST_RESIZE_TOP,
+    SDL_HITTEST_RESIZE_TOPLEFT,
+    SDL_HITTEST_RESIZE_TOPRIGHT,
+    SDL_HITTEST_RESIZE_BOTTOM,
+    SDL_HITTEST_RESIZE_BOTTOMLEFT,
+    SDL_HITTEST_RESIZE_BOTTOMRIGHT,
 };
 
 SDL_HitTestResult OnHitTest(SDL_Window*, const SDL_Point* area, void* data)
@@ -122,14 +128,16 @@ void SdlWindow::SetMinimumSize(const JSize& size)
 {
     mMinimumSize = size;
     if (mWindow != nullptr)
-        SDL_SetWindowMinimumSize(mWindow, std::max(1, ToPhysical(size.width)), std::max(1, ToPhysical(size.height)));
+        SDL_SetWindowMinimumSize(mWindow, std::max(1, ToPhysical(size.width)),
+                                 std::max(1, ToPhysical(size.height)));
 }
 
 void SdlWindow::SetMaximumSize(const JSize& size)
 {
     mMaximumSize = size;
     if (mWindow != nullptr)
-        SDL_SetWindowMaximumSize(mWindow, std::max(1, ToPhysical(size.width)), std::max(1, ToPhysical(size.height)));
+        SDL_SetWindowMaximumSize(mWindow, std::max(1, ToPhysical(size.width)),
+                                 std::max(1, ToPhysical(size.height)));
 }
 
 void SdlWindow::UpdateFrameBuffer(int width, int height)
@@ -163,8 +171,8 @@ void SdlWindow::Update()
     int height = std::min(surface->h, mBufferHeight);
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
         return;
-    SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888, mPixels, mBufferWidth * 4, surface->format->format,
-                      surface->pixels, surface->pitch);
+    SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888, mPixels, mBufferWidth * 4,
+                      surface->format->format, surface->pixels, surface->pitch);
     if (SDL_MUSTLOCK(surface))
         SDL_UnlockSurface(surface);
     SDL_UpdateWindowSurface(mWindow);
@@ -319,24 +327,20 @@ void SdlWindow::UpdateScaleFactor()
 
 void SdlWindow::UpdateLogicalGeometry(bool position, bool size)
 {
-    if (position && mWindow != nullptr)
-    {
+    if (position && mWindow != nullptr) {
         int x = 0;
         int y = 0;
         SDL_GetWindowPosition(mWindow, &x, &y);
-        if (JPoint{x, y} != mGeometry.TopLeft())
-        {
+        if (JPoint{x, y} != mGeometry.TopLeft()) {
             mGeometry = {x, y, x + mGeometry.Width() - 1, y + mGeometry.Height() - 1};
             JWindowEvent event(JWindowEvent::Moved);
             Send(&event);
         }
     }
-    if (size)
-    {
+    if (size) {
         int width = int(mBufferWidth / mScaleFactor);
         int height = int(mBufferHeight / mScaleFactor);
-        if (width != mGeometry.Width() || height != mGeometry.Height())
-        {
+        if (width != mGeometry.Width() || height != mGeometry.Height()) {
             mGeometry.right = mGeometry.left + width - 1;
             mGeometry.bottom = mGeometry.top + height - 1;
             JWindowEvent event(JWindowEvent::Resized);
@@ -366,38 +370,47 @@ void SdlWindow::HandleEvent(const SDL_Event& event)
 
 void SdlWindow::HandleWindowEvent(const SDL_Event& event)
 {
-    switch (event.window.event)
-    {
-    case SDL_WINDOWEVENT_MOVED: UpdateLogicalGeometry(true, false); break;
+    switch (event.window.event) {
+    case SDL_WINDOWEVENT_MOVED:
+        UpdateLogicalGeometry(true, false);
+        break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-        if (event.window.data1 != mBufferWidth || event.window.data2 != mBufferHeight)
-        {
+        if (event.window.data1 != mBufferWidth || event.window.data2 != mBufferHeight) {
             UpdateFrameBuffer(event.window.data1, event.window.data2);
             UpdateLogicalGeometry(false, true);
         }
         break;
-    case SDL_WINDOWEVENT_MINIMIZED: SyncState(Minimized); break;
-    case SDL_WINDOWEVENT_MAXIMIZED: SyncState(Maximized); break;
-    case SDL_WINDOWEVENT_RESTORED: SyncState(Normal); break;
-    case SDL_WINDOWEVENT_EXPOSED: Update(); break;
-    case SDL_WINDOWEVENT_FOCUS_GAINED: SendActivated(true); break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+        SyncState(Minimized);
+        break;
+    case SDL_WINDOWEVENT_MAXIMIZED:
+        SyncState(Maximized);
+        break;
+    case SDL_WINDOWEVENT_RESTORED:
+        SyncState(Normal);
+        break;
+    case SDL_WINDOWEVENT_EXPOSED:
+        Update();
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        SendActivated(true);
+        break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
         SendActivated(false);
         SdlPlatform::Instance().DeactivatePopups(this);
         break;
-    case SDL_WINDOWEVENT_LEAVE:
-    {
+    case SDL_WINDOWEVENT_LEAVE: {
         JMouseEvent leave(JEvent::MouseLeave, {});
         Send(&leave);
         break;
     }
-    case SDL_WINDOWEVENT_CLOSE:
-    {
+    case SDL_WINDOWEVENT_CLOSE: {
         JWindowEvent close(JWindowEvent::CloseRequest);
         Send(&close);
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -424,29 +437,23 @@ void SdlWindow::FollowHitTestCursor(int code)
 
 void SdlWindow::HandleMouseEvent(const SDL_Event& event)
 {
-    if (event.type == SDL_MOUSEMOTION)
-    {
+    if (event.type == SDL_MOUSEMOTION) {
         FollowHitTestCursor(HitTest(event.motion.x, event.motion.y));
         JMouseEvent move(JEvent::MouseMove, ToLogical(event.motion.x, event.motion.y));
         Send(&move);
-    }
-    else if (event.type == SDL_MOUSEWHEEL)
-    {
+    } else if (event.type == SDL_MOUSEWHEEL) {
         int delta = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
         JMouseEvent wheel(JEvent::MouseWheel, ToLogical(event.wheel.mouseX, event.wheel.mouseY), delta);
         Send(&wheel);
-    }
-    else
-    {
-        int button = event.button.button == SDL_BUTTON_LEFT    ? JMouseButtonLeft
-                     : event.button.button == SDL_BUTTON_RIGHT ? JMouseButtonRight
+    } else {
+        int button = event.button.button == SDL_BUTTON_LEFT     ? JMouseButtonLeft
+                     : event.button.button == SDL_BUTTON_RIGHT  ? JMouseButtonRight
                      : event.button.button == SDL_BUTTON_MIDDLE ? JMouseButtonMiddle
                                                                 : JMouseButtonNone;
         if (button == JMouseButtonNone)
             return;
         uint32_t type = JEvent::MouseRelease;
-        if (event.type == SDL_MOUSEBUTTONDOWN)
-        {
+        if (event.type == SDL_MOUSEBUTTONDOWN) {
             SdlPlatform::Instance().DeactivatePopups(this);
             type = event.button.clicks % 2 == 0 ? JEvent::MouseDoubleClick : JEvent::MousePress;
         }
@@ -457,10 +464,8 @@ void SdlWindow::HandleMouseEvent(const SDL_Event& event)
 
 void SdlWindow::HandleKeyEvent(const SDL_Event& event)
 {
-    if (event.type == SDL_TEXTINPUT)
-    {
-        for (const JString& text : SdlInput::TranslateText(event.text.text, SDL_GetModState()))
-        {
+    if (event.type == SDL_TEXTINPUT) {
+        for (const JString& text : SdlInput::TranslateText(event.text.text, SDL_GetModState())) {
             JTextEvent typed(text);
             Send(&typed);
         }

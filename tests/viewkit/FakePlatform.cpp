@@ -31,8 +31,7 @@ void FakeWindow::SetGeometry(const JRect& rect)
 {
     JRect geometry{rect.left, rect.top, rect.left + std::max(1, rect.Width()) - 1,
                    rect.top + std::max(1, rect.Height()) - 1};
-    if (geometry.Size() != mGeometry.Size())
-    {
+    if (geometry.Size() != mGeometry.Size()) {
         mFrameBuffer = JVector<uint32_t>(geometry.Width() * geometry.Height());
         mPixels = mFrameBuffer.Data();
     }
@@ -113,12 +112,10 @@ FakePlatform::~FakePlatform()
 
 bool FakePlatform::EventLoop()
 {
-    while (!mScript.empty())
-    {
+    while (!mScript.empty()) {
         Entry entry = std::move(mScript.front());
         mScript.pop_front();
-        if (entry.step == Step::Tick)
-        {
+        if (entry.step == Step::Tick) {
             ++mTicks;
             return true;
         }
@@ -126,8 +123,7 @@ bool FakePlatform::EventLoop()
             return false;
         entry.call();
     }
-    if (++mIdleTicks > mIdleLimit)
-    {
+    if (++mIdleTicks > mIdleLimit) {
         mWatchdogFired = true;
         return false;
     }

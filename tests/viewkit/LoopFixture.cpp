@@ -34,12 +34,10 @@ bool LoopTest::Exec(JObject* target)
     bool finished = false;
     std::atomic<bool> fired = false;
     std::thread watchdog;
-    if (GetParam() == Backend::Sdl)
-    {
+    if (GetParam() == Backend::Sdl) {
         watchdog = std::thread([&] {
             std::unique_lock lock(mutex);
-            if (!done.wait_for(lock, std::chrono::seconds(60), [&] { return finished; }))
-            {
+            if (!done.wait_for(lock, std::chrono::seconds(60), [&] { return finished; })) {
                 fired = true;
                 SDL_Event quit{};
                 quit.type = SDL_QUIT;
@@ -60,8 +58,7 @@ bool LoopTest::Exec(JObject* target)
 
 void LoopTest::PostSystemQuit()
 {
-    if (mFake)
-    {
+    if (mFake) {
         mFake->PostQuit();
         return;
     }

@@ -64,8 +64,7 @@ TEST_P(LoopTest, QuitForTheOuterLoopIsKeptUntilControlReturnsToIt)
     Probe inner;
     int innerTicksAfterOuterQuit = 0;
     inner.mOnEvent = [&](JEvent* event) {
-        if (event->Type() == JEvent::Relayout)
-        {
+        if (event->Type() == JEvent::Relayout) {
             // The outer loop's Quit arrives first and must not end this one.
             ++innerTicksAfterOuterQuit;
             PostQuit(&inner);
@@ -132,8 +131,7 @@ TEST_P(LoopTest, LastNonPopupWindowGoingEndsTheLoop)
     bool closeRequested = false;
     owner.mOnEvent = [&](JEvent* event) {
         if (event->Type() == JEvent::WindowEvent &&
-            static_cast<JWindowEvent*>(event)->mKind == JWindowEvent::CloseRequest)
-        {
+            static_cast<JWindowEvent*>(event)->mKind == JWindowEvent::CloseRequest) {
             closeRequested = true;
             window.reset();
             return true;

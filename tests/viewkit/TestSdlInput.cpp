@@ -6,8 +6,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 struct KeyRow
 {
     SDL_Scancode scancode;
@@ -25,7 +24,9 @@ JVector<KeyRow> KeyTable()
         rows.Append({scancode, keycode, false, up, up});
         rows.Append({scancode, keycode, true, down, down});
     };
-    auto same = [&](SDL_Scancode scancode, SDL_Keycode keycode, int code) { both(scancode, keycode, code, code); };
+    auto same = [&](SDL_Scancode scancode, SDL_Keycode keycode, int code) {
+        both(scancode, keycode, code, code);
+    };
     for (int digit = 1; digit <= 9; ++digit)
         both(SDL_Scancode(SDL_SCANCODE_1 + digit - 1), SDLK_0 + digit, digit, 9 + digit);
     both(SDL_SCANCODE_0, SDLK_0, 0, 19);
@@ -43,8 +44,7 @@ JVector<KeyRow> KeyTable()
     same(SDL_SCANCODE_SPACE, SDLK_SPACE, 42);
     // The keypad digits are the cursor block without NumLock; 5 is nothing.
     const int withoutNumLock[] = {90, 94, 98, 100, 95, SdlInput::NoKey, 97, 93, 96, 99};
-    for (int digit = 0; digit <= 9; ++digit)
-    {
+    for (int digit = 0; digit <= 9; ++digit) {
         auto scancode = SDL_Scancode(digit == 0 ? SDL_SCANCODE_KP_0 : SDL_SCANCODE_KP_1 + digit - 1);
         for (bool shift : {false, true})
             rows.Append({scancode, SDLK_UNKNOWN, shift, 43 + digit, withoutNumLock[digit]});
@@ -90,11 +90,11 @@ JVector<KeyRow> KeyTable()
         same(SDL_Scancode(SDL_SCANCODE_F13 + key), SDLK_F13 + key, 124 + key);
     same(SDL_SCANCODE_SCROLLLOCK, SDLK_SCROLLLOCK, 136);
     const SDL_Scancode media[] = {
-        SDL_SCANCODE_AC_BACK,   SDL_SCANCODE_AC_FORWARD, SDL_SCANCODE_AC_REFRESH,  SDL_SCANCODE_AC_STOP,
-        SDL_SCANCODE_AC_SEARCH, SDL_SCANCODE_AC_BOOKMARKS, SDL_SCANCODE_AC_HOME,   SDL_SCANCODE_AUDIOMUTE,
-        SDL_SCANCODE_VOLUMEDOWN, SDL_SCANCODE_VOLUMEUP,  SDL_SCANCODE_AUDIONEXT,   SDL_SCANCODE_AUDIOPREV,
-        SDL_SCANCODE_AUDIOSTOP, SDL_SCANCODE_AUDIOPLAY,  SDL_SCANCODE_MAIL,        SDL_SCANCODE_MEDIASELECT,
-        SDL_SCANCODE_COMPUTER,  SDL_SCANCODE_CALCULATOR,
+        SDL_SCANCODE_AC_BACK,    SDL_SCANCODE_AC_FORWARD,   SDL_SCANCODE_AC_REFRESH, SDL_SCANCODE_AC_STOP,
+        SDL_SCANCODE_AC_SEARCH,  SDL_SCANCODE_AC_BOOKMARKS, SDL_SCANCODE_AC_HOME,    SDL_SCANCODE_AUDIOMUTE,
+        SDL_SCANCODE_VOLUMEDOWN, SDL_SCANCODE_VOLUMEUP,     SDL_SCANCODE_AUDIONEXT,  SDL_SCANCODE_AUDIOPREV,
+        SDL_SCANCODE_AUDIOSTOP,  SDL_SCANCODE_AUDIOPLAY,    SDL_SCANCODE_MAIL,       SDL_SCANCODE_MEDIASELECT,
+        SDL_SCANCODE_COMPUTER,   SDL_SCANCODE_CALCULATOR,
     };
     for (int key = 0; key < 18; ++key)
         same(media[key], SDL_SCANCODE_TO_KEYCODE(media[key]), 137 + key);
@@ -106,8 +106,7 @@ JVector<KeyRow> KeyTable()
 
 TEST(SdlInput, KeyTableWithNumLockOnAndOff)
 {
-    for (const KeyRow& row : KeyTable())
-    {
+    for (const KeyRow& row : KeyTable()) {
         uint16_t shift = row.shift ? KMOD_LSHIFT : KMOD_NONE;
         SCOPED_TRACE(testing::Message() << SDL_GetScancodeName(row.scancode) << " shift " << row.shift);
         EXPECT_EQ(SdlInput::TranslateKey(row.scancode, row.keycode, shift | KMOD_NUM), row.numLockOn);
@@ -156,12 +155,18 @@ TEST(SdlInput, TextBecomesOneEventPerCharacter)
     const Case cases[] = {
         {"a", KMOD_NONE, {"a"}},
         {"a\xE2\x82\xAC\xF0\x9F\x98\x80", KMOD_NONE, {"a", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"}},
-        {"\t\r\x1B\x7F" "b", KMOD_NONE, {"b"}},
+        {"\t\r\x1B\x7F"
+         "b",
+         KMOD_NONE,
+         {"b"}},
         {"x", KMOD_LALT, {}},
         {"@", KMOD_RALT, {"@"}},
         {"\xE2\x82\xAC", KMOD_MODE, {"\xE2\x82\xAC"}},
         // A cut sequence is dropped, the rest kept.
-        {"\xE2\x82" "c", KMOD_NONE, {"c"}},
+        {"\xE2\x82"
+         "c",
+         KMOD_NONE,
+         {"c"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SdlInput::TranslateText(c.text, c.mod), c.expected) << c.text;

@@ -8,8 +8,7 @@
 #include <cstdlib>
 #include <thread>
 
-namespace
-{
+namespace {
 int PendingTicks()
 {
     SDL_PumpEvents();
