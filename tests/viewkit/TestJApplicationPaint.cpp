@@ -1,0 +1,80 @@
+#include "LoopFixture.h"
+
+#include <corekit/JSignalSlot.h>
+#include <corekit/JVector.h>
+#include <viewkit/JWidget.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+class PaintRecorder : public JWidget
+{
+public:
+    explicit PaintRecorder(JWidget* parent = nullptr) : JWidget(parent) {}
+
+    JVector<JRect> mPainted;
+
+protected:
+    void PaintEvent(JPaintEvent* event) override { mPainted.Append(event->mRect); }
+};
+
+} // namespace
+
+class PaintTest : public LoopTest
+{
+protected:
+    // One tick with its repaint: the Quit is posted from the tick's slot
+    // calls, which run before the repaint, and delivered at the next tick.
+    [[nodiscard]] bool Tick(JObject* target)
+    {
+        JSignalSlot::Push([target] { PostQuit(target); });
+        return Exec(target);
+    }
+};
+
+TEST_P(PaintTest, TwoRepaintRequestsGiveOnePaintOfTheirUnion)
+{
+    PaintRecorder window;
+    window.SetWindowFlags(JWindowFlagWindow);
+    window.SetGeometry({100, 100, 399, 299});
+    auto* a = new PaintRecorder(&window);
+    a->SetGeometry({10, 10, 59, 39});
+    auto* b = new PaintRecorder(&window);
+    b->SetGeometry({100, 50, 149, 99});
+    auto* hidden = new PaintRecorder(&window);
+    hidden->SetGeometry({200, 150, 249, 189});
+    hidden->SetVisible(false);
+    ASSERT_TRUE(Tick(&window));
+    window.mPainted.Clear();
+    a->mPainted.Clear();
+    b->mPainted.Clear();
+
+    a->RequestUpdate(a->LocalRect(), false);
+    b->RequestUpdate(b->LocalRect(), false);
+    hidden->RequestUpdate(hidden->LocalRect(), false);
+    EXPECT_TRUE(window.mPainted.IsEmpty());
+    ASSERT_TRUE(Tick(&window));
+    EXPECT_EQ(window.mPainted, (JVector<JRect>{{10, 10, 149, 99}}));
+    EXPECT_EQ(a->mPainted, (JVector<JRect>{{0, 0, 49, 29}}));
+    EXPECT_EQ(b->mPainted, (JVector<JRect>{{0, 0, 49, 49}}));
+    EXPECT_TRUE(hidden->mPainted.IsEmpty());
+
+    // A hidden widget's request alone paints nothing.
+    window.mPainted.Clear();
+    hidden->RequestUpdate(hidden->LocalRect(), false);
+    ASSERT_TRUE(Tick(&window));
+    EXPECT_TRUE(window.mPainted.IsEmpty());
+}
+
+TEST_P(PaintTest, WindowDestroyedWhileQueuedForRepaintIsForgotten)
+{
+    Probe target;
+    auto* window = new PaintRecorder;
+    window->SetWindowFlags(JWindowFlagWindow);
+    window->SetGeometry({0, 0, 99, 99});
+    window->RequestUpdate(window->LocalRect(), false);
+    delete window;
+    ASSERT_TRUE(Tick(&target));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, PaintTest, ::testing::Values(Backend::Fake, Backend::Sdl), BackendName);

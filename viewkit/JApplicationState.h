@@ -1,0 +1,57 @@
+#pragma once
+
+#include <corekit/JVector.h>
+#include <viewkit/JGeometry.h>
+#include <viewkit/JWidget.h>
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+
+class JApplication;
+class PlatformWindow;
+
+// The GUI loop's process-wide state, shared by the loop and the input
+// routing. GUI thread only.
+namespace JApplicationState {
+// The weak references let a receiver or widget destroyed while it waits here
+// be skipped instead of touched.
+struct EventPackage
+{
+    JObject* receiver = nullptr;
+    std::weak_ptr<const void> alive;
+    JEvent* event = nullptr;
+};
+
+struct DeletePackage
+{
+    JWidget* widget = nullptr;
+    std::weak_ptr<const void> alive;
+};
+
+inline JApplication* gInstance = nullptr;
+inline std::deque<EventPackage> gEventQueue;
+inline std::deque<PlatformWindow*> gRefreshQueue;
+inline std::deque<DeletePackage> gDeleteLaterQueue;
+inline JVector<JWidget*> gCapturedWidgetList;
+inline JWidget* gPressedWidget[3] = {nullptr, nullptr, nullptr};
+inline JWidget* gHoveringWidget = nullptr;
+inline JWidget* gFocusWidget = nullptr;
+inline int32_t CaretEventTime = 0;
+
+// The targets of the running loops, innermost last; Quits delivered for an
+// outer loop; the system quit, until the outermost loop has seen it.
+inline JVector<JObject*> gExecTargets;
+inline JVector<JObject*> gQuitPending;
+inline bool gSystemQuit = false;
+
+inline void Offset(JRect& rect, JPoint by)
+{
+    rect = {rect.left + by.x, rect.top + by.y, rect.right + by.x, rect.bottom + by.y};
+}
+
+inline JPoint Minus(JPoint a, JPoint b)
+{
+    return {a.x - b.x, a.y - b.y};
+}
+} // namespace JApplicationState

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <viewkit/JGeometry.h>
+#include <viewkit/PlatformWindow.h>
+#include <viewkit/ViewKitExport.h>
+
+class PlatformBackend;
+class PlatformClipBoard;
+
+// The operating system's side of the toolkit: the message pump with its
+// 20 ms tick, native windows, cursor, keyboard state and clipboard.
+class VIEWKIT_API Platform
+{
+public:
+    Platform() = delete;
+
+    enum CursorShape
+    {
+        Arrow = 0,
+        SizeWE = 1,
+    };
+
+    // Stores the callback that every native window hands its events to and
+    // starts the tick.
+    static void Init(PlatformEventCallback callback);
+    static void Fini();
+    // Pumps native input (each may call the callback) until the tick (true)
+    // or the quit message (false).
+    static bool EventLoop();
+    // Screen pixels.
+    static JPoint GetCursorPos();
+    static void SetCursor(CursorShape shape);
+    // JModifierShift, JModifierCtrl, JModifierAlt.
+    static int GetKeyboardModifiers();
+    static PlatformClipBoard* GetPlatformClipBoard();
+    static PlatformWindow* CreatePlatformWindow(JObject* owner);
+
+    // Null restores the SDL backend. Not owned; must outlive its use.
+    static void SetBackend(PlatformBackend* backend);
+    static PlatformBackend* Backend();
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <viewkit/JGeometry.h>
+#include <viewkit/PlatformWindow.h>
+#include <viewkit/ViewKitExport.h>
+
+class PlatformClipBoard;
+
+// What Platform's static functions run on: SDL in the program, a scripted
+// stand-in in tests. Installed with Platform::SetBackend before Platform::Init.
+class VIEWKIT_API PlatformBackend
+{
+public:
+    virtual ~PlatformBackend() = default;
+
+    // Starts and stops the 20 ms tick.
+    virtual void Init() = 0;
+    virtual void Fini() = 0;
+    // Dispatches native input until a tick (true) or the quit (false).
+    virtual bool EventLoop() = 0;
+    virtual JPoint GetCursorPos() = 0;
+    virtual void SetCursor(int shape) = 0;
+    virtual int GetKeyboardModifiers() = 0;
+    virtual PlatformClipBoard* ClipBoard() = 0;
+    virtual PlatformWindow* CreateWindow(JObject* owner, PlatformEventCallback callback) = 0;
+};

@@ -1,0 +1,202 @@
+#include <viewkit/SdlPlatform.h>
+#include <viewkit/SdlWindow.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+
+SdlPlatform& SdlPlatform::Instance()
+{
+    static SdlPlatform platform;
+    return platform;
+}
+
+bool SdlPlatform::StartVideo()
+{
+    if (mVideoStarted)
+        return true;
+    // Hints count only when set before the subsystem starts. A refused close
+    // must not quit: the layer posts the quit itself.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // Our pixels are presented as they are: no GPU renderer behind the
+    // window surface.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0)
+        return false;
+    mTickEventType = SDL_RegisterEvents(1);
+    mVideoStarted = mTickEventType != uint32_t(-1);
+    return mVideoStarted;
+}
+
+void SdlPlatform::Init()
+{
+    if (!StartVideo() || mTimer != 0)
+        return;
+    mTickPending = false;
+    mTimer = SDL_AddTimer(20, &SdlPlatform::OnTimer, this);
+}
+
+void SdlPlatform::Fini()
+{
+    if (mTimer != 0)
+        SDL_RemoveTimer(mTimer);
+    mTimer = 0;
+}
+
+uint32_t SdlPlatform::OnTimer(uint32_t interval, void* param)
+{
+    // One pending tick at most: a stalled loop runs one tick afterwards, not
+    // one per missed period.
+    auto* self = static_cast<SdlPlatform*>(param);
+    if (!self->mTickPending.exchange(true)) {
+        SDL_Event event{};
+        event.type = self->mTickEventType;
+        if (SDL_PushEvent(&event) != 1)
+            self->mTickPending = false;
+    }
+    return interval;
+}
+
+bool SdlPlatform::EventLoop()
+{
+    SDL_Event event;
+    while (SDL_WaitEvent(&event) == 1) {
+        if (event.type == mTickEventType) {
+            mTickPending = false;
+            return true;
+        }
+        if (event.type == SDL_QUIT)
+            return false;
+        Dispatch(event);
+    }
+    // The queue failed: report a tick so that the loop's own work goes on.
+    return true;
+}
+
+void SdlPlatform::Dispatch(const SDL_Event& event)
+{
+    uint32_t id = 0;
+    switch (event.type) {
+    case SDL_WINDOWEVENT:
+        id = event.window.windowID;
+        break;
+    case SDL_MOUSEMOTION:
+        id = event.motion.windowID;
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        id = event.button.windowID;
+        break;
+    case SDL_MOUSEWHEEL:
+        id = event.wheel.windowID;
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        id = event.key.windowID;
+        break;
+    case SDL_TEXTINPUT:
+        id = event.text.windowID;
+        break;
+    default:
+        return;
+    }
+    for (SdlWindow* window : mWindows) {
+        if (window->WindowID() == id) {
+            window->HandleEvent(event);
+            return;
+        }
+    }
+}
+
+JPoint SdlPlatform::GetCursorPos()
+{
+    int x = 0;
+    int y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    return {x, y};
+}
+
+void SdlPlatform::SetCursor(int shape)
+{
+    if (!StartVideo() || shape < 0 || shape > 1)
+        return;
+    if (mCursors[shape] == nullptr)
+        mCursors[shape] =
+            SDL_CreateSystemCursor(shape == 0 ? SDL_SYSTEM_CURSOR_ARROW : SDL_SYSTEM_CURSOR_SIZEWE);
+    if (mCursors[shape] != nullptr)
+        SDL_SetCursor(mCursors[shape]);
+}
+
+int SdlPlatform::GetKeyboardModifiers()
+{
+    SDL_Keymod mod = SDL_GetModState();
+    int modifiers = 0;
+    if (mod & KMOD_SHIFT)
+        modifiers |= 1;
+    if (mod & KMOD_CTRL)
+        modifiers |= 2;
+    if (mod & KMOD_ALT)
+        modifiers |= 4;
+    return modifiers;
+}
+
+PlatformClipBoard* SdlPlatform::ClipBoard()
+{
+    // The clipboard belongs to the video subsystem.
+    (void)StartVideo();
+    return &mClipBoard;
+}
+
+PlatformWindow* SdlPlatform::CreateWindow(JObject* owner, PlatformEventCallback callback)
+{
+    (void)StartVideo();
+    return new SdlWindow(owner, callback);
+}
+
+void SdlPlatform::AddWindow(SdlWindow* window)
+{
+    mWindows.Append(window);
+}
+
+void SdlPlatform::RemoveWindow(SdlWindow* window)
+{
+    mWindows.Erase(mWindows.IndexOf(window));
+    for (SdlWindow* other : mWindows)
+        other->ForgetParent(window);
+    UnregisterWindow(window);
+}
+
+void SdlPlatform::RegisterWindow(SdlWindow* window)
+{
+    mRegistered.Append(window);
+}
+
+void SdlPlatform::UnregisterWindow(SdlWindow* window)
+{
+    if (!mRegistered.Contains(window))
+        return;
+    for (int index = mRegistered.IndexOf(window); index >= 0; index = mRegistered.IndexOf(window))
+        mRegistered.Erase(index);
+    if (!mRegistered.IsEmpty())
+        return;
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+}
+
+void SdlPlatform::DeactivatePopups(SdlWindow* except)
+{
+    for (SdlWindow* window : JVector<SdlWindow*>(mWindows)) {
+        if (window != except && window->IsPopup() && window->Visible())
+            window->SendActivated(false);
+    }
+}
+
+bool SdlPlatform::InputBlocked(const SdlWindow* window) const
+{
+    return std::any_of(mWindows.begin(), mWindows.end(), [window](SdlWindow* other) {
+        return other->IsModal() && other->ParentWindow() == window && other->Visible();
+    });
+}

@@ -1,0 +1,481 @@
+#include <viewkit/JEvent.h>
+#include <viewkit/JPaintDevice.h>
+#include <viewkit/SdlInput.h>
+#include <viewkit/SdlPlatform.h>
+#include <viewkit/SdlWindow.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+// Toolkit hit codes 0-10 as SDL hit-test answers. The maximize button is the
+// toolkit's own client area.
+constexpr SDL_HitTestResult HitTestMap[] = {
+    SDL_HITTEST_NORMAL,
+    SDL_HITTEST_DRAGGABLE,
+    SDL_HITTEST_NORMAL,
+    SDL_HITTEST_RESIZE_LEFT,
+    SDL_HITTEST_RESIZE_RIGHT,
+    SDL_HITTEST_RESIZE_TOP,
+    SDL_HITTEST_RESIZE_TOPLEFT,
+    SDL_HITTEST_RESIZE_TOPRIGHT,
+    SDL_HITTEST_RESIZE_BOTTOM,
+    SDL_HITTEST_RESIZE_BOTTOMLEFT,
+    SDL_HITTEST_RESIZE_BOTTOMRIGHT,
+};
+
+SDL_HitTestResult OnHitTest(SDL_Window*, const SDL_Point* area, void* data)
+{
+    return HitTestMap[static_cast<SdlWindow*>(data)->HitTest(area->x, area->y)];
+}
+
+int Round(double value)
+{
+    return int(std::lround(value));
+}
+} // namespace
+
+SdlWindow::SdlWindow(JObject* owner, PlatformEventCallback callback) : PlatformWindow(owner, callback)
+{
+    CreateNative();
+    SdlPlatform::Instance().AddWindow(this);
+    SdlPlatform::Instance().RegisterWindow(this);
+}
+
+SdlWindow::~SdlWindow()
+{
+    SdlPlatform::Instance().RemoveWindow(this);
+    if (mWindow != nullptr)
+        SDL_DestroyWindow(mWindow);
+}
+
+void SdlWindow::CreateNative()
+{
+    // Popups and menus: always on top and out of the task bar, which SDL can
+    // only set when the window is made.
+    uint32_t flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS;
+    flags |= mPopup ? SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR : SDL_WINDOW_RESIZABLE;
+    bool shown = mWindow != nullptr && Visible();
+    if (mWindow != nullptr)
+        SDL_DestroyWindow(mWindow);
+    int width = std::max(1, mBufferWidth);
+    int height = std::max(1, mBufferHeight);
+    mWindow = SDL_CreateWindow("", mGeometry.left, mGeometry.top, width, height, flags);
+    mWindowID = mWindow != nullptr ? SDL_GetWindowID(mWindow) : 0;
+    if (mWindow == nullptr)
+        return;
+    SDL_SetWindowHitTest(mWindow, &OnHitTest, this);
+    SDL_SetWindowMinimumSize(mWindow, std::max(1, ToPhysical(mMinimumSize.width)),
+                             std::max(1, ToPhysical(mMinimumSize.height)));
+    SDL_SetWindowMaximumSize(mWindow, ToPhysical(mMaximumSize.width), ToPhysical(mMaximumSize.height));
+    if (mAlwaysOnTop)
+        SDL_SetWindowAlwaysOnTop(mWindow, SDL_TRUE);
+    if (mParent != nullptr && mParent->mWindow != nullptr)
+        SDL_SetWindowModalFor(mWindow, mParent->mWindow);
+    UpdateScaleFactor();
+    if (shown)
+        Show();
+}
+
+bool SdlWindow::Visible()
+{
+    return mWindow != nullptr && (SDL_GetWindowFlags(mWindow) & SDL_WINDOW_SHOWN) != 0;
+}
+
+void SdlWindow::GetPaintBuffer(JPaintBuffer* buffer)
+{
+    buffer->mData = reinterpret_cast<uint8_t*>(mPixels);
+    buffer->mWidth = mBufferWidth;
+    buffer->mHeight = mBufferHeight;
+    buffer->mStride = mBufferWidth * 4;
+    buffer->mClip = mPaintClip;
+    buffer->mScale = mScaleFactor;
+}
+
+int SdlWindow::ToPhysical(int length) const
+{
+    return Round(length * mScaleFactor);
+}
+
+JPoint SdlWindow::ToLogical(int x, int y) const
+{
+    return {Round(x / mScaleFactor), Round(y / mScaleFactor)};
+}
+
+void SdlWindow::SetGeometry(const JRect& rect)
+{
+    int width = std::max(1, rect.Width());
+    int height = std::max(1, rect.Height());
+    bool moved = rect.TopLeft() != mGeometry.TopLeft();
+    bool sized = width != mGeometry.Width() || height != mGeometry.Height();
+    if (!moved && !sized)
+        return;
+    mGeometry = {rect.left, rect.top, rect.left + width - 1, rect.top + height - 1};
+    if (sized)
+        UpdateFrameBuffer(ToPhysical(width), ToPhysical(height));
+    if (mWindow == nullptr)
+        return;
+    if (moved)
+        SDL_SetWindowPosition(mWindow, rect.left, rect.top);
+    if (sized)
+        SDL_SetWindowSize(mWindow, mBufferWidth, mBufferHeight);
+}
+
+void SdlWindow::SetMinimumSize(const JSize& size)
+{
+    mMinimumSize = size;
+    if (mWindow != nullptr)
+        SDL_SetWindowMinimumSize(mWindow, std::max(1, ToPhysical(size.width)),
+                                 std::max(1, ToPhysical(size.height)));
+}
+
+void SdlWindow::SetMaximumSize(const JSize& size)
+{
+    mMaximumSize = size;
+    if (mWindow != nullptr)
+        SDL_SetWindowMaximumSize(mWindow, std::max(1, ToPhysical(size.width)),
+                                 std::max(1, ToPhysical(size.height)));
+}
+
+void SdlWindow::UpdateFrameBuffer(int width, int height)
+{
+    mBufferWidth = std::max(1, width);
+    mBufferHeight = std::max(1, height);
+    mFrameBuffer = JVector<uint32_t>(mBufferWidth * mBufferHeight);
+    mPixels = mFrameBuffer.Data();
+}
+
+void SdlWindow::Erase(const JRect& rect)
+{
+    if (mWindowState == Minimized || mPixels == nullptr)
+        return;
+    int x1 = std::max(0, Round(rect.left * mScaleFactor));
+    int y1 = std::max(0, Round(rect.top * mScaleFactor));
+    int x2 = std::min(mBufferWidth, Round(rect.left * mScaleFactor) + Round(rect.Width() * mScaleFactor));
+    int y2 = std::min(mBufferHeight, Round(rect.top * mScaleFactor) + Round(rect.Height() * mScaleFactor));
+    for (int y = y1; y < y2 && x1 < x2; ++y)
+        std::fill(mPixels + y * mBufferWidth + x1, mPixels + y * mBufferWidth + x2, 0u);
+}
+
+void SdlWindow::Update()
+{
+    if (!Visible() || mWindowState == Minimized || mPixels == nullptr)
+        return;
+    SDL_Surface* surface = SDL_GetWindowSurface(mWindow);
+    if (surface == nullptr)
+        return;
+    int width = std::min(surface->w, mBufferWidth);
+    int height = std::min(surface->h, mBufferHeight);
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
+        return;
+    SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888, mPixels, mBufferWidth * 4,
+                      surface->format->format, surface->pixels, surface->pitch);
+    if (SDL_MUSTLOCK(surface))
+        SDL_UnlockSurface(surface);
+    SDL_UpdateWindowSurface(mWindow);
+}
+
+void SdlWindow::Close()
+{
+    // Asynchronous, as a window manager's close request.
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = SDL_WINDOWEVENT_CLOSE;
+    event.window.windowID = mWindowID;
+    SDL_PushEvent(&event);
+}
+
+void SdlWindow::Hide()
+{
+    if (mWindow != nullptr)
+        SDL_HideWindow(mWindow);
+}
+
+void SdlWindow::Show()
+{
+    if (mWindow == nullptr)
+        return;
+    if (mModal && mParent != nullptr && mParent->mWindow != nullptr)
+        SDL_SetWindowModalFor(mWindow, mParent->mWindow);
+    SDL_ShowWindow(mWindow);
+    Update();
+}
+
+void SdlWindow::ShowNormal()
+{
+    Show();
+    if (mWindow != nullptr)
+        SDL_RestoreWindow(mWindow);
+}
+
+void SdlWindow::ShowMinimized()
+{
+    Show();
+    if (mWindow != nullptr)
+        SDL_MinimizeWindow(mWindow);
+}
+
+void SdlWindow::ShowMaximized()
+{
+    Show();
+    if (mWindow != nullptr)
+        SDL_MaximizeWindow(mWindow);
+}
+
+void SdlWindow::CenterOnScreen()
+{
+    SDL_Rect area;
+    int display = mWindow != nullptr ? SDL_GetWindowDisplayIndex(mWindow) : 0;
+    if (SDL_GetDisplayUsableBounds(std::max(0, display), &area) != 0)
+        return;
+    int freeX = area.w - ToPhysical(mGeometry.Width());
+    int freeY = area.h - ToPhysical(mGeometry.Height());
+    int x = area.x + (freeX > 1 ? freeX / 2 : 0);
+    int y = area.y + (freeY > 1 ? freeY / 2 : 0);
+    SetGeometry({x, y, x + mGeometry.Width() - 1, y + mGeometry.Height() - 1});
+}
+
+void SdlWindow::SetFocus()
+{
+    if (mWindow != nullptr)
+        SDL_SetWindowInputFocus(mWindow);
+}
+
+void SdlWindow::SetCapture()
+{
+    SDL_CaptureMouse(SDL_TRUE);
+}
+
+void SdlWindow::ReleaseCapture()
+{
+    SDL_CaptureMouse(SDL_FALSE);
+}
+
+void SdlWindow::SetAlwaysOnTop(bool enable)
+{
+    mAlwaysOnTop = enable;
+    if (mWindow != nullptr)
+        SDL_SetWindowAlwaysOnTop(mWindow, enable ? SDL_TRUE : SDL_FALSE);
+}
+
+void SdlWindow::SetPopup(bool enable)
+{
+    if (enable == mPopup)
+        return;
+    mPopup = enable;
+    CreateNative();
+    if (enable)
+        SdlPlatform::Instance().UnregisterWindow(this);
+    else
+        SdlPlatform::Instance().RegisterWindow(this);
+}
+
+void SdlWindow::SetParent(PlatformWindow* parent)
+{
+    mParent = static_cast<SdlWindow*>(parent);
+    // The owner relation SDL has: the window stays above its owner.
+    if (mWindow != nullptr && mParent != nullptr && mParent->mWindow != nullptr)
+        SDL_SetWindowModalFor(mWindow, mParent->mWindow);
+}
+
+void SdlWindow::ForgetParent(SdlWindow* parent)
+{
+    if (mParent == parent)
+        mParent = nullptr;
+}
+
+void SdlWindow::Send(JEvent* event)
+{
+    if (mEventCallback != nullptr)
+        mEventCallback(mOwner, event);
+}
+
+void SdlWindow::SendActivated(bool active)
+{
+    JWindowEvent event(JWindowEvent::Activated);
+    event.mActive = active ? 1 : 0;
+    Send(&event);
+}
+
+int SdlWindow::HitTest(int x, int y)
+{
+    JWindowEvent event(JWindowEvent::HitTest);
+    event.mPoint = ToLogical(x, y);
+    Send(&event);
+    return event.mResult >= 0 && event.mResult <= 10 ? event.mResult : 0;
+}
+
+void SdlWindow::UpdateScaleFactor()
+{
+    float dpi = 0;
+    int display = SDL_GetWindowDisplayIndex(mWindow);
+    if (display < 0 || SDL_GetDisplayDPI(display, nullptr, &dpi, nullptr) != 0 || dpi <= 0)
+        return;
+    double scale = dpi / 96.0;
+    if (scale == mScaleFactor)
+        return;
+    mScaleFactor = scale;
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(mWindow, &width, &height);
+    UpdateFrameBuffer(width, height);
+    UpdateLogicalGeometry(false, true);
+}
+
+void SdlWindow::UpdateLogicalGeometry(bool position, bool size)
+{
+    if (position && mWindow != nullptr) {
+        int x = 0;
+        int y = 0;
+        SDL_GetWindowPosition(mWindow, &x, &y);
+        if (JPoint{x, y} != mGeometry.TopLeft()) {
+            mGeometry = {x, y, x + mGeometry.Width() - 1, y + mGeometry.Height() - 1};
+            JWindowEvent event(JWindowEvent::Moved);
+            Send(&event);
+        }
+    }
+    if (size) {
+        int width = int(mBufferWidth / mScaleFactor);
+        int height = int(mBufferHeight / mScaleFactor);
+        if (width != mGeometry.Width() || height != mGeometry.Height()) {
+            mGeometry.right = mGeometry.left + width - 1;
+            mGeometry.bottom = mGeometry.top + height - 1;
+            JWindowEvent event(JWindowEvent::Resized);
+            Send(&event);
+        }
+    }
+}
+
+void SdlWindow::SyncState(uint8_t state)
+{
+    mWindowState = state;
+    JEvent event(JEvent::WindowStateChanged);
+    Send(&event);
+}
+
+void SdlWindow::HandleEvent(const SDL_Event& event)
+{
+    if (event.type == SDL_WINDOWEVENT)
+        HandleWindowEvent(event);
+    else if (SdlPlatform::Instance().InputBlocked(this))
+        return;
+    else if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP || event.type == SDL_TEXTINPUT)
+        HandleKeyEvent(event);
+    else
+        HandleMouseEvent(event);
+}
+
+void SdlWindow::HandleWindowEvent(const SDL_Event& event)
+{
+    switch (event.window.event) {
+    case SDL_WINDOWEVENT_MOVED:
+        UpdateLogicalGeometry(true, false);
+        break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        if (event.window.data1 != mBufferWidth || event.window.data2 != mBufferHeight) {
+            UpdateFrameBuffer(event.window.data1, event.window.data2);
+            UpdateLogicalGeometry(false, true);
+        }
+        break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+        SyncState(Minimized);
+        break;
+    case SDL_WINDOWEVENT_MAXIMIZED:
+        SyncState(Maximized);
+        break;
+    case SDL_WINDOWEVENT_RESTORED:
+        SyncState(Normal);
+        break;
+    case SDL_WINDOWEVENT_EXPOSED:
+        Update();
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        SendActivated(true);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        SendActivated(false);
+        SdlPlatform::Instance().DeactivatePopups(this);
+        break;
+    case SDL_WINDOWEVENT_LEAVE: {
+        JMouseEvent leave(JEvent::MouseLeave, {});
+        Send(&leave);
+        break;
+    }
+    case SDL_WINDOWEVENT_CLOSE: {
+        JWindowEvent close(JWindowEvent::CloseRequest);
+        Send(&close);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void SdlWindow::FollowHitTestCursor(int code)
+{
+    // Border zones show the resize cursor that the window manager's resizing
+    // would; leaving them gives the arrow back.
+    static constexpr SDL_SystemCursor cursors[] = {
+        SDL_SYSTEM_CURSOR_ARROW,    SDL_SYSTEM_CURSOR_ARROW,    SDL_SYSTEM_CURSOR_ARROW,
+        SDL_SYSTEM_CURSOR_SIZEWE,   SDL_SYSTEM_CURSOR_SIZEWE,   SDL_SYSTEM_CURSOR_SIZENS,
+        SDL_SYSTEM_CURSOR_SIZENWSE, SDL_SYSTEM_CURSOR_SIZENESW, SDL_SYSTEM_CURSOR_SIZENS,
+        SDL_SYSTEM_CURSOR_SIZENESW, SDL_SYSTEM_CURSOR_SIZENWSE,
+    };
+    int zone = code >= 3 ? code : 0;
+    if (zone == mHitCursor)
+        return;
+    mHitCursor = zone;
+    static SDL_Cursor* cache[11] = {};
+    if (cache[zone] == nullptr)
+        cache[zone] = SDL_CreateSystemCursor(cursors[zone]);
+    if (cache[zone] != nullptr)
+        SDL_SetCursor(cache[zone]);
+}
+
+void SdlWindow::HandleMouseEvent(const SDL_Event& event)
+{
+    if (event.type == SDL_MOUSEMOTION) {
+        FollowHitTestCursor(HitTest(event.motion.x, event.motion.y));
+        JMouseEvent move(JEvent::MouseMove, ToLogical(event.motion.x, event.motion.y));
+        Send(&move);
+    } else if (event.type == SDL_MOUSEWHEEL) {
+        int delta = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+        JMouseEvent wheel(JEvent::MouseWheel, ToLogical(event.wheel.mouseX, event.wheel.mouseY), delta);
+        Send(&wheel);
+    } else {
+        int button = event.button.button == SDL_BUTTON_LEFT     ? JMouseButtonLeft
+                     : event.button.button == SDL_BUTTON_RIGHT  ? JMouseButtonRight
+                     : event.button.button == SDL_BUTTON_MIDDLE ? JMouseButtonMiddle
+                                                                : JMouseButtonNone;
+        if (button == JMouseButtonNone)
+            return;
+        uint32_t type = JEvent::MouseRelease;
+        if (event.type == SDL_MOUSEBUTTONDOWN) {
+            SdlPlatform::Instance().DeactivatePopups(this);
+            type = event.button.clicks % 2 == 0 ? JEvent::MouseDoubleClick : JEvent::MousePress;
+        }
+        JMouseEvent mouse(type, ToLogical(event.button.x, event.button.y), 0, button);
+        Send(&mouse);
+    }
+}
+
+void SdlWindow::HandleKeyEvent(const SDL_Event& event)
+{
+    if (event.type == SDL_TEXTINPUT) {
+        for (const JString& text : SdlInput::TranslateText(event.text.text, SDL_GetModState())) {
+            JTextEvent typed(text);
+            Send(&typed);
+        }
+        return;
+    }
+    const SDL_Keysym& key = event.key.keysym;
+    int code = SdlInput::TranslateKey(key.scancode, key.sym, key.mod);
+    if (code == SdlInput::NoKey)
+        return;
+    JKeyEvent keyEvent(event.type == SDL_KEYDOWN ? JEvent::KeyPress : JEvent::KeyRelease, uint32_t(code),
+                       SdlInput::TranslateModifiers(key.mod));
+    Send(&keyEvent);
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <corekit/JVector.h>
+#include <viewkit/PlatformWindow.h>
+
+#include <cstdint>
+
+struct SDL_Window;
+union SDL_Event;
+
+// A native window on SDL2: borderless (the toolkit draws the caption), with
+// our own 32-bit frame buffer presented through the window surface. SDL has
+// no per-pixel transparency, so there is no drop-shadow margin: the window
+// rectangle is the content rectangle.
+class SdlWindow : public PlatformWindow
+{
+public:
+    SdlWindow(JObject* owner, PlatformEventCallback callback);
+    ~SdlWindow() override;
+
+    bool Visible() override;
+    void GetPaintBuffer(JPaintBuffer* buffer) override;
+    void SetGeometry(const JRect& rect) override;
+    void SetMinimumSize(const JSize& size) override;
+    void SetMaximumSize(const JSize& size) override;
+    void Erase(const JRect& rect) override;
+    void Update() override;
+    void Close() override;
+    void Hide() override;
+    void Show() override;
+    void ShowNormal() override;
+    void ShowMinimized() override;
+    void ShowMaximized() override;
+    void ShowFullScreen() override {}
+    void CenterOnScreen() override;
+    void SetFocus() override;
+    void SetCapture() override;
+    void ReleaseCapture() override;
+    // Only stored: there is no shadow on this platform.
+    void SetDrawShadow(bool enable) override { mDrawShadow = enable; }
+    void SetAlwaysOnTop(bool enable) override;
+    void SetPopup(bool enable) override;
+    void SetModal(bool enable) override { mModal = enable; }
+    void SetParent(PlatformWindow* parent) override;
+
+    uint32_t WindowID() const { return mWindowID; }
+    bool IsPopup() const { return mPopup; }
+    bool IsModal() const { return mModal; }
+    SdlWindow* ParentWindow() const { return mParent; }
+    void ForgetParent(SdlWindow* parent);
+    void SendActivated(bool active);
+    // The widget's hit code (0-10) at a point in window pixels.
+    int HitTest(int x, int y);
+    void HandleEvent(const SDL_Event& event);
+
+private:
+    void CreateNative();
+    void Send(JEvent* event);
+    void HandleWindowEvent(const SDL_Event& event);
+    void HandleMouseEvent(const SDL_Event& event);
+    void HandleKeyEvent(const SDL_Event& event);
+    void UpdateFrameBuffer(int width, int height);
+    void UpdateLogicalGeometry(bool position, bool size);
+    void UpdateScaleFactor();
+    void FollowHitTestCursor(int code);
+    void SyncState(uint8_t state);
+    JPoint ToLogical(int x, int y) const;
+    int ToPhysical(int length) const;
+
+    SDL_Window* mWindow = nullptr;
+    uint32_t mWindowID = 0;
+    JVector<uint32_t> mFrameBuffer;
+    int mBufferWidth = 0;
+    int mBufferHeight = 0;
+    SdlWindow* mParent = nullptr;
+    bool mPopup = false;
+    bool mModal = false;
+    bool mDrawShadow = false;
+    bool mAlwaysOnTop = false;
+    int mHitCursor = 0;
+};
