@@ -70,8 +70,8 @@ void JCheckBox::SetCheckIndicatorColorDisabled(JColor color)
     if (color == mCheckIndicatorColorDisabled)
         return;
     mCheckIndicatorColorDisabled = color;
-    mCheckIndicatorDisabled =
-        Resources::Recoloured(Resources::CheckIndicatorDisabledBitmaps, Resources::Image_CheckIndicator, color);
+    mCheckIndicatorDisabled = Resources::Recoloured(Resources::CheckIndicatorDisabledBitmaps,
+                                                    Resources::Image_CheckIndicator, color);
     if (!Enabled())
         Repaint();
 }
@@ -112,7 +112,9 @@ void JCheckBox::PaintEvent(JPaintEvent*)
     bool enabled = Enabled();
 
     JPainter painter(this);
-    painter.SetPen(!enabled ? mBoxBorderColorDisabled : mHovering ? mBoxBorderColorHovering : mBoxBorderColorNormal);
+    painter.SetPen(!enabled    ? mBoxBorderColorDisabled
+                   : mHovering ? mBoxBorderColorHovering
+                               : mBoxBorderColorNormal);
     painter.FillRect(box, enabled ? mBoxBackColorNormal : mBoxBackColorDisabled);
     const JBitmap& mark = enabled ? mCheckIndicatorNormal : mCheckIndicatorDisabled;
     if (mChecked && !mark.IsEmpty())

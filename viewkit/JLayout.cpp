@@ -9,7 +9,8 @@ void JLayout::CalculateContentArea(const JWidget* widget, JRect& rect)
 void JLayout::CalculateContentArea(const JWidget* widget, const JMargin& margin, JRect& rect)
 {
     const JMargin& border = widget->Border();
-    rect = {border.left + margin.left, border.top + margin.top, widget->Width() - 1 - margin.right - border.right,
+    rect = {border.left + margin.left, border.top + margin.top,
+            widget->Width() - 1 - margin.right - border.right,
             widget->Height() - 1 - margin.bottom - border.bottom};
 }
 

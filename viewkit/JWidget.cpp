@@ -8,7 +8,8 @@
 #include <cmath>
 
 JWidget::JWidget(JWidget* parent)
-    : JPaintDevice(parent), mFont(parent ? parent->mFont : JFont()), mWindow(parent ? parent->mWindow : nullptr)
+    : JPaintDevice(parent), mFont(parent ? parent->mFont : JFont()),
+      mWindow(parent ? parent->mWindow : nullptr)
 {
 }
 
@@ -307,9 +308,9 @@ void JWidget::DrawBackground(JPainter& painter, const JRect& rect, JColor color)
         return;
     }
     int half = thickest / 2;
-    painter.FillRoundedRect({half, half, (rect.right - rect.left) + half - thickest,
-                             (rect.bottom - rect.top) + half - thickest},
-                            mRadius, color);
+    painter.FillRoundedRect(
+        {half, half, (rect.right - rect.left) + half - thickest, (rect.bottom - rect.top) + half - thickest},
+        mRadius, color);
 }
 
 void JWidget::DrawBorder(JPainter& painter, JColor color)
@@ -553,7 +554,8 @@ JPoint JWidget::MapToGlobal(const JPoint& point) const
     if (!w)
         return p;
     double scale = w->mWindow->mScaleFactor;
-    return {w->mGeometry.left + int(std::round(p.x * scale)), w->mGeometry.top + int(std::round(p.y * scale))};
+    return {w->mGeometry.left + int(std::round(p.x * scale)),
+            w->mGeometry.top + int(std::round(p.y * scale))};
 }
 
 JPoint JWidget::MapFromGlobal(const JPoint& point) const

@@ -78,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
                     AnchorCase{JAnchorLeft | JAnchorRight, {350, 10, 379, 19}, 100, {350, 10, 479, 19}},
                     AnchorCase{JAnchorTop | JAnchorLeft, {350, 10, 379, 19}, 100, {350, 10, 379, 19}},
                     AnchorCase{JAnchorTop, {100, 10, 119, 19}, 100, {150, 10, 169, 19}},
-                    AnchorCase{JAnchorTop | JAnchorLeft | JAnchorRight, {10, 10, 19, 19}, -5, {10, 10, 14, 19}}));
+                    AnchorCase{
+                        JAnchorTop | JAnchorLeft | JAnchorRight, {10, 10, 19, 19}, -5, {10, 10, 14, 19}}));
 
 TEST(JLayout, CentredChildMovesHalfOfSeveralOddChanges)
 {
