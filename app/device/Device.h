@@ -5,6 +5,7 @@
 #include <app/device/DeviceConnectState.h>
 #include <app/device/DeviceStatusData.h>
 #include <app/device/FirmwareVersionInfo.h>
+#include <app/device/FoundDeviceInfo.h>
 #include <app/device/KeyControlSettingData.h>
 #include <app/device/NetworkSettingData.h>
 #include <app/device/NtpSettingData.h>
@@ -69,6 +70,20 @@ public:
     [[nodiscard]] virtual bool EditUserImpl(const UserListData::UserData& user, const JString& password) = 0;
     [[nodiscard]] virtual bool DeleteUserImpl(const JString& userName) = 0;
 
+    // Starts logging in and returns at once; the device's connection thread
+    // does the work. Called with Mutex held.
+    virtual void LoginImpl() = 0;
+
+    // Copies who the device is and how to reach it from a discovery answer;
+    // the name, the login data and the flags stay.
+    void Import(const FoundDeviceInfo& info);
+    // The device file "info.json" in Folder, written whole through a
+    // temporary file (one save at a time), with a saved password sealed.
+    [[nodiscard]] bool Save();
+    // Every key of the file is required; members read before a failing key
+    // keep their new values.
+    [[nodiscard]] bool Load();
+
     // Emits ConnectStateChanged when the state changes.
     void SetConnectState(DeviceConnectState state);
     // Marks every channel as never reported, then emits ChannelStatusChanged.
@@ -131,4 +146,7 @@ public:
     JSignal<Device*, RecordItem> RecordCompleted;
     JSignal<Device*> OnlineUsersChanged;
     JSignal<Device*> FirmwareVersionInfoChanged;
+
+private:
+    std::mutex SaveMutex;
 };

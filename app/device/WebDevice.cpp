@@ -10,6 +10,13 @@ WebDevice::WebDevice(const JString& folder, const JString& id) : Device(folder, 
 
 WebDevice::~WebDevice() = default;
 
+void WebDevice::LoginImpl()
+{
+    const DeviceConnectState state = ConnectState;
+    if (state == Disconnected || state == LoginFailed)
+        SetConnectState(Connecting);
+}
+
 JString WebDevice::RequestURL(const char* operation) const
 {
     return BaseURL + operation + "?Token=" + PercentEncode(Token);

@@ -24,6 +24,10 @@ public:
     WebDevice(const JString& folder, const JString& id);
     ~WebDevice() override;
 
+    // Moves Disconnected or LoginFailed to Connecting; the connection
+    // thread logs in on its next pass.
+    void LoginImpl() override;
+
     bool GetDateTimeImpl() override;
     bool SetDateTimeImpl() override;
     bool SyncTimeImpl() override;

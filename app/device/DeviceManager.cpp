@@ -1,0 +1,219 @@
+#include <app/device/DeviceId.h>
+#include <app/device/DeviceManager.h>
+#include <app/device/WebDevice.h>
+
+#include <corekit/JDirectory.h>
+#include <corekit/JFilePath.h>
+
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view ModelAlphabet = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+constexpr std::string_view VirtualPrefix = "VIRTUAL";
+
+// One row per two characters of the alphabet, from its start.
+struct ModelRow
+{
+    const char* Name;
+    bool Supported;
+};
+
+constexpr ModelRow ModelTable[] = {
+    {"VQM3411K", false}, {"VQM3412K", false}, {"VQM3414K", false}, {"VQM3426P", false}, {"VQM52nnP", false},
+    {"VQM53nnP", false}, {"VQM54nnP", false}, {"VQM62nnP", true},  {"VQM63nnP", true},  {"VQM64nnP", true},
+};
+
+const ModelRow* FindModel(const JString& id)
+{
+    static constexpr ModelRow Virtual = {"Virtual", true};
+    const std::string& bytes = id.StdString();
+    if (bytes.starts_with(VirtualPrefix))
+        return &Virtual;
+    if (bytes.empty())
+        return nullptr;
+    const std::size_t position = ModelAlphabet.find(bytes.front());
+    if (position == std::string_view::npos || position / 2 >= std::size(ModelTable))
+        return nullptr;
+    return &ModelTable[position / 2];
+}
+
+} // namespace
+
+DeviceManager& DeviceManager::Instance()
+{
+    static DeviceManager instance(JFilePath::AppDataLocation() + "/Devices/");
+    return instance;
+}
+
+DeviceManager::DeviceManager(const JString& rootFolder) : RootFolder(rootFolder)
+{
+    // A missing folder shows up again as a failed save.
+    (void)JDirectory::Create(RootFolder, true);
+    Scanner.ProgressChanged.Connect(this, &DeviceManager::OnScanProgress);
+    Scanner.DeviceFound.Connect(this, &DeviceManager::OnDeviceFound);
+}
+
+DeviceManager::~DeviceManager()
+{
+    Shutdown();
+}
+
+JString DeviceManager::ModelName(const JString& id)
+{
+    const ModelRow* row = FindModel(id);
+    return row ? JString(row->Name) : JString();
+}
+
+bool DeviceManager::IsSupportedModel(const JString& id)
+{
+    const ModelRow* row = FindModel(id);
+    return row && row->Supported;
+}
+
+std::shared_ptr<Device> DeviceManager::CreateDevice(const JString& folder, const JString& id)
+{
+    if (!DeviceId::IsValid(id) || !IsSupportedModel(id))
+        return nullptr;
+    return std::make_shared<WebDevice>(folder, id);
+}
+
+void DeviceManager::LoadDeviceList()
+{
+    for (const JFilePath& entry : JDirectory::FileList(RootFolder)) {
+        const JString id = entry.FileName().ToString();
+        if (FindDevice(id))
+            continue;
+        const JString path = entry.ToString();
+        std::shared_ptr<Device> device = CreateDevice(path, id);
+        if (!device)
+            continue;
+        if (device->Load()) {
+            AppendDevice(device);
+            continue;
+        }
+        device.reset();
+        (void)JDirectory::Remove(path, true);
+    }
+}
+
+bool DeviceManager::RegisterDevice(const JString& name, const JString& id)
+{
+    return Register(name, id, nullptr);
+}
+
+bool DeviceManager::RegisterDevice(const JString& name, const FoundDeviceInfo& info)
+{
+    return Register(name, info.ID, &info);
+}
+
+bool DeviceManager::Register(const JString& name, const JString& id, const FoundDeviceInfo* info)
+{
+    if (FindDevice(id))
+        return false;
+    std::shared_ptr<Device> device = CreateDevice(RootFolder + id, id);
+    if (!device)
+        return false;
+    device->Name = name;
+    {
+        std::lock_guard lock(device->Status.Mutex);
+        device->Status.DeviceName = name;
+    }
+    if (info)
+        device->Import(*info);
+    if (!device->Save())
+        return false;
+    AppendDevice(device);
+    return true;
+}
+
+void DeviceManager::AppendDevice(const std::shared_ptr<Device>& device)
+{
+    {
+        std::lock_guard lock(DevicesMutex);
+        Devices.push_back(device);
+    }
+    DeviceRegistered(device.get());
+    DevicesChanged();
+    MarkFound(device->ID, true);
+    if (device->AutoLogin) {
+        std::lock_guard lock(device->Mutex);
+        device->LoginImpl();
+    }
+}
+
+void DeviceManager::UnregisterDevice(int index)
+{
+    RemoveDevice(index);
+}
+
+void DeviceManager::RemoveDevice(int index)
+{
+    std::shared_ptr<Device> device;
+    {
+        std::lock_guard lock(DevicesMutex);
+        if (index < 0 || std::size_t(index) >= Devices.size())
+            return;
+        device = std::move(Devices[std::size_t(index)]);
+        Devices.erase(Devices.begin() + index);
+    }
+    DeviceUnregistered(index);
+    DevicesChanged();
+    MarkFound(device->ID, false);
+    (void)JDirectory::Remove(device->Folder, true);
+    // A worker that still holds the device ends its lifetime.
+    device.reset();
+}
+
+void DeviceManager::ScanDevice()
+{
+    if (Scanner.Running())
+        return;
+    FoundDevices.clear();
+    FoundDevicesChanged();
+    Scanner.Scan();
+}
+
+void DeviceManager::Shutdown()
+{
+    Scanner.Stop();
+    std::vector<std::shared_ptr<Device>> devices;
+    {
+        std::lock_guard lock(DevicesMutex);
+        devices.swap(Devices);
+    }
+    devices.clear();
+    FoundDevices.clear();
+}
+
+std::shared_ptr<Device> DeviceManager::FindDevice(const JString& id) const
+{
+    std::lock_guard lock(DevicesMutex);
+    for (const auto& device : Devices) {
+        if (device->ID == id)
+            return device;
+    }
+    return nullptr;
+}
+
+void DeviceManager::MarkFound(const JString& id, bool registered)
+{
+    for (const auto& found : FoundDevices) {
+        if (found->Info.ID == id) {
+            found->Registered = registered;
+            FoundDevicesChanged();
+            return;
+        }
+    }
+}
+
+void DeviceManager::OnScanProgress(int progress)
+{
+    ScanProgressChanged(progress);
+}
+
+void DeviceManager::OnDeviceFound(const FoundDeviceInfo& info)
+{
+    FoundDevices.push_back(std::make_unique<FoundDevice>(FoundDevice{info, FindDevice(info.ID) != nullptr}));
+    FoundDevicesChanged();
+}
