@@ -29,8 +29,18 @@ struct DeletePackage
     std::weak_ptr<const void> alive;
 };
 
+// Owns the events still waiting, also when no application ever drains them.
+struct EventQueue : std::deque<EventPackage>
+{
+    ~EventQueue()
+    {
+        for (EventPackage& package : *this)
+            delete package.event;
+    }
+};
+
 inline JApplication* gInstance = nullptr;
-inline std::deque<EventPackage> gEventQueue;
+inline EventQueue gEventQueue;
 inline std::deque<PlatformWindow*> gRefreshQueue;
 inline std::deque<DeletePackage> gDeleteLaterQueue;
 inline JVector<JWidget*> gCapturedWidgetList;

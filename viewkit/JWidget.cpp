@@ -242,7 +242,11 @@ void JWidget::RequestRelayout(bool now)
         return;
     }
     auto* relayout = new JEvent(JEvent::Relayout);
-    relayout->mCallback = [this] { mRelayoutPending = false; };
+    // The event may outlive this widget: its callback runs whenever it is destroyed.
+    relayout->mCallback = [this, alive = std::weak_ptr<const void>(SlotToken())] {
+        if (!alive.expired())
+            mRelayoutPending = false;
+    };
     JApplication::PostEvent(this, relayout);
 }
 

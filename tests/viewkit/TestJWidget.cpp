@@ -15,13 +15,29 @@
 
 namespace {
 
+// The application lives from the first test that needs it to the end of the
+// run, and is shut down before the process exits so its fonts are released.
+class ApplicationEnvironment : public testing::Environment
+{
+public:
+    void TearDown() override
+    {
+        delete mApplication;
+        mApplication = nullptr;
+    }
+
+    JApplication* mApplication = nullptr;
+};
+
+auto* const gEnvironment =
+    static_cast<ApplicationEnvironment*>(testing::AddGlobalTestEnvironment(new ApplicationEnvironment));
+
 void EnsureApplication()
 {
-    static JApplication* application = [] {
+    if (gEnvironment->mApplication == nullptr) {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        return new JApplication;
-    }();
-    (void)application;
+        gEnvironment->mApplication = new JApplication;
+    }
 }
 
 class Recorder : public JContainer
