@@ -67,6 +67,8 @@ const RecorderDevice::Entry* RecorderDevice::Find(std::string_view name)
 {
     static const Entry table[] = {
         {"Login", "POST", false, &RecorderDevice::Login},
+        {"StatusMonitor", "GET", true, &RecorderDevice::StatusMonitor},
+        {"AudioMonitor", "GET", true, &RecorderDevice::AudioMonitor},
         {"GetDeviceInfo", "GET", true, &RecorderDevice::GetDeviceInfo},
         {"GetDeviceStatus", "GET", true, &RecorderDevice::GetDeviceStatus},
         {"GetChannelSetting", "GET", true, &RecorderDevice::GetChannelSetting},

@@ -38,6 +38,9 @@ private:
     static const Entry* Find(std::string_view name);
 
     RecorderReply Login(const Call& call);
+    RecorderReply StatusMonitor(const Call& call);
+    RecorderReply AudioMonitor(const Call& call);
+    bool IsDeviceID(const RecorderTarget& target) const;
     RecorderReply GetDeviceInfo(const Call& call);
     RecorderReply GetDeviceStatus(const Call& call);
     RecorderReply GetSetting(const Call& call);

@@ -54,6 +54,13 @@ std::string RecorderFixture::ChannelSettingFile(int channel)
     return name;
 }
 
+std::string RecorderFixture::AudioFile(int channel)
+{
+    char name[64];
+    std::snprintf(name, sizeof name, "Audio/CH%02d.alaw", channel);
+    return name;
+}
+
 std::string RecorderFixture::PasswordDigest(const std::string& password)
 {
     unsigned char digest[EVP_MAX_MD_SIZE];

@@ -11,6 +11,7 @@
 //   Status.json    what GetDeviceStatus answers
 //   Users.json     {"UserList":[{"UserName","Password" (digest),"Permission","ChannelsPermission"}]}
 //   Settings/<group>.json, Settings/ChannelSetting<NN>.json   one settings record each
+//   Audio/CH<NN>.alaw   the live audio of a channel, A-law bytes played in a loop
 // Files are read on every request, so a test may change them while the recorder runs.
 class RecorderFixture
 {
@@ -37,6 +38,8 @@ public:
     static std::string SettingFile(const std::string& group);
     // channel is 1-based.
     static std::string ChannelSettingFile(int channel);
+    // The A-law bytes that the channel's live audio streams; channel is 1-based.
+    static std::string AudioFile(int channel);
     // MD5 of the text as 32 upper-case hexadecimal digits, the form logins carry.
     static std::string PasswordDigest(const std::string& password);
 

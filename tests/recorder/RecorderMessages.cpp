@@ -31,3 +31,11 @@ RecorderReply RecorderReply::Dropped()
     reply.Kind = Action::Drop;
     return reply;
 }
+
+RecorderReply RecorderReply::Upgraded(std::string socket)
+{
+    RecorderReply reply;
+    reply.Kind = Action::Upgrade;
+    reply.Socket = std::move(socket);
+    return reply;
+}

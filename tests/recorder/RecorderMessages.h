@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ struct RecorderReply
         Stall,
         // Close the connection without answering.
         Drop,
+        // Accept a WebSocket upgrade.
+        Upgrade,
     };
 
     Action Kind = Action::Answer;
@@ -36,9 +39,18 @@ struct RecorderReply
     // The answer is written this long after the request arrived.
     std::chrono::milliseconds Delay{0};
 
+    // An upgraded socket joins this group, to which tests push messages, and
+    // sends the Stream bytes by itself as binary messages of StreamChunk
+    // bytes, one per StreamInterval, from the start again after the end.
+    std::string Socket;
+    std::shared_ptr<const std::string> Stream;
+    size_t StreamChunk = 0;
+    std::chrono::milliseconds StreamInterval{0};
+
     static RecorderReply Json(std::string body);
     // Status 500 with the error envelope {"Error":[texts...]}.
     static RecorderReply Refusal(const std::vector<std::string>& texts);
     static RecorderReply Stalled();
     static RecorderReply Dropped();
+    static RecorderReply Upgraded(std::string socket);
 };

@@ -1,11 +1,6 @@
 #include "RecorderServer.h"
 
-// NOTE: Asio 1.74 uses std::exchange in C++20 mode without including <utility>.
-#include <utility>
-
-#include <boost/asio.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
+#include "RecorderSocket.h"
 
 #include <array>
 #include <atomic>
@@ -17,6 +12,7 @@
 namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
+namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 
 namespace {
@@ -27,8 +23,10 @@ constexpr std::uint64_t BodyLimit = 16 * 1024 * 1024;
 class Session : public std::enable_shared_from_this<Session>
 {
 public:
-    Session(tcp::socket socket, uint64_t number, const RecorderServer::Handler& handler)
-        : mSocket(std::move(socket)), mTimer(mSocket.get_executor()), mNumber(number), mHandler(handler)
+    Session(tcp::socket socket, uint64_t number, const RecorderServer::Handler& handler,
+            RecorderSockets& sockets)
+        : mSocket(std::move(socket)), mTimer(mSocket.get_executor()), mNumber(number), mHandler(handler),
+          mSockets(sockets)
     {
     }
 
@@ -67,6 +65,18 @@ private:
             WaitForClose();
             return;
         }
+        if (reply.Kind == RecorderReply::Action::Upgrade && websocket::is_upgrade(request)) {
+            mTimer.expires_after(reply.Delay);
+            mTimer.async_wait([self = shared_from_this(), reply](beast::error_code error) {
+                if (!error)
+                    self->Upgrade(reply);
+            });
+            return;
+        }
+        if (reply.Kind == RecorderReply::Action::Upgrade) {
+            reply.Status = 426;
+            reply.Body.clear();
+        }
         mResponse = {};
         mResponse.version(request.version());
         mResponse.result(static_cast<unsigned>(reply.Status));
@@ -96,6 +106,12 @@ private:
                           });
     }
 
+    // The connection becomes a WebSocket; this session ends.
+    void Upgrade(const RecorderReply& reply)
+    {
+        std::make_shared<RecorderSocket>(std::move(mSocket), mSockets, reply)->Accept(mParser->release());
+    }
+
     // A stalled request is never answered; the connection lives until the
     // client gives up or the server closes it.
     void WaitForClose()
@@ -113,6 +129,7 @@ private:
     asio::steady_timer mTimer;
     uint64_t mNumber;
     const RecorderServer::Handler& mHandler;
+    RecorderSockets& mSockets;
     beast::flat_buffer mBuffer;
     std::optional<http::request_parser<http::string_body>> mParser;
     http::response<http::string_body> mResponse;
@@ -154,7 +171,8 @@ struct RecorderServer::Impl
             if (generation != mGeneration)
                 return;
             if (!error) {
-                auto session = std::make_shared<Session>(std::move(socket), ++mConnections, mHandler);
+                auto session =
+                    std::make_shared<Session>(std::move(socket), ++mConnections, mHandler, mSockets);
                 std::erase_if(mSessions, [](auto& weak) { return weak.expired(); });
                 mSessions.push_back(session);
                 session->ReadRequest();
@@ -173,6 +191,11 @@ struct RecorderServer::Impl
                 session->Close();
         }
         mSessions.clear();
+        for (auto& weak : mSockets.Sockets) {
+            if (auto socket = weak.lock())
+                socket->Close();
+        }
+        mSockets.Sockets.clear();
     }
 
     template <typename Function> auto RunOnIoThread(Function function)
@@ -190,6 +213,7 @@ struct RecorderServer::Impl
     unsigned mGeneration = 0;
     uint64_t mConnections = 0;
     std::vector<std::weak_ptr<Session>> mSessions;
+    RecorderSockets mSockets;
     std::atomic<uint16_t> mPort = 0;
     std::thread mThread;
 };
@@ -240,4 +264,41 @@ bool RecorderServer::GoOnline()
 {
     return mImpl &&
            mImpl->RunOnIoThread([this] { return mImpl->mAcceptor.is_open() || mImpl->Listen(mImpl->mPort); });
+}
+
+size_t RecorderServer::Push(const std::string& group, const std::string& message)
+{
+    if (!mImpl)
+        return 0;
+    return mImpl->RunOnIoThread([&] {
+        auto& sockets = mImpl->mSockets.Sockets;
+        std::erase_if(sockets, [](auto& weak) { return weak.expired(); });
+        size_t count = 0;
+        for (auto& weak : sockets) {
+            auto socket = weak.lock();
+            if (socket && socket->Group() == group && socket->IsOpen()) {
+                socket->Push(message, false);
+                ++count;
+            }
+        }
+        return count;
+    });
+}
+
+bool RecorderServer::WaitForSockets(const std::string& group, size_t count,
+                                    std::chrono::milliseconds timeout) const
+{
+    if (!mImpl)
+        return false;
+    auto& sockets = mImpl->mSockets;
+    std::unique_lock lock(sockets.Mutex);
+    return sockets.Changed.wait_for(lock, timeout, [&] { return sockets.Open[group] == count; });
+}
+
+std::vector<std::string> RecorderServer::SocketMessages() const
+{
+    if (!mImpl)
+        return {};
+    std::lock_guard lock(mImpl->mSockets.Mutex);
+    return mImpl->mSockets.Received;
 }

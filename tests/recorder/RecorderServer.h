@@ -2,13 +2,17 @@
 
 #include "RecorderMessages.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 // The recorder's HTTP/1.1 server: it listens on 127.0.0.1, keeps connections
-// alive, and runs every handler call, delay and connection on one io thread.
-// Beast stays inside the source file.
+// alive, upgrades WebSockets, and runs every handler call, delay and
+// connection on one io thread.
+// Beast stays inside the source files.
 class RecorderServer
 {
 public:
@@ -29,6 +33,14 @@ public:
     // the network; online listens again on the same port.
     void GoOffline();
     [[nodiscard]] bool GoOnline();
+
+    // WebSockets upgraded by a reply, by group: a text message to every open
+    // one of the group (the number reached), waiting until exactly count are
+    // open, and what the clients sent, in order.
+    size_t Push(const std::string& group, const std::string& message);
+    [[nodiscard]] bool WaitForSockets(const std::string& group, size_t count,
+                                      std::chrono::milliseconds timeout) const;
+    std::vector<std::string> SocketMessages() const;
 
 private:
     struct Impl;

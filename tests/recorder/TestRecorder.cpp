@@ -3,8 +3,13 @@
 #include "RecorderDevice.h"
 
 #include <filesystem>
+#include <mutex>
 
-TestRecorder::TestRecorder() : mServer([this](const RecorderRequest& request) { return Handle(request); }) {}
+TestRecorder::TestRecorder()
+    : mServer([this](const RecorderRequest& request) { return Handle(request); }),
+      mDiscovery([this] { return DiscoveryAnswer(); })
+{
+}
 
 TestRecorder::~TestRecorder()
 {
@@ -15,12 +20,14 @@ bool TestRecorder::Start(const std::string& fixtureFolder)
 {
     if (Port() != 0 || !std::filesystem::is_directory(fixtureFolder))
         return false;
+    mFolder = fixtureFolder;
     mDevice = std::make_unique<RecorderDevice>(fixtureFolder);
     return mServer.Start();
 }
 
 void TestRecorder::Stop()
 {
+    mDiscovery.Stop();
     mServer.Stop();
     mDevice.reset();
 }
@@ -91,5 +98,26 @@ RecorderReply TestRecorder::Handle(const RecorderRequest& request)
     RecorderReply reply = mDevice->Handle(request, target);
     if (rule)
         reply.Delay = rule->Reply.Delay;
+    if (reply.Stream) {
+        std::lock_guard lock(mLogMutex);
+        reply.StreamChunk = mAudioBytes;
+        reply.StreamInterval = mAudioInterval;
+    }
     return reply;
+}
+
+void TestRecorder::SetAudioPace(size_t bytesPerMessage, std::chrono::milliseconds interval)
+{
+    std::lock_guard lock(mLogMutex);
+    mAudioBytes = bytesPerMessage;
+    mAudioInterval = interval;
+}
+
+std::string TestRecorder::DiscoveryAnswer() const
+{
+    auto device = RecorderFixture(mFolder).Read(RecorderFixture::DeviceFile);
+    if (!device || !device->is_object())
+        return {};
+    (*device)["Port"] = Port();
+    return device->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RecorderDiscovery.h"
 #include "RecorderMessages.h"
 #include "RecorderScript.h"
 #include "RecorderServer.h"
@@ -62,13 +63,37 @@ public:
     void ClearRequests();
     [[nodiscard]] bool WaitForRequests(size_t count, std::chrono::milliseconds timeout) const;
 
+    // The WebSockets "StatusMonitor" and "AudioMonitor" (logged-in clients only).
+    // A status message to every open status monitor; the number reached.
+    size_t PushStatus(const std::string& message) { return mServer.Push("StatusMonitor", message); }
+    // Until exactly count sockets of the kind are open.
+    [[nodiscard]] bool WaitForSockets(const std::string& kind, size_t count,
+                                      std::chrono::milliseconds timeout) const
+    {
+        return mServer.WaitForSockets(kind, count, timeout);
+    }
+    // What clients sent on the sockets, in order.
+    std::vector<std::string> SocketMessages() const { return mServer.SocketMessages(); }
+    // Live audio goes out in messages of that many bytes, one per interval;
+    // by default 400 bytes every 50 ms, as fast as it plays.
+    void SetAudioPace(size_t bytesPerMessage, std::chrono::milliseconds interval);
+
+    // Discovery answers on a UDP port of the test's choosing (0: a free one).
+    [[nodiscard]] bool StartDiscovery(uint16_t port = 0) { return mDiscovery.Start(port); }
+    RecorderDiscovery& Discovery() { return mDiscovery; }
+
 private:
     RecorderReply Handle(const RecorderRequest& request);
+    std::string DiscoveryAnswer() const;
 
     RecorderScript mScript;
     std::unique_ptr<RecorderDevice> mDevice;
     mutable std::mutex mLogMutex;
     mutable std::condition_variable mLogged;
     std::vector<RecorderRequest> mRequests;
+    size_t mAudioBytes = 400;
+    std::chrono::milliseconds mAudioInterval{50};
+    std::string mFolder;
     RecorderServer mServer;
+    RecorderDiscovery mDiscovery;
 };

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <corekit/JString.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+// A WebSocket client ("ws://host:port/path?query") with its own io thread, on
+// which every callback runs. Opening is asynchronous: each open ends in
+// onopen, or in onclose when it fails (no answer within
+// HandshakeTimeoutSeconds included); an open connection ends in one onclose.
+//
+// Every open starts a new connection generation: events of an earlier
+// connection are dropped, so that once open returns, the callbacks hear only
+// of the new connection. open and the dispatch of onopen and onclose exclude
+// each other; onopen and onclose must therefore not wait for a thread that is
+// calling open. No call blocks on the network, and destruction returns
+// promptly even during a stalled handshake (not from a callback).
+class WebSocketClient
+{
+public:
+    static constexpr int HandshakeTimeoutSeconds = 10;
+
+    WebSocketClient();
+    ~WebSocketClient();
+    WebSocketClient(const WebSocketClient&) = delete;
+    WebSocketClient& operator=(const WebSocketClient&) = delete;
+
+    // Set before the first open.
+    std::function<void()> onopen;
+    // Text and binary messages alike.
+    std::function<void(const std::string& message)> onmessage;
+    std::function<void()> onclose;
+
+    // Closes the current connection, if any, and starts the new one. False
+    // when the URL is not a "ws://" URL.
+    [[nodiscard]] bool open(const JString& url);
+    // Queues one text message; false when not connected.
+    bool send(const std::string& message);
+    // Starts closing the connection; its onclose follows.
+    void close();
+    bool isConnected() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> mImpl;
+};

@@ -1,0 +1,204 @@
+#include <app/device/DeviceScanner.h>
+
+#include <tests/recorder/RecorderDefaults.h>
+#include <tests/recorder/TestRecorder.h>
+
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto Watchdog = 60s;
+
+// Collects what a scanner reports, from its threads.
+class ScanLog
+{
+public:
+    explicit ScanLog(DeviceScanner& scanner)
+    {
+        scanner.ProgressChanged.Connect(
+            [this](int progress) {
+                std::lock_guard lock(mMutex);
+                mProgress.push_back(progress);
+                mChanged.notify_all();
+            },
+            DirectConnection);
+        scanner.DeviceFound.Connect(
+            [this](const FoundDeviceInfo& info) {
+                std::lock_guard lock(mMutex);
+                mFound.push_back(info);
+            },
+            DirectConnection);
+    }
+
+    [[nodiscard]] bool WaitForEnd()
+    {
+        std::unique_lock lock(mMutex);
+        return mChanged.wait_for(lock, Watchdog,
+                                 [&] { return !mProgress.empty() && mProgress.back() == 100; });
+    }
+    std::vector<int> Progress()
+    {
+        std::lock_guard lock(mMutex);
+        return mProgress;
+    }
+    std::vector<FoundDeviceInfo> Found()
+    {
+        std::lock_guard lock(mMutex);
+        return mFound;
+    }
+
+private:
+    std::mutex mMutex;
+    std::condition_variable mChanged;
+    std::vector<int> mProgress;
+    std::vector<FoundDeviceInfo> mFound;
+};
+
+class DeviceScannerTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mFolder = MakeTestFolder(testing::UnitTest::GetInstance()->current_test_info()->name());
+        ASSERT_TRUE(WriteDefaultFixture(mFolder, mIdentity));
+        ASSERT_TRUE(mRecorder.Start(mFolder));
+        ASSERT_TRUE(mRecorder.StartDiscovery());
+    }
+
+    FoundDeviceInfo Recorder() const
+    {
+        return {mIdentity.ID, mIdentity.Model,  mIdentity.DisplayModel, mIdentity.Version,
+                "127.0.0.1",  mRecorder.Port(), mIdentity.Channels,     true};
+    }
+
+    RecorderIdentity mIdentity;
+    std::string mFolder;
+    TestRecorder mRecorder;
+};
+
+TEST_F(DeviceScannerTest, LoopbackScanFindsTheRecorderOnce)
+{
+    DeviceScanner scanner({}, mRecorder.Discovery().Port());
+    ScanLog log(scanner);
+    scanner.Scan();
+    ASSERT_TRUE(log.WaitForEnd());
+    EXPECT_EQ(log.Progress(), (std::vector<int>{33, 66, 100}));
+    EXPECT_FALSE(scanner.Running());
+    ASSERT_EQ(log.Found().size(), 1u);
+    EXPECT_EQ(log.Found()[0], Recorder());
+
+    // Later passes list the ID heard in the first, and the recorder keeps quiet.
+    auto requests = mRecorder.Discovery().Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0], "Scan");
+    EXPECT_EQ(requests[1], "Scan" + mIdentity.ID);
+    EXPECT_EQ(requests[2], "Scan" + mIdentity.ID);
+}
+
+TEST_F(DeviceScannerTest, AThreadWithoutSocketStillCountsItsPasses)
+{
+    // 192.0.2.1 (a documentation address) is no local address: binding fails
+    // and that thread sends nothing.
+    DeviceScanner scanner({"192.0.2.1"}, mRecorder.Discovery().Port());
+    ScanLog log(scanner);
+    scanner.Scan();
+    ASSERT_TRUE(log.WaitForEnd());
+    EXPECT_EQ(log.Progress(), (std::vector<int>{16, 33, 50, 66, 83, 100}));
+    EXPECT_EQ(log.Found().size(), 1u);
+    EXPECT_FALSE(scanner.Running());
+}
+
+TEST_F(DeviceScannerTest, AnswersThatAreNotCompleteDevicesAreIgnored)
+{
+    auto complete = [](const std::string& id) {
+        return nlohmann::json{{"ID", id},   {"Model", "M"},  {"DisplayModel", "D"},     {"Version", "V"},
+                              {"Port", 80}, {"Channels", 8}, {"SupportPlayBack", false}};
+    };
+    // IDs of 20 characters named after the case.
+    auto id = [](std::string text) {
+        text.resize(20, '_');
+        return text;
+    };
+    std::vector<std::string> ignored = {"not json",
+                                        "[1,2]",
+                                        "{\"ID\":",
+                                        complete(std::string(19, 'A')).dump(),
+                                        complete(std::string(21, 'B')).dump(),
+                                        complete("ID/WITH/A/SLASH/20CH").dump(),
+                                        complete(std::string(19, 'C') + "\t").dump()};
+    for (const char* key :
+         {"ID", "Model", "DisplayModel", "Version", "Port", "Channels", "SupportPlayBack"}) {
+        auto reply = complete(id(std::string("NO_") + key));
+        reply.erase(key);
+        ignored.push_back(reply.dump());
+    }
+    for (auto [key, value] :
+         std::initializer_list<std::pair<const char*, nlohmann::json>>{{"ID", 12345678901234567890u},
+                                                                       {"Port", "80"},
+                                                                       {"Port", 4294967296},
+                                                                       {"Channels", 1.5},
+                                                                       {"SupportPlayBack", "yes"},
+                                                                       {"Version", 1}}) {
+        auto reply = complete(id(std::string("BAD_") + key));
+        reply[key] = value;
+        ignored.push_back(reply.dump());
+    }
+    for (auto& reply : ignored)
+        mRecorder.Discovery().AddReply(reply);
+    // A complete answer whose "Address" names another host, twice.
+    auto other = complete(id("ANOTHER_DEVICE"));
+    other["Address"] = "10.1.2.3";
+    mRecorder.Discovery().AddReply(other.dump());
+    mRecorder.Discovery().AddReply(other.dump());
+
+    DeviceScanner scanner({}, mRecorder.Discovery().Port());
+    ScanLog log(scanner);
+    scanner.Scan();
+    ASSERT_TRUE(log.WaitForEnd());
+    auto found = log.Found();
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0], Recorder());
+    EXPECT_EQ(found[1], (FoundDeviceInfo{id("ANOTHER_DEVICE"), "M", "D", "V", "127.0.0.1", 80, 8, false}));
+}
+
+TEST_F(DeviceScannerTest, APeerThatKeepsSendingCannotHoldTheScanOpen)
+{
+    mRecorder.Discovery().SetFlood(true);
+    DeviceScanner scanner({}, mRecorder.Discovery().Port());
+    ScanLog log(scanner);
+    scanner.Scan();
+    ASSERT_TRUE(log.WaitForEnd());
+    EXPECT_EQ(log.Progress(), (std::vector<int>{33, 66, 100}));
+    EXPECT_EQ(log.Found().size(), 1u);
+}
+
+TEST_F(DeviceScannerTest, ScanWhileScanningChangesNothingAndStopEndsTheScan)
+{
+    mRecorder.Discovery().SetFlood(true);
+    DeviceScanner scanner({}, mRecorder.Discovery().Port());
+    ScanLog log(scanner);
+    scanner.Scan();
+    EXPECT_TRUE(scanner.Running());
+    scanner.Scan();
+    scanner.Stop();
+    EXPECT_FALSE(scanner.Running());
+    EXPECT_TRUE(log.Progress().empty());
+    EXPECT_LE(mRecorder.Discovery().Requests().size(), 1u);
+
+    // A new scan starts afresh.
+    mRecorder.Discovery().SetFlood(false);
+    scanner.Scan();
+    ASSERT_TRUE(log.WaitForEnd());
+    EXPECT_EQ(log.Progress(), (std::vector<int>{33, 66, 100}));
+}
+
+} // namespace
