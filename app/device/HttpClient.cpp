@@ -12,12 +12,21 @@ struct Transfer
     const HttpRequest* Request;
     HttpResponse* Response;
     const std::atomic<bool>* Aborted;
+    void* Handle;
+    bool HeadSeen = false;
 };
 
 size_t WriteBody(char* data, size_t size, size_t count, void* user)
 {
     auto* transfer = static_cast<Transfer*>(user);
     size_t length = size * count;
+    if (transfer->Request->OnHead && !transfer->HeadSeen) {
+        transfer->HeadSeen = true;
+        curl_easy_getinfo(static_cast<CURL*>(transfer->Handle), CURLINFO_RESPONSE_CODE,
+                          &transfer->Response->Status);
+        if (!transfer->Request->OnHead(*transfer->Response))
+            return 0;
+    }
     if (transfer->Request->OnBody)
         return transfer->Request->OnBody(data, length) ? length : 0;
     transfer->Response->Body.append(data, length);
@@ -89,7 +98,7 @@ std::shared_ptr<HttpResponse> HttpClient::Send(const HttpRequest& request)
         return nullptr;
 
     auto response = std::make_shared<HttpResponse>();
-    Transfer transfer{&request, response.get(), &mAborted};
+    Transfer transfer{&request, response.get(), &mAborted, curl};
 
     curl_easy_reset(curl);
     curl_easy_setopt(curl, CURLOPT_URL, request.Url.Data());
@@ -97,6 +106,12 @@ std::shared_ptr<HttpResponse> HttpClient::Send(const HttpRequest& request)
     curl_easy_setopt(curl, CURLOPT_PROXY, "");
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, request.ConnectTimeoutSeconds);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, request.TimeoutSeconds);
+    if (!request.CaBundle.empty())
+        curl_easy_setopt(curl, CURLOPT_CAINFO, request.CaBundle.c_str());
+    if (request.HttpsOnly) {
+        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
+        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    }
     curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, mReuse ? 0L : 1L);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);

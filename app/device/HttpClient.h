@@ -29,11 +29,18 @@ struct HttpRequest
     std::string Body;
     // Extra header lines ("Name: value"). The client adds none of its own.
     std::vector<std::string> Headers;
+    // Certificate authorities trusted instead of the system's (a PEM file).
+    std::string CaBundle;
+    // Refuses every scheme but https; peer and host are verified as always.
+    bool HttpsOnly = false;
     long ConnectTimeoutSeconds = 10;
     long TimeoutSeconds = 60;
     // When set, the body is handed over piece by piece instead of being kept in
     // the response; returning false aborts the transfer.
     std::function<bool(const char* data, size_t size)> OnBody;
+    // When set, called once with the status and headers before the first body
+    // byte reaches OnBody; returning false aborts the transfer.
+    std::function<bool(const HttpResponse& head)> OnHead;
 };
 
 // One reusable libcurl handle: requests sent through the same client share a

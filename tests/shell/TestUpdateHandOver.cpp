@@ -1,0 +1,219 @@
+#include <app/shell/SoftwareUpdateManager.h>
+
+#include "ReleaseServer.h"
+#include "UpdateTestTree.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+
+extern char** environ;
+
+using json = nlohmann::json;
+
+namespace {
+
+const std::string LauncherProgram = PARLON_LAUNCHER_PATH;
+
+pid_t Spawn(std::vector<std::string> arguments, const std::string& folder = {})
+{
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!folder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+int ExitCode(pid_t pid)
+{
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+mode_t Mode(const std::string& path)
+{
+    struct stat info
+    {
+    };
+    return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// Waits up to a minute for the file to hold the text.
+bool WaitForText(const std::string& path, const std::string& text)
+{
+    for (int i = 0; i < 600; ++i) {
+        if (ReleaseServer::ReadText(path) == text)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+void WriteFile(const std::string& path, const std::string& content, mode_t mode)
+{
+    ReleaseServer::WriteText(path, content);
+    chmod(path.c_str(), mode);
+}
+
+class UpdateHandOverTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(mRelease.Start()) << "the HTTPS release server did not start";
+        WriteFile(mRoot + "/ParlonApp", "#!/bin/sh\necho old > restarted\n", 0755);
+        WriteFile(mRoot + "/Launcher", mLauncher, 0755);
+        WriteFile(mRoot + "/data.txt", "old data", 0644);
+        WriteFile(mRoot + "/tool.sh", "#!/bin/sh\necho old\n", 0750);
+        WriteFile(mRoot + "/obsolete.txt", "obsolete", 0644);
+    }
+
+    void TearDown() override
+    {
+        if (mStandIn > 0 && kill(mStandIn, SIGKILL) == 0)
+            ExitCode(mStandIn);
+    }
+
+    bool Prepare(const std::vector<ReleaseServer::File>& files)
+    {
+        mRelease.Publish("1.0.0.2", {{"Schema", 1},
+                                     {"Version", "1.0.0.2"},
+                                     {"Files", mRelease.Package(files, "")},
+                                     {"Delete", {"obsolete.txt"}}});
+        return mWaiter.Check() && mManager.PrepareUpdate();
+    }
+
+    const std::string mLauncher = ReleaseServer::ReadText(LauncherProgram);
+    ReleaseServer mRelease;
+    std::string mRoot = MakeTestFolder(std::string("install root with spaces/") +
+                                       testing::UnitTest::GetInstance()->current_test_info()->name());
+    pid_t mStandIn = Spawn({"sleep", "600"});
+    SoftwareUpdateManager mManager{mRoot.c_str(), mStandIn};
+    CheckWaiter mWaiter{mManager};
+};
+
+TEST_F(UpdateHandOverTest, TheLauncherInstallsTheReleaseAfterTheProgramExits)
+{
+    ASSERT_GT(mStandIn, 0);
+    const std::vector<ReleaseServer::File> release = {
+        {"ParlonApp", "#!/bin/sh\necho new > restarted\n"},
+        {"Launcher", mLauncher + "\n"},
+        {"data.txt", "new data"},
+        {"tool.sh", "#!/bin/sh\necho new\n"},
+        {"bin/newtool", "#!/bin/sh\necho tool\n"},
+        {"bin/elf", "\x7F"
+                    "ELF and the rest"},
+        {"share/readme.txt", "plain text"},
+    };
+    ASSERT_TRUE(Prepare(release));
+    EXPECT_EQ(ReleaseServer::ReadText(mManager.PlanPath().Data()),
+              "PARLON_UPDATE_V1\nF\tParlonApp\nF\tdata.txt\nF\ttool.sh\nF\tbin/newtool\nF\tbin/elf\n"
+              "F\tshare/readme.txt\nD\tobsolete.txt\n");
+    const auto before = TreeDigests(mRoot);
+
+    ASSERT_TRUE(mManager.LaunchUpdater());
+    // The new launcher is in place before it starts; the old one is kept.
+    EXPECT_EQ(ReleaseServer::ReadText(mRoot + "/Launcher"), mLauncher + "\n");
+    EXPECT_EQ(ReleaseServer::ReadText(mRoot + "/Launcher.old"), mLauncher);
+    EXPECT_EQ(Mode(mRoot + "/Launcher"), 0755u);
+
+    // Nothing changes while the program runs.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(ReleaseServer::ReadText(mRoot + "/data.txt"), "old data");
+    EXPECT_FALSE(std::filesystem::exists(mRoot + "/restarted"));
+
+    // Killed but not yet reaped: a zombie that must not look alive.
+    kill(mStandIn, SIGKILL);
+    ASSERT_TRUE(WaitForText(mRoot + "/restarted", "new\n"));
+    ExitCode(mStandIn);
+
+    std::map<std::string, std::string> expected = before;
+    expected.erase("obsolete.txt");
+    expected.erase("restarted");
+    const std::string sources = TestHome() + "/release-sources/";
+    for (const ReleaseServer::File& file : release)
+        expected[file.Path] = ReleaseServer::Sha256Sum(sources + file.Path);
+    expected["Launcher.old"] = before.at("Launcher");
+    auto after = TreeDigests(mRoot);
+    after.erase("restarted");
+    EXPECT_EQ(after, expected);
+
+    EXPECT_EQ(Mode(mRoot + "/tool.sh"), 0750u);
+    EXPECT_EQ(Mode(mRoot + "/ParlonApp"), 0755u);
+    EXPECT_EQ(Mode(mRoot + "/bin/newtool"), 0755u);
+    EXPECT_EQ(Mode(mRoot + "/bin/elf"), 0755u);
+    EXPECT_EQ(Mode(mRoot + "/share/readme.txt"), 0644u);
+}
+
+TEST_F(UpdateHandOverTest, ALauncherThatCannotStartIsReplacedByTheOldOne)
+{
+    ASSERT_TRUE(Prepare({{"Launcher", "not a program\n"}, {"data.txt", "new data"}}));
+    const auto before = TreeDigests(mRoot);
+    EXPECT_FALSE(mManager.LaunchUpdater());
+    EXPECT_EQ(mManager.LastErrorWord(), "SoftwareUpdateStartFailed");
+    EXPECT_EQ(TreeDigests(mRoot), before);
+    EXPECT_EQ(ReleaseServer::ReadText(mRoot + "/Launcher"), mLauncher);
+    EXPECT_FALSE(std::filesystem::exists(mRoot + "/Launcher.new"));
+    EXPECT_FALSE(std::filesystem::exists(mRoot + "/Launcher.old"));
+}
+
+// The launcher by itself: a plan it cannot apply whole is not applied at all.
+TEST(Launcher, RefusesBadPlansBeforeChangingAnything)
+{
+    const std::string root = MakeTestFolder("launcher-root");
+    const std::string staging = root + "/.update/staging/2";
+    ReleaseServer::WriteText(root + "/a.txt", "installed a");
+    ReleaseServer::WriteText(root + "/b.txt", "installed b");
+    ReleaseServer::WriteText(staging + "/files/a.txt", "staged a");
+    std::filesystem::create_directories(staging + "/files/folder");
+    const auto before = TreeDigests(root);
+    const pid_t gone = Spawn({"true"});
+    ExitCode(gone);
+
+    const char* plans[] = {
+        "",
+        "PARLON_UPDATE_V2\nF\ta.txt\n",
+        "PARLON_UPDATE_V1\nF\ta.txt",
+        "PARLON_UPDATE_V1\r\nF\ta.txt\r\n",
+        "PARLON_UPDATE_V1\nF\ta.txt\nD\t../b.txt\n",
+        "PARLON_UPDATE_V1\nF\ta.txt\nD\t/tmp/b.txt\n",
+        "PARLON_UPDATE_V1\nD\tb.txt\nF\tmissing.txt\n",
+        "PARLON_UPDATE_V1\nF\ta.txt\nF\tfolder\n",
+        "PARLON_UPDATE_V1\nD\tb.txt\nX\ta.txt\n",
+    };
+    for (const char* plan : plans) {
+        ReleaseServer::WriteText(staging + "/UpdatePlan.txt", plan);
+        const pid_t launcher = Spawn(
+            {LauncherProgram, "--apply-update", staging + "/UpdatePlan.txt", "--pid", std::to_string(gone)},
+            root);
+        EXPECT_EQ(ExitCode(launcher), 1) << plan;
+        EXPECT_EQ(TreeDigests(root), before) << plan;
+    }
+
+    const std::vector<std::vector<std::string>> usages = {
+        {LauncherProgram},
+        {LauncherProgram, "--apply-update", staging + "/UpdatePlan.txt"},
+        {LauncherProgram, "--apply-update", staging + "/UpdatePlan.txt", "--pid", "12x"},
+        {LauncherProgram, "--apply-update", staging + "/UpdatePlan.txt", "--pid", "-1"},
+    };
+    for (const auto& usage : usages)
+        EXPECT_EQ(ExitCode(Spawn(usage, root)), 2) << usage.size();
+    EXPECT_EQ(TreeDigests(root), before);
+}
+
+} // namespace
