@@ -38,10 +38,12 @@ JString WebDevice::RequestURL(const char* operation, int channel) const
     return RequestURL(operation) + JString::Format("&Channel=%d", channel + 1);
 }
 
-std::shared_ptr<HttpResponse> WebDevice::SendGet(const JString& url, ErrorCapture capture)
+std::shared_ptr<HttpResponse> WebDevice::SendGet(const JString& url, ErrorCapture capture,
+                                                 long timeoutSeconds)
 {
     HttpRequest request;
     request.Url = url;
+    request.TimeoutSeconds = timeoutSeconds;
     auto response = mHttp.Send(request);
     if (capture == ErrorCapture::On)
         CaptureResponseError(response);

@@ -2,6 +2,7 @@
 
 #include <app/device/Device.h>
 #include <app/device/HttpClient.h>
+#include <app/device/RecordQueryDateTime.h>
 
 #include <corekit/JQueue.h>
 #include <corekit/JThread.h>
@@ -46,6 +47,9 @@ public:
     // through SyncStatus).
     void UpdateStatus(const std::string& message);
 
+    void GetRecordIndexFileURL(const RecordDate& date, int channel, JString& url) const override;
+    void GetRecordAudioFileURL(const tm& startTime, int channel, JString& url) const override;
+    void GetAudioMonitorURL(int channel, JString& url) const override;
     bool GetDateTimeImpl() override;
     bool SetDateTimeImpl() override;
     bool SyncTimeImpl() override;
@@ -69,6 +73,20 @@ public:
     bool AddUserImpl(const UserListData::UserData& user, const JString& password) override;
     bool EditUserImpl(const UserListData::UserData& user, const JString& password) override;
     bool DeleteUserImpl(const JString& userName) override;
+    bool GetPlayBackFilesImpl() override;
+    bool QueryRecordImpl(RecordData& data, const QueryParam& param) override;
+    bool EditRecordNotesImpl(const tm& startTime, int channel, int index, const JString& notes) override;
+    bool DeleteRecordsImpl(const JVector<RecordDeleteItem>& items) override;
+    bool GetLatestRecordInfoImpl(int channel, RecordItem& item) override;
+    bool OnlineUpgradeImpl() override;
+    bool ManualUpgradeImpl(const JString& path) override;
+    bool GetRunningLogImpl(JString& log) override;
+    bool DownloadRunningLogImpl(const JString& path) override;
+    bool ClearRunningLogImpl() override;
+    bool RebootImpl() override;
+    bool GetEarliestRecordDateImpl(RecordDate& date) override;
+    bool GetLatestRecordDateImpl(RecordDate& date) override;
+    bool GetRecordDaysImpl(int year, int month, bool days[32]) override;
 
     // MD5 of the text's UTF-8 bytes as 32 upper-case hexadecimal digits.
     static JString CalculateMD5(const JString& text);
@@ -102,7 +120,8 @@ protected:
 
     // Null when no response arrived. With capture on, the reply goes through
     // CaptureResponseError first.
-    std::shared_ptr<HttpResponse> SendGet(const JString& url, ErrorCapture capture = ErrorCapture::On);
+    std::shared_ptr<HttpResponse> SendGet(const JString& url, ErrorCapture capture = ErrorCapture::On,
+                                          long timeoutSeconds = HttpRequest().TimeoutSeconds);
     std::shared_ptr<HttpResponse> SendPost(const JString& url, std::string body,
                                            ErrorCapture capture = ErrorCapture::On);
     // No response empties the operation messages, status 200 leaves them, any
@@ -123,6 +142,12 @@ private:
                                            const JVector<JString>& conditions);
     // Sleeps in 100 ms steps; false when the device is being destroyed.
     [[nodiscard]] bool Pause(int steps) const;
+    // The month calendar of (year, month) into days; false for a failure,
+    // which only a refusal other than "Operation failed" reports.
+    bool ReadRecordDays(int year, int month, bool days[32]);
+    bool ReadRecordDate(const JString& url, RecordDate& date);
+    bool QueryIndexFiles(RecordData& data, const QueryParam& param, const bool allowed[ChannelCount],
+                         const RecordQueryDateTime& begin, const RecordQueryDateTime& end);
 
     // GET with capture; true for status 200 with a JSON body, in reply.
     bool GetJson(const JString& url, nlohmann::json& reply);
