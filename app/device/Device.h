@@ -10,6 +10,7 @@
 #include <app/device/NetworkSettingData.h>
 #include <app/device/NtpSettingData.h>
 #include <app/device/OnlineUserItem.h>
+#include <app/device/QueryParam.h>
 #include <app/device/RecordData.h>
 #include <app/device/RecordTimingSettingData.h>
 #include <app/device/ScheduledRestartSettingData.h>
@@ -44,6 +45,11 @@ public:
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;
 
+    // The URLs of a day's record index file, of a recording's audio file and
+    // of a line's live audio; they send nothing.
+    virtual void GetRecordIndexFileURL(const RecordDate& date, int channel, JString& url) const = 0;
+    virtual void GetRecordAudioFileURL(const tm& startTime, int channel, JString& url) const = 0;
+    virtual void GetAudioMonitorURL(int channel, JString& url) const = 0;
     // Clock: DeviceTime, LocalTime and ClockDeviation.
     [[nodiscard]] virtual bool GetDateTimeImpl() = 0;
     [[nodiscard]] virtual bool SetDateTimeImpl() = 0;
@@ -69,6 +75,22 @@ public:
     [[nodiscard]] virtual bool AddUserImpl(const UserListData::UserData& user, const JString& password) = 0;
     [[nodiscard]] virtual bool EditUserImpl(const UserListData::UserData& user, const JString& password) = 0;
     [[nodiscard]] virtual bool DeleteUserImpl(const JString& userName) = 0;
+    [[nodiscard]] virtual bool GetPlayBackFilesImpl() = 0;
+    [[nodiscard]] virtual bool QueryRecordImpl(RecordData& data, const QueryParam& param) = 0;
+    [[nodiscard]] virtual bool EditRecordNotesImpl(const tm& startTime, int channel, int index,
+                                                   const JString& notes) = 0;
+    [[nodiscard]] virtual bool DeleteRecordsImpl(const JVector<RecordDeleteItem>& items) = 0;
+    [[nodiscard]] virtual bool GetLatestRecordInfoImpl(int channel, RecordItem& item) = 0;
+    [[nodiscard]] virtual bool OnlineUpgradeImpl() = 0;
+    [[nodiscard]] virtual bool ManualUpgradeImpl(const JString& path) = 0;
+    [[nodiscard]] virtual bool GetRunningLogImpl(JString& log) = 0;
+    [[nodiscard]] virtual bool DownloadRunningLogImpl(const JString& path) = 0;
+    [[nodiscard]] virtual bool ClearRunningLogImpl() = 0;
+    [[nodiscard]] virtual bool RebootImpl() = 0;
+    [[nodiscard]] virtual bool GetEarliestRecordDateImpl(RecordDate& date) = 0;
+    [[nodiscard]] virtual bool GetLatestRecordDateImpl(RecordDate& date) = 0;
+    // days[d] for day d of the month (1-12) that holds recordings; days[0] stays false.
+    [[nodiscard]] virtual bool GetRecordDaysImpl(int year, int month, bool days[32]) = 0;
 
     // Starts logging in and returns at once; the device's connection thread
     // does the work. Called with Mutex held.

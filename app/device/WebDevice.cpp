@@ -1,20 +1,31 @@
 #include <app/device/DeviceJson.h>
 #include <app/device/WebDevice.h>
+#include <app/device/WebSocketClient.h>
 
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>
 
 #include <ctime>
 
-WebDevice::WebDevice(const JString& folder, const JString& id) : Device(folder, id) {}
-
-WebDevice::~WebDevice() = default;
-
-void WebDevice::LoginImpl()
+WebDevice::WebDevice(const JString& folder, const JString& id)
+    : Device(folder, id), StatusSocket(std::make_unique<WebSocketClient>())
 {
-    const DeviceConnectState state = ConnectState;
-    if (state == Disconnected || state == LoginFailed)
-        SetConnectState(Connecting);
+    StatusSocket->onopen = [this] { SocketEvents.Push(true); };
+    StatusSocket->onclose = [this] { SocketEvents.Push(false); };
+    StatusSocket->onmessage = [this](const std::string& message) { UpdateStatus(message); };
+    if (!Start())
+        Running = false;
+}
+
+WebDevice::~WebDevice()
+{
+    Running = false;
+    SocketEvents.Quit();
+    mHttp.Abort();
+    Join();
+    if (StatusSocket->isConnected())
+        StatusSocket->close();
+    StatusSocket.reset();
 }
 
 JString WebDevice::RequestURL(const char* operation) const
@@ -27,10 +38,12 @@ JString WebDevice::RequestURL(const char* operation, int channel) const
     return RequestURL(operation) + JString::Format("&Channel=%d", channel + 1);
 }
 
-std::shared_ptr<HttpResponse> WebDevice::SendGet(const JString& url, ErrorCapture capture)
+std::shared_ptr<HttpResponse> WebDevice::SendGet(const JString& url, ErrorCapture capture,
+                                                 long timeoutSeconds)
 {
     HttpRequest request;
     request.Url = url;
+    request.TimeoutSeconds = timeoutSeconds;
     auto response = mHttp.Send(request);
     if (capture == ErrorCapture::On)
         CaptureResponseError(response);

@@ -2,9 +2,14 @@
 
 #include <app/device/Device.h>
 #include <app/device/HttpClient.h>
+#include <app/device/RecordQueryDateTime.h>
+
+#include <corekit/JQueue.h>
+#include <corekit/JThread.h>
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -15,19 +20,36 @@
 // body {"Error": [English, Simplified Chinese, Traditional Chinese]}, whose
 // texts become the device's operation messages. One HTTP handle per device is
 // reused, so requests share a connection.
-class WebDevice : public Device
+//
+// Each device runs a connection thread: while the device is Connecting it
+// logs in, opens the status WebSocket, reads the first status and every
+// setting (all with Mutex held), retrying every 3 seconds; while Connected it
+// checks the socket every second and starts over when it has closed. Pushed
+// status messages arrive on the socket's own thread.
+class WebSocketClient;
+
+class WebDevice : public Device, private JThread
 {
 public:
     // Seconds since 1970.
     using Clock = std::function<std::int64_t()>;
 
     WebDevice(const JString& folder, const JString& id);
+    // Stops the connection thread, aborting the request in progress.
     ~WebDevice() override;
 
-    // Moves Disconnected or LoginFailed to Connecting; the connection
-    // thread logs in on its next pass.
+    // Disconnected or LoginFailed becomes Connecting; the thread logs in on its next pass.
     void LoginImpl() override;
+    // Closes the status socket and clears the live data; nothing is sent to the device.
+    void LogoutImpl();
 
+    // Applies one status message (socket thread, or the connection thread
+    // through SyncStatus).
+    void UpdateStatus(const std::string& message);
+
+    void GetRecordIndexFileURL(const RecordDate& date, int channel, JString& url) const override;
+    void GetRecordAudioFileURL(const tm& startTime, int channel, JString& url) const override;
+    void GetAudioMonitorURL(int channel, JString& url) const override;
     bool GetDateTimeImpl() override;
     bool SetDateTimeImpl() override;
     bool SyncTimeImpl() override;
@@ -51,6 +73,20 @@ public:
     bool AddUserImpl(const UserListData::UserData& user, const JString& password) override;
     bool EditUserImpl(const UserListData::UserData& user, const JString& password) override;
     bool DeleteUserImpl(const JString& userName) override;
+    bool GetPlayBackFilesImpl() override;
+    bool QueryRecordImpl(RecordData& data, const QueryParam& param) override;
+    bool EditRecordNotesImpl(const tm& startTime, int channel, int index, const JString& notes) override;
+    bool DeleteRecordsImpl(const JVector<RecordDeleteItem>& items) override;
+    bool GetLatestRecordInfoImpl(int channel, RecordItem& item) override;
+    bool OnlineUpgradeImpl() override;
+    bool ManualUpgradeImpl(const JString& path) override;
+    bool GetRunningLogImpl(JString& log) override;
+    bool DownloadRunningLogImpl(const JString& path) override;
+    bool ClearRunningLogImpl() override;
+    bool RebootImpl() override;
+    bool GetEarliestRecordDateImpl(RecordDate& date) override;
+    bool GetLatestRecordDateImpl(RecordDate& date) override;
+    bool GetRecordDaysImpl(int year, int month, bool days[32]) override;
 
     // MD5 of the text's UTF-8 bytes as 32 upper-case hexadecimal digits.
     static JString CalculateMD5(const JString& text);
@@ -59,6 +95,11 @@ public:
 
     // The PC clock that the date-time operations read; the system clock by default.
     void SetClock(Clock clock) { mClock = std::move(clock); }
+    // Off closes the connection after every request (for measurements); set before logging in.
+    void SetConnectionReuse(bool enable) { mHttp.SetConnectionReuse(enable); }
+
+    // The trusted server's release file of Model fills LatestFirmware.
+    void UpdateFirmwareVersionInfo();
 
     // "http://" + Address + ":" + Port + "/Device/", set by each login attempt.
     JString BaseURL;
@@ -79,7 +120,8 @@ protected:
 
     // Null when no response arrived. With capture on, the reply goes through
     // CaptureResponseError first.
-    std::shared_ptr<HttpResponse> SendGet(const JString& url, ErrorCapture capture = ErrorCapture::On);
+    std::shared_ptr<HttpResponse> SendGet(const JString& url, ErrorCapture capture = ErrorCapture::On,
+                                          long timeoutSeconds = HttpRequest().TimeoutSeconds);
     std::shared_ptr<HttpResponse> SendPost(const JString& url, std::string body,
                                            ErrorCapture capture = ErrorCapture::On);
     // No response empties the operation messages, status 200 leaves them, any
@@ -88,12 +130,35 @@ protected:
     void CaptureResponseError(const std::shared_ptr<HttpResponse>& response);
 
 private:
+    void Run() override;
+    // One login attempt: login, status socket, first status.
+    [[nodiscard]] bool Connect();
+    void Disconnect();
+    [[nodiscard]] bool SyncStatus();
+    [[nodiscard]] bool SyncSetting();
+    [[nodiscard]] bool GetDeviceInfo();
+    // False when a value has the wrong type; the entry keeps what was stored before it.
+    [[nodiscard]] bool UpdateChannelStatus(int index, const nlohmann::json& channel,
+                                           const JVector<JString>& conditions);
+    // Sleeps in 100 ms steps; false when the device is being destroyed.
+    [[nodiscard]] bool Pause(int steps) const;
+    // The month calendar of (year, month) into days; false for a failure,
+    // which only a refusal other than "Operation failed" reports.
+    bool ReadRecordDays(int year, int month, bool days[32]);
+    bool ReadRecordDate(const JString& url, RecordDate& date);
+    bool QueryIndexFiles(RecordData& data, const QueryParam& param, const bool allowed[ChannelCount],
+                         const RecordQueryDateTime& begin, const RecordQueryDateTime& end);
+
     // GET with capture; true for status 200 with a JSON body, in reply.
     bool GetJson(const JString& url, nlohmann::json& reply);
     // POST of the compact body with capture; true for status 200.
     bool PostJson(const JString& url, const nlohmann::json& body);
     std::int64_t Now() const;
 
+    std::atomic<bool> Running = true;
+    // Status socket events: true opened, false closed.
+    JQueueBlock<bool> SocketEvents;
+    std::unique_ptr<WebSocketClient> StatusSocket;
     HttpClient mHttp;
     Clock mClock;
 };

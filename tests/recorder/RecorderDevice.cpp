@@ -82,6 +82,19 @@ const RecorderDevice::Entry* RecorderDevice::Find(std::string_view name)
         {"CreateUser", "POST", true, &RecorderDevice::CreateUser},
         {"EditUser", "POST", true, &RecorderDevice::EditUser},
         {"DeleteUser", "POST", true, &RecorderDevice::DeleteUser},
+        {"GetDaysInMonthDir", "POST", true, &RecorderDevice::GetDaysInMonthDir},
+        {"GetEarliestRecordTime", "GET", true, &RecorderDevice::GetEarliestRecordTime},
+        {"GetLatestRecordTime", "GET", true, &RecorderDevice::GetLatestRecordTime},
+        {"RecordFiles", "GET", true, &RecorderDevice::RecordFile},
+        {"GetLatestRecordInfo", "GET", true, &RecorderDevice::GetLatestRecordInfo},
+        {"EditRecordNotes", "POST", true, &RecorderDevice::EditRecordNotes},
+        {"DeleteRecord", "POST", true, &RecorderDevice::DeleteRecord},
+        {"GetPlayBackFileList", "GET", true, &RecorderDevice::GetPlayBackFileList},
+        {"UploadFile", "POST", true, &RecorderDevice::UploadFile},
+        {"Upgrade", "GET", true, &RecorderDevice::Upgrade},
+        {"Log.txt", "GET", true, &RecorderDevice::RunningLog},
+        {"ClearLog", "GET", true, &RecorderDevice::ClearLog},
+        {"Reboot", "GET", true, &RecorderDevice::Reboot},
     };
     for (auto& entry : table) {
         if (entry.Name == name)

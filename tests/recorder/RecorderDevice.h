@@ -56,6 +56,19 @@ private:
     RecorderReply CreateUser(const Call& call);
     RecorderReply EditUser(const Call& call);
     RecorderReply DeleteUser(const Call& call);
+    RecorderReply GetDaysInMonthDir(const Call& call);
+    RecorderReply GetEarliestRecordTime(const Call& call);
+    RecorderReply GetLatestRecordTime(const Call& call);
+    RecorderReply RecordFile(const Call& call);
+    RecorderReply GetLatestRecordInfo(const Call& call);
+    RecorderReply EditRecordNotes(const Call& call);
+    RecorderReply DeleteRecord(const Call& call);
+    RecorderReply GetPlayBackFileList(const Call& call);
+    RecorderReply UploadFile(const Call& call);
+    RecorderReply Upgrade(const Call& call);
+    RecorderReply RunningLog(const Call& call);
+    RecorderReply ClearLog(const Call& call);
+    RecorderReply Reboot(const Call& call);
 
     // Applies a change to the account list of the users file, for an
     // administrator; the change answers the refusal texts, empty for none.

@@ -17,5 +17,6 @@ inline const std::vector<std::string> DeviceDoesNotExist = {"Device does not exi
 inline const std::vector<std::string> NotLoggedIn = {"Not logged in", "未登录", "未登錄"};
 inline const std::vector<std::string> WrongUserNameOrPassword = {"Wrong user name or password",
                                                                  "用户名或密码错误", "用戶名或密碼錯誤"};
+inline const std::vector<std::string> FileNotFound = {"File not found", "文件不存在", "文件不存在"};
 
 } // namespace RecorderErrors

@@ -42,6 +42,8 @@ RecorderTarget RecorderTarget::Parse(std::string_view target)
     if (parsed.Path.starts_with(prefix))
         parsed.Operation =
             parsed.Path.substr(prefix.size(), parsed.Path.find('/', prefix.size()) - prefix.size());
+    else if (parsed.Path == "/Log.txt")
+        parsed.Operation = "Log.txt";
     if (question == std::string_view::npos)
         return parsed;
     auto query = target.substr(question + 1);

@@ -10,7 +10,8 @@
 struct RecorderTarget
 {
     std::string Path;
-    // The segment after "/Device/"; empty for any other path.
+    // The segment after "/Device/" ("RecordFiles" for the record files),
+    // "Log.txt" for the running log; empty for any other path.
     std::string Operation;
     std::map<std::string, std::string> Query;
 

@@ -1,0 +1,182 @@
+#include <app/device/DeviceJson.h>
+#include <app/device/WebDevice.h>
+#include <app/device/WebSocketClient.h>
+#include <app/shell/UpdateServer.h>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+constexpr int ConnectingPauseSteps = 30;
+constexpr int OnlinePauseSteps = 10;
+constexpr int PauseStepMilliseconds = 100;
+
+JVector<JString> TextElements(const nlohmann::json& object, const char* key)
+{
+    JVector<JString> texts;
+    auto found = object.find(key);
+    if (found == object.end() || !found->is_array())
+        return texts;
+    for (auto& element : *found) {
+        if (element.is_string())
+            texts.Append(JString(element.get<std::string>()));
+    }
+    return texts;
+}
+
+} // namespace
+
+void WebDevice::LoginImpl()
+{
+    auto state = ConnectState.load();
+    if (state == Disconnected || state == LoginFailed)
+        SetConnectState(Connecting);
+}
+
+void WebDevice::LogoutImpl()
+{
+    if (StatusSocket->isConnected())
+        StatusSocket->close();
+    ClearStatusData();
+    ClearOnlineUserData();
+    SetConnectState(Disconnected);
+}
+
+void WebDevice::Run()
+{
+    while (Running) {
+        {
+            std::lock_guard lock(Mutex);
+            if (!Running)
+                return;
+            if (ConnectState == Connecting) {
+                bool connected = Connect();
+                if (!Running)
+                    return;
+                bool synced = connected && SyncSetting();
+                if (!Running)
+                    return;
+                if (synced) {
+                    SetConnectState(Connected);
+                    UpdateFirmwareVersionInfo();
+                } else {
+                    Disconnect();
+                    if (!LoginMessages.IsEmpty())
+                        SetConnectState(LoginFailed);
+                }
+            } else if (ConnectState == Connected && !StatusSocket->isConnected()) {
+                ClearStatusData();
+                SetConnectState(Connecting);
+            }
+        }
+        if (!Pause(ConnectState == Connecting ? ConnectingPauseSteps : OnlinePauseSteps))
+            return;
+    }
+}
+
+bool WebDevice::Pause(int steps) const
+{
+    for (int step = 0; step < steps; ++step) {
+        if (!Running)
+            return false;
+        JThread::mSleep(PauseStepMilliseconds);
+    }
+    return Running;
+}
+
+bool WebDevice::Connect()
+{
+    nlohmann::json login = {{"Password", CalculateMD5(Password).StdString()},
+                            {"UserName", UserName.StdString()}};
+    SocketEvents.Clear();
+    BaseURL = JString::Format("http://%s:%d/Device/", Address.Data(), Port);
+    LoginMessages.Clear();
+    auto response = SendPost(BaseURL + "Login?ID=" + PercentEncode(ID), DeviceJson::Dump(login));
+    if (!response)
+        return false;
+    auto body = nlohmann::json::parse(response->Body, nullptr, false);
+    if (response->Status != 200) {
+        if (!body.is_object())
+            return false;
+        auto errors = body.find("Error");
+        if (errors == body.end() || !errors->is_array())
+            return false;
+        for (size_t index = 0; index < 3 && index < errors->size() && (*errors)[index].is_string(); ++index)
+            LoginMessages.Append(JString((*errors)[index].get<std::string>()));
+        return false;
+    }
+    JString token;
+    if (!DeviceJson::ReadText(body, "Token", token))
+        return false;
+    Token = token;
+    JString url = JString::Format("ws://%s:%d/Device/StatusMonitor?ID=", Address.Data(), Port) +
+                  PercentEncode(ID) + "&Token=" + PercentEncode(Token);
+    if (!StatusSocket->open(url))
+        return false;
+    // The socket gives up a handshake after its own time-out and reports it
+    // closed; the extra margin only guards against a lost event.
+    bool opened = false;
+    if (!SocketEvents.Pop(opened, (WebSocketClient::HandshakeTimeoutSeconds + 5) * 1000) || !opened)
+        return false;
+    return SyncStatus();
+}
+
+void WebDevice::Disconnect()
+{
+    if (StatusSocket->isConnected())
+        StatusSocket->close();
+    ClearStatusData();
+    ClearOnlineUserData();
+}
+
+bool WebDevice::SyncStatus()
+{
+    auto response = SendGet(RequestURL("GetDeviceStatus"));
+    if (!response || response->Status != 200)
+        return false;
+    UpdateStatus(response->Body);
+    return true;
+}
+
+bool WebDevice::GetDeviceInfo()
+{
+    nlohmann::json reply;
+    JString version;
+    if (!GetJson(RequestURL("GetDeviceInfo"), reply) || !DeviceJson::ReadText(reply, "Version", version) ||
+        version.IsEmpty())
+        return false;
+    Version = version;
+    return true;
+}
+
+bool WebDevice::SyncSetting()
+{
+    if (!GetDeviceInfo())
+        return false;
+    for (int channel = 0; channel < ChannelCount; ++channel) {
+        if (!GetChannelSettingImpl(channel))
+            return false;
+    }
+    return GetBaseSettingImpl() && GetNtpSettingImpl() && GetKeyControlSettingImpl() &&
+           GetNetworkSettingImpl() && GetRecordTimingSettingImpl() && GetScheduledRestartSettingImpl() &&
+           GetUserListImpl() && GetOnlineUserListImpl() && GetDateTimeImpl();
+}
+
+void WebDevice::UpdateFirmwareVersionInfo()
+{
+    HttpRequest request;
+    request.Url = UpdateServer::BaseUrl() + "/Firmware/" + PercentEncode(Model) + "/Version.json";
+    request.TimeoutSeconds = 10;
+    UpdateServer::Secure(request);
+    auto response = mHttp.Send(request);
+    if (!response || response->Status != 200)
+        return;
+    auto body = nlohmann::json::parse(response->Body, nullptr, false);
+    FirmwareVersionInfo info;
+    if (!DeviceJson::ReadText(body, "Version", info.Version))
+        return;
+    info.UpdatesChinese = TextElements(body, "Updates-Chinese");
+    info.UpdatesEnglish = TextElements(body, "Updates-English");
+    LatestFirmware = std::move(info);
+    FirmwareVersionInfoChanged(this);
+}

@@ -1,0 +1,132 @@
+// The maintenance operations of WebDevice: firmware upgrades, restart, the
+// running log and the play-back file list.
+#include <app/device/WebDevice.h>
+
+#include <app/shell/Language.h>
+
+#include <corekit/JFile.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cinttypes>
+#include <vector>
+
+namespace {
+
+constexpr int FirmwarePieceSize = 65536;
+// The device fetches or installs the firmware before it answers.
+constexpr long UpgradeTimeoutSeconds = 3600;
+
+// A failure of the client itself, as the only operation message.
+void ReportWord(Device& device, const char* id)
+{
+    JList<JString> messages;
+    messages.Append(Language::Instance()->TranslateWord(id));
+    device.SetOperationMessages(messages);
+}
+
+} // namespace
+
+bool WebDevice::GetPlayBackFilesImpl()
+{
+    auto response = SendGet(RequestURL("GetPlayBackFileList"));
+    if (!response || response->Status != 200)
+        return false;
+    auto reply = nlohmann::json::parse(response->Body, nullptr, false);
+    if (reply.is_null())
+        reply = nlohmann::json::object();
+    if (!reply.is_object())
+        return false;
+    PlayBackFiles.Clear();
+    if (!reply.contains("List"))
+        return true;
+    for (auto& name : reply["List"]) {
+        if (!name.is_string())
+            return false;
+        PlayBackFiles.Append(JString(name.get<std::string>()));
+    }
+    return true;
+}
+
+bool WebDevice::OnlineUpgradeImpl()
+{
+    auto response = SendGet(BaseURL + "Upgrade?Online=1&Token=" + PercentEncode(Token), ErrorCapture::On,
+                            UpgradeTimeoutSeconds);
+    return response && response->Status == 200;
+}
+
+bool WebDevice::ManualUpgradeImpl(const JString& path)
+{
+    JFile file(path);
+    if (!file.Open(JFile::ReadOnly)) {
+        ReportWord(*this, "UnableToOpenFirmwareFile");
+        return false;
+    }
+    std::vector<char> piece(FirmwarePieceSize);
+    std::int64_t offset = 0;
+    int read = 0;
+    while ((read = file.Read(piece.data(), FirmwarePieceSize)) > 0) {
+        JString url = BaseURL + JString::Format("UploadFile?Type=0&Offset=%" PRId64, offset) +
+                      "&FileName=firmware.bin&Token=" + PercentEncode(Token);
+        auto response = SendPost(url, std::string(piece.data(), size_t(read)));
+        if (!response || response->Status != 200)
+            return false;
+        offset += read;
+    }
+    file.Close();
+    if (read < 0 || offset == 0) {
+        ReportWord(*this, "UnableToReadFirmwareFile");
+        return false;
+    }
+    auto response = SendGet(BaseURL + "Upgrade?Online=0&Token=" + PercentEncode(Token), ErrorCapture::On,
+                            UpgradeTimeoutSeconds);
+    return response && response->Status == 200;
+}
+
+bool WebDevice::GetRunningLogImpl(JString& log)
+{
+    auto response = SendGet("http://" + Address + JString::Format(":%d", Port) +
+                            "/Log.txt?Token=" + PercentEncode(Token));
+    if (!response || response->Status != 200) {
+        log = JString();
+        return false;
+    }
+    log = JString(std::move(response->Body));
+    return true;
+}
+
+// Written beside the target and renamed over it, so that a failure leaves an
+// existing file as it was.
+bool WebDevice::DownloadRunningLogImpl(const JString& path)
+{
+    JString log;
+    if (!GetRunningLogImpl(log))
+        return false;
+    JString temporary = path + ".tmp";
+    JFile file(temporary);
+    bool saved = file.Open(JFile::WriteOnly | JFile::Truncate | JFile::Create);
+    if (saved) {
+        saved = log.IsEmpty() || file.Write(log.Data(), log.ByteCount()) == log.ByteCount();
+        if (saved)
+            file.Sync();
+        file.Close();
+        saved = saved && JFile::Rename(temporary.Data(), path.Data());
+        if (!saved)
+            JFile::Remove(temporary.Data());
+    }
+    if (!saved)
+        ReportWord(*this, "UnableToSaveLogFile");
+    return saved;
+}
+
+bool WebDevice::ClearRunningLogImpl()
+{
+    auto response = SendGet(RequestURL("ClearLog"));
+    return response && response->Status == 200;
+}
+
+bool WebDevice::RebootImpl()
+{
+    auto response = SendGet(RequestURL("Reboot"));
+    return response && response->Status == 200;
+}

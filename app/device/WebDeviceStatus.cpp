@@ -1,0 +1,154 @@
+#include <app/device/WebDevice.h>
+#include <app/shell/Language.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// A boolean reads as 0 or 1 and a fraction is truncated; a number that does
+// not fit an int has the wrong type.
+bool ReadNumber(const nlohmann::json& value, int& result)
+{
+    constexpr auto minimum = std::numeric_limits<int>::min();
+    constexpr auto maximum = std::numeric_limits<int>::max();
+    if (value.is_boolean()) {
+        result = value.get<bool>() ? 1 : 0;
+        return true;
+    }
+    if (value.is_number_unsigned()) {
+        auto number = value.get<std::uint64_t>();
+        if (number > std::uint64_t(maximum))
+            return false;
+        result = int(number);
+        return true;
+    }
+    if (value.is_number_integer()) {
+        auto number = value.get<std::int64_t>();
+        if (number < minimum || number > maximum)
+            return false;
+        result = int(number);
+        return true;
+    }
+    if (value.is_number_float()) {
+        double number = std::trunc(value.get<double>());
+        if (!(number >= double(minimum) && number <= double(maximum)))
+            return false;
+        result = int(number);
+        return true;
+    }
+    return false;
+}
+
+bool ReadText(const nlohmann::json& value, JString& result)
+{
+    if (!value.is_string())
+        return false;
+    result = JString(value.get<std::string>());
+    return true;
+}
+
+// Calls read with the value under key when it is present; false when read refuses it.
+template <typename Read> bool WhenPresent(const nlohmann::json& object, const char* key, Read read)
+{
+    auto found = object.find(key);
+    return found == object.end() || read(*found);
+}
+
+} // namespace
+
+bool WebDevice::UpdateChannelStatus(int index, const nlohmann::json& channel,
+                                    const JVector<JString>& conditions)
+{
+    auto& status = Status.ChannelStatus[index];
+    status.Channel = index;
+    int number = 0;
+    return WhenPresent(channel, "PlayBack",
+                       [&](const nlohmann::json& value) {
+                           return ReadNumber(value, number) && ((status.PlayBack = number != 0), true);
+                       }) &&
+           WhenPresent(channel, "State",
+                       [&](const nlohmann::json& value) {
+                           return ReadNumber(value, number) &&
+                                  ((status.State = std::int8_t(std::uint8_t(number & 0xFF))), true);
+                       }) &&
+           WhenPresent(channel, "Ring",
+                       [&](const nlohmann::json& value) { return ReadNumber(value, status.Ring); }) &&
+           WhenPresent(channel, "TalkTime",
+                       [&](const nlohmann::json& value) { return ReadNumber(value, status.TalkTime); }) &&
+           WhenPresent(channel, "RecordCondition",
+                       [&](const nlohmann::json& value) {
+                           if (!ReadNumber(value, number))
+                               return false;
+                           // An index the language does not name shows as no text.
+                           status.RecordCondition =
+                               number >= 0 && number < conditions.Count() ? conditions[number] : JString();
+                           return true;
+                       }) &&
+           WhenPresent(channel, "PhoneNumber",
+                       [&](const nlohmann::json& value) { return ReadText(value, status.PhoneNumber); });
+}
+
+void WebDevice::UpdateStatus(const std::string& message)
+{
+    if (!Running)
+        return;
+    auto body = nlohmann::json::parse(message, nullptr, false);
+    if (body.is_discarded())
+        return;
+    bool channelsPresent = false;
+    bool deviceChanged = false;
+    {
+        std::lock_guard lock(Status.Mutex);
+        if (!body.is_object())
+            return;
+        auto list = body.find("ChannelList");
+        if (list != body.end()) {
+            if (!list->is_array())
+                return;
+            channelsPresent = true;
+            const auto& conditions = Language::Instance()->TranslateArray("RecordCondition");
+            for (auto& entry : *list) {
+                if (!entry.is_object())
+                    return;
+                auto channel = entry.find("Channel");
+                if (channel == entry.end())
+                    continue;
+                int number = 0;
+                if (!ReadNumber(*channel, number))
+                    return;
+                int index = number - 1;
+                if (index < 0 || index >= Channels || index >= ChannelCount)
+                    continue;
+                if (!UpdateChannelStatus(index, entry, conditions))
+                    return;
+            }
+        }
+        int storage = 0;
+        bool read =
+            WhenPresent(body, "StorageStatus",
+                        [&](const nlohmann::json& value) {
+                            return ReadNumber(value, storage) &&
+                                   ((Status.StorageStatus = std::uint8_t(storage & 0xFF)), true);
+                        }) &&
+            WhenPresent(
+                body, "StorageCapacity",
+                [&](const nlohmann::json& value) { return ReadText(value, Status.StorageCapacity); }) &&
+            WhenPresent(body, "StorageFree",
+                        [&](const nlohmann::json& value) { return ReadText(value, Status.StorageFree); }) &&
+            WhenPresent(body, "IPaddress",
+                        [&](const nlohmann::json& value) { return ReadText(value, Status.IPaddress); });
+        if (!read)
+            return;
+        for (const char* key : {"StorageStatus", "StorageCapacity", "StorageFree", "IPaddress"})
+            deviceChanged = deviceChanged || body.contains(key);
+    }
+    if (!Running)
+        return;
+    if (channelsPresent)
+        ChannelStatusChanged(this);
+    if (deviceChanged)
+        DeviceStatusChanged(this);
+}
