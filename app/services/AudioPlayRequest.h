@@ -1,0 +1,13 @@
+#pragma once
+
+#include <corekit/JString.h>
+
+#include <cstdint>
+
+// One request for the player's worker; a request whose generation is no
+// longer the player's current one is stale and dropped.
+struct AudioPlayRequest
+{
+    JString Url;
+    uint64_t Generation = 0;
+};

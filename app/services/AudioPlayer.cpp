@@ -1,0 +1,219 @@
+#include "AudioPlayer.h"
+
+#include <SDL2/SDL.h>
+#include <sonic.h>
+
+#include <algorithm>
+#include <cstring>
+
+AudioPlayer* AudioPlayer::Instance()
+{
+    static AudioPlayer player;
+    return &player;
+}
+
+template <typename Stream> void AudioPlayer::ForwardCallBacks(Stream& stream)
+{
+    stream.FetchPercentCallBack = [this](int percent) { FetchPercentChanged(percent); };
+    stream.ReadPercentCallBack = [this](int percent) { ReadPercentChanged(percent); };
+    stream.PositionCallBack = [this](int seconds) { PlayPositionChanged(seconds); };
+    stream.DurationCallBack = [this](int seconds) { DurationChanged(seconds); };
+}
+
+AudioPlayer::AudioPlayer()
+{
+    ForwardCallBacks(mHttpStream);
+    ForwardCallBacks(mFileStream);
+    // A request that went stale before its transfer started still ends it.
+    mHttpStream.CancelCallBack = [this] { return mFetchGeneration != mGeneration; };
+    mSpeedStream = sonicCreateStream(SampleRate, 1);
+    mRunning = true;
+    if (!Start())
+        mRunning = false;
+}
+
+AudioPlayer::~AudioPlayer()
+{
+    Shutdown();
+    if (mDevice != 0)
+        SDL_CloseAudioDevice(mDevice);
+    sonicDestroyStream(mSpeedStream);
+    if (SDL_WasInit(SDL_INIT_AUDIO))
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void AudioPlayer::Play(const JString& url)
+{
+    Stop();
+    mRequests.Push(AudioPlayRequest{url, mGeneration});
+}
+
+void AudioPlayer::Stop()
+{
+    {
+        std::lock_guard lock(mLock);
+        ++mGeneration;
+        mRequests.Clear();
+        if (AudioStream* stream = mCurrentStream)
+            stream->Stop();
+        if (mDevice != 0) {
+            SDL_PauseAudioDevice(mDevice, 1);
+            RecreateSpeedStream();
+        }
+        // Idle has no source: a later PauseResume must not revive this one.
+        mCurrentStream = nullptr;
+    }
+    PlayStateChanged(false);
+}
+
+void AudioPlayer::PauseResume()
+{
+    bool playing;
+    {
+        std::lock_guard lock(mLock);
+        if (mDevice == 0 || !mCurrentStream)
+            return;
+        playing = SDL_GetAudioDeviceStatus(mDevice) != SDL_AUDIO_PLAYING;
+        SDL_PauseAudioDevice(mDevice, playing ? 0 : 1);
+    }
+    PlayStateChanged(playing);
+}
+
+void AudioPlayer::Seek(int percent)
+{
+    std::lock_guard lock(mLock);
+    AudioStream* stream = mCurrentStream;
+    if (!stream || mDevice == 0)
+        return;
+    SDL_LockAudioDevice(mDevice);
+    stream->Seek(percent);
+    SDL_UnlockAudioDevice(mDevice);
+}
+
+void AudioPlayer::SetSpeed(float speed)
+{
+    std::lock_guard lock(mLock);
+    mSpeed = speed;
+    if (mDevice != 0)
+        SDL_LockAudioDevice(mDevice);
+    sonicSetSpeed(mSpeedStream, speed);
+    if (mDevice != 0)
+        SDL_UnlockAudioDevice(mDevice);
+}
+
+void AudioPlayer::Shutdown()
+{
+    if (!mRunning.exchange(false))
+        return;
+    ++mGeneration;
+    mRequests.Quit();
+    mHttpStream.Stop();
+    mFileStream.Stop();
+    Join();
+    std::lock_guard lock(mLock);
+    mCurrentStream = nullptr;
+    if (mDevice != 0)
+        SDL_PauseAudioDevice(mDevice, 1);
+}
+
+bool AudioPlayer::Init()
+{
+    std::lock_guard lock(mLock);
+    if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return false;
+    if (mDevice == 0) {
+        SDL_AudioSpec wanted{};
+        wanted.freq = SampleRate;
+        wanted.format = AUDIO_S16LSB;
+        wanted.channels = 1;
+        wanted.samples = BufferSamples;
+        wanted.callback = AudioOutputCallBack;
+        wanted.userdata = this;
+        // Opened paused; SDL converts when the hardware differs.
+        mDevice = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+    }
+    return mDevice != 0;
+}
+
+void AudioPlayer::RecreateSpeedStream()
+{
+    // NOTE: sonic keeps its buffered samples across sonicSetSampleRate; only
+    // a new stream starts empty.
+    SDL_LockAudioDevice(mDevice);
+    sonicDestroyStream(mSpeedStream);
+    mSpeedStream = sonicCreateStream(SampleRate, 1);
+    sonicSetSpeed(mSpeedStream, mSpeed);
+    SDL_UnlockAudioDevice(mDevice);
+}
+
+void AudioPlayer::Run()
+{
+    while (mRunning) {
+        AudioPlayRequest request;
+        if (!mRequests.Pop(request, 1000))
+            continue;
+        if (request.Generation != mGeneration || request.Url.IsEmpty())
+            continue;
+        if (!Init())
+            continue;
+        PlayRequest(request);
+    }
+    // SDL keeps per-thread data (its error text) for threads it did not start.
+    SDL_TLSCleanup();
+}
+
+void AudioPlayer::PlayRequest(const AudioPlayRequest& request)
+{
+    AudioStream* stream = &mFileStream;
+    if (request.Url.StdString().starts_with("http://"))
+        stream = &mHttpStream;
+    {
+        std::lock_guard lock(mLock);
+        if (request.Generation != mGeneration)
+            return;
+        mCurrentStream = stream;
+        mFetchGeneration = request.Generation;
+    }
+    bool fetched = stream->Fetch(request.Url);
+    bool playing = false;
+    {
+        std::lock_guard lock(mLock);
+        if (fetched && request.Generation == mGeneration) {
+            SDL_PauseAudioDevice(mDevice, 0);
+            playing = true;
+        } else {
+            mCurrentStream = nullptr;
+        }
+    }
+    PlayStateChanged(playing);
+}
+
+void AudioPlayer::AudioOutputCallBack(void* player, unsigned char* out, int len)
+{
+    std::memset(out, 0, size_t(len));
+    static_cast<AudioPlayer*>(player)->FillAudioWithSpeed(out, len);
+}
+
+void AudioPlayer::FillAudioWithSpeed(unsigned char* out, int len)
+{
+    AudioStream* stream = mCurrentStream;
+    if (!stream || len < 2)
+        return;
+    int volume = std::clamp(Volume.load(), 0, SDL_MIX_MAXVOLUME);
+    int remaining = len / 2;
+    while (remaining > 0) {
+        int wanted = std::min(remaining, BufferSamples);
+        int count = sonicReadShortFromStream(mSpeedStream, mSamples, wanted);
+        if (count > 0) {
+            SDL_MixAudioFormat(out, reinterpret_cast<const Uint8*>(mSamples), AUDIO_S16LSB, Uint32(count) * 2,
+                               volume);
+            remaining -= count;
+            out += count * 2;
+            continue;
+        }
+        size_t given = stream->GetSamples(mSamples, size_t(wanted));
+        if (given == 0)
+            return;
+        sonicWriteShortToStream(mSpeedStream, mSamples, int(given));
+    }
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <app/services/AudioPlayRequest.h>
+#include <app/services/FileAudioStream.h>
+#include <app/services/HttpAudioStream.h>
+
+#include <corekit/JQueue.h>
+#include <corekit/JSignal.h>
+#include <corekit/JThread.h>
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+struct sonicStreamStruct;
+
+// The program's one audio player. A worker opens one source at a time (a
+// local file or a device's record file over HTTP), SDL's audio thread mixes
+// its decoded samples through the sonic speed changer into the output, and
+// every state change is announced by the signals below.
+//
+// One player lock serialises Stop, PauseResume, Seek, SetSpeed and the
+// worker's "set stream, resume, signal" steps. It is never held during a fetch
+// nor taken by the output callback; what the callback reads (the speed stream,
+// a stream's read position) changes only under SDL_LockAudioDevice or while
+// the device is paused. Only SDL's audio subsystem is ever shut down: the GUI
+// runs on SDL too.
+class AudioPlayer final : public JThread
+{
+public:
+    static constexpr int SampleRate = 8000;
+    static constexpr int BufferSamples = 1024;
+
+    static AudioPlayer* Instance();
+    ~AudioPlayer() override;
+
+    // Stops what plays and queues url; an empty url only stops.
+    void Play(const JString& url);
+    void Stop();
+    void PauseResume();
+    // percent is clamped to 0..100.
+    void Seek(int percent);
+    // The panel offers 2.0, 1.5, 1.25, 1.0, 0.75 and 0.5.
+    void SetSpeed(float speed);
+    void Shutdown();
+
+    // Initialises SDL audio and opens the device once; true when it is open.
+    [[nodiscard]] bool Init();
+    static void AudioOutputCallBack(void* player, unsigned char* out, int len);
+    void FillAudioWithSpeed(unsigned char* out, int len);
+
+    // On SDL's mixing scale; values outside 0..128 are clamped when mixing
+    // (SDL's mixer wraps around above 128).
+    std::atomic<int> Volume = 128;
+
+    JSignal<bool> PlayStateChanged;
+    JSignal<int> FetchPercentChanged;
+    JSignal<int> ReadPercentChanged;
+    JSignal<int> PlayPositionChanged;
+    JSignal<int> DurationChanged;
+
+protected:
+    void Run() override;
+
+private:
+    AudioPlayer();
+
+    template <typename Stream> void ForwardCallBacks(Stream& stream);
+    void PlayRequest(const AudioPlayRequest& request);
+    // The device is paused or locked by the caller.
+    void RecreateSpeedStream();
+
+    std::atomic<AudioStream*> mCurrentStream = nullptr;
+    HttpAudioStream mHttpStream;
+    FileAudioStream mFileStream;
+    JQueueBlock<AudioPlayRequest> mRequests;
+    short mSamples[BufferSamples] = {};
+    sonicStreamStruct* mSpeedStream = nullptr;
+    float mSpeed = 1.0f;
+    std::atomic<uint32_t> mDevice = 0;
+    std::atomic<bool> mRunning = false;
+    std::atomic<uint64_t> mGeneration = 0;
+    // The generation of the request whose source is being fetched.
+    std::atomic<uint64_t> mFetchGeneration = 0;
+    std::mutex mLock;
+};
