@@ -281,7 +281,8 @@ void AudioPlayer::FillAudio(unsigned char* out, int len)
         size_t given = stream->GetSamples(mSamples, size_t(std::min(remaining, BufferSamples)));
         if (given == 0)
             return;
-        SDL_MixAudioFormat(out, reinterpret_cast<const Uint8*>(mSamples), AUDIO_S16LSB, Uint32(given) * 2, volume);
+        SDL_MixAudioFormat(out, reinterpret_cast<const Uint8*>(mSamples), AUDIO_S16LSB, Uint32(given) * 2,
+                           volume);
         remaining -= int(given);
         out += given * 2;
     }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 #include <vector>
@@ -39,6 +40,7 @@ protected:
     void SetUp() override
     {
         RecorderSession::SetUp();
+        std::filesystem::create_directories(mFolder + "/Audio");
         for (int channel = 1; channel <= 2; ++channel)
             std::ofstream(mFolder + "/" + RecorderFixture::AudioFile(channel), std::ios::binary)
                 << std::string(4000, char(ChannelCodes[channel - 1]));
