@@ -25,6 +25,7 @@ AudioPlayer::AudioPlayer()
     ForwardCallBacks(mHttpStream);
     ForwardCallBacks(mFileStream);
     // A request that went stale before its transfer started still ends it.
+    mLiveStream.DisconnectCallBack = [this] { OnMonitorDisconnected(); };
     mHttpStream.CancelCallBack = [this] { return mFetchGeneration != mGeneration; };
     mSpeedStream = sonicCreateStream(SampleRate, 1);
     mRunning = true;
@@ -48,12 +49,24 @@ void AudioPlayer::Play(const JString& url)
     mRequests.Push(AudioPlayRequest{url, mGeneration});
 }
 
+void AudioPlayer::Listen(const JString& url)
+{
+    ListenStarted();
+    FetchPercentChanged(0);
+    ReadPercentChanged(0);
+    PlayPositionChanged(0);
+    DurationChanged(0);
+    Play(url);
+}
+
 void AudioPlayer::Stop()
 {
+    bool wasMonitoring;
     {
         std::lock_guard lock(mLock);
         ++mGeneration;
         mRequests.Clear();
+        wasMonitoring = mMonitoring.exchange(false);
         if (AudioStream* stream = mCurrentStream)
             stream->Stop();
         if (mDevice != 0) {
@@ -63,11 +76,17 @@ void AudioPlayer::Stop()
         // Idle has no source: a later PauseResume must not revive this one.
         mCurrentStream = nullptr;
     }
+    if (wasMonitoring)
+        MonitorStateChanged(false);
     PlayStateChanged(false);
 }
 
 void AudioPlayer::PauseResume()
 {
+    if (mMonitoring) {
+        Stop();
+        return;
+    }
     bool playing;
     {
         std::lock_guard lock(mLock);
@@ -109,8 +128,13 @@ void AudioPlayer::Shutdown()
     mRequests.Quit();
     mHttpStream.Stop();
     mFileStream.Stop();
+    // Cleared before the live stream closes, so that its close reports
+    // nothing (the disconnect callback stays installed: it may be running).
+    mMonitoring = false;
+    mLiveStream.Stop();
     Join();
     std::lock_guard lock(mLock);
+    mMonitoring = false;
     mCurrentStream = nullptr;
     if (mDevice != 0)
         SDL_PauseAudioDevice(mDevice, 1);
@@ -162,8 +186,56 @@ void AudioPlayer::Run()
     SDL_TLSCleanup();
 }
 
+void AudioPlayer::OnMonitorDisconnected()
+{
+    {
+        std::lock_guard lock(mLock);
+        if (!mMonitoring.exchange(false))
+            return;
+        mCurrentStream = nullptr;
+        if (mDevice != 0)
+            SDL_PauseAudioDevice(mDevice, 1);
+    }
+    MonitorStateChanged(false);
+    PlayStateChanged(false);
+}
+
+void AudioPlayer::ListenRequest(const AudioPlayRequest& request)
+{
+    {
+        std::lock_guard lock(mLock);
+        if (request.Generation != mGeneration)
+            return;
+        mCurrentStream = &mLiveStream;
+    }
+    bool fetched = mLiveStream.Fetch(request.Url);
+    bool monitoring = false;
+    {
+        std::lock_guard lock(mLock);
+        if (fetched && request.Generation == mGeneration && mCurrentStream == &mLiveStream &&
+            mLiveStream.IsConnected()) {
+            // A disconnect from here on finds monitoring set and reports.
+            mMonitoring = true;
+            SDL_PauseAudioDevice(mDevice, 0);
+            monitoring = true;
+        } else {
+            mCurrentStream = nullptr;
+            // A stale connection that opened anyway is not left streaming.
+            if (fetched && request.Generation != mGeneration)
+                mLiveStream.Stop();
+        }
+    }
+    if (monitoring)
+        MonitorStateChanged(true);
+    PlayStateChanged(monitoring);
+}
+
 void AudioPlayer::PlayRequest(const AudioPlayRequest& request)
 {
+    if (request.Url.StdString().starts_with("ws://")) {
+        ListenRequest(request);
+        return;
+    }
     AudioStream* stream = &mFileStream;
     if (request.Url.StdString().starts_with("http://"))
         stream = &mHttpStream;
@@ -191,7 +263,29 @@ void AudioPlayer::PlayRequest(const AudioPlayRequest& request)
 void AudioPlayer::AudioOutputCallBack(void* player, unsigned char* out, int len)
 {
     std::memset(out, 0, size_t(len));
-    static_cast<AudioPlayer*>(player)->FillAudioWithSpeed(out, len);
+    auto* self = static_cast<AudioPlayer*>(player);
+    if (self->mMonitoring)
+        self->FillAudio(out, len);
+    else
+        self->FillAudioWithSpeed(out, len);
+}
+
+void AudioPlayer::FillAudio(unsigned char* out, int len)
+{
+    AudioStream* stream = mCurrentStream;
+    if (!stream || len < 2)
+        return;
+    int volume = std::clamp(Volume.load(), 0, SDL_MIX_MAXVOLUME);
+    int remaining = len / 2;
+    while (remaining > 0) {
+        size_t given = stream->GetSamples(mSamples, size_t(std::min(remaining, BufferSamples)));
+        if (given == 0)
+            return;
+        SDL_MixAudioFormat(out, reinterpret_cast<const Uint8*>(mSamples), AUDIO_S16LSB, Uint32(given) * 2,
+                           volume);
+        remaining -= int(given);
+        out += given * 2;
+    }
 }
 
 void AudioPlayer::FillAudioWithSpeed(unsigned char* out, int len)

@@ -3,6 +3,7 @@
 #include <app/services/AudioPlayRequest.h>
 #include <app/services/FileAudioStream.h>
 #include <app/services/HttpAudioStream.h>
+#include <app/services/WebSocketAudioStream.h>
 
 #include <corekit/JQueue.h>
 #include <corekit/JSignal.h>
@@ -15,7 +16,8 @@
 struct sonicStreamStruct;
 
 // The program's one audio player. A worker opens one source at a time (a
-// local file or a device's record file over HTTP), SDL's audio thread mixes
+// local file, a device's record file over HTTP or a channel's live sound over
+// WebSocket), SDL's audio thread mixes
 // its decoded samples through the sonic speed changer into the output, and
 // every state change is announced by the signals below.
 //
@@ -36,6 +38,8 @@ public:
 
     // Stops what plays and queues url; an empty url only stops.
     void Play(const JString& url);
+    // Plays a channel's live sound ("ws://" URL) in real time, at any speed.
+    void Listen(const JString& url);
     void Stop();
     void PauseResume();
     // percent is clamped to 0..100.
@@ -48,6 +52,10 @@ public:
     [[nodiscard]] bool Init();
     static void AudioOutputCallBack(void* player, unsigned char* out, int len);
     void FillAudioWithSpeed(unsigned char* out, int len);
+    // The live path of the output callback: no speed change.
+    void FillAudio(unsigned char* out, int len);
+    // Reports a dropped live connection once; nothing when not monitoring.
+    void OnMonitorDisconnected();
 
     // On SDL's mixing scale; values outside 0..128 are clamped when mixing
     // (SDL's mixer wraps around above 128).
@@ -58,6 +66,8 @@ public:
     JSignal<int> ReadPercentChanged;
     JSignal<int> PlayPositionChanged;
     JSignal<int> DurationChanged;
+    JSignal<> ListenStarted;
+    JSignal<bool> MonitorStateChanged;
 
 protected:
     void Run() override;
@@ -67,18 +77,22 @@ private:
 
     template <typename Stream> void ForwardCallBacks(Stream& stream);
     void PlayRequest(const AudioPlayRequest& request);
+    void ListenRequest(const AudioPlayRequest& request);
     // The device is paused or locked by the caller.
     void RecreateSpeedStream();
 
     std::atomic<AudioStream*> mCurrentStream = nullptr;
     HttpAudioStream mHttpStream;
     FileAudioStream mFileStream;
+    WebSocketAudioStream mLiveStream;
     JQueueBlock<AudioPlayRequest> mRequests;
     short mSamples[BufferSamples] = {};
     sonicStreamStruct* mSpeedStream = nullptr;
     float mSpeed = 1.0f;
     std::atomic<uint32_t> mDevice = 0;
     std::atomic<bool> mRunning = false;
+    // The current source is the live stream; changed only under mLock.
+    std::atomic<bool> mMonitoring = false;
     std::atomic<uint64_t> mGeneration = 0;
     // The generation of the request whose source is being fetched.
     std::atomic<uint64_t> mFetchGeneration = 0;

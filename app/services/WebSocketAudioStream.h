@@ -1,0 +1,54 @@
+#pragma once
+
+#include <app/device/WebSocketClient.h>
+#include <app/services/AudioStream.h>
+
+#include <corekit/JQueue.h>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+
+// The live sound of a device channel over WebSocket. The newest two seconds
+// are kept in a ring; playback starts, and restarts after running dry, only
+// with one second in hand. A live stream has no length: no progress is told.
+class WebSocketAudioStream final : public AudioStream
+{
+public:
+    static constexpr size_t RingSize = 2 * BytesPerSecond;
+    static constexpr size_t StartSize = BytesPerSecond;
+    static constexpr int ConnectWaitMs = 10000;
+
+    WebSocketAudioStream();
+
+    // Blocks until the connection is open (true) or failed, timed out or
+    // stopped (false).
+    bool Fetch(const JString& url) override;
+    void Stop() override;
+    size_t GetSamples(short* out, size_t count) override;
+
+    bool IsConnected() const { return mConnected; }
+    size_t Buffered();
+
+    // Called on the client's thread when an open connection closes; not for
+    // a close that Stop started.
+    std::function<void()> DisconnectCallBack;
+
+private:
+    void OnOpen();
+    void OnClose();
+    void ClearBuffer();
+    void AppendData(const std::string& bytes);
+
+    WebSocketClient mClient;
+    JQueueBlock<bool> mResults;
+    std::mutex mRingMutex;
+    std::array<unsigned char, RingSize> mRing = {};
+    size_t mHead = 0;
+    size_t mCount = 0;
+    bool mStarted = false;
+    std::atomic<bool> mStreaming = false;
+    std::atomic<bool> mConnected = false;
+};

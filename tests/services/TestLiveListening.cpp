@@ -1,0 +1,217 @@
+#include "ServicePeers.h"
+
+#include <app/services/AudioPlayer.h>
+#include <app/services/WebSocketAudioStream.h>
+
+#include <tests/device/RecorderSession.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+// Live sound from the test recorder's "AudioMonitor": channel 1 carries only
+// the A-law code 0x11, channel 2 only 0x22, so every sample names the
+// connection it came from.
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr unsigned char ChannelCodes[] = {0x11, 0x22};
+constexpr auto Watchdog = 60s;
+
+template <typename Test> bool WaitUntil(Test test, std::chrono::seconds timeout = Watchdog)
+{
+    auto end = std::chrono::steady_clock::now() + timeout;
+    while (!test()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+class LiveListeningTest : public RecorderSession
+{
+protected:
+    void SetUp() override
+    {
+        RecorderSession::SetUp();
+        std::filesystem::create_directories(mFolder + "/Audio");
+        for (int channel = 1; channel <= 2; ++channel)
+            std::ofstream(mFolder + "/" + RecorderFixture::AudioFile(channel), std::ios::binary)
+                << std::string(4000, char(ChannelCodes[channel - 1]));
+    }
+
+    JString MonitorUrl(int channel) const
+    {
+        return JString::Format("ws://127.0.0.1:%d/Device/AudioMonitor?ID=%s&Token=%s&Channel=%d",
+                               int(mRecorder.Port()), mIdentity.ID.c_str(), mDevice->Token.Data(), channel);
+    }
+};
+
+TEST_F(LiveListeningTest, PlaybackStartsOnceOneSecondIsBuffered)
+{
+    mRecorder.SetAudioPace(500, 20ms);
+    WebSocketAudioStream stream;
+    ASSERT_TRUE(stream.Fetch(MonitorUrl(1)));
+    short sample = 0;
+    size_t silentPolls = 0;
+    bool started = WaitUntil([&] {
+        size_t before = stream.Buffered();
+        size_t given = stream.GetSamples(&sample, 1);
+        if (given == 0) {
+            EXPECT_LT(before, WebSocketAudioStream::StartSize);
+            ++silentPolls;
+            return false;
+        }
+        EXPECT_GE(stream.Buffered() + 1, WebSocketAudioStream::StartSize);
+        return true;
+    });
+    ASSERT_TRUE(started);
+    EXPECT_GT(silentPolls, 0u);
+    EXPECT_EQ(sample, AlawDecodeArray[ChannelCodes[0]]);
+    stream.Stop();
+}
+
+TEST_F(LiveListeningTest, ARingKeepsOnlyTheNewestTwoSeconds)
+{
+    mRecorder.SetAudioPace(20000, 10s);
+    WebSocketAudioStream stream;
+    ASSERT_TRUE(stream.Fetch(MonitorUrl(1)));
+    ASSERT_TRUE(WaitUntil([&] { return stream.Buffered() == WebSocketAudioStream::RingSize; }));
+    std::vector<short> samples(WebSocketAudioStream::RingSize + 100);
+    EXPECT_EQ(stream.GetSamples(samples.data(), samples.size()), WebSocketAudioStream::RingSize);
+    stream.Stop();
+}
+
+TEST_F(LiveListeningTest, DisconnectIsReportedOnceAndNotForOwnCloses)
+{
+    mRecorder.SetAudioPace(400, 50ms);
+    std::atomic<int> disconnects = 0;
+    WebSocketAudioStream stream;
+    stream.DisconnectCallBack = [&] { ++disconnects; };
+
+    ASSERT_TRUE(stream.Fetch(MonitorUrl(1)));
+    stream.Stop();
+    ASSERT_TRUE(mRecorder.WaitForSockets("AudioMonitor", 0, Watchdog));
+
+    ASSERT_TRUE(stream.Fetch(MonitorUrl(1)));
+    mRecorder.GoOffline();
+    ASSERT_TRUE(WaitUntil([&] { return disconnects > 0; }));
+    EXPECT_FALSE(stream.IsConnected());
+
+    // A refused connection is no disconnect, and the old one reports no more.
+    EXPECT_FALSE(stream.Fetch(MonitorUrl(1)));
+    ASSERT_TRUE(mRecorder.GoOnline());
+    mRecorder.Drop("AudioMonitor", 1);
+    EXPECT_FALSE(stream.Fetch(MonitorUrl(1)));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(disconnects, 1);
+}
+
+TEST_F(LiveListeningTest, ANewConnectionHearsNothingOfTheOldOne)
+{
+    mRecorder.SetAudioPace(400, 5ms);
+    std::atomic<int> disconnects = 0;
+    WebSocketAudioStream stream;
+    stream.DisconnectCallBack = [&] { ++disconnects; };
+    short sample = 0;
+    for (int round = 0; round < 6; ++round) {
+        int channel = round % 2 + 1;
+        ASSERT_TRUE(stream.Fetch(MonitorUrl(channel)));
+        ASSERT_TRUE(WaitUntil([&] { return stream.GetSamples(&sample, 1) == 1; }));
+        for (int i = 0; i < 4000 && stream.GetSamples(&sample, 1) == 1; ++i)
+            ASSERT_EQ(sample, AlawDecodeArray[ChannelCodes[channel - 1]]) << "round " << round;
+    }
+    stream.Stop();
+    ASSERT_TRUE(mRecorder.WaitForSockets("AudioMonitor", 0, Watchdog));
+    EXPECT_EQ(disconnects, 0);
+}
+
+// The player reports monitoring through its signals, from any thread.
+class LivePlayerTest : public LiveListeningTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        auto* player = AudioPlayer::Instance();
+        player->PlayStateChanged.Connect([](bool playing) { PlayStates.Add(playing); }, DirectConnection);
+        player->MonitorStateChanged.Connect([](bool on) { MonitorStates.Add(on); }, DirectConnection);
+        player->ListenStarted.Connect([] { ListenStarts.Add(true); }, DirectConnection);
+        player->DurationChanged.Connect([](int seconds) { Durations.Add(seconds); }, DirectConnection);
+    }
+
+    static size_t Count(SignalLog<bool>& log, bool value)
+    {
+        size_t n = 0;
+        log.WaitFor([&](const std::vector<bool>& values) {
+            n = size_t(std::count(values.begin(), values.end(), value));
+            return true;
+        });
+        return n;
+    }
+
+    static bool WaitForCount(SignalLog<bool>& log, bool value, size_t count)
+    {
+        return log.WaitFor([&](const std::vector<bool>& values) {
+            return size_t(std::count(values.begin(), values.end(), value)) >= count;
+        });
+    }
+
+    static inline SignalLog<bool> PlayStates;
+    static inline SignalLog<bool> MonitorStates;
+    static inline SignalLog<bool> ListenStarts;
+    static inline SignalLog<int> Durations;
+};
+
+TEST_F(LivePlayerTest, MonitoringStartsStopsAndReportsADropOnce)
+{
+    mRecorder.SetAudioPace(400, 50ms);
+    auto* player = AudioPlayer::Instance();
+    size_t ons = Count(MonitorStates, true);
+    size_t offs = Count(MonitorStates, false);
+    size_t starts = Count(ListenStarts, true);
+
+    player->Listen(MonitorUrl(1));
+    EXPECT_EQ(Count(ListenStarts, true), starts + 1);
+    ASSERT_TRUE(WaitForCount(MonitorStates, true, ons + 1));
+    ASSERT_TRUE(WaitForCount(PlayStates, true, 1));
+
+    mRecorder.GoOffline();
+    ASSERT_TRUE(WaitForCount(MonitorStates, false, offs + 1));
+    ASSERT_TRUE(mRecorder.GoOnline());
+
+    // A second Listen after the drop monitors again; the old connection's
+    // close never reaches it. Its own end comes from Stop, once.
+    player->Listen(MonitorUrl(2));
+    ASSERT_TRUE(WaitForCount(MonitorStates, true, ons + 2));
+    ASSERT_TRUE(mRecorder.WaitForSockets("AudioMonitor", 1, Watchdog));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(Count(MonitorStates, false), offs + 1);
+    player->PauseResume();
+    EXPECT_EQ(Count(MonitorStates, false), offs + 2);
+    ASSERT_TRUE(mRecorder.WaitForSockets("AudioMonitor", 0, Watchdog));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(Count(MonitorStates, false), offs + 2);
+    EXPECT_EQ(Count(MonitorStates, true), ons + 2);
+}
+
+TEST_F(LivePlayerTest, ARefusedListenReportsNoMonitoring)
+{
+    auto* player = AudioPlayer::Instance();
+    size_t ons = Count(MonitorStates, true);
+    size_t stops = Count(PlayStates, false);
+    mRecorder.Drop("AudioMonitor", 1);
+    player->Listen(MonitorUrl(1));
+    // One false from Listen's own Stop, one from the worker.
+    ASSERT_TRUE(WaitForCount(PlayStates, false, stops + 2));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(Count(MonitorStates, true), ons);
+}
+
+} // namespace
