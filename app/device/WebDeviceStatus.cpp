@@ -1,10 +1,10 @@
+#include <app/device/DeviceJson.h>
 #include <app/device/WebDevice.h>
 #include <app/shell/Language.h>
 
 #include <nlohmann/json.hpp>
 
 #include <cmath>
-#include <limits>
 
 namespace {
 
@@ -12,34 +12,13 @@ namespace {
 // not fit an int has the wrong type.
 bool ReadNumber(const nlohmann::json& value, int& result)
 {
-    constexpr auto minimum = std::numeric_limits<int>::min();
-    constexpr auto maximum = std::numeric_limits<int>::max();
     if (value.is_boolean()) {
         result = value.get<bool>() ? 1 : 0;
         return true;
     }
-    if (value.is_number_unsigned()) {
-        auto number = value.get<std::uint64_t>();
-        if (number > std::uint64_t(maximum))
-            return false;
-        result = int(number);
-        return true;
-    }
-    if (value.is_number_integer()) {
-        auto number = value.get<std::int64_t>();
-        if (number < minimum || number > maximum)
-            return false;
-        result = int(number);
-        return true;
-    }
-    if (value.is_number_float()) {
-        double number = std::trunc(value.get<double>());
-        if (!(number >= double(minimum) && number <= double(maximum)))
-            return false;
-        result = int(number);
-        return true;
-    }
-    return false;
+    if (value.is_number_float())
+        return DeviceJson::ToInt(nlohmann::json(std::trunc(value.get<double>())), result);
+    return DeviceJson::ToInt(value, result);
 }
 
 bool ReadText(const nlohmann::json& value, JString& result)

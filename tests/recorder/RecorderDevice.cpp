@@ -49,18 +49,6 @@ std::string NewToken()
     return token;
 }
 
-// A 1-based channel from the query, or 0.
-int ChannelOf(const RecorderTarget& target)
-{
-    auto text = target.Value("Channel").value_or("");
-    int channel = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), channel);
-    if (error != std::errc() || end != text.data() + text.size() || channel < 1 ||
-        channel > RecorderFixture::MaximumChannels)
-        return 0;
-    return channel;
-}
-
 } // namespace
 
 const RecorderDevice::Entry* RecorderDevice::Find(std::string_view name)
@@ -183,7 +171,7 @@ RecorderReply RecorderDevice::SetSetting(const Call& call)
 
 RecorderReply RecorderDevice::GetChannelSetting(const Call& call)
 {
-    int channel = ChannelOf(call.Target);
+    int channel = call.Target.Channel();
     if (channel == 0)
         return RecorderReply::Refusal(RecorderErrors::InvalidParameter);
     return Answer(RecorderFixture::ChannelSettingFile(channel));
@@ -191,7 +179,7 @@ RecorderReply RecorderDevice::GetChannelSetting(const Call& call)
 
 RecorderReply RecorderDevice::SetChannelSetting(const Call& call)
 {
-    int channel = ChannelOf(call.Target);
+    int channel = call.Target.Channel();
     if (channel == 0)
         return RecorderReply::Refusal(RecorderErrors::InvalidParameter);
     return Merge(RecorderFixture::ChannelSettingFile(channel), call.Body);

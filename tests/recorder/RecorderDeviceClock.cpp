@@ -25,17 +25,6 @@ std::string LocalTimeNow()
     return std::string(text, length);
 }
 
-int ChannelNumber(const RecorderTarget& target)
-{
-    auto text = target.Value("Channel").value_or("");
-    int channel = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), channel);
-    if (error != std::errc() || end != text.data() + text.size() || channel < 1 ||
-        channel > RecorderFixture::MaximumChannels)
-        return 0;
-    return channel;
-}
-
 } // namespace
 
 // A clock set through SetDateTime stands still at that text, so that tests
@@ -75,7 +64,7 @@ RecorderReply RecorderDevice::SyncTime(const Call&)
 // Voltages.json holds {"Voltage": [64 numbers]}; without it every line reads 48.
 RecorderReply RecorderDevice::GetChannelVoltage(const Call& call)
 {
-    int channel = ChannelNumber(call.Target);
+    int channel = call.Target.Channel();
     if (channel == 0)
         return RecorderReply::Refusal(RecorderErrors::InvalidParameter);
     json voltage = DefaultVoltage;

@@ -77,17 +77,6 @@ RecorderReply NotFound()
     return reply;
 }
 
-int ChannelNumber(const RecorderTarget& target)
-{
-    auto text = target.Value("Channel").value_or("");
-    int channel = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), channel);
-    if (error != std::errc() || end != text.data() + text.size() || channel < 1 ||
-        channel > RecorderFixture::MaximumChannels)
-        return 0;
-    return channel;
-}
-
 } // namespace
 
 RecorderReply RecorderDevice::GetDaysInMonthDir(const Call& call)
@@ -147,7 +136,7 @@ RecorderReply RecorderDevice::RecordFile(const Call& call)
 // The highest used slot of the channel's latest day.
 RecorderReply RecorderDevice::GetLatestRecordInfo(const Call& call)
 {
-    int channel = ChannelNumber(call.Target);
+    int channel = call.Target.Channel();
     if (channel == 0)
         return RecorderReply::Refusal(RecorderErrors::InvalidParameter);
     auto days = RecordedDays(mFixture.Folder());

@@ -1,6 +1,9 @@
 #include "RecorderTarget.h"
 
+#include "RecorderFixture.h"
+
 #include <algorithm>
+#include <charconv>
 
 namespace {
 
@@ -66,4 +69,15 @@ std::optional<std::string> RecorderTarget::Value(const std::string& name) const
     if (found == Query.end())
         return std::nullopt;
     return found->second;
+}
+
+int RecorderTarget::Channel() const
+{
+    auto text = Value("Channel").value_or("");
+    int channel = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), channel);
+    if (error != std::errc() || end != text.data() + text.size() || channel < 1 ||
+        channel > RecorderFixture::MaximumChannels)
+        return 0;
+    return channel;
 }

@@ -18,4 +18,7 @@ struct RecorderTarget
     static RecorderTarget Parse(std::string_view target);
 
     std::optional<std::string> Value(const std::string& name) const;
+    // The 1-based "Channel" of the query, or 0 when it is missing or not a line
+    // of the device.
+    int Channel() const;
 };
