@@ -42,7 +42,6 @@ private:
     void ClearBuffer();
     void AppendData(const std::string& bytes);
 
-    WebSocketClient mClient;
     JQueueBlock<bool> mResults;
     std::mutex mRingMutex;
     std::array<unsigned char, RingSize> mRing = {};
@@ -51,4 +50,7 @@ private:
     bool mStarted = false;
     std::atomic<bool> mStreaming = false;
     std::atomic<bool> mConnected = false;
+    // Declared last so it is destroyed first: its thread, which runs the
+    // callbacks above, stops before the members they use go.
+    WebSocketClient mClient;
 };
