@@ -1,4 +1,5 @@
 #include <app/device/WebDevice.h>
+#include <app/shell/SoftwareSettings.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     static WebDevice* device = [] {
         auto* created = new WebDevice("/nonexistent/fuzz", "FUZZRECORDER00000001");
         created->Channels = Device::ChannelCount;
+        // Finished recordings reach the follow-up, which stops at the user
+        // lookup: the device knows no account, so nothing is sent.
+        SoftwareSettings::Instance()->NotesPopup = true;
         return created;
     }();
     device->UpdateStatus(std::string(reinterpret_cast<const char*>(bytes), size));

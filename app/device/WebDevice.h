@@ -43,9 +43,17 @@ public:
     // Closes the status socket and clears the live data; nothing is sent to the device.
     void LogoutImpl();
 
+    // Whether the caller of UpdateStatus already holds Mutex.
+    enum class DeviceLock
+    {
+        Take,
+        Held,
+    };
+
     // Applies one status message (socket thread, or the connection thread
-    // through SyncStatus).
-    void UpdateStatus(const std::string& message);
+    // through SyncStatus, which holds Mutex for its whole pass). A channel that
+    // has just finished a recording is followed by its latest record.
+    void UpdateStatus(const std::string& message, DeviceLock deviceLock = DeviceLock::Take);
 
     void GetRecordIndexFileURL(const RecordDate& date, int channel, JString& url) const override;
     void GetRecordAudioFileURL(const tm& startTime, int channel, JString& url) const override;
@@ -140,6 +148,9 @@ private:
     // False when a value has the wrong type; the entry keeps what was stored before it.
     [[nodiscard]] bool UpdateChannelStatus(int index, const nlohmann::json& channel,
                                            const JVector<JString>& conditions);
+    // With note popups on, RecordCompleted with the latest record of each
+    // channel (0-based) that the logged-in user may see.
+    void FollowFinishedRecordings(const JVector<int>& channels, DeviceLock lock);
     // Sleeps in 100 ms steps; false when the device is being destroyed.
     [[nodiscard]] bool Pause(int steps) const;
     // The month calendar of (year, month) into days; false for a failure,

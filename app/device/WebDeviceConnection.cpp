@@ -134,7 +134,7 @@ bool WebDevice::SyncStatus()
     auto response = SendGet(RequestURL("GetDeviceStatus"));
     if (!response || response->Status != 200)
         return false;
-    UpdateStatus(response->Body);
+    UpdateStatus(response->Body, DeviceLock::Held);
     return true;
 }
 
@@ -145,7 +145,11 @@ bool WebDevice::GetDeviceInfo()
     if (!GetJson(RequestURL("GetDeviceInfo"), reply) || !DeviceJson::ReadText(reply, "Version", version) ||
         version.IsEmpty())
         return false;
-    Version = version;
+    if (version != Version) {
+        Version = version;
+        // The device file follows the firmware; a failed write costs nothing here.
+        [[maybe_unused]] bool saved = Save();
+    }
     return true;
 }
 
@@ -157,9 +161,10 @@ bool WebDevice::SyncSetting()
         if (!GetChannelSettingImpl(channel))
             return false;
     }
-    return GetBaseSettingImpl() && GetNtpSettingImpl() && GetKeyControlSettingImpl() &&
-           GetNetworkSettingImpl() && GetRecordTimingSettingImpl() && GetScheduledRestartSettingImpl() &&
-           GetUserListImpl() && GetOnlineUserListImpl() && GetDateTimeImpl();
+    return GetPlayBackFilesImpl() && GetBaseSettingImpl() && GetNtpSettingImpl() &&
+           GetKeyControlSettingImpl() && GetNetworkSettingImpl() && GetRecordTimingSettingImpl() &&
+           GetScheduledRestartSettingImpl() && GetUserListImpl() && GetOnlineUserListImpl() &&
+           GetDateTimeImpl();
 }
 
 void WebDevice::UpdateFirmwareVersionInfo()

@@ -1,6 +1,7 @@
 #include <app/device/DeviceJson.h>
 #include <app/device/WebDevice.h>
 #include <app/shell/Language.h>
+#include <app/shell/SoftwareSettings.h>
 
 #include <nlohmann/json.hpp>
 
@@ -34,6 +35,17 @@ template <typename Read> bool WhenPresent(const nlohmann::json& object, const ch
 {
     auto found = object.find(key);
     return found == object.end() || read(*found);
+}
+
+// Voice that stops, or a call that was under way going back on hook; a ring
+// nobody answered and a line's first report are no recording.
+bool FinishesRecording(int oldState, int newState)
+{
+    constexpr int Lost = 0, OnHook = 1, Ringing = 3, VoiceActive = 7, VoiceInactive = 8, NotSupport = 9;
+    if (oldState == VoiceActive && newState == VoiceInactive)
+        return true;
+    return newState == OnHook && oldState != OnHook && oldState != Lost && oldState != Ringing &&
+           oldState != NotSupport && oldState != -1;
 }
 
 } // namespace
@@ -70,7 +82,7 @@ bool WebDevice::UpdateChannelStatus(int index, const nlohmann::json& channel,
                        [&](const nlohmann::json& value) { return ReadText(value, status.PhoneNumber); });
 }
 
-void WebDevice::UpdateStatus(const std::string& message)
+void WebDevice::UpdateStatus(const std::string& message, DeviceLock deviceLock)
 {
     if (!Running)
         return;
@@ -79,6 +91,7 @@ void WebDevice::UpdateStatus(const std::string& message)
         return;
     bool channelsPresent = false;
     bool deviceChanged = false;
+    JVector<int> finished;
     {
         std::lock_guard lock(Status.Mutex);
         if (!body.is_object())
@@ -101,8 +114,11 @@ void WebDevice::UpdateStatus(const std::string& message)
                 int index = number - 1;
                 if (index < 0 || index >= Channels || index >= ChannelCount)
                     continue;
+                int oldState = Status.ChannelStatus[index].State;
                 if (!UpdateChannelStatus(index, entry, conditions))
                     return;
+                if (FinishesRecording(oldState, Status.ChannelStatus[index].State))
+                    finished.Append(index);
             }
         }
         int storage = 0;
@@ -130,4 +146,30 @@ void WebDevice::UpdateStatus(const std::string& message)
         ChannelStatusChanged(this);
     if (deviceChanged)
         DeviceStatusChanged(this);
+    FollowFinishedRecordings(finished, deviceLock);
+}
+
+void WebDevice::FollowFinishedRecordings(const JVector<int>& channels, DeviceLock lock)
+{
+    for (int channel : channels) {
+        if (!SoftwareSettings::Instance()->NotesPopup)
+            return;
+        // NOTE: the connection thread's first status arrives with Mutex
+        // already held; taking it again would deadlock.
+        std::unique_lock guard(Mutex, std::defer_lock);
+        if (lock == DeviceLock::Take)
+            guard.lock();
+        const auto* user = UserList.Find(UserName);
+        if (!user || !user->MaySeeChannel(channel))
+            continue;
+        RecordItem item;
+        bool found = GetLatestRecordInfoImpl(channel, item);
+        if (guard.owns_lock())
+            guard.unlock();
+        if (!found)
+            continue;
+        if (!Running)
+            return;
+        RecordCompleted(this, item);
+    }
 }

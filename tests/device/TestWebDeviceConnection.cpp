@@ -1,17 +1,24 @@
 #include <tests/recorder/RecorderDefaults.h>
 #include <tests/recorder/RecorderErrors.h>
+#include <tests/recorder/RecorderFixture.h>
+#include <tests/recorder/RecorderIndexFile.h>
 #include <tests/recorder/TestRecorder.h>
+#include <tests/shell/ReleaseServer.h>
 
 #include <app/device/WebDevice.h>
+#include <app/shell/SoftwareSettings.h>
 
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -48,6 +55,10 @@ protected:
         auto* test = testing::UnitTest::GetInstance()->current_test_info();
         mFolder = MakeTestFolder(std::string("Connection.") + test->name());
         mIdentity.Password = "secret";
+        // The firmware check after each login goes to a closed loopback port
+        // unless a test serves releases.
+        setenv("PARLON_UPDATE_SERVER_URL", "https://127.0.0.1:1", 1);
+        unsetenv("PARLON_UPDATE_CA_BUNDLE");
         ASSERT_TRUE(WriteDefaultFixture(mFolder, mIdentity));
         ASSERT_TRUE(mRecorder.Start(mFolder));
         mDevice = std::make_unique<WebDevice>(JString(mFolder + "/Client"), JString(mIdentity.ID));
@@ -77,9 +88,12 @@ TEST_F(WebDeviceConnection, LogsInReadsEverySettingAndFollowsPushedStatus)
     for (const char* operation :
          {"GetDeviceStatus", "GetDeviceInfo", "GetBaseSetting", "GetNTPSetting", "GetKeyControlSetting",
           "GetNetSetting", "GetRecordTimingSetting", "GetScheduledRestartSetting", "GetUserList",
-          "GetOnlineUserList", "GetDateTime"})
+          "GetOnlineUserList", "GetDateTime", "GetPlayBackFileList"})
         EXPECT_EQ(CountRequests(mRecorder, operation), 1u) << operation;
     EXPECT_EQ(mDevice->Version.StdString(), mIdentity.Version);
+    // A version that changed is written to the device file at once.
+    auto file = nlohmann::json::parse(std::ifstream(mFolder + "/Client/info.json"), nullptr, false);
+    EXPECT_EQ(file.value("Version", ""), mIdentity.Version);
     ASSERT_TRUE(mRecorder.WaitForSockets("StatusMonitor", 1, Watchdog));
 
     std::atomic<int> changes = 0;
@@ -139,6 +153,183 @@ TEST_F(WebDeviceConnection, DestructionDuringAStalledHandshakeReturnsPromptly)
     mDevice.reset();
     // Well below the socket's handshake time-out, which a blocked destructor would wait out.
     EXPECT_LT(std::chrono::steady_clock::now() - start, 8s);
+}
+
+struct ReleaseCase
+{
+    const char* Authority;
+    const char* Version;
+};
+
+class WebDeviceFirmwareRelease : public WebDeviceConnection, public testing::WithParamInterface<ReleaseCase>
+{
+};
+
+TEST_P(WebDeviceFirmwareRelease, IsReadFromTheTrustedServerOnly)
+{
+    ReleaseServer server;
+    ASSERT_TRUE(server.Start()) << "the HTTPS release server did not start";
+    nlohmann::json release = {
+        {"Version", "1.0.1"}, {"Updates-Chinese", {"修复"}}, {"Updates-English", {"Fixes", 5, "Faster"}}};
+    ReleaseServer::WriteText(server.AppFolder() + "/../" + mIdentity.Model + "/Version.json", release.dump());
+    std::string authority = GetParam().Authority == std::string("trusted") ? ReleaseServer::TrustedAuthority()
+                                                                           : ReleaseServer::OtherAuthority();
+    setenv("PARLON_UPDATE_CA_BUNDLE", (authority + "/ca.pem").c_str(), 1);
+    mDevice->Model = JString(mIdentity.Model);
+
+    mDevice->LoginImpl();
+    ASSERT_TRUE(WaitForState(Connected));
+    // The check ends the pass that logged in, which holds the mutex.
+    std::lock_guard lock(mDevice->Mutex);
+    EXPECT_EQ(mDevice->LatestFirmware.Version, GetParam().Version);
+    if (mDevice->LatestFirmware.Version.IsEmpty())
+        return;
+    // A release other than the device's own is offered as an upgrade.
+    EXPECT_NE(mDevice->LatestFirmware.Version, mDevice->Version);
+    EXPECT_EQ(mDevice->LatestFirmware.UpdatesChinese, JVector<JString>({"修复"}));
+    EXPECT_EQ(mDevice->LatestFirmware.UpdatesEnglish, JVector<JString>({"Fixes", "Faster"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Authorities, WebDeviceFirmwareRelease,
+                         testing::Values(ReleaseCase{"trusted", "1.0.1"}, ReleaseCase{"other", ""}),
+                         [](const auto& info) { return std::string(info.param.Authority); });
+
+// Lines pushed to a logged-in device; each channel's latest day holds
+// recordings in slots 0 to its number, so the latest record of channel c is
+// slot c.
+class WebDeviceFinishedRecording : public WebDeviceConnection
+{
+protected:
+    void SetUp() override
+    {
+        WebDeviceConnection::SetUp();
+        for (int channel = 1; channel <= mIdentity.Channels; ++channel) {
+            RecorderIndexFile::Slots slots;
+            for (int slot = 0; slot <= channel; ++slot)
+                slots[slot] = RecorderSlot{2024, 3, 5, 10, channel, slot, 1, 0, 30, {}, {}, {}};
+            ASSERT_TRUE(RecorderIndexFile::WriteDay(mFolder, 2024, 3, 5, channel, slots));
+        }
+        SoftwareSettings::Instance()->NotesPopup = true;
+        mDevice->RecordCompleted.Connect(
+            [this](Device*, RecordItem item) {
+                std::lock_guard lock(mRecordsMutex);
+                mRecords.push_back(std::move(item));
+            },
+            DirectConnection);
+        mDevice->ChannelStatusChanged.Connect([this](Device*) { ++mChannelSignals; }, DirectConnection);
+    }
+
+    void TearDown() override { SoftwareSettings::Instance()->NotesPopup = false; }
+
+    // Pushes the messages once the device is online, then one more: the
+    // socket's thread handles them in order, so when that last one has been
+    // announced, every finished recording before it has been followed.
+    void ConnectAndPush(const std::vector<std::string>& messages)
+    {
+        mDevice->LoginImpl();
+        ASSERT_TRUE(WaitForState(Connected));
+        ASSERT_TRUE(mRecorder.WaitForSockets("StatusMonitor", 1, Watchdog));
+        mRecorder.ClearRequests();
+        int before = mChannelSignals;
+        for (auto& message : messages)
+            ASSERT_EQ(mRecorder.PushStatus(message), 1u);
+        ASSERT_EQ(mRecorder.PushStatus(R"({"ChannelList":[]})"), 1u);
+        int expected = before + int(messages.size()) + 1;
+        ASSERT_TRUE(WaitFor([&] { return mChannelSignals >= expected; }));
+    }
+
+    // The 1-based channels of the records announced, in order.
+    std::vector<int> RecordChannels()
+    {
+        std::lock_guard lock(mRecordsMutex);
+        std::vector<int> channels;
+        for (auto& record : mRecords)
+            channels.push_back(record.Channel);
+        return channels;
+    }
+
+    std::mutex mRecordsMutex;
+    std::vector<RecordItem> mRecords;
+    std::atomic<int> mChannelSignals = 0;
+};
+
+// Channel by channel: 7 to 8 and 5 to 1 and 2 to 1 finish a recording; 3 to 1
+// (an unanswered ring), 1 to 1, 0 to 1 and 9 to 1 do not.
+const std::vector<std::string> StateChanges = {
+    R"({"ChannelList":[{"Channel":1,"State":7},{"Channel":2,"State":5},{"Channel":3,"State":3},{"Channel":4,"State":2}]})",
+    R"({"ChannelList":[{"Channel":1,"State":8},{"Channel":2,"State":1},{"Channel":3,"State":1},{"Channel":4,"State":1}]})",
+    R"({"ChannelList":[{"Channel":1,"State":0},{"Channel":2,"State":1},{"Channel":3,"State":9}]})",
+    R"({"ChannelList":[{"Channel":1,"State":1},{"Channel":3,"State":1}]})",
+};
+
+TEST_F(WebDeviceFinishedRecording, FinishedRecordingsBringTheirLatestRecords)
+{
+    ConnectAndPush(StateChanges);
+    EXPECT_EQ(RecordChannels(), (std::vector<int>{1, 2, 4}));
+    EXPECT_EQ(CountRequests(mRecorder, "GetLatestRecordInfo"), 3u);
+    std::lock_guard lock(mRecordsMutex);
+    ASSERT_EQ(mRecords.size(), 3u);
+    EXPECT_EQ(mRecords[1].Index, 2);
+    EXPECT_EQ(mRecords[1].StartTime, "2024-03-05 10:02:02");
+    EXPECT_EQ(mRecords[1].Duration, "00:30");
+}
+
+TEST_F(WebDeviceFinishedRecording, NotesPopupOffSendsNoRecordRequest)
+{
+    SoftwareSettings::Instance()->NotesPopup = false;
+    ConnectAndPush(StateChanges);
+    EXPECT_TRUE(RecordChannels().empty());
+    EXPECT_EQ(CountRequests(mRecorder, "GetLatestRecordInfo"), 0u);
+}
+
+TEST_F(WebDeviceFinishedRecording, OnlyChannelsTheUserMaySeeAreFollowed)
+{
+    RecorderFixture fixture(mFolder);
+    auto users = fixture.Read(RecorderFixture::UsersFile);
+    ASSERT_TRUE(users);
+    nlohmann::json clerk = {{"UserName", "clerk"},
+                            {"Password", RecorderFixture::PasswordDigest("counter")},
+                            {"Permission", std::vector<int>(6, 0)},
+                            {"ChannelsPermission", std::vector<int>(64, 0)}};
+    clerk["ChannelsPermission"][1] = 1;
+    (*users)["UserList"].push_back(clerk);
+    ASSERT_TRUE(fixture.Write(RecorderFixture::UsersFile, *users));
+    mDevice->UserName = "clerk";
+    mDevice->Password = "counter";
+
+    ConnectAndPush(StateChanges);
+    EXPECT_EQ(RecordChannels(), (std::vector<int>{2}));
+    EXPECT_EQ(CountRequests(mRecorder, "GetLatestRecordInfo"), 1u);
+}
+
+// The first status of a login is read by the connection thread, which holds
+// the device mutex: a recording that ends between the socket's opening and
+// that reply is followed without taking the mutex again.
+TEST_F(WebDeviceFinishedRecording, FirstStatusOfALoginIsFollowed)
+{
+    RecorderFixture fixture(mFolder);
+    auto status = fixture.Read(RecorderFixture::StatusFile);
+    ASSERT_TRUE(status);
+    for (auto& channel : (*status)["ChannelList"]) {
+        if (channel["Channel"] == 3)
+            channel["State"] = 8;
+    }
+    ASSERT_TRUE(fixture.Write(RecorderFixture::StatusFile, *status));
+    {
+        std::lock_guard lock(mDevice->Mutex);
+        UserAccountData administrator;
+        administrator.UserName = JString(mIdentity.UserName);
+        administrator.Permission[0] = 1;
+        mDevice->UserList.push_back(administrator);
+    }
+    // Time enough to push the line's voice before the reply goes out.
+    mRecorder.Delay("GetDeviceStatus", 2s, 1);
+    mDevice->LoginImpl();
+    ASSERT_TRUE(WaitFor([&] { return CountRequests(mRecorder, "GetDeviceStatus") > 0; }));
+    ASSERT_TRUE(mRecorder.WaitForSockets("StatusMonitor", 1, Watchdog));
+    ASSERT_EQ(mRecorder.PushStatus(R"({"ChannelList":[{"Channel":3,"State":7}]})"), 1u);
+    ASSERT_TRUE(WaitForState(Connected));
+    EXPECT_EQ(RecordChannels(), (std::vector<int>{3}));
 }
 
 } // namespace
