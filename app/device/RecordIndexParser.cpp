@@ -89,10 +89,6 @@ bool RecordIndexParser::Parse(std::string_view file, int channel, const QueryPar
     const int64_t last = end.Value();
     const bool talkTimeFilter = param.MinTalkTime < param.MaxTalkTime;
     auto* contacts = ContactManager::Instance();
-    int used = 0;
-    for (int n = 0; n < slots; ++n)
-        used += bytes[n / 8] >> (n % 8) & 1;
-    data.Items.reserve(data.Items.size() + size_t(used));
 
     for (int n = slots - 1; n >= 0; --n) {
         if ((bytes[n / 8] >> (n % 8) & 1) == 0)
