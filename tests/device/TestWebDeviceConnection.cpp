@@ -55,8 +55,7 @@ protected:
         auto* test = testing::UnitTest::GetInstance()->current_test_info();
         mFolder = MakeTestFolder(std::string("Connection.") + test->name());
         mIdentity.Password = "secret";
-        // The firmware check after each login goes to a closed loopback port
-        // unless a test serves releases.
+        // A release server of an earlier test is gone.
         setenv("PARLON_UPDATE_SERVER_URL", "https://127.0.0.1:1", 1);
         unsetenv("PARLON_UPDATE_CA_BUNDLE");
         ASSERT_TRUE(WriteDefaultFixture(mFolder, mIdentity));

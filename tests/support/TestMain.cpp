@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
     SetUpTestHome();
+    // The firmware check of every device login, and any update check, stay on
+    // loopback unless a test serves releases: a closed port answers at once.
+    setenv("PARLON_UPDATE_SERVER_URL", "https://127.0.0.1:1", 0);
     int result = RUN_ALL_TESTS();
     TearDownTestHome();
     return result;
