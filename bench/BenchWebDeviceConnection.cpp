@@ -41,7 +41,7 @@ Recorder& Shared()
 }
 
 // A full login to Connected: the login, the status socket, the first status
-// and every setting, about 77 requests.
+// and every setting, about 77 requests, from the login request on.
 void Login(benchmark::State& state, bool reuse)
 {
     auto& shared = Shared();
@@ -52,8 +52,13 @@ void Login(benchmark::State& state, bool reuse)
         device.Port = shared.recorder.Port();
         device.UserName = JString(shared.identity.UserName);
         device.Password = JString(shared.identity.Password);
-        auto start = std::chrono::steady_clock::now();
+        shared.recorder.ClearRequests();
         device.LoginImpl();
+        // The connection thread starts at its next pass, up to a second later:
+        // the clock starts with the login request.
+        while (shared.recorder.Requests().empty())
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        auto start = std::chrono::steady_clock::now();
         while (device.ConnectState != Connected)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         state.SetIterationTime(
