@@ -150,13 +150,13 @@ std::vector<std::string> BackupSession::TemporaryFiles() const
     return files;
 }
 
-std::multiset<std::string> BackupSession::AudioRequests() const
+std::vector<std::string> BackupSession::AudioRequests() const
 {
-    std::multiset<std::string> requests;
+    std::vector<std::string> requests;
     for (auto& request : mRecorder.Requests()) {
         auto path = request.Target.substr(0, request.Target.find('?'));
         if (path.ends_with(".wav"))
-            requests.insert(path);
+            requests.push_back(path);
     }
     return requests;
 }

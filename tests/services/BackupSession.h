@@ -13,7 +13,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -46,8 +45,8 @@ protected:
     std::vector<std::string> TypeTwoDifferences() const;
     // Every file under the backup folder whose name ends in ".tmp".
     std::vector<std::string> TemporaryFiles() const;
-    // The audio files requested since the last clear of the log.
-    std::multiset<std::string> AudioRequests() const;
+    // The audio files requested since the last clear of the log, in order.
+    std::vector<std::string> AudioRequests() const;
     std::string StateFileText() const;
 
     RecorderIdentity mIdentity;
