@@ -1,11 +1,15 @@
 #include "BackupSession.h"
 
+#include <app/device/WebDevice.h>
 #include <app/services/BackupFolder.h>
+#include <app/services/LocalBackupRepository.h>
 #include <app/shell/SoftwareSettings.h>
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
+#include <set>
 #include <filesystem>
 
 namespace {
@@ -115,6 +119,37 @@ TEST_F(BackupManagerRun, ShortBodyFailsTheFileAndLeavesTheStateAlone)
     // The first day was not complete: no state, and no index file of that day.
     EXPECT_TRUE(StateFileText().empty());
     EXPECT_FALSE(std::filesystem::exists(DeviceFolder() + "/RecordFiles/2402/28/CH01.Index"));
+}
+
+TEST_F(BackupManagerRun, CopyIsQueriedWithTheChannelsOfTheLoginUserWhileOnline)
+{
+    ASSERT_TRUE(mManager->StartBackup(mDevice.get()));
+    ASSERT_EQ(WaitForEnd(), BackupFinished);
+    auto channels = [&] {
+        QueryParam latestDay;
+        RecordData data;
+        EXPECT_TRUE(LocalBackupRepository::QueryRecord(JString(mIdentity.ID), data, latestDay));
+        std::set<int> found;
+        for (auto& item : data.Items)
+            found.insert(item.Channel);
+        return found;
+    };
+    // The copy holds the type-2 records in its index files too.
+    std::set<int> every = {1, 3, 4, 5, 6, 8, 9, 10, 11, 13, 14, 15, 16};
+    EXPECT_EQ(channels(), every);
+    {
+        std::lock_guard lock(mDevice->Mutex);
+        UserAccountData& user = mDevice->UserList.front();
+        user.Permission[0] = 0;
+        std::fill(std::begin(user.ChannelsPermission), std::end(user.ChannelsPermission), 0);
+        user.ChannelsPermission[2] = 1;
+    }
+    EXPECT_EQ(channels(), std::set<int>{3});
+    {
+        std::lock_guard lock(mDevice->Mutex);
+        static_cast<WebDevice*>(mDevice.get())->LogoutImpl();
+    }
+    EXPECT_EQ(channels(), every);
 }
 
 TEST_F(BackupManagerRun, RefusesToStartWithoutABackupFolder)
