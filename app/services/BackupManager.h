@@ -70,13 +70,13 @@ private:
     [[nodiscard]] bool BackupDay(Device& device, DeviceBackupTask* task, const RecordDate& day);
     [[nodiscard]] bool DownloadAudioFile(const JString& url, const JString& localPath, DeviceBackupTask* task,
                                          int index);
-    // One transfer into the temporary file; broken tells a failed transfer
-    // (worth another try after a pause) from a refused file.
-    [[nodiscard]] bool Transfer(const JString& url, const JString& temporary, DeviceBackupTask* task, int index,
-                                bool& pausedDuring);
+    // One transfer into the temporary file; pausedDuring is set when the
+    // task was paused while it ran.
+    [[nodiscard]] bool Transfer(const JString& url, const JString& temporary, DeviceBackupTask* task,
+                                int index, bool& pausedDuring);
 
-    [[nodiscard]] bool WriteBackupState(const JString& backupPath, const JString& deviceID, const RecordDate& day,
-                                        const JString& backupTime);
+    [[nodiscard]] bool WriteBackupState(const JString& backupPath, const JString& deviceID,
+                                        const RecordDate& day, const JString& backupTime);
     [[nodiscard]] bool ReadBackupState(const JString& backupPath, const JString& deviceID, RecordDate& day,
                                        JString* backupTime) const;
 

@@ -43,10 +43,10 @@ int DayNumber(const RecordDate& day)
 RecordDate NextDay(const RecordDate& day)
 {
     namespace chrono = std::chrono;
-    chrono::year_month_day next{chrono::sys_days(chrono::year_month_day(
-                                    chrono::year(day.Year), chrono::month(unsigned(day.Month)),
-                                    chrono::day(unsigned(day.Day)))) +
-                                chrono::days(1)};
+    chrono::year_month_day next{
+        chrono::sys_days(chrono::year_month_day(chrono::year(day.Year), chrono::month(unsigned(day.Month)),
+                                                chrono::day(unsigned(day.Day)))) +
+        chrono::days(1)};
     return {int(next.year()), int(unsigned(next.month())), int(unsigned(next.day()))};
 }
 
@@ -55,8 +55,8 @@ JString NowText()
     time_t now = time(nullptr);
     tm local{};
     localtime_r(&now, &local);
-    return JString::Format("%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                           local.tm_hour, local.tm_min, local.tm_sec);
+    return JString::Format("%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
+                           local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
 }
 
 bool HasContent(const JString& path)
@@ -150,8 +150,9 @@ bool BackupManager::BackupDay(Device& device, DeviceBackupTask* task, const Reco
         std::lock_guard lock(mMutex);
         backupPath = task->BackupPath;
     }
-    const JString dayFolder = MakeDeviceBackupPath(backupPath, device.ID) +
-                              JString::Format("/RecordFiles/%02d%02d/%02d", day.Year % 100, day.Month, day.Day);
+    const JString dayFolder =
+        MakeDeviceBackupPath(backupPath, device.ID) +
+        JString::Format("/RecordFiles/%02d%02d/%02d", day.Year % 100, day.Month, day.Day);
     if (!JDirectory::Create(dayFolder, true))
         return false;
     int channels;
@@ -205,7 +206,8 @@ bool BackupManager::BackupDay(Device& device, DeviceBackupTask* task, const Reco
                 return false;
             const JString localPath =
                 channelFolder + JString::Format("/%02d%02d%02d%02d%02d%02d-CH%02d.wav", year % 100, month,
-                                                start.tm_mday, start.tm_hour, start.tm_min, start.tm_sec, channel);
+                                                start.tm_mday, start.tm_hour, start.tm_min, start.tm_sec,
+                                                channel);
             if (HasContent(localPath))
                 continue;
             JString url;

@@ -19,12 +19,14 @@ constexpr const char* StateFileName = "/LastBackupDate";
 // The file's last modification as local time; empty when it cannot be read.
 JString FileModifiedTimeText(const JString& path)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     tm local{};
     if (stat(path.Data(), &info) != 0 || !localtime_r(&info.st_mtime, &local))
         return {};
-    return JString::Format("%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                           local.tm_hour, local.tm_min, local.tm_sec);
+    return JString::Format("%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
+                           local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
 }
 
 bool ReadDate(const std::string& text, RecordDate& day)
@@ -35,8 +37,8 @@ bool ReadDate(const std::string& text, RecordDate& day)
 
 } // namespace
 
-bool BackupManager::WriteBackupState(const JString& backupPath, const JString& deviceID, const RecordDate& day,
-                                     const JString& backupTime)
+bool BackupManager::WriteBackupState(const JString& backupPath, const JString& deviceID,
+                                     const RecordDate& day, const JString& backupTime)
 {
     const JString folder = MakeDeviceBackupPath(backupPath, deviceID);
     if (folder.IsEmpty())
@@ -44,7 +46,8 @@ bool BackupManager::WriteBackupState(const JString& backupPath, const JString& d
     nlohmann::json state = {
         {"BackupTime", backupTime.StdString()},
         {"RecordDate", JString::Format("%04d-%02d-%02d", day.Year, day.Month, day.Day).StdString()}};
-    return ReplaceFile(folder + StateFileName, state.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    return ReplaceFile(folder + StateFileName,
+                       state.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 bool BackupManager::ReadBackupState(const JString& backupPath, const JString& deviceID, RecordDate& day,
@@ -62,7 +65,8 @@ bool BackupManager::ReadBackupState(const JString& backupPath, const JString& de
 
     auto state = nlohmann::json::parse(text, nullptr, false);
     auto member = [&state](const char* key) { return state.contains(key) ? state[key] : nlohmann::json(""); };
-    bool wellFormed = state.is_object() && member("RecordDate").is_string() && member("BackupTime").is_string();
+    bool wellFormed =
+        state.is_object() && member("RecordDate").is_string() && member("BackupTime").is_string();
     bool read;
     if (wellFormed) {
         if (backupTime) {

@@ -36,7 +36,8 @@ JString IndexPath(const JString& deviceID, const tm& day, int channel)
 
 bool IsDigits(const std::string& name, size_t count)
 {
-    return name.size() == count && std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return name.size() == count &&
+           std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 struct BackupDay
@@ -63,8 +64,8 @@ std::vector<BackupDay> BackedUpDays(const JString& deviceFolder)
             if (std::any_of(files.begin(), files.end(), [](const JFileInfo& file) {
                     return !file.IsDirectory() && file.FileName().ToString().StdString().ends_with(".Index");
                 }))
-                days.push_back({day.Path().ToString(), 2000 + std::stoi(yymm.substr(0, 2)), std::stoi(yymm.substr(2)),
-                                std::stoi(dd)});
+                days.push_back({day.Path().ToString(), 2000 + std::stoi(yymm.substr(0, 2)),
+                                std::stoi(yymm.substr(2)), std::stoi(dd)});
         }
     }
     return days;
@@ -161,9 +162,9 @@ JString LocalBackupRepository::RecordAudioFilePath(const JString& deviceID, cons
         return {};
     const int year = (start.tm_year + 1900) % 100;
     const int month = start.tm_mon + 1;
-    return folder + JString::Format("/RecordFiles/%02d%02d/%02d/CH%02d/%02d%02d%02d%02d%02d%02d-CH%02d.wav", year,
-                                    month, start.tm_mday, channel + 1, year, month, start.tm_mday, start.tm_hour,
-                                    start.tm_min, start.tm_sec, channel + 1);
+    return folder + JString::Format("/RecordFiles/%02d%02d/%02d/CH%02d/%02d%02d%02d%02d%02d%02d-CH%02d.wav",
+                                    year, month, start.tm_mday, channel + 1, year, month, start.tm_mday,
+                                    start.tm_hour, start.tm_min, start.tm_sec, channel + 1);
 }
 
 bool LocalBackupRepository::QueryRecord(const JString& deviceID, RecordData& data, const QueryParam& param)

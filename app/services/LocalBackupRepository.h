@@ -33,8 +33,8 @@ public:
     // The recordings that match, newest first.
     [[nodiscard]] static bool QueryRecord(const JString& deviceID, RecordData& data, const QueryParam& param);
     // False for a slot that is not a used slot of the index file.
-    [[nodiscard]] static bool EditRecordNotes(const JString& deviceID, const tm& start, int channel, int index,
-                                              const JString& notes);
+    [[nodiscard]] static bool EditRecordNotes(const JString& deviceID, const tm& start, int channel,
+                                              int index, const JString& notes);
     // Stops at the first index file that fails; the ones before it stay changed.
     [[nodiscard]] static bool DeleteRecords(const JString& deviceID, const JVector<RecordDeleteItem>& items);
 };

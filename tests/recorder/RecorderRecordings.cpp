@@ -3,7 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
-std::optional<std::vector<RecorderRecording>> WriteRecordings(const std::string& folder, const RecordingPlan& plan)
+std::optional<std::vector<RecorderRecording>> WriteRecordings(const std::string& folder,
+                                                              const RecordingPlan& plan)
 {
     std::vector<RecorderRecording> written;
     int count = 0;
@@ -14,7 +15,8 @@ std::optional<std::vector<RecorderRecording>> WriteRecordings(const std::string&
                 continue;
             RecorderIndexFile::Slots slots;
             for (int number = 0; number < plan.PerChannel; ++number) {
-                RecorderSlot slot{day.Year, day.Month, day.Day, 8 + number / 60, number % 60, channel, count % 9, 0, 30};
+                RecorderSlot slot{day.Year,  day.Month, day.Day, 8 + number / 60, number % 60, channel,
+                                  count % 9, 0,         30};
                 slot.PhoneNumber = "555" + std::to_string(1000 + count);
                 ++count;
                 slots[number] = slot;

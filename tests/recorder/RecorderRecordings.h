@@ -36,4 +36,5 @@ struct RecorderRecording
 
 // Writes the plan's index and audio files into the fixture folder; empty on
 // a write failure.
-std::optional<std::vector<RecorderRecording>> WriteRecordings(const std::string& folder, const RecordingPlan& plan);
+std::optional<std::vector<RecorderRecording>> WriteRecordings(const std::string& folder,
+                                                              const RecordingPlan& plan);

@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <set>
 #include <filesystem>
+#include <set>
 
 namespace {
 
@@ -71,6 +71,7 @@ TEST_F(BackupManagerRun, CopiesEveryRecordingButTypeTwoAndFetchesNothingTheSecon
     EXPECT_EQ(Differences(), TypeTwoDifferences());
 }
 
+// Takes a few seconds: the device's connection thread retries its login every 3 s.
 TEST_F(BackupManagerRun, RecorderGoingOfflineFailsTheRunAtTheLastCompleteDay)
 {
     std::atomic<bool> offline = false;

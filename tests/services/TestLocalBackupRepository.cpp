@@ -134,8 +134,11 @@ TEST_F(LocalBackupRepositoryTest, QueriesByWindowAndChannelsNewestFirst)
     };
     const Case cases[] = {
         {"", "not a time", {}, true, {"2024-05-03 10:40:00", "2024-05-03 10:20:00", "2024-05-03 10:00:00"}},
-        {"2024-05-02 00:00", "2024-05-03 10:30", {}, true, {"2024-05-03 10:20:00", "2024-05-03 10:00:00",
-                                                           "2024-05-02 09:00:00"}},
+        {"2024-05-02 00:00",
+         "2024-05-03 10:30",
+         {},
+         true,
+         {"2024-05-03 10:20:00", "2024-05-03 10:00:00", "2024-05-02 09:00:00"}},
         {"2024-05-03 10:00", "2024-05-03 10:30", {2}, true, {}},
         {"2024-05-01 00:00:00", "2024-05-31 23:59:59", {2}, true, {"2024-05-03 10:40:00"}},
         {"2024-05-03 10:30", "2024-05-03 10:00", {}, false, {}},
@@ -195,7 +198,8 @@ TEST_F(LocalBackupRepositoryTest, EditsTheNoteBytesOfAUsedSlotOnly)
         {"call back", "call back"},
     };
     for (auto& c : cases) {
-        ASSERT_TRUE(LocalBackupRepository::EditRecordNotes(DeviceID, Time(2024, 5, 3, 11), 1, 2, JString(c.Note)));
+        ASSERT_TRUE(
+            LocalBackupRepository::EditRecordNotes(DeviceID, Time(2024, 5, 3, 11), 1, 2, JString(c.Note)));
         std::string after = ReadFile(path);
         std::string field = c.Stored;
         field.resize(86, '\0');
@@ -207,7 +211,8 @@ TEST_F(LocalBackupRepositoryTest, EditsTheNoteBytesOfAUsedSlotOnly)
 
     const std::string edited = ReadFile(path);
     for (int index : {-1, 1, 3, 4080})
-        EXPECT_FALSE(LocalBackupRepository::EditRecordNotes(DeviceID, Time(2024, 5, 3), 1, index, "x")) << index;
+        EXPECT_FALSE(LocalBackupRepository::EditRecordNotes(DeviceID, Time(2024, 5, 3), 1, index, "x"))
+            << index;
     EXPECT_FALSE(LocalBackupRepository::EditRecordNotes(DeviceID, Time(2024, 5, 4), 1, 0, "x"));
     EXPECT_EQ(ReadFile(path), edited);
     EXPECT_FALSE(fs::exists(path + ".tmp"));
