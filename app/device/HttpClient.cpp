@@ -106,6 +106,10 @@ std::shared_ptr<HttpResponse> HttpClient::Send(const HttpRequest& request)
     curl_easy_setopt(curl, CURLOPT_PROXY, "");
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, request.ConnectTimeoutSeconds);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, request.TimeoutSeconds);
+    if (request.LowSpeedSeconds > 0) {
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, request.LowSpeedBytes);
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, request.LowSpeedSeconds);
+    }
     if (!request.CaBundle.empty())
         curl_easy_setopt(curl, CURLOPT_CAINFO, request.CaBundle.c_str());
     if (request.HttpsOnly) {

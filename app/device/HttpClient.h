@@ -35,6 +35,10 @@ struct HttpRequest
     bool HttpsOnly = false;
     long ConnectTimeoutSeconds = 10;
     long TimeoutSeconds = 60;
+    // A transfer slower than LowSpeedBytes a second for LowSpeedSeconds has
+    // stalled; 0 seconds turns the check off.
+    long LowSpeedBytes = 1;
+    long LowSpeedSeconds = 0;
     // When set, the body is handed over piece by piece instead of being kept in
     // the response; returning false aborts the transfer.
     std::function<bool(const char* data, size_t size)> OnBody;

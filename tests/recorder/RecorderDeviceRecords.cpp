@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 using nlohmann::json;
@@ -124,12 +123,18 @@ RecorderReply RecorderDevice::RecordFile(const Call& call)
     fs::path path = fs::path(relative).lexically_normal();
     if (relative.empty() || path.is_absolute() || path.begin()->string() == "..")
         return NotFound();
-    std::ifstream in(fs::path(mFixture.Folder()) / "RecordFiles" / path, std::ios::binary);
-    if (!in || fs::is_directory(fs::path(mFixture.Folder()) / "RecordFiles" / path))
+    fs::path file = fs::path(mFixture.Folder()) / "RecordFiles" / path;
+    std::error_code error;
+    auto size = fs::file_size(file, error);
+    std::ifstream in(file, std::ios::binary);
+    if (error || !in || fs::is_directory(file))
         return NotFound();
     RecorderReply reply;
     reply.ContentType = "application/octet-stream";
-    reply.Body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // Read in one piece: large audio files are served to throughput measurements.
+    reply.Body.resize(size);
+    if (!in.read(reply.Body.data(), std::streamsize(size)))
+        return NotFound();
     return reply;
 }
 

@@ -30,6 +30,8 @@ struct RecorderReply
         Drop,
         // Accept a WebSocket upgrade.
         Upgrade,
+        // Announce AnnouncedLength bytes, send only the Body, then close.
+        CutShort,
     };
 
     Action Kind = Action::Answer;
@@ -38,6 +40,7 @@ struct RecorderReply
     std::string Body;
     // The answer is written this long after the request arrived.
     std::chrono::milliseconds Delay{0};
+    size_t AnnouncedLength = 0;
 
     // An upgraded socket joins this group, to which tests push messages, and
     // sends the Stream bytes by itself as binary messages of StreamChunk

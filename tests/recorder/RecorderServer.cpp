@@ -65,6 +65,10 @@ private:
             WaitForClose();
             return;
         }
+        if (reply.Kind == RecorderReply::Action::CutShort) {
+            WriteShort(reply);
+            return;
+        }
         if (reply.Kind == RecorderReply::Action::Upgrade && websocket::is_upgrade(request)) {
             mTimer.expires_after(reply.Delay);
             mTimer.async_wait([self = shared_from_this(), reply](beast::error_code error) {
@@ -106,6 +110,15 @@ private:
                           });
     }
 
+    // A head that promises more body than follows, then the end of the connection.
+    void WriteShort(const RecorderReply& reply)
+    {
+        mRaw = "HTTP/1.1 " + std::to_string(reply.Status) + " OK\r\nContent-Type: " + reply.ContentType +
+               "\r\nContent-Length: " + std::to_string(reply.AnnouncedLength) + "\r\n\r\n" + reply.Body;
+        asio::async_write(mSocket, asio::buffer(mRaw),
+                          [self = shared_from_this()](beast::error_code, std::size_t) { self->Close(); });
+    }
+
     // The connection becomes a WebSocket; this session ends.
     void Upgrade(const RecorderReply& reply)
     {
@@ -133,6 +146,7 @@ private:
     beast::flat_buffer mBuffer;
     std::optional<http::request_parser<http::string_body>> mParser;
     http::response<http::string_body> mResponse;
+    std::string mRaw;
     std::array<char, 256> mDiscard{};
 };
 

@@ -66,6 +66,16 @@ void TestRecorder::Drop(const std::string& operation, int times)
     mScript.Add(operation, {RecorderReply::Dropped()}, times);
 }
 
+void TestRecorder::CutShort(const std::string& operation, size_t announced, size_t sent, int times)
+{
+    RecorderReply reply;
+    reply.Kind = RecorderReply::Action::CutShort;
+    reply.ContentType = "application/octet-stream";
+    reply.Body.assign(sent, '\xD5');
+    reply.AnnouncedLength = announced;
+    mScript.Add(operation, {reply}, times);
+}
+
 std::vector<RecorderRequest> TestRecorder::Requests() const
 {
     std::lock_guard lock(mLogMutex);

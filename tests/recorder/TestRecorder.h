@@ -56,6 +56,9 @@ public:
     void Stall(const std::string& operation, int times = Always);
     // Closes the connection without an answer.
     void Drop(const std::string& operation, int times = Always);
+    // Answers 200 with a Content-Length of `announced` bytes, sends `sent`
+    // bytes of body and closes the connection.
+    void CutShort(const std::string& operation, size_t announced, size_t sent, int times = Always);
     void ClearScript() { mScript.Clear(); }
 
     // The requests received since the start or the last clear, in order.

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <app/device/Device.h>
+#include <app/device/HttpClient.h>
+#include <app/services/DeviceBackupTask.h>
+
+#include <corekit/JQueue.h>
+#include <corekit/JSignal.h>
+#include <corekit/JThread.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+// Copies the recordings of registered devices into the backup folder, one
+// device at a time in the order they were started, day by day from the last
+// completed day (the device folder's "LastBackupDate") to the device's latest
+// recording day. Audio files arrive through ".tmp" files renamed into place,
+// and a day's index files are written only after all of their audio files, so
+// the local repository never sees a half-written recording.
+//
+// The public operations belong to the GUI thread; the worker runs everything
+// else. The lock guards the task list and every task field and is never held
+// across a transfer; TasksChanged is emitted after it is released.
+class BackupManager final : public JThread
+{
+public:
+    static BackupManager* Instance();
+    ~BackupManager() override;
+
+    // Stops the worker, aborting a transfer in progress; a second call does nothing.
+    void Shutdown();
+
+    void Lock() { mMutex.lock(); }
+    void Unlock() { mMutex.unlock(); }
+    // The caller holds the lock.
+    DeviceBackupTask* Task(const JString& deviceID) const;
+    DeviceBackupTask* FindTask(const JString& deviceID) const { return Task(deviceID); }
+
+    std::shared_ptr<Device> FindDevice(const JString& deviceID) const;
+    // The device's folder under the current backup folder setting; empty when none is set.
+    JString DeviceBackupPath(const JString& deviceID) const;
+
+    // Finds or creates the device's task and refreshes it; no signal.
+    void EnsureDevice(Device* device);
+    // Queues a backup of a Connected device; false when refused.
+    [[nodiscard]] bool StartBackup(Device* device);
+    // Flips the pause request of an active task.
+    [[nodiscard]] bool TogglePause(Device* device);
+
+    JSignal<> TasksChanged;
+
+protected:
+    void Run() override;
+
+private:
+    BackupManager();
+
+    void SetTaskStatus(DeviceBackupTask* task, BackupStatus status, const RecordDate* day);
+    // Waits while the task is paused; false once the worker is stopping.
+    // wasPaused, when given, is set when the task was found paused.
+    [[nodiscard]] bool WaitIfPaused(DeviceBackupTask* task, bool* wasPaused = nullptr);
+    bool IsPaused(DeviceBackupTask* task);
+    int AddFileTask(DeviceBackupTask* task, const JString& fileName);
+    void SetFileSize(DeviceBackupTask* task, int index, uint64_t size);
+    void SetFileStatus(DeviceBackupTask* task, int index, BackupFileStatus status, int percent);
+
+    [[nodiscard]] bool BackupDevice(Device& device, DeviceBackupTask* task);
+    [[nodiscard]] bool BackupDay(Device& device, DeviceBackupTask* task, const RecordDate& day);
+    [[nodiscard]] bool DownloadAudioFile(const JString& url, const JString& localPath, DeviceBackupTask* task,
+                                         int index);
+    // One transfer into the temporary file; pausedDuring is set when the
+    // task was paused while it ran.
+    [[nodiscard]] bool Transfer(const JString& url, const JString& temporary, DeviceBackupTask* task,
+                                int index, bool& pausedDuring);
+
+    [[nodiscard]] bool WriteBackupState(const JString& backupPath, const JString& deviceID,
+                                        const RecordDate& day, const JString& backupTime);
+    [[nodiscard]] bool ReadBackupState(const JString& backupPath, const JString& deviceID, RecordDate& day,
+                                       JString* backupTime) const;
+
+    std::atomic<bool> mRunning = false;
+    mutable std::mutex mMutex;
+    std::vector<std::unique_ptr<DeviceBackupTask>> mTasks;
+    JQueueBlock<JString> mQueue;
+    // One handle for the worker's requests, so that they share a connection.
+    HttpClient mHttp;
+};

@@ -1,0 +1,316 @@
+// The worker side of BackupManager: one device's run, day by day, and the
+// transfer of each audio file.
+#include <app/services/BackupManager.h>
+
+#include <app/device/RecordIndexParser.h>
+#include <app/services/BackupFolder.h>
+#include <app/shell/ReplaceFile.h>
+
+#include <corekit/JDirectory.h>
+#include <corekit/JFile.h>
+#include <corekit/JFileInfo.h>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+namespace {
+
+constexpr long AudioConnectTimeoutSeconds = 10;
+constexpr long AudioTimeoutSeconds = 3600;
+// An audio transfer that moves less than one byte a second for this long has stalled.
+constexpr long AudioLowSpeedSeconds = 30;
+constexpr size_t MaxIndexFileSize =
+    size_t(RecordIndexParser::HeaderSize) + size_t(RecordIndexParser::MaxSlots) * RecordIndexParser::SlotSize;
+
+bool IsValidDay(const RecordDate& day)
+{
+    namespace chrono = std::chrono;
+    return day.Year >= 2000 && day.Year <= 2255 &&
+           chrono::year_month_day(chrono::year(day.Year), chrono::month(unsigned(day.Month)),
+                                  chrono::day(unsigned(day.Day)))
+               .ok();
+}
+
+int DayNumber(const RecordDate& day)
+{
+    return day.Year * 10000 + day.Month * 100 + day.Day;
+}
+
+RecordDate NextDay(const RecordDate& day)
+{
+    namespace chrono = std::chrono;
+    chrono::year_month_day next{
+        chrono::sys_days(chrono::year_month_day(chrono::year(day.Year), chrono::month(unsigned(day.Month)),
+                                                chrono::day(unsigned(day.Day)))) +
+        chrono::days(1)};
+    return {int(next.year()), int(unsigned(next.month())), int(unsigned(next.day()))};
+}
+
+JString NowText()
+{
+    time_t now = time(nullptr);
+    tm local{};
+    localtime_r(&now, &local);
+    return JString::Format("%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
+                           local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+}
+
+bool HasContent(const JString& path)
+{
+    uint64_t size = JFileInfo(path.Data()).FileSize();
+    return size != INVALID_FILESIZE && size > 0;
+}
+
+} // namespace
+
+bool BackupManager::BackupDevice(Device& device, DeviceBackupTask* task)
+{
+    if (!WaitIfPaused(task))
+        return false;
+    JString backupPath;
+    {
+        std::lock_guard lock(mMutex);
+        backupPath = task->BackupPath;
+    }
+    const JString& id = device.ID;
+    const JString folder = MakeDeviceBackupPath(backupPath, id);
+    if (folder.IsEmpty() || !JDirectory::Create(folder + "/RecordFiles", true))
+        return false;
+
+    RecordDate start;
+    RecordDate latest;
+    if (!ReadBackupState(backupPath, id, start, nullptr) || !IsValidDay(start)) {
+        std::lock_guard lock(device.Mutex);
+        if (!device.GetEarliestRecordDateImpl(start))
+            return false;
+    }
+    {
+        std::lock_guard lock(device.Mutex);
+        if (!device.GetLatestRecordDateImpl(latest))
+            return false;
+    }
+    if (!IsValidDay(start) || !IsValidDay(latest))
+        return false;
+    if (DayNumber(latest) < DayNumber(start))
+        start = latest;
+
+    int fetchedMonth = 0;
+    bool days[32] = {};
+    for (RecordDate day = start;;) {
+        if (!WaitIfPaused(task))
+            return false;
+        SetTaskStatus(task, BackupScanning, &day);
+        if (day.Year * 100 + day.Month != fetchedMonth) {
+            std::lock_guard lock(device.Mutex);
+            if (!device.GetRecordDaysImpl(day.Year, day.Month, days))
+                return false;
+            fetchedMonth = day.Year * 100 + day.Month;
+        }
+        if (days[day.Day] && !BackupDay(device, task, day))
+            return false;
+        JString previousTime;
+        {
+            std::lock_guard lock(mMutex);
+            previousTime = task->BackupTime;
+        }
+        if (!WriteBackupState(backupPath, id, day, previousTime))
+            return false;
+        RecordDate next = NextDay(day);
+        if (DayNumber(latest) < DayNumber(next))
+            break;
+        day = next;
+    }
+
+    const JString now = NowText();
+    if (!WriteBackupState(backupPath, id, latest, now))
+        return false;
+    {
+        std::lock_guard lock(mMutex);
+        task->BackupTime = now;
+    }
+    TasksChanged();
+    return true;
+}
+
+bool BackupManager::BackupDay(Device& device, DeviceBackupTask* task, const RecordDate& day)
+{
+    const JString date = JString::Format("%04d-%02d-%02d", day.Year, day.Month, day.Day);
+    QueryParam query;
+    query.BeginTime = date + " 00:00:00";
+    query.EndTime = date + " 23:59:59";
+    const RecordQueryDateTime begin{day.Year, day.Month, day.Day, 0, 0, 0};
+    const RecordQueryDateTime end{day.Year, day.Month, day.Day, 23, 59, 59};
+
+    JString backupPath;
+    {
+        std::lock_guard lock(mMutex);
+        backupPath = task->BackupPath;
+    }
+    const JString dayFolder =
+        MakeDeviceBackupPath(backupPath, device.ID) +
+        JString::Format("/RecordFiles/%02d%02d/%02d", day.Year % 100, day.Month, day.Day);
+    if (!JDirectory::Create(dayFolder, true))
+        return false;
+    int channels;
+    {
+        std::lock_guard lock(device.Mutex);
+        channels = std::min(device.Channels, int(Device::ChannelCount));
+    }
+
+    for (int channel = 1; channel <= channels; ++channel) {
+        if (!WaitIfPaused(task))
+            return false;
+        HttpRequest request;
+        {
+            // NOTE: a new login rewrites the address and token that the URLs carry.
+            std::lock_guard lock(device.Mutex);
+            device.GetRecordIndexFileURL(day, channel - 1, request.Url);
+        }
+        std::string index;
+        request.OnBody = [&index](const char* data, size_t size) {
+            if (index.size() + size > MaxIndexFileSize)
+                return false;
+            index.append(data, size);
+            return true;
+        };
+        auto response = mHttp.Send(request);
+        if (!response)
+            return false;
+        if (response->Status == 404)
+            continue;
+        if (response->Status != 200)
+            return false;
+        RecordData records;
+        if (!RecordIndexParser::Parse(index, channel - 1, query, begin, end, records))
+            return false;
+
+        const JString channelFolder = dayFolder + JString::Format("/CH%02d", channel);
+        for (const RecordItem& record : records.Items) {
+            if (!WaitIfPaused(task))
+                return false;
+            if (record.Type == 2)
+                continue;
+            tm start{};
+            if (std::sscanf(record.StartTime.Data(), "%d-%d-%d %d:%d:%d", &start.tm_year, &start.tm_mon,
+                            &start.tm_mday, &start.tm_hour, &start.tm_min, &start.tm_sec) < 6)
+                return false;
+            const int year = start.tm_year;
+            const int month = start.tm_mon;
+            start.tm_year -= 1900;
+            start.tm_mon -= 1;
+            if (!JDirectory::Create(channelFolder, true))
+                return false;
+            const JString localPath =
+                channelFolder + JString::Format("/%02d%02d%02d%02d%02d%02d-CH%02d.wav", year % 100, month,
+                                                start.tm_mday, start.tm_hour, start.tm_min, start.tm_sec,
+                                                channel);
+            if (HasContent(localPath))
+                continue;
+            JString url;
+            {
+                std::lock_guard lock(device.Mutex);
+                device.GetRecordAudioFileURL(start, channel - 1, url);
+            }
+            const int file = AddFileTask(task, localPath);
+            SetTaskStatus(task, BackupDownloading, &day);
+            if (!DownloadAudioFile(url, localPath, task, file))
+                return false;
+        }
+        // Only now that every recording of the file is stored.
+        if (!ReplaceFile(dayFolder + JString::Format("/CH%02d.Index", channel), index))
+            return false;
+    }
+    return true;
+}
+
+bool BackupManager::DownloadAudioFile(const JString& url, const JString& localPath, DeviceBackupTask* task,
+                                      int index)
+{
+    if (HasContent(localPath)) {
+        SetFileStatus(task, index, BackupFileDone, 100);
+        return true;
+    }
+    const JString temporary = localPath + ".tmp";
+    for (;;) {
+        bool pausedDuring = false;
+        if (Transfer(url, temporary, task, index, pausedDuring))
+            break;
+        (void)JFile::Remove(temporary.Data());
+        // A transfer that broke while the user had paused it (its time-outs
+        // ran out, the device closed the connection) starts again on resume.
+        if (!(pausedDuring || IsPaused(task)) || !WaitIfPaused(task)) {
+            SetFileStatus(task, index, BackupFileFailed, -1);
+            return false;
+        }
+    }
+    if (!mRunning || !JFile::Rename(temporary.Data(), localPath.Data())) {
+        (void)JFile::Remove(temporary.Data());
+        SetFileStatus(task, index, BackupFileFailed, -1);
+        return false;
+    }
+    SetFileStatus(task, index, BackupFileDone, 100);
+    return true;
+}
+
+bool BackupManager::Transfer(const JString& url, const JString& temporary, DeviceBackupTask* task, int index,
+                             bool& pausedDuring)
+{
+    (void)JFile::Remove(temporary.Data());
+    JFile file(temporary);
+    if (!file.Open(JFile::WriteOnly | JFile::Truncate | JFile::Create))
+        return false;
+    SetFileStatus(task, index, BackupFileDownloading, 0);
+
+    uint64_t announced = 0;
+    uint64_t written = 0;
+    int percent = 0;
+    bool complete = true;
+    HttpRequest request;
+    request.Url = url;
+    request.ConnectTimeoutSeconds = AudioConnectTimeoutSeconds;
+    request.TimeoutSeconds = AudioTimeoutSeconds;
+    request.LowSpeedSeconds = AudioLowSpeedSeconds;
+    request.OnHead = [&](const HttpResponse& head) {
+        if (head.Status != 200)
+            return false;
+        std::string length = head.Header("Content-Length");
+        auto [end, error] = std::from_chars(length.data(), length.data() + length.size(), announced);
+        if (error != std::errc())
+            announced = 0;
+        if (announced > 0)
+            SetFileSize(task, index, announced);
+        return true;
+    };
+    request.OnBody = [&](const char* data, size_t size) {
+        // NOTE: a pause holds the transfer here, inside the client call.
+        if (!WaitIfPaused(task, &pausedDuring)) {
+            complete = false;
+            return false;
+        }
+        int count = file.Write(data, int(size));
+        if (count > 0)
+            written += uint64_t(count);
+        if (count != int(size)) {
+            complete = false;
+            return false;
+        }
+        if (announced > 0) {
+            int now = int(std::min<uint64_t>(written * 100 / announced, 100));
+            if (now != percent) {
+                percent = now;
+                SetFileStatus(task, index, BackupFileDownloading, percent);
+            }
+        }
+        return true;
+    };
+    auto response = mHttp.Send(request);
+    file.Close();
+    if (announced == 0 && written > 0)
+        SetFileSize(task, index, written);
+    return response && response->Status == 200 && complete && written > 0 &&
+           (announced == 0 || written == announced);
+}

@@ -1,0 +1,85 @@
+// The backup state file "LastBackupDate" of a device folder.
+#include <app/services/BackupManager.h>
+
+#include <app/services/BackupFolder.h>
+#include <app/shell/ReplaceFile.h>
+
+#include <corekit/JFile.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <ctime>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr const char* StateFileName = "/LastBackupDate";
+
+// The file's last modification as local time; empty when it cannot be read.
+JString FileModifiedTimeText(const JString& path)
+{
+    struct stat info
+    {
+    };
+    tm local{};
+    if (stat(path.Data(), &info) != 0 || !localtime_r(&info.st_mtime, &local))
+        return {};
+    return JString::Format("%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
+                           local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+}
+
+bool ReadDate(const std::string& text, RecordDate& day)
+{
+    day = {};
+    return std::sscanf(text.c_str(), "%d-%d-%d", &day.Year, &day.Month, &day.Day) >= 3;
+}
+
+} // namespace
+
+bool BackupManager::WriteBackupState(const JString& backupPath, const JString& deviceID,
+                                     const RecordDate& day, const JString& backupTime)
+{
+    const JString folder = MakeDeviceBackupPath(backupPath, deviceID);
+    if (folder.IsEmpty())
+        return false;
+    nlohmann::json state = {
+        {"BackupTime", backupTime.StdString()},
+        {"RecordDate", JString::Format("%04d-%02d-%02d", day.Year, day.Month, day.Day).StdString()}};
+    return ReplaceFile(folder + StateFileName,
+                       state.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+bool BackupManager::ReadBackupState(const JString& backupPath, const JString& deviceID, RecordDate& day,
+                                    JString* backupTime) const
+{
+    const JString folder = MakeDeviceBackupPath(backupPath, deviceID);
+    if (folder.IsEmpty())
+        return false;
+    const JString path = folder + StateFileName;
+    JFile file(path);
+    JVector<unsigned char> bytes;
+    if (!file.Open(JFile::ReadOnly) || !file.ReadAll(bytes) || bytes.IsEmpty())
+        return false;
+    const std::string text(bytes.begin(), bytes.end());
+
+    auto state = nlohmann::json::parse(text, nullptr, false);
+    auto member = [&state](const char* key) { return state.contains(key) ? state[key] : nlohmann::json(""); };
+    bool wellFormed =
+        state.is_object() && member("RecordDate").is_string() && member("BackupTime").is_string();
+    bool read;
+    if (wellFormed) {
+        if (backupTime) {
+            *backupTime = JString(member("BackupTime").get<std::string>());
+            if (backupTime->IsEmpty())
+                *backupTime = FileModifiedTimeText(path);
+        }
+        read = ReadDate(member("RecordDate").get<std::string>(), day);
+    } else {
+        // An older state file holds nothing but the date.
+        if (backupTime)
+            *backupTime = FileModifiedTimeText(path);
+        read = ReadDate(text, day);
+    }
+    return read && day.Year >= 2000 && day.Month >= 1 && day.Month <= 12 && day.Day >= 1 && day.Day <= 31;
+}

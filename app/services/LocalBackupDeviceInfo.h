@@ -1,0 +1,14 @@
+#pragma once
+
+#include <corekit/JString.h>
+
+// One device folder found in the backup folder.
+struct LocalBackupDeviceInfo
+{
+    // The folder's name, the device's ID.
+    JString ID;
+    // The registered device's name, else the ID.
+    JString Name;
+    // The registered device's channel count, else 64.
+    int Channels = 64;
+};

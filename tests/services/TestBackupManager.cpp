@@ -1,0 +1,166 @@
+#include "BackupSession.h"
+
+#include <app/device/WebDevice.h>
+#include <app/services/BackupFolder.h>
+#include <app/services/LocalBackupRepository.h>
+#include <app/shell/SoftwareSettings.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <set>
+
+namespace {
+
+class BackupManagerRun : public BackupSession
+{
+};
+
+TEST(BackupFolder, TrimsTrailingSeparatorsAndRefusesNoFolderOrUnsafeIDs)
+{
+    struct Case
+    {
+        const char* Base;
+        const char* ID;
+        const char* Folder;
+    };
+    const Case cases[] = {
+        {"/data/Backup", "ABC", "/data/Backup/ABC"},
+        {"/data/Backup//", "ABC", "/data/Backup/ABC"},
+        {"/", "ABC", "/ABC"},
+        // No backup folder set is no folder at all, not one at the root.
+        {"", "ABC", ""},
+        {"/data", "..", ""},
+        {"/data", "A/B", ""},
+        {"/data", "A\\B", ""},
+        {"/data", "", ""},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(MakeDeviceBackupPath(c.Base, c.ID).StdString(), c.Folder) << c.Base << " " << c.ID;
+}
+
+TEST_F(BackupManagerRun, CopiesEveryRecordingButTypeTwoAndFetchesNothingTheSecondTime)
+{
+    ASSERT_TRUE(mManager->StartBackup(mDevice.get()));
+    EXPECT_FALSE(mManager->StartBackup(mDevice.get()));
+    ASSERT_EQ(WaitForEnd(), BackupFinished);
+
+    EXPECT_EQ(Differences(), TypeTwoDifferences());
+    auto state = nlohmann::json::parse(StateFileText(), nullptr, false);
+    EXPECT_EQ(state.value("RecordDate", ""), "2024-03-03");
+    auto task = TaskCopy();
+    EXPECT_EQ(state.value("BackupTime", ""), task.BackupTime.StdString());
+    EXPECT_EQ(task.CurrentDate.StdString(), "2024-03-03");
+    size_t typeTwo = TypeTwoDifferences().size();
+    EXPECT_EQ(task.Files.size(), mRecordings.size() - typeTwo);
+    for (auto& file : task.Files) {
+        EXPECT_EQ(file.Status, BackupFileDone);
+        EXPECT_EQ(file.FileSize, 2048u);
+        EXPECT_EQ(file.FileName.StdString().find('\\'), std::string::npos);
+    }
+    EXPECT_EQ(AudioRequests().size(), mRecordings.size() - typeTwo);
+
+    // The stored day is looked at again; its files are there already.
+    mRecorder.ClearRequests();
+    ASSERT_TRUE(mManager->StartBackup(mDevice.get()));
+    ASSERT_EQ(WaitForEnd(), BackupFinished);
+    EXPECT_TRUE(AudioRequests().empty());
+    EXPECT_TRUE(TaskCopy().Files.empty());
+    EXPECT_EQ(Differences(), TypeTwoDifferences());
+}
+
+// Takes a few seconds: the device's connection thread retries its login every 3 s.
+TEST_F(BackupManagerRun, RecorderGoingOfflineFailsTheRunAtTheLastCompleteDay)
+{
+    std::atomic<bool> offline = false;
+    OnTasksChanged([&] {
+        auto task = TaskCopy();
+        if (task.Status == BackupDownloading && task.CurrentDate == "2024-03-01" && !offline.exchange(true))
+            mRecorder.GoOffline();
+    });
+    ASSERT_TRUE(mManager->StartBackup(mDevice.get()));
+    ASSERT_EQ(WaitForEnd(), BackupFailed);
+    EXPECT_TRUE(TemporaryFiles().empty());
+    auto state = nlohmann::json::parse(StateFileText(), nullptr, false);
+    EXPECT_EQ(state.value("RecordDate", ""), "2024-02-29");
+    auto task = TaskCopy();
+    ASSERT_FALSE(task.Files.empty());
+    EXPECT_EQ(task.Files.back().Status, BackupFileFailed);
+    EXPECT_FALSE(std::filesystem::exists(task.Files.back().FileName.StdString()));
+
+    // Back on the same port, the device logs in again and the next run completes.
+    ASSERT_TRUE(WaitFor([&] { return mDevice->ConnectState != Connected; }));
+    ASSERT_TRUE(mRecorder.GoOnline());
+    ASSERT_TRUE(WaitFor([&] { return mDevice->ConnectState == Connected; }));
+    ASSERT_TRUE(mManager->StartBackup(mDevice.get()));
+    ASSERT_EQ(WaitForEnd(), BackupFinished);
+    EXPECT_EQ(Differences(), TypeTwoDifferences());
+    state = nlohmann::json::parse(StateFileText(), nullptr, false);
+    EXPECT_EQ(state.value("RecordDate", ""), "2024-03-03");
+}
+
+TEST_F(BackupManagerRun, ShortBodyFailsTheFileAndLeavesTheStateAlone)
+{
+    std::atomic<bool> cut = false;
+    OnTasksChanged([&] {
+        // The next record file asked for is this audio file.
+        if (TaskCopy().Status == BackupDownloading && !cut.exchange(true))
+            mRecorder.CutShort("RecordFiles", 1000, 900, 1);
+    });
+    ASSERT_TRUE(mManager->StartBackup(mDevice.get()));
+    ASSERT_EQ(WaitForEnd(), BackupFailed);
+    auto task = TaskCopy();
+    ASSERT_EQ(task.Files.size(), 1u);
+    EXPECT_EQ(task.Files[0].Status, BackupFileFailed);
+    EXPECT_EQ(task.Files[0].FileSize, 1000u);
+    EXPECT_FALSE(std::filesystem::exists(task.Files[0].FileName.StdString()));
+    EXPECT_TRUE(TemporaryFiles().empty());
+    // The first day was not complete: no state, and no index file of that day.
+    EXPECT_TRUE(StateFileText().empty());
+    EXPECT_FALSE(std::filesystem::exists(DeviceFolder() + "/RecordFiles/2402/28/CH01.Index"));
+}
+
+TEST_F(BackupManagerRun, CopyIsQueriedWithTheChannelsOfTheLoginUserWhileOnline)
+{
+    ASSERT_TRUE(mManager->StartBackup(mDevice.get()));
+    ASSERT_EQ(WaitForEnd(), BackupFinished);
+    auto channels = [&] {
+        QueryParam latestDay;
+        RecordData data;
+        EXPECT_TRUE(LocalBackupRepository::QueryRecord(JString(mIdentity.ID), data, latestDay));
+        std::set<int> found;
+        for (auto& item : data.Items)
+            found.insert(item.Channel);
+        return found;
+    };
+    // The copy holds the type-2 records in its index files too.
+    std::set<int> every = {1, 3, 4, 5, 6, 8, 9, 10, 11, 13, 14, 15, 16};
+    EXPECT_EQ(channels(), every);
+    {
+        std::lock_guard lock(mDevice->Mutex);
+        UserAccountData& user = mDevice->UserList.front();
+        user.Permission[0] = 0;
+        std::fill(std::begin(user.ChannelsPermission), std::end(user.ChannelsPermission), 0);
+        user.ChannelsPermission[2] = 1;
+    }
+    EXPECT_EQ(channels(), std::set<int>{3});
+    {
+        std::lock_guard lock(mDevice->Mutex);
+        static_cast<WebDevice*>(mDevice.get())->LogoutImpl();
+    }
+    EXPECT_EQ(channels(), every);
+}
+
+TEST_F(BackupManagerRun, RefusesToStartWithoutABackupFolder)
+{
+    SoftwareSettings::Instance()->BackupPath = JString();
+    EXPECT_FALSE(mManager->StartBackup(mDevice.get()));
+    mManager->EnsureDevice(mDevice.get());
+    EXPECT_EQ(TaskCopy().Status, BackupIdle);
+    EXPECT_TRUE(TaskCopy().BackupTime.IsEmpty());
+    EXPECT_FALSE(std::filesystem::exists("/" + mIdentity.ID));
+}
+
+} // namespace

@@ -1,0 +1,85 @@
+#include "BackupSession.h"
+
+#include <algorithm>
+#include <atomic>
+#include <future>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class BackupManagerThreads : public BackupSession
+{
+protected:
+    // Runs the action on the worker once, as the first audio transfer is about to start.
+    void AtFirstTransfer(std::function<void()> action)
+    {
+        OnTasksChanged([this, action = std::move(action)] {
+            if (TaskCopy().Status == BackupDownloading && !mStarted.exchange(true))
+                action();
+        });
+    }
+
+    std::atomic<bool> mStarted = false;
+};
+
+TEST_F(BackupManagerThreads, PausedTransferWaitsAndResumingContinuesIt)
+{
+    AtFirstTransfer([this] { EXPECT_TRUE(mManager->TogglePause(mDevice.get())); });
+    ASSERT_TRUE(mManager->StartBackup(mDevice.get()));
+    ASSERT_TRUE(WaitFor([&] { return AudioRequests().size() == 1; }));
+    auto task = TaskCopy();
+    EXPECT_TRUE(task.Paused);
+    EXPECT_EQ(task.Status, BackupDownloading);
+    ASSERT_TRUE(mManager->TogglePause(mDevice.get()));
+
+    ASSERT_EQ(WaitForEnd(), BackupFinished);
+    EXPECT_FALSE(TaskCopy().Paused);
+    auto requests = AudioRequests();
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), requests.front()), 1u);
+    EXPECT_EQ(Differences(), TypeTwoDifferences());
+}
+
+TEST_F(BackupManagerThreads, TransferBrokenDuringAPauseIsFetchedAgainAfterResuming)
+{
+    // The answer is held back, so that the transfer is still open when the
+    // recorder drops it, as a long pause outlasting the time-outs would.
+    AtFirstTransfer([this] {
+        mRecorder.Delay("RecordFiles", 60s, 1);
+        EXPECT_TRUE(mManager->TogglePause(mDevice.get()));
+    });
+    ASSERT_TRUE(mManager->StartBackup(mDevice.get()));
+    ASSERT_TRUE(WaitFor([&] { return AudioRequests().size() == 1 && TemporaryFiles().size() == 1; }));
+    mRecorder.GoOffline();
+    // The broken transfer leaves nothing behind, and the worker waits for the resume.
+    ASSERT_TRUE(WaitFor([&] { return TemporaryFiles().empty(); }));
+    EXPECT_EQ(TaskCopy().Status, BackupDownloading);
+    ASSERT_TRUE(mRecorder.GoOnline());
+    ASSERT_TRUE(mManager->TogglePause(mDevice.get()));
+
+    ASSERT_EQ(WaitForEnd(), BackupFinished);
+    auto requests = AudioRequests();
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), requests.front()), 2u);
+    EXPECT_EQ(Differences(), TypeTwoDifferences());
+}
+
+// Last in this program: the manager stays shut down for the rest of the process.
+TEST_F(BackupManagerThreads, ShutdownAbortsAStalledTransferAtOnce)
+{
+    AtFirstTransfer([this] { mRecorder.Stall("RecordFiles", 1); });
+    ASSERT_TRUE(mManager->StartBackup(mDevice.get()));
+    ASSERT_TRUE(WaitFor([&] { return AudioRequests().size() == 1 && TemporaryFiles().size() == 1; }));
+
+    auto shutdown = std::async(std::launch::async, [this] { mManager->Shutdown(); });
+    ASSERT_EQ(shutdown.wait_for(Watchdog), std::future_status::ready);
+    auto task = TaskCopy();
+    EXPECT_FALSE(task.Running);
+    EXPECT_EQ(task.Status, BackupFailed);
+    ASSERT_EQ(task.Files.size(), 1u);
+    EXPECT_EQ(task.Files[0].Status, BackupFileFailed);
+    EXPECT_TRUE(TemporaryFiles().empty());
+    EXPECT_TRUE(StateFileText().empty());
+    mManager->Shutdown();
+}
+
+} // namespace
