@@ -256,6 +256,30 @@ TEST_F(Routing, WindowAnswersClientAreaWhileAPopupHoldsTheMouse)
     JApplication::ReleaseCapture(popup);
 }
 
+TEST_F(Routing, PressedAndHoveredWidgetsThatGoAreForgotten)
+{
+    auto* doomed = new Spy(mWindow.get(), "X", mLog, {10, 10, 59, 39});
+    Send(Native(mWindow.get()), {JEvent::MouseMove, 20, 20});
+    Send(Native(mWindow.get()), {JEvent::MousePress, 20, 20, L});
+    Send(Native(mWindow.get()), {JEvent::MousePress, 20, 20, R});
+    delete doomed;
+    mLog.clear();
+    Send(Native(mWindow.get()), {JEvent::MouseRelease, 20, 20, L});
+    Send(Native(mWindow.get()), {JEvent::MouseRelease, 20, 20, R});
+    Send(Native(mWindow.get()), {JEvent::MouseMove, 110, 20});
+    EXPECT_EQ(mLog, (Log{"B Enter", "B Move 10,10"}));
+}
+
+TEST_F(Routing, HidingThePressedWidgetDropsItsRelease)
+{
+    Send(Native(mWindow.get()), {JEvent::MousePress, 20, 20, L});
+    auto* a = static_cast<Spy*>(mWindow->GetChildAt({20, 20}, true, true, true));
+    a->SetVisible(false);
+    mLog.clear();
+    Send(Native(mWindow.get()), {JEvent::MouseRelease, 20, 20, L});
+    EXPECT_TRUE(mLog.empty());
+}
+
 TEST_F(Routing, KeysGoToTheFocusWidgetOrNowhere)
 {
     JKeyEvent key(JEvent::KeyPress, 'A', 0);

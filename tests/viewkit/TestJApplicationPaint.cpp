@@ -44,6 +44,8 @@ TEST_P(PaintTest, TwoRepaintRequestsGiveOnePaintOfTheirUnion)
     auto* hidden = new PaintRecorder(&window);
     hidden->SetGeometry({200, 150, 249, 189});
     hidden->SetVisible(false);
+    auto* insideHidden = new PaintRecorder(hidden);
+    insideHidden->SetGeometry({0, 0, 9, 9});
     ASSERT_TRUE(Tick(&window));
     window.mPainted.Clear();
     a->mPainted.Clear();
@@ -59,9 +61,10 @@ TEST_P(PaintTest, TwoRepaintRequestsGiveOnePaintOfTheirUnion)
     EXPECT_EQ(b->mPainted, (JVector<JRect>{{0, 0, 49, 49}}));
     EXPECT_TRUE(hidden->mPainted.IsEmpty());
 
-    // A hidden widget's request alone paints nothing.
+    // A request of a hidden widget, or of one inside it, paints nothing.
     window.mPainted.Clear();
     hidden->RequestUpdate(hidden->LocalRect(), false);
+    insideHidden->RequestUpdate(insideHidden->LocalRect(), false);
     ASSERT_TRUE(Tick(&window));
     EXPECT_TRUE(window.mPainted.IsEmpty());
 }
