@@ -10,16 +10,24 @@
 //         GTEST_SKIP() << missing;
 //     XvfbSession x;
 //     ASSERT_TRUE(x.Start());
-//     ChildProcess demo({program});          // inherits DISPLAY
-//     ... x.XDoTool({"search", "--sync", "--onlyvisible", "--name", "Title"}, &id);
-//     ... x.XDoTool({"mousemove", "--sync", "--window", id, "40", "60", "click", "1"});
-//     ... x.SaveScreenshot(path);
+//     ChildProcess program({path});   // inherits DISPLAY; reports on stdout
+//     ... program.ReadLine() until it says where its controls are and that it
+//         has painted (JWidget::MapToGlobal gives screen pixels) ...
+//     ASSERT_EQ(x.XDoTool({"mousemove", "--sync", "120", "80", "click", "1"}), 0);
+//     ASSERT_TRUE(x.SaveScreenshot(std::string(PARLON_BUILD_DIR) + "/screenshots/Name.png"));
 //
-// Start runs Xvfb on a display number it picks itself (-displayfd) and, once
-// the server accepts clients, sets DISPLAY and SDL_VIDEODRIVER=x11 in this
-// process's environment, so every program started afterwards (ChildProcess,
-// Run) uses this server. The destructor stops the server, which also ends
-// whatever still holds a connection to it (a background xclip, say).
+// Our native windows carry no title, so find them by position rather than
+// with "xdotool search --name". No window manager runs: windows sit where the
+// program puts them. Two clicks within SDL's double-click time and radius
+// (500 ms, 32 pixels) arrive as a double click, which gives no second
+// MouseClick: click another control in between, or keep controls apart.
+//
+// Start runs Xvfb (96 dpi, so the toolkit's scale is 1) on a display number
+// it picks itself (-displayfd) and, once the server accepts clients, sets
+// DISPLAY and SDL_VIDEODRIVER=x11 in this process's environment, so every
+// program started afterwards (ChildProcess, Run) uses this server. The
+// destructor stops the server, which also ends whatever still holds a
+// connection to it (a background xclip, say).
 class XvfbSession
 {
 public:
