@@ -66,9 +66,9 @@ TEST_F(GridListTest, HitTestsFindRowsColumnsAndTheStretchedLastColumn)
         int row;
         int column;
     } cases[] = {
-        {{0, 10}, -2, 0},   {{100, 10}, -2, 0}, {{101, 10}, -2, 1}, {{180, 23}, -2, 1},
-        {{181, 24}, 0, 2},  {{399, 43}, 0, 2},  {{5, 44}, 1, 0},     {{5, 123}, 4, 0},
-        {{5, 124}, -1, 0},  {{5, 199}, -1, 0},  {{400, 30}, -1, -1}, {{-1, 30}, -1, -1},
+        {{0, 10}, -2, 0},  {{100, 10}, -2, 0}, {{101, 10}, -2, 1},  {{180, 23}, -2, 1},
+        {{181, 24}, 0, 2}, {{399, 43}, 0, 2},  {{5, 44}, 1, 0},     {{5, 123}, 4, 0},
+        {{5, 124}, -1, 0}, {{5, 199}, -1, 0},  {{400, 30}, -1, -1}, {{-1, 30}, -1, -1},
     };
     for (const auto& c : cases) {
         int row = 0;
@@ -98,8 +98,8 @@ TEST_F(GridListTest, ColumnResizeZoneSpansThreePixelsEitherSideOfTheRightEdge)
         int y;
         int column;
     } cases[] = {
-        {97, 10, 0},   {100, 10, 0},  {103, 10, 0}, {96, 10, -1}, {104, 10, -1}, {177, 0, 1},
-        {183, 23, 1},  {184, 10, -1}, {397, 10, 2}, {100, 24, -1}, {100, -1, -1},
+        {97, 10, 0},  {100, 10, 0},  {103, 10, 0}, {96, 10, -1},  {104, 10, -1}, {177, 0, 1},
+        {183, 23, 1}, {184, 10, -1}, {397, 10, 2}, {100, 24, -1}, {100, -1, -1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(mGrid->GetColumnResizeIndex(c.x, c.y), c.column) << c.x << "," << c.y;
@@ -168,8 +168,9 @@ TEST_F(GridListTest, PressesSelectAndReportRowsHeaderAndNothing)
         int button;
         int selected;
     } presses[] = {
-        {{50, 70}, JMouseButtonLeft, 2},    {{50, 150}, JMouseButtonRight, -1}, {{50, 10}, JMouseButtonRight, -2},
-        {{50, 90}, JMouseButtonMiddle, 3},  {{50, 110}, JMouseButtonRight, 4},
+        {{50, 70}, JMouseButtonLeft, 2},   {{50, 150}, JMouseButtonRight, -1},
+        {{50, 10}, JMouseButtonRight, -2}, {{50, 90}, JMouseButtonMiddle, 3},
+        {{50, 110}, JMouseButtonRight, 4},
     };
     for (const auto& p : presses) {
         Press(p.point, p.button);
@@ -190,7 +191,8 @@ TEST_F(GridListTest, RowsAlternateBackgroundsAndTheSelectedRowStandsOut)
     Attach(5);
     Press({50, 90}, JMouseButtonLeft);
     mScreen.Settle();
-    const JColor expected[] = {mModel.mDouble, mModel.mSingle, mModel.mDouble, mModel.mSelected, mModel.mDouble};
+    const JColor expected[] = {mModel.mDouble, mModel.mSingle, mModel.mDouble, mModel.mSelected,
+                               mModel.mDouble};
     for (int row = 0; row < 5; ++row)
         EXPECT_EQ(mScreen.Pixel(2, 24 + row * 20 + 10), expected[row].Value()) << row;
     EXPECT_EQ(mScreen.Pixel(2, 24 + 5 * 20 + 10), 0u);
@@ -206,10 +208,8 @@ TEST_F(GridListTest, SelectionSurvivesCellChangesButNotFigureChanges)
     {
         void (*change)(TableModel&);
     } changes[] = {
-        {[](TableModel& m) { m.mRows = 6; }},
-        {[](TableModel& m) { m.mRowHeight = 22; }},
-        {[](TableModel& m) { m.mHeaderHeight = 30; }},
-        {[](TableModel& m) { m.mWidths.push_back(10); }},
+        {[](TableModel& m) { m.mRows = 6; }},          {[](TableModel& m) { m.mRowHeight = 22; }},
+        {[](TableModel& m) { m.mHeaderHeight = 30; }}, {[](TableModel& m) { m.mWidths.push_back(10); }},
         {[](TableModel& m) { m.mWidths[0] = 90; }},
     };
     for (const auto& c : changes) {
@@ -361,8 +361,8 @@ TEST_F(GridListTest, MillionsOfRowsScrollToTheLastRow)
     DragSlider(-50);
     int value = bar->Value();
     EXPECT_GT(value, 0);
-    EXPECT_EQ(int64_t(value), int64_t(bar->Maximum()) * bar->SliderRect().top /
-                                  (bar->Height() - bar->SliderRect().Height()));
+    EXPECT_EQ(int64_t(value),
+              int64_t(bar->Maximum()) * bar->SliderRect().top / (bar->Height() - bar->SliderRect().Height()));
 }
 
 } // namespace
