@@ -365,4 +365,42 @@ TEST_F(GridListTest, MillionsOfRowsScrollToTheLastRow)
               int64_t(bar->Maximum()) * bar->SliderRect().top / (bar->Height() - bar->SliderRect().Height()));
 }
 
+// Column 0 holds a value, column 1 the text it must show.
+class ShownTextModel : public TableModel
+{
+public:
+    JVariant RowData(int row, int column) const override
+    {
+        return column == 0 ? mCases[size_t(row)].first : JVariant(mCases[size_t(row)].second);
+    }
+
+    std::vector<std::pair<JVariant, const char*>> mCases;
+};
+
+TEST(GridListCells, ValuesAreShownAsTheirTextCentred)
+{
+    FakeScreen screen(420, 300);
+    screen.mWindow.SetFont(JFont("DejaVu Sans", 14, JFont::Normal, 80));
+    ShownTextModel model;
+    model.mCases = {{JVariant(1.5f), "1.500000"}, {JVariant(2.25), "2.250000"},
+                    {JVariant(42), "42"},         {JVariant(int64_t(1) << 40), "1099511627776"},
+                    {JVariant(), "null"},         {JVariant(static_cast<JWidget*>(nullptr)), "JWidget"}};
+    model.mRows = int(model.mCases.size());
+    model.mWidths = {120, 120, 120};
+    auto* grid = new JGridList(&screen.mWindow);
+    grid->SetGeometry({0, 0, 399, 199});
+    grid->SetModel(&model);
+    screen.Settle();
+    for (int row = 0; row < model.mRows; ++row) {
+        int inked = 0;
+        for (int y = 24 + row * 20; y < 44 + row * 20; ++y)
+            for (int x = 0; x < 120; ++x) {
+                ASSERT_EQ(screen.Pixel(x, y), screen.Pixel(x + 120, y)) << model.mCases[size_t(row)].second;
+                inked += screen.Pixel(x, y) != model.mDouble.Value() &&
+                         screen.Pixel(x, y) != model.mSingle.Value();
+            }
+        EXPECT_GT(inked, 0) << row;
+    }
+}
+
 } // namespace
