@@ -3,6 +3,10 @@
 #include <corekit/JVector.h>
 #include <viewkit/JMenu.h>
 
+#include <SDL.h>
+
+#include <cstdlib>
+
 namespace {
 int gLiveItems = 0;
 
@@ -222,4 +226,25 @@ TEST_F(MenuTest, PaintsTheHoveredEnabledRowOnly)
     mMenu->RequestUpdate(mMenu->LocalRect(), true);
     EXPECT_EQ(pixel(5, 50), 0xFFFFFFFFu);
     EXPECT_EQ(pixel(5, 30), 0xFFFFFFFFu);
+}
+
+// The work area comes from SDL's usable display bounds.
+TEST(MenuOnSdl, OpensInsideTheDisplay)
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    JApplication application;
+    JWidget owner;
+    owner.SetWindowFlags(JWindowFlagWindow);
+    {
+        JMenu menu(&owner);
+        auto* item = new JMenuItem;
+        item->mText = "Item";
+        menu.AddItem(item);
+        menu.SetMinimumSize({100, 0});
+        SDL_Rect area;
+        ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &area), 0);
+        menu.Show({area.x + area.w + 500, area.y + area.h + 500});
+        EXPECT_EQ(menu.Geometry().right, area.x + area.w - 1);
+        EXPECT_EQ(menu.Geometry().bottom, area.y + area.h - 1);
+    }
 }
