@@ -1,0 +1,194 @@
+#include <app/VirtualDevice/Environment.h>
+#include <app/VirtualDevice/ParlonSDK.h>
+#include <app/VirtualDevice/VirtualDeviceManager.h>
+#include <app/VirtualDevice/WebServer.h>
+
+#include "ServiceHelpers.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace VirtualDevice;
+using json = nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string InvalidParameter = R"({"Error":["Invalid parameter", "无效参数", "無效參數"]})";
+const std::string PermissionDenied = R"({"Error":["Permission denied", "没有权限", "沒有權限"]})";
+const std::string NoDevice = R"({"Error":["Device does not exist", "设备不存在", "設備不存在"]})";
+
+// The whole service on loopback: the web server on a port the system picks and
+// the responder on a free UDP port, started through the entry point.
+class ManagerTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        fs::remove_all(Environment::Instance()->VirtualDeviceFolder().StdString());
+        WebServer::Instance()->SetListenAddress("127.0.0.1");
+        WebServer::Instance()->SetListenPort(0);
+        VirtualDeviceManager::Instance()->SetDiscoveryPort(FreeUdpPort());
+        mPort = ParlonSDK_Init();
+        ASSERT_GT(mPort, 0);
+    }
+    void TearDown() override { ParlonSDK_Exit(); }
+
+    json List()
+    {
+        CurlAnswer answer = Curl(mPort, "/VirtualDevice/List");
+        EXPECT_EQ(answer.status, 200);
+        return json::parse(answer.body, nullptr, false);
+    }
+
+    static json Described(const std::string& id, const std::string& name)
+    {
+        return {{"Channels", 64}, {"DisplayModel", "Virtual"}, {"ID", id},          {"Model", "Virtual"},
+                {"Name", name},   {"SupportPlayBack", 1},      {"Version", "0.0.0.0"}};
+    }
+
+    int mPort = -1;
+};
+
+} // namespace
+
+// Two creations in one second get IDs of different seconds, so this test
+// waits up to a second for the second ID.
+TEST_F(ManagerTest, CurlCreatesListsRenamesAndDeletesDevices)
+{
+    EXPECT_EQ(List(), (json{{"Array", nullptr}}));
+    for (const char* name : {"Alpha", "Beta"}) {
+        CurlAnswer created = Curl(mPort, "/VirtualDevice/Create", json{{"Name", name}}.dump());
+        EXPECT_EQ(created.status, 200);
+        EXPECT_EQ(created.body, "");
+    }
+    json list = List();
+    ASSERT_EQ(list["Array"].size(), 2u);
+    std::string first = list["Array"][0]["ID"];
+    std::string second = list["Array"][1]["ID"];
+    EXPECT_LT(first, second);
+    EXPECT_EQ(first.size(), 20u);
+    EXPECT_EQ(list, (json{{"Array", {Described(first, "Alpha"), Described(second, "Beta")}}}));
+
+    EXPECT_EQ(Curl(mPort, "/VirtualDevice/Rename", json{{"ID", first}, {"Name", "Gamma"}}.dump()).status, 200);
+    EXPECT_EQ(List()["Array"][0], Described(first, "Gamma"));
+    std::ifstream info(DeviceFolder(first) + "/Info");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(info), {}), R"({"Name":"Gamma"})");
+
+    EXPECT_EQ(Curl(mPort, "/VirtualDevice/Delete", json{{"ID", second}}.dump()).status, 200);
+    EXPECT_EQ(List(), (json{{"Array", {Described(first, "Gamma")}}}));
+    EXPECT_FALSE(fs::exists(DeviceFolder(second)));
+
+    struct Refusal
+    {
+        const char* operation;
+        json body;
+        std::string answer;
+    };
+    for (const Refusal& refusal : std::initializer_list<Refusal>{
+             {"Delete", {{"ID", second}}, NoDevice},
+             {"Rename", {{"ID", second}, {"Name", "X"}}, NoDevice},
+             {"Create", {{"Name", 5}}, InvalidParameter},
+             {"Create", json::array({"Name"}), InvalidParameter},
+             {"Rename", {{"ID", first}}, InvalidParameter},
+             {"Delete", {{"Name", first}}, InvalidParameter},
+         }) {
+        SCOPED_TRACE(std::string(refusal.operation) + " " + refusal.body.dump());
+        CurlAnswer answer = Curl(mPort, std::string("/VirtualDevice/") + refusal.operation, refusal.body.dump());
+        EXPECT_EQ(answer.status, 500);
+        EXPECT_EQ(answer.body, refusal.answer);
+    }
+    EXPECT_EQ(Curl(mPort, "/VirtualDevice/Create", "{\"Name\":").body, InvalidParameter);
+    EXPECT_EQ(List()["Array"].size(), 1u);
+}
+
+TEST_F(ManagerTest, RecordPathIsKeptInItsFile)
+{
+    EXPECT_EQ(Curl(mPort, "/VirtualDevice/GetRecordPath").body, R"({"Path":""})");
+    std::string folder = MakeTestFolder("records") + "/a/b";
+    const std::string answer = json{{"Path", folder}}.dump();
+    EXPECT_EQ(Curl(mPort, "/VirtualDevice/SetRecordPath", json{{"Path", folder}}.dump()).status, 200);
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_EQ(Curl(mPort, "/VirtualDevice/GetRecordPath").body, answer);
+    std::ifstream file(VirtualDeviceManager::Instance()->RecordPathFile().StdString());
+    const std::string content = json{{"RecordPath", folder}}.dump();
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), content);
+
+    // A folder below a file cannot be made; the path stays.
+    std::ofstream(MakeTestFolder("blocked") + "/file") << "x";
+    CurlAnswer refused =
+        Curl(mPort, "/VirtualDevice/SetRecordPath", json{{"Path", TestHome() + "/blocked/file/sub"}}.dump());
+    EXPECT_EQ(refused.body, InvalidParameter);
+    EXPECT_EQ(Curl(mPort, "/VirtualDevice/GetRecordPath").body, answer);
+}
+
+TEST_F(ManagerTest, ManagementFromAPeerThatIsNotLoopbackIsRefused)
+{
+    const std::string create = json{{"Name", "Remote"}}.dump();
+    for (const char* peer : {"192.0.2.7", "10.0.0.1", "", "128.0.0.1"}) {
+        for (const char* operation : {"List", "Create", "Delete", "Rename", "GetRecordPath", "SetRecordPath",
+                                      "EnableScanService"}) {
+            SCOPED_TRACE(std::string(peer) + " " + operation);
+            WebReply reply;
+            Route(std::string("/VirtualDevice/") + operation, create, peer, reply);
+            EXPECT_EQ(reply.status, 500);
+            EXPECT_EQ(reply.body, PermissionDenied);
+        }
+    }
+    WebReply reply;
+    Route("/VirtualDevice/List", {}, "127.0.0.2", reply);
+    EXPECT_EQ(reply.body, R"({"Array":null})");
+}
+
+TEST_F(ManagerTest, PathsThatNameNoOperationOrDeviceAreAnsweredAsDesigned)
+{
+    struct Case
+    {
+        const char* target;
+        int status;
+        std::string body;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"/VirtualDevice/Foo", 404, ""},
+             {"/VirtualDevice", 404, ""},
+             {"/Device/GetDeviceInfo", 500, InvalidParameter},
+             {"/Device/GetDeviceInfo?ID=VIRTUAL0000000000001", 500, NoDevice},
+         }) {
+        SCOPED_TRACE(c.target);
+        WebReply reply;
+        Route(c.target, {}, "127.0.0.1", reply);
+        EXPECT_EQ(reply.status, c.status);
+        if (c.status != 404) {
+            EXPECT_EQ(reply.body, c.body);
+        }
+    }
+}
+
+TEST(ManagerLoading, FoldersWhoseNamesAreNoDeviceIdAreLeftAlone)
+{
+    const std::string longName(65, 'L');
+    for (const std::string& id : {std::string("VIRTUAL0000000000002"), std::string("short"),
+                                  std::string("bad\x01name"), longName})
+        WriteDeviceFolder(id, "Name of " + id.substr(0, 5));
+    fs::create_directories(DeviceFolder("VIRTUAL0000000000003"));
+    std::ofstream(DeviceFolder("RecordPath")) << R"({"RecordPath":"/srv/records"})";
+
+    VirtualDeviceManager::Instance();
+    WebReply list;
+    Route("/VirtualDevice/List", {}, "127.0.0.1", list);
+    json devices = json::parse(list.body)["Array"];
+    ASSERT_EQ(devices.size(), 2u);
+    EXPECT_EQ(devices[0]["ID"], "VIRTUAL0000000000002");
+    EXPECT_EQ(devices[1]["ID"], "short");
+    EXPECT_EQ(devices[1]["Name"], "Name of short");
+    for (const std::string& id : {std::string("bad\x01name"), longName, std::string("RecordPath")})
+        EXPECT_FALSE(fs::exists(DeviceFolder(id) + "/UserManager")) << id;
+
+    WebReply path;
+    Route("/VirtualDevice/GetRecordPath", {}, "127.0.0.1", path);
+    EXPECT_EQ(path.body, R"({"Path":"/srv/records"})");
+}
