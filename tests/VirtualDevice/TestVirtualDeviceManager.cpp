@@ -1,3 +1,4 @@
+#include <app/VirtualDevice/AdminPassword.h>
 #include <app/VirtualDevice/Environment.h>
 #include <app/VirtualDevice/ParlonSDK.h>
 #include <app/VirtualDevice/VirtualDeviceManager.h>
@@ -191,4 +192,45 @@ TEST(ManagerLoading, FoldersWhoseNamesAreNoDeviceIdAreLeftAlone)
     WebReply path;
     Route("/VirtualDevice/GetRecordPath", {}, "127.0.0.1", path);
     EXPECT_EQ(path.body, R"({"Path":"/srv/records"})");
+}
+
+TEST(ManagerRouting, ARequestWithoutIdGoesToTheDeviceThatIssuedItsToken)
+{
+    AdminPassword::Set(AdminPassword::DigestOf("routing"));
+    for (const char* id : {"VIRTUAL0000000000001", "VIRTUAL0000000000002"})
+        WriteDeviceFolder(id, "Routed");
+    VirtualDeviceManager::Instance();
+    auto login = [](const std::string& id) {
+        WebReply reply;
+        Route("/Device/Login?ID=" + id, json{{"UserName", "admin"}, {"Password", AdminPassword::DigestOf("routing").StdString()}}.dump(),
+              "127.0.0.1", reply);
+        return json::parse(reply.body, nullptr, false).value("Token", std::string());
+    };
+    const std::string first = login("VIRTUAL0000000000001");
+    const std::string second = login("VIRTUAL0000000000002");
+    ASSERT_EQ(first.size(), 16u);
+    ASSERT_EQ(second.size(), 16u);
+
+    struct Case
+    {
+        std::string query;
+        std::string answeringId; // empty: not logged in
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"Token=" + second, "VIRTUAL0000000000002"},
+             {"Token=" + first, "VIRTUAL0000000000001"},
+             {"ID=VIRTUAL0000000000002&Token=" + second, "VIRTUAL0000000000002"},
+             {"ID=VIRTUAL0000000000001&Token=" + second, ""},
+             {"Token=0123456789ABCDEF", ""},
+         }) {
+        SCOPED_TRACE(c.query);
+        WebReply reply;
+        Route("/Device/GetDeviceInfo?" + c.query, {}, "127.0.0.1", reply);
+        if (c.answeringId.empty()) {
+            EXPECT_EQ(reply.body, R"({"Error":["Not logged in", "未登录", "未登錄"]})");
+        } else {
+            EXPECT_EQ(reply.status, 200);
+            EXPECT_EQ(json::parse(reply.body)["ID"], c.answeringId);
+        }
+    }
 }
