@@ -14,7 +14,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -28,7 +27,8 @@ static void Require(bool condition)
 
 static const char* const Ids[] = {"VIRTUAL0000000000001", "VIRTUAL0000000000002", "VIRTUAL0000000000003"};
 
-static std::unique_ptr<::VirtualDevice::VirtualDevice> Devices[3];
+// Never deleted: the web server they register with may be gone at exit.
+static ::VirtualDevice::VirtualDevice* Devices[3];
 static JSocket Sink;
 static int SinkPort = 0;
 
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     Require(WebServer::Instance()->Listen(0));
     VirtualDeviceManager::Instance();
     for (int i = 0; i < 3; ++i)
-        Devices[i] = std::make_unique<::VirtualDevice::VirtualDevice>(Ids[i]);
+        Devices[i] = new ::VirtualDevice::VirtualDevice(Ids[i]);
     // The replies go to a socket nobody reads; the system drops them when it is full.
     Require(Sink.Open(JSocket::UDP));
     for (SinkPort = 20000; SinkPort < 60000 && !Sink.Bind(JSocketAddr("127.0.0.1", SinkPort)); ++SinkPort) {
@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             bool listed = false;
             for (size_t offset = 4; offset + 20 <= size; offset += 20)
                 listed = listed || std::memcmp(data + offset, Ids[i], 20) == 0;
-            Require(VirtualDeviceManager::SkipDevice(Devices[i].get(), data + 4, int(size) - 4) == listed);
+            Require(VirtualDeviceManager::SkipDevice(Devices[i], data + 4, int(size) - 4) == listed);
         }
     }
     return 0;

@@ -59,7 +59,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const char* const Operations[] = {"Create", "Rename", "Delete", "SetRecordPath", "GetRecordPath", "List"};
+    static const char* const Operations[] = {"Create",        "Rename",        "Delete",
+                                             "SetRecordPath", "GetRecordPath", "List"};
     if (size == 0)
         return 0;
     const std::string operation = Operations[data[0] % 6];

@@ -53,7 +53,8 @@ CurlAnswer Curl(int port, const std::string& target, const std::string& body)
     return answer;
 }
 
-void Route(const std::string& target, const std::string& body, const std::string& peer, VirtualDevice::WebReply& reply)
+void Route(const std::string& target, const std::string& body, const std::string& peer,
+           VirtualDevice::WebReply& reply)
 {
     VirtualDevice::WebRequest request;
     request.method = body.empty() ? "GET" : "POST";

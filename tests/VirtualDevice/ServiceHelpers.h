@@ -26,4 +26,5 @@ CurlAnswer Curl(int port, const std::string& target, const std::string& body = {
 
 // Routes one request through the web server's routing seam, as if it came
 // from that peer.
-void Route(const std::string& target, const std::string& body, const std::string& peer, VirtualDevice::WebReply& reply);
+void Route(const std::string& target, const std::string& body, const std::string& peer,
+           VirtualDevice::WebReply& reply);

@@ -86,7 +86,8 @@ TEST_F(VirtualDeviceClientTest, TheClientFindsRegistersAndLogsInThenKeepsRetryin
             found.push_back(info);
         },
         DirectConnection);
-    scanner.ProgressChanged.Connect([&](int progress) { scanned = scanned || progress == 100; }, DirectConnection);
+    scanner.ProgressChanged.Connect([&](int progress) { scanned = scanned || progress == 100; },
+                                    DirectConnection);
     scanner.Scan();
     ASSERT_TRUE(WaitFor([&] { return scanned.load(); }, 60s));
     std::unique_lock lock(mutex);

@@ -42,8 +42,9 @@ protected:
 
     void Send(const std::string& request)
     {
-        ASSERT_EQ(mProbe.SendTo(request.data(), int(request.size()), JSocketAddr("127.0.0.1", mDiscoveryPort)),
-                  int(request.size()));
+        ASSERT_EQ(
+            mProbe.SendTo(request.data(), int(request.size()), JSocketAddr("127.0.0.1", mDiscoveryPort)),
+            int(request.size()));
     }
 
     // The next count replies; an empty text stands for one that did not come.

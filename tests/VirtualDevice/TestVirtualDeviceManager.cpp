@@ -48,8 +48,13 @@ protected:
 
     static json Described(const std::string& id, const std::string& name)
     {
-        return {{"Channels", 64}, {"DisplayModel", "Virtual"}, {"ID", id},          {"Model", "Virtual"},
-                {"Name", name},   {"SupportPlayBack", 1},      {"Version", "0.0.0.0"}};
+        return {{"Channels", 64},
+                {"DisplayModel", "Virtual"},
+                {"ID", id},
+                {"Model", "Virtual"},
+                {"Name", name},
+                {"SupportPlayBack", 1},
+                {"Version", "0.0.0.0"}};
     }
 
     int mPort = -1;
@@ -75,7 +80,8 @@ TEST_F(ManagerTest, CurlCreatesListsRenamesAndDeletesDevices)
     EXPECT_EQ(first.size(), 20u);
     EXPECT_EQ(list, (json{{"Array", {Described(first, "Alpha"), Described(second, "Beta")}}}));
 
-    EXPECT_EQ(Curl(mPort, "/VirtualDevice/Rename", json{{"ID", first}, {"Name", "Gamma"}}.dump()).status, 200);
+    EXPECT_EQ(Curl(mPort, "/VirtualDevice/Rename", json{{"ID", first}, {"Name", "Gamma"}}.dump()).status,
+              200);
     EXPECT_EQ(List()["Array"][0], Described(first, "Gamma"));
     std::ifstream info(DeviceFolder(first) + "/Info");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(info), {}), R"({"Name":"Gamma"})");
@@ -99,7 +105,8 @@ TEST_F(ManagerTest, CurlCreatesListsRenamesAndDeletesDevices)
              {"Delete", {{"Name", first}}, InvalidParameter},
          }) {
         SCOPED_TRACE(std::string(refusal.operation) + " " + refusal.body.dump());
-        CurlAnswer answer = Curl(mPort, std::string("/VirtualDevice/") + refusal.operation, refusal.body.dump());
+        CurlAnswer answer =
+            Curl(mPort, std::string("/VirtualDevice/") + refusal.operation, refusal.body.dump());
         EXPECT_EQ(answer.status, 500);
         EXPECT_EQ(answer.body, refusal.answer);
     }
@@ -131,8 +138,8 @@ TEST_F(ManagerTest, ManagementFromAPeerThatIsNotLoopbackIsRefused)
 {
     const std::string create = json{{"Name", "Remote"}}.dump();
     for (const char* peer : {"192.0.2.7", "10.0.0.1", "", "128.0.0.1"}) {
-        for (const char* operation : {"List", "Create", "Delete", "Rename", "GetRecordPath", "SetRecordPath",
-                                      "EnableScanService"}) {
+        for (const char* operation :
+             {"List", "Create", "Delete", "Rename", "GetRecordPath", "SetRecordPath", "EnableScanService"}) {
             SCOPED_TRACE(std::string(peer) + " " + operation);
             WebReply reply;
             Route(std::string("/VirtualDevice/") + operation, create, peer, reply);
@@ -172,8 +179,8 @@ TEST_F(ManagerTest, PathsThatNameNoOperationOrDeviceAreAnsweredAsDesigned)
 TEST(ManagerLoading, FoldersWhoseNamesAreNoDeviceIdAreLeftAlone)
 {
     const std::string longName(65, 'L');
-    for (const std::string& id : {std::string("VIRTUAL0000000000002"), std::string("short"),
-                                  std::string("bad\x01name"), longName})
+    for (const std::string& id :
+         {std::string("VIRTUAL0000000000002"), std::string("short"), std::string("bad\x01name"), longName})
         WriteDeviceFolder(id, "Name of " + id.substr(0, 5));
     fs::create_directories(DeviceFolder("VIRTUAL0000000000003"));
     std::ofstream(DeviceFolder("RecordPath")) << R"({"RecordPath":"/srv/records"})";
@@ -202,8 +209,10 @@ TEST(ManagerRouting, ARequestWithoutIdGoesToTheDeviceThatIssuedItsToken)
     VirtualDeviceManager::Instance();
     auto login = [](const std::string& id) {
         WebReply reply;
-        Route("/Device/Login?ID=" + id, json{{"UserName", "admin"}, {"Password", AdminPassword::DigestOf("routing").StdString()}}.dump(),
-              "127.0.0.1", reply);
+        Route(
+            "/Device/Login?ID=" + id,
+            json{{"UserName", "admin"}, {"Password", AdminPassword::DigestOf("routing").StdString()}}.dump(),
+            "127.0.0.1", reply);
         return json::parse(reply.body, nullptr, false).value("Token", std::string());
     };
     const std::string first = login("VIRTUAL0000000000001");
