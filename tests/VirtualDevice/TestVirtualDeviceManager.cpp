@@ -4,7 +4,11 @@
 #include <app/VirtualDevice/VirtualDeviceManager.h>
 #include <app/VirtualDevice/WebServer.h>
 
+#include <corekit/JSocket.h>
+
 #include "ServiceHelpers.h"
+#include "WebClient.h"
+#include "support/ChildProcess.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +35,7 @@ protected:
     void SetUp() override
     {
         fs::remove_all(Environment::Instance()->VirtualDeviceFolder().StdString());
+        AdminPassword::Set(AdminPassword::DigestOf("manager test"));
         WebServer::Instance()->SetListenAddress("127.0.0.1");
         WebServer::Instance()->SetListenPort(0);
         VirtualDeviceManager::Instance()->SetDiscoveryPort(FreeUdpPort());
@@ -242,4 +247,55 @@ TEST(ManagerRouting, ARequestWithoutIdGoesToTheDeviceThatIssuedItsToken)
             EXPECT_EQ(json::parse(reply.body)["ID"], c.answeringId);
         }
     }
+}
+
+TEST_F(ManagerTest, ADeviceDeletedWithAnOpenMonitorIsNotCalledWhenItCloses)
+{
+    ASSERT_EQ(Curl(mPort, "/VirtualDevice/Create", R"({"Name":"Watched"})").status, 200);
+    const std::string id = List()["Array"][0]["ID"];
+    json login = {{"UserName", "admin"}, {"Password", AdminPassword::Digest().StdString()}};
+    const std::string token =
+        json::parse(Curl(mPort, "/Device/Login?ID=" + id, login.dump()).body, nullptr, false)
+            .value("Token", "");
+    ASSERT_EQ(token.size(), 16u);
+    WebSocketClient monitor(mPort, "/Device/StatusMonitor?ID=" + id + "&Token=" + token);
+    ASSERT_TRUE(monitor.IsOpen());
+
+    EXPECT_EQ(Curl(mPort, "/VirtualDevice/Delete", json{{"ID", id}}.dump()).status, 200);
+    EXPECT_TRUE(monitor.Close());
+    // The web thread has handled the close once a later request is answered.
+    EXPECT_EQ(List(), (json{{"Array", nullptr}}));
+    EXPECT_EQ(Curl(mPort, "/Device/GetDeviceInfo?ID=" + id + "&Token=" + token).body, NoDevice);
+}
+
+// The host program serves the devices it finds on disk, over HTTP and discovery.
+TEST(ManagerHost, TheHostProgramServesItsDevices)
+{
+    const std::string id = "VIRTUAL0000000000007";
+    WriteDeviceFolder(id, "Hosted");
+    const int discoveryPort = FreeUdpPort();
+    setenv("PARLON_SDK_ADDRESS", "127.0.0.1", 1);
+    setenv("PARLON_SDK_PORT", "0", 1);
+    setenv("PARLON_SDK_DISCOVERY_PORT", std::to_string(discoveryPort).c_str(), 1);
+    setenv("PARLON_VD_ADMIN_PASSWORD", "host test", 1);
+    ChildProcess host({VIRTUAL_DEVICE_HOST});
+    std::string line = host.ReadLine();
+    ASSERT_EQ(line.rfind("Port ", 0), 0u) << line;
+    const int port = std::stoi(line.substr(5));
+
+    json list = json::parse(Curl(port, "/VirtualDevice/List").body, nullptr, false);
+    EXPECT_EQ(list["Array"][0]["Name"], "Hosted");
+
+    JSocket probe;
+    ASSERT_TRUE(probe.Open(JSocket::UDP));
+    ASSERT_TRUE(probe.Bind(JSocketAddr("127.0.0.1", 0)));
+    ASSERT_TRUE(probe.SetRecvTimeout(20000));
+    ASSERT_EQ(probe.SendTo("Scan", 4, JSocketAddr("127.0.0.1", discoveryPort)), 4);
+    char reply[1024];
+    JSocketAddr sender;
+    int received = probe.RecvFrom(reply, int(sizeof reply), sender);
+    ASSERT_GT(received, 0);
+    json answer = json::parse(std::string(reply, size_t(received)), nullptr, false);
+    EXPECT_EQ(answer["ID"], id);
+    EXPECT_EQ(answer["Port"], port);
 }
