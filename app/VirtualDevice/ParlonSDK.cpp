@@ -1,5 +1,6 @@
 #include <app/VirtualDevice/Environment.h>
 #include <app/VirtualDevice/ParlonSDK.h>
+#include <app/VirtualDevice/VirtualDeviceManager.h>
 #include <app/VirtualDevice/WebServer.h>
 
 #include <cstdlib>
@@ -17,8 +18,7 @@ int ParlonSDK_Init()
     [[maybe_unused]] bool created = Environment::Instance()->CreateWorkDirectory();
     WebServer* server = WebServer::Instance();
     [[maybe_unused]] bool listening = server->Start(0);
-    // FIXME: the virtual device manager is created and started here, after
-    // the web server and before the hook below, once it exists.
+    [[maybe_unused]] bool responding = VirtualDeviceManager::Instance()->Start();
     // The service's objects die at process exit in the reverse order of their
     // creation, targets first. Registered after they exist, this hook runs
     // before any of them is destroyed, so the web thread is gone by then.
@@ -30,9 +30,9 @@ int ParlonSDK_Init()
 void ParlonSDK_Exit()
 {
     // NOTE: the web thread ends first: once it is gone no request can reach
-    // a target that is being taken down.
+    // a device that is being taken down.
     WebServer::Instance()->Stop();
-    // FIXME: the virtual device manager stops here, once it exists.
+    VirtualDeviceManager::Instance()->Stop();
 }
 
 } // namespace VirtualDevice

@@ -2,8 +2,10 @@
 // trying the service by hand. PARLON_SDK_ADDRESS and PARLON_SDK_PORT place
 // the web server (port 0: one the system chooses); without them it listens
 // on every interface on the first free port from 80 up.
+// PARLON_SDK_DISCOVERY_PORT moves the discovery responder off UDP port 6066.
 
 #include <app/VirtualDevice/ParlonSDK.h>
+#include <app/VirtualDevice/VirtualDeviceManager.h>
 #include <app/VirtualDevice/WebServer.h>
 
 #include <csignal>
@@ -34,6 +36,14 @@ int main()
             return 2;
         }
         WebServer::Instance()->SetListenPort(port);
+    }
+    if (const char* text = std::getenv("PARLON_SDK_DISCOVERY_PORT")) {
+        int port = 0;
+        if (!ReadPort(text, port) || port == 0) {
+            std::fprintf(stderr, "PARLON_SDK_DISCOVERY_PORT is not a port number: %s\n", text);
+            return 2;
+        }
+        VirtualDeviceManager::Instance()->SetDiscoveryPort(port);
     }
 
     // Blocked before the service's threads start, so that they inherit the

@@ -1,0 +1,65 @@
+#include "ServiceHelpers.h"
+
+#include <app/VirtualDevice/Environment.h>
+#include <app/VirtualDevice/WebServer.h>
+
+#include "support/ChildProcess.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+int FreeUdpPort()
+{
+    int handle = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    socklen_t size = sizeof address;
+    int port = -1;
+    if (bind(handle, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        getsockname(handle, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+        port = ntohs(address.sin_port);
+    close(handle);
+    return port;
+}
+
+std::string DeviceFolder(const std::string& id)
+{
+    return VirtualDevice::Environment::Instance()->VirtualDeviceFolder().StdString() + "/" + id;
+}
+
+void WriteDeviceFolder(const std::string& id, const std::string& name)
+{
+    std::filesystem::create_directories(DeviceFolder(id));
+    std::ofstream(DeviceFolder(id) + "/Info") << R"({"Name":")" << name << R"("})";
+}
+
+CurlAnswer Curl(int port, const std::string& target, const std::string& body)
+{
+    std::vector<std::string> arguments = {"curl", "-s", "--noproxy", "*", "-w", "\n%{http_code}\n"};
+    if (!body.empty())
+        arguments.insert(arguments.end(), {"--data-binary", body});
+    arguments.push_back("http://127.0.0.1:" + std::to_string(port) + target);
+    ChildProcess curl(arguments);
+    CurlAnswer answer;
+    answer.body = curl.ReadLine();
+    std::string status = curl.ReadLine();
+    answer.status = status.empty() ? 0 : std::stoi(status);
+    return answer;
+}
+
+void Route(const std::string& target, const std::string& body, const std::string& peer,
+           VirtualDevice::WebReply& reply)
+{
+    VirtualDevice::WebRequest request;
+    request.method = body.empty() ? "GET" : "POST";
+    request.target = target;
+    request.body = body;
+    request.peerAddress = peer;
+    VirtualDevice::WebServer::Instance()->HandleRequest(request, reply);
+}

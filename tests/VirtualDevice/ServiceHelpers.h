@@ -1,0 +1,30 @@
+#pragma once
+
+#include <app/VirtualDevice/WebRequest.h>
+
+#include <string>
+#include <vector>
+
+// Helpers for the tests that run the virtual-device service with its devices.
+
+// A UDP port that was free a moment ago, for the discovery responder.
+int FreeUdpPort();
+
+// A device folder as "Create" leaves it, written before the service loads it.
+void WriteDeviceFolder(const std::string& id, const std::string& name);
+std::string DeviceFolder(const std::string& id);
+
+struct CurlAnswer
+{
+    int status = 0;
+    std::string body;
+};
+
+// One request by the curl program on 127.0.0.1: a POST of the body when one is
+// given, else a GET.
+CurlAnswer Curl(int port, const std::string& target, const std::string& body = {});
+
+// Routes one request through the web server's routing seam, as if it came
+// from that peer.
+void Route(const std::string& target, const std::string& body, const std::string& peer,
+           VirtualDevice::WebReply& reply);

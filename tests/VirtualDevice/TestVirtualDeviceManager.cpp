@@ -1,0 +1,301 @@
+#include <app/VirtualDevice/AdminPassword.h>
+#include <app/VirtualDevice/Environment.h>
+#include <app/VirtualDevice/ParlonSDK.h>
+#include <app/VirtualDevice/VirtualDeviceManager.h>
+#include <app/VirtualDevice/WebServer.h>
+
+#include <corekit/JSocket.h>
+
+#include "ServiceHelpers.h"
+#include "WebClient.h"
+#include "support/ChildProcess.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace VirtualDevice;
+using json = nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string InvalidParameter = R"({"Error":["Invalid parameter", "无效参数", "無效參數"]})";
+const std::string PermissionDenied = R"({"Error":["Permission denied", "没有权限", "沒有權限"]})";
+const std::string NoDevice = R"({"Error":["Device does not exist", "设备不存在", "設備不存在"]})";
+
+// The whole service on loopback: the web server on a port the system picks and
+// the responder on a free UDP port, started through the entry point.
+class ManagerTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        fs::remove_all(Environment::Instance()->VirtualDeviceFolder().StdString());
+        AdminPassword::Set(AdminPassword::DigestOf("manager test"));
+        WebServer::Instance()->SetListenAddress("127.0.0.1");
+        WebServer::Instance()->SetListenPort(0);
+        VirtualDeviceManager::Instance()->SetDiscoveryPort(FreeUdpPort());
+        mPort = ParlonSDK_Init();
+        ASSERT_GT(mPort, 0);
+    }
+    void TearDown() override { ParlonSDK_Exit(); }
+
+    json List()
+    {
+        CurlAnswer answer = Curl(mPort, "/VirtualDevice/List");
+        EXPECT_EQ(answer.status, 200);
+        return json::parse(answer.body, nullptr, false);
+    }
+
+    static json Described(const std::string& id, const std::string& name)
+    {
+        return {{"Channels", 64},
+                {"DisplayModel", "Virtual"},
+                {"ID", id},
+                {"Model", "Virtual"},
+                {"Name", name},
+                {"SupportPlayBack", 1},
+                {"Version", "0.0.0.0"}};
+    }
+
+    int mPort = -1;
+};
+
+} // namespace
+
+// Two creations in one second get IDs of different seconds, so this test
+// waits up to a second for the second ID.
+TEST_F(ManagerTest, CurlCreatesListsRenamesAndDeletesDevices)
+{
+    EXPECT_EQ(List(), (json{{"Array", nullptr}}));
+    for (const char* name : {"Alpha", "Beta"}) {
+        CurlAnswer created = Curl(mPort, "/VirtualDevice/Create", json{{"Name", name}}.dump());
+        EXPECT_EQ(created.status, 200);
+        EXPECT_EQ(created.body, "");
+    }
+    json list = List();
+    ASSERT_EQ(list["Array"].size(), 2u);
+    std::string first = list["Array"][0]["ID"];
+    std::string second = list["Array"][1]["ID"];
+    EXPECT_LT(first, second);
+    EXPECT_EQ(first.size(), 20u);
+    EXPECT_EQ(list, (json{{"Array", {Described(first, "Alpha"), Described(second, "Beta")}}}));
+
+    EXPECT_EQ(Curl(mPort, "/VirtualDevice/Rename", json{{"ID", first}, {"Name", "Gamma"}}.dump()).status,
+              200);
+    EXPECT_EQ(List()["Array"][0], Described(first, "Gamma"));
+    std::ifstream info(DeviceFolder(first) + "/Info");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(info), {}), R"({"Name":"Gamma"})");
+
+    EXPECT_EQ(Curl(mPort, "/VirtualDevice/Delete", json{{"ID", second}}.dump()).status, 200);
+    EXPECT_EQ(List(), (json{{"Array", {Described(first, "Gamma")}}}));
+    EXPECT_FALSE(fs::exists(DeviceFolder(second)));
+
+    struct Refusal
+    {
+        const char* operation;
+        json body;
+        std::string answer;
+    };
+    for (const Refusal& refusal : std::initializer_list<Refusal>{
+             {"Delete", {{"ID", second}}, NoDevice},
+             {"Rename", {{"ID", second}, {"Name", "X"}}, NoDevice},
+             {"Create", {{"Name", 5}}, InvalidParameter},
+             {"Create", json::array({"Name"}), InvalidParameter},
+             {"Rename", {{"ID", first}}, InvalidParameter},
+             {"Delete", {{"Name", first}}, InvalidParameter},
+         }) {
+        SCOPED_TRACE(std::string(refusal.operation) + " " + refusal.body.dump());
+        CurlAnswer answer =
+            Curl(mPort, std::string("/VirtualDevice/") + refusal.operation, refusal.body.dump());
+        EXPECT_EQ(answer.status, 500);
+        EXPECT_EQ(answer.body, refusal.answer);
+    }
+    EXPECT_EQ(Curl(mPort, "/VirtualDevice/Create", "{\"Name\":").body, InvalidParameter);
+    EXPECT_EQ(List()["Array"].size(), 1u);
+}
+
+TEST_F(ManagerTest, RecordPathIsKeptInItsFile)
+{
+    EXPECT_EQ(Curl(mPort, "/VirtualDevice/GetRecordPath").body, R"({"Path":""})");
+    std::string folder = MakeTestFolder("records") + "/a/b";
+    const std::string answer = json{{"Path", folder}}.dump();
+    EXPECT_EQ(Curl(mPort, "/VirtualDevice/SetRecordPath", json{{"Path", folder}}.dump()).status, 200);
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_EQ(Curl(mPort, "/VirtualDevice/GetRecordPath").body, answer);
+    std::ifstream file(VirtualDeviceManager::Instance()->RecordPathFile().StdString());
+    const std::string content = json{{"RecordPath", folder}}.dump();
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), content);
+
+    // A folder below a file cannot be made; the path stays.
+    std::ofstream(MakeTestFolder("blocked") + "/file") << "x";
+    CurlAnswer refused =
+        Curl(mPort, "/VirtualDevice/SetRecordPath", json{{"Path", TestHome() + "/blocked/file/sub"}}.dump());
+    EXPECT_EQ(refused.body, InvalidParameter);
+    EXPECT_EQ(Curl(mPort, "/VirtualDevice/GetRecordPath").body, answer);
+}
+
+TEST_F(ManagerTest, ManagementFromAPeerThatIsNotLoopbackIsRefused)
+{
+    const std::string create = json{{"Name", "Remote"}}.dump();
+    for (const char* peer : {"192.0.2.7", "10.0.0.1", "", "128.0.0.1"}) {
+        for (const char* operation :
+             {"List", "Create", "Delete", "Rename", "GetRecordPath", "SetRecordPath", "EnableScanService"}) {
+            SCOPED_TRACE(std::string(peer) + " " + operation);
+            WebReply reply;
+            Route(std::string("/VirtualDevice/") + operation, create, peer, reply);
+            EXPECT_EQ(reply.status, 500);
+            EXPECT_EQ(reply.body, PermissionDenied);
+        }
+    }
+    WebReply reply;
+    Route("/VirtualDevice/List", {}, "127.0.0.2", reply);
+    EXPECT_EQ(reply.body, R"({"Array":null})");
+}
+
+TEST_F(ManagerTest, PathsThatNameNoOperationOrDeviceAreAnsweredAsDesigned)
+{
+    struct Case
+    {
+        const char* target;
+        int status;
+        std::string body;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"/VirtualDevice/Foo", 404, ""},
+             {"/VirtualDevice", 404, ""},
+             {"/Device/GetDeviceInfo", 500, InvalidParameter},
+             {"/Device/GetDeviceInfo?ID=VIRTUAL0000000000001", 500, NoDevice},
+         }) {
+        SCOPED_TRACE(c.target);
+        WebReply reply;
+        Route(c.target, {}, "127.0.0.1", reply);
+        EXPECT_EQ(reply.status, c.status);
+        if (c.status != 404) {
+            EXPECT_EQ(reply.body, c.body);
+        }
+    }
+}
+
+TEST(ManagerLoading, FoldersWhoseNamesAreNoDeviceIdAreLeftAlone)
+{
+    const std::string longName(65, 'L');
+    for (const std::string& id :
+         {std::string("VIRTUAL0000000000002"), std::string("short"), std::string("bad\x01name"), longName})
+        WriteDeviceFolder(id, "Name of " + id.substr(0, 5));
+    fs::create_directories(DeviceFolder("VIRTUAL0000000000003"));
+    std::ofstream(DeviceFolder("RecordPath")) << R"({"RecordPath":"/srv/records"})";
+
+    VirtualDeviceManager::Instance();
+    WebReply list;
+    Route("/VirtualDevice/List", {}, "127.0.0.1", list);
+    json devices = json::parse(list.body)["Array"];
+    ASSERT_EQ(devices.size(), 2u);
+    EXPECT_EQ(devices[0]["ID"], "VIRTUAL0000000000002");
+    EXPECT_EQ(devices[1]["ID"], "short");
+    EXPECT_EQ(devices[1]["Name"], "Name of short");
+    for (const std::string& id : {std::string("bad\x01name"), longName, std::string("RecordPath")})
+        EXPECT_FALSE(fs::exists(DeviceFolder(id) + "/UserManager")) << id;
+
+    WebReply path;
+    Route("/VirtualDevice/GetRecordPath", {}, "127.0.0.1", path);
+    EXPECT_EQ(path.body, R"({"Path":"/srv/records"})");
+}
+
+TEST(ManagerRouting, ARequestWithoutIdGoesToTheDeviceThatIssuedItsToken)
+{
+    AdminPassword::Set(AdminPassword::DigestOf("routing"));
+    for (const char* id : {"VIRTUAL0000000000001", "VIRTUAL0000000000002"})
+        WriteDeviceFolder(id, "Routed");
+    VirtualDeviceManager::Instance();
+    auto login = [](const std::string& id) {
+        WebReply reply;
+        Route(
+            "/Device/Login?ID=" + id,
+            json{{"UserName", "admin"}, {"Password", AdminPassword::DigestOf("routing").StdString()}}.dump(),
+            "127.0.0.1", reply);
+        return json::parse(reply.body, nullptr, false).value("Token", std::string());
+    };
+    const std::string first = login("VIRTUAL0000000000001");
+    const std::string second = login("VIRTUAL0000000000002");
+    ASSERT_EQ(first.size(), 16u);
+    ASSERT_EQ(second.size(), 16u);
+
+    struct Case
+    {
+        std::string query;
+        std::string answeringId; // empty: not logged in
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"Token=" + second, "VIRTUAL0000000000002"},
+             {"Token=" + first, "VIRTUAL0000000000001"},
+             {"ID=VIRTUAL0000000000002&Token=" + second, "VIRTUAL0000000000002"},
+             {"ID=VIRTUAL0000000000001&Token=" + second, ""},
+             {"Token=0123456789ABCDEF", ""},
+         }) {
+        SCOPED_TRACE(c.query);
+        WebReply reply;
+        Route("/Device/GetDeviceInfo?" + c.query, {}, "127.0.0.1", reply);
+        if (c.answeringId.empty()) {
+            EXPECT_EQ(reply.body, R"({"Error":["Not logged in", "未登录", "未登錄"]})");
+        } else {
+            EXPECT_EQ(reply.status, 200);
+            EXPECT_EQ(json::parse(reply.body)["ID"], c.answeringId);
+        }
+    }
+}
+
+TEST_F(ManagerTest, ADeviceDeletedWithAnOpenMonitorIsNotCalledWhenItCloses)
+{
+    ASSERT_EQ(Curl(mPort, "/VirtualDevice/Create", R"({"Name":"Watched"})").status, 200);
+    const std::string id = List()["Array"][0]["ID"];
+    json login = {{"UserName", "admin"}, {"Password", AdminPassword::Digest().StdString()}};
+    const std::string token =
+        json::parse(Curl(mPort, "/Device/Login?ID=" + id, login.dump()).body, nullptr, false)
+            .value("Token", "");
+    ASSERT_EQ(token.size(), 16u);
+    WebSocketClient monitor(mPort, "/Device/StatusMonitor?ID=" + id + "&Token=" + token);
+    ASSERT_TRUE(monitor.IsOpen());
+
+    EXPECT_EQ(Curl(mPort, "/VirtualDevice/Delete", json{{"ID", id}}.dump()).status, 200);
+    EXPECT_TRUE(monitor.Close());
+    // The web thread has handled the close once a later request is answered.
+    EXPECT_EQ(List(), (json{{"Array", nullptr}}));
+    EXPECT_EQ(Curl(mPort, "/Device/GetDeviceInfo?ID=" + id + "&Token=" + token).body, NoDevice);
+}
+
+// The host program serves the devices it finds on disk, over HTTP and discovery.
+TEST(ManagerHost, TheHostProgramServesItsDevices)
+{
+    const std::string id = "VIRTUAL0000000000007";
+    WriteDeviceFolder(id, "Hosted");
+    const int discoveryPort = FreeUdpPort();
+    setenv("PARLON_SDK_ADDRESS", "127.0.0.1", 1);
+    setenv("PARLON_SDK_PORT", "0", 1);
+    setenv("PARLON_SDK_DISCOVERY_PORT", std::to_string(discoveryPort).c_str(), 1);
+    setenv("PARLON_VD_ADMIN_PASSWORD", "host test", 1);
+    ChildProcess host({VIRTUAL_DEVICE_HOST});
+    std::string line = host.ReadLine();
+    ASSERT_EQ(line.rfind("Port ", 0), 0u) << line;
+    const int port = std::stoi(line.substr(5));
+
+    json list = json::parse(Curl(port, "/VirtualDevice/List").body, nullptr, false);
+    EXPECT_EQ(list["Array"][0]["Name"], "Hosted");
+
+    JSocket probe;
+    ASSERT_TRUE(probe.Open(JSocket::UDP));
+    ASSERT_TRUE(probe.Bind(JSocketAddr("127.0.0.1", 0)));
+    ASSERT_TRUE(probe.SetRecvTimeout(20000));
+    ASSERT_EQ(probe.SendTo("Scan", 4, JSocketAddr("127.0.0.1", discoveryPort)), 4);
+    char reply[1024];
+    JSocketAddr sender;
+    int received = probe.RecvFrom(reply, int(sizeof reply), sender);
+    ASSERT_GT(received, 0);
+    json answer = json::parse(std::string(reply, size_t(received)), nullptr, false);
+    EXPECT_EQ(answer["ID"], id);
+    EXPECT_EQ(answer["Port"], port);
+}
