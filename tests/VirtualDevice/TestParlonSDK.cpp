@@ -1,8 +1,10 @@
 #include <app/VirtualDevice/Environment.h>
 #include <app/VirtualDevice/ParlonSDK.h>
+#include <app/VirtualDevice/VirtualDeviceManager.h>
 #include <app/VirtualDevice/WebConnection.h>
 #include <app/VirtualDevice/WebServer.h>
 
+#include "ServiceHelpers.h"
 #include "WaitFor.h"
 #include "WebClient.h"
 
@@ -111,6 +113,8 @@ TEST(ParlonSDK, InitStartsOnceAndExitReturnsWithClientsConnected)
     server->SetListenAddress("127.0.0.1");
     server->SetListenPort(0);
     server->RegisterInterface("Socket", &target);
+    // Discovery answers on a private port, never on the network's 6066.
+    VirtualDeviceManager::Instance()->SetDiscoveryPort(FreeUdpPort());
 
     int port = ParlonSDK_Init();
     ASSERT_GT(port, 0);
@@ -145,7 +149,8 @@ TEST(ParlonSDK, InitStartsOnceAndExitReturnsWithClientsConnected)
 TEST(ParlonSDK, HostProgramServesUntilTerminated)
 {
     for (int signal : {SIGTERM, SIGINT}) {
-        HostProcess host({"PARLON_SDK_ADDRESS=127.0.0.1", "PARLON_SDK_PORT=0"});
+        HostProcess host({"PARLON_SDK_ADDRESS=127.0.0.1", "PARLON_SDK_PORT=0",
+                          "PARLON_SDK_DISCOVERY_PORT=" + std::to_string(FreeUdpPort())});
         std::string line = host.ReadLine();
         ASSERT_EQ(line.rfind("Port ", 0), 0u) << line;
         int port = std::stoi(line.substr(5));
@@ -160,6 +165,7 @@ TEST(ParlonSDK, HostProgramServesUntilTerminated)
 
 TEST(ParlonSDK, HostProgramRefusesABadPort)
 {
-    HostProcess host({"PARLON_SDK_PORT=eighty"});
+    HostProcess host({"PARLON_SDK_PORT=eighty",
+                      "PARLON_SDK_DISCOVERY_PORT=" + std::to_string(FreeUdpPort())});
     EXPECT_EQ(host.Terminate(0), 2);
 }
