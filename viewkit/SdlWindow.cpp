@@ -281,6 +281,14 @@ void SdlWindow::SetParent(PlatformWindow* parent)
         SDL_SetWindowModalFor(mWindow, mParent->mWindow);
 }
 
+void SdlWindow::SetTextInputRect(const JRect& rect)
+{
+    // SDL hands the rectangle to the input method of the focused window.
+    SDL_Rect physical{ToPhysical(rect.left), ToPhysical(rect.top), std::max(1, ToPhysical(rect.Width())),
+                      std::max(1, ToPhysical(rect.Height()))};
+    SDL_SetTextInputRect(&physical);
+}
+
 void SdlWindow::ForgetParent(SdlWindow* parent)
 {
     if (mParent == parent)
