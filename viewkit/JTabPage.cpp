@@ -3,15 +3,18 @@
 
 JTabPage::JTabPage(TabButtonMode mode) : JContainer(nullptr)
 {
-    if (mode == WithTabButton)
+    if (mode == WithTabButton) {
         mTabButton = new JImageButton(nullptr);
+        mTabButtonAlive = mTabButton->SlotToken();
+    }
     SetVisible(false);
 }
 
 JTabPage::~JTabPage()
 {
-    // A button placed into a tab bar belongs to the bar.
-    if (mTabButton != nullptr && mTabButton->Parent() == nullptr)
+    // A button placed into a tab bar belongs to the bar, which may be gone
+    // already when the control deletes its children.
+    if (mTabButton != nullptr && !mTabButtonAlive.expired() && mTabButton->Parent() == nullptr)
         delete mTabButton;
 }
 

@@ -3,6 +3,8 @@
 #include <viewkit/JContainer.h>
 #include <viewkit/JImage.h>
 
+#include <memory>
+
 class JImageButton;
 
 // One page of a tab control, with the tab button that selects it and the
@@ -41,6 +43,7 @@ private:
     int State() const { return Selected() ? 1 : 0; }
 
     JImageButton* mTabButton = nullptr;
+    std::weak_ptr<const void> mTabButtonAlive;
     JImage mTabButtonImage[2];
     JColor mTabButtonBackColor[2] = {0, 0};
     JColor mTabButtonForeColor[2] = {0, 0};

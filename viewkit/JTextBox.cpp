@@ -294,8 +294,9 @@ void JTextBox::Paste()
 {
     DeleteSelectedText();
     // One line: line breaks and tabs from the clipboard are dropped.
+    const JString pasted = JClipBoard::Text();
     std::string line;
-    for (char byte : JClipBoard::Text().StdString()) {
+    for (char byte : pasted.StdString()) {
         if (static_cast<unsigned char>(byte) >= 0x20 && byte != 0x7F)
             line.push_back(byte);
     }
