@@ -105,14 +105,12 @@ void JWidget::HandleWindowEvent(JWindowEvent* event)
 
 void JWidget::GetPaintBuffer(JPaintBuffer* buffer)
 {
+    // The paint clip is already in this widget's coordinates: the loop sets it
+    // for each widget it paints.
     mWindow->GetPaintBuffer(buffer);
     for (const JWidget* w = this; w && !w->OwnsWindow(); w = w->ParentWidget()) {
         buffer->mOrigin.x += w->mGeometry.left;
         buffer->mOrigin.y += w->mGeometry.top;
-        buffer->mClip.left -= w->mGeometry.left;
-        buffer->mClip.right -= w->mGeometry.left;
-        buffer->mClip.top -= w->mGeometry.top;
-        buffer->mClip.bottom -= w->mGeometry.top;
     }
 }
 

@@ -32,6 +32,11 @@ JPoint Platform::GetCursorPos()
     return Backend()->GetCursorPos();
 }
 
+JRect Platform::GetWorkArea(JPoint point)
+{
+    return Backend()->GetWorkArea(point);
+}
+
 void Platform::SetCursor(CursorShape shape)
 {
     Backend()->SetCursor(shape);

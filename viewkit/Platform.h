@@ -29,6 +29,9 @@ public:
     static bool EventLoop();
     // Screen pixels.
     static JPoint GetCursorPos();
+    // The usable area (without task bars) of the display that holds the point,
+    // in screen pixels; empty when unknown.
+    static JRect GetWorkArea(JPoint point);
     static void SetCursor(CursorShape shape);
     // JModifierShift, JModifierCtrl, JModifierAlt.
     static int GetKeyboardModifiers();

@@ -19,6 +19,7 @@ public:
     // Dispatches native input until a tick (true) or the quit (false).
     virtual bool EventLoop() = 0;
     virtual JPoint GetCursorPos() = 0;
+    virtual JRect GetWorkArea(JPoint point) = 0;
     virtual void SetCursor(int shape) = 0;
     virtual int GetKeyboardModifiers() = 0;
     virtual PlatformClipBoard* ClipBoard() = 0;

@@ -118,6 +118,15 @@ JPoint SdlPlatform::GetCursorPos()
     return {x, y};
 }
 
+JRect SdlPlatform::GetWorkArea(JPoint point)
+{
+    SDL_Point at{point.x, point.y};
+    SDL_Rect area;
+    if (SDL_GetDisplayUsableBounds(std::max(0, SDL_GetPointDisplayIndex(&at)), &area) != 0)
+        return {};
+    return {area.x, area.y, area.x + area.w - 1, area.y + area.h - 1};
+}
+
 void SdlPlatform::SetCursor(int shape)
 {
     if (!StartVideo() || shape < 0 || shape > 1)

@@ -22,6 +22,7 @@ public:
     void Fini() override;
     bool EventLoop() override;
     JPoint GetCursorPos() override;
+    JRect GetWorkArea(JPoint point) override;
     void SetCursor(int shape) override;
     int GetKeyboardModifiers() override;
     PlatformClipBoard* ClipBoard() override;

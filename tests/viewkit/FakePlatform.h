@@ -88,6 +88,7 @@ public:
     void Fini() override { mStarted = false; }
     bool EventLoop() override;
     JPoint GetCursorPos() override { return mCursorPos; }
+    JRect GetWorkArea(JPoint) override { return mWorkArea; }
     void SetCursor(int shape) override { mCursor = shape; }
     int GetKeyboardModifiers() override { return mModifiers; }
     PlatformClipBoard* ClipBoard() override { return &mClipBoard; }
@@ -108,6 +109,7 @@ public:
     bool mWatchdogFired = false;
     bool mStarted = false;
     JPoint mCursorPos;
+    JRect mWorkArea{0, 0, 1919, 1039};
     int mCursor = 0;
     int mModifiers = 0;
     FakeClipBoard mClipBoard;

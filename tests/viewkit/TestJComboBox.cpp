@@ -1,0 +1,313 @@
+#include "FakeInput.h"
+
+#include <corekit/JVector.h>
+#include <viewkit/JComboBox.h>
+#include <viewkit/JScrollBar.h>
+#include <viewkit/JScrollContainer.h>
+
+namespace {
+JVector<JString> Texts(int count)
+{
+    JVector<JString> texts;
+    for (int index = 0; index < count; ++index)
+        texts.Append(JString::Format("Item %d", index));
+    return texts;
+}
+
+class ComboBoxTest : public FakeInputTest
+{
+protected:
+    void SetUp() override
+    {
+        mWindow.SetWindowFlags(JWindowFlagWindow);
+        mWindow.SetGeometry({200, 100, 599, 399});
+        mWindow.SetVisible(true);
+        mCombo = new JComboBox(&mWindow);
+        mCombo->SetGeometry({20, 30, 139, 54});
+        mCombo->SetBorder({1, 1, 1, 1});
+        mCombo->mSelectedIndexChanged.Connect([this](int index) {
+            // A choice closes the list before it is reported.
+            EXPECT_FALSE(Popup()->Visible(false));
+            mEmitted.Append(index);
+        });
+    }
+
+    JScrollContainer* Popup() const { return mCombo->DropDown(); }
+    // Posted relayouts done and windows repainted.
+    void Settle()
+    {
+        mFake.Tick(2);
+        mFake.PostQuit();
+        JApplication::Exec(&mWindow);
+    }
+    // The popup's layout is posted when it shows, and done at the next tick.
+    void Open()
+    {
+        Click(&mWindow, {50, 40});
+        ASSERT_TRUE(Popup()->Visible(false));
+        Settle();
+    }
+    // A point of the list content, given to the popup's window as the pointer
+    // over it would be.
+    JPoint InPopup(int x, int y) const
+    {
+        JWidget* content = mCombo->DropDownContent();
+        JPoint global = content->MapToGlobal({x, y});
+        return Popup()->MapFromGlobal(global);
+    }
+
+    JWidget mWindow;
+    JComboBox* mCombo = nullptr;
+    JVector<int> mEmitted;
+};
+} // namespace
+
+TEST_F(ComboBoxTest, ClickOnABoxWithoutItemsOpensNothing)
+{
+    EXPECT_TRUE(Native(Popup())->mPopup);
+    Click(&mWindow, {50, 40});
+    EXPECT_FALSE(Popup()->Visible(false));
+    EXPECT_EQ(JApplication::CapturedWidget(), nullptr);
+}
+
+// The popup lies on the box's bottom border, as wide as the box, as high as
+// the list plus the box's borders, at most 200.
+TEST_F(ComboBoxTest, PopupHeights)
+{
+    struct Case
+    {
+        int items;
+        int itemHeight;
+        int contentHeight;
+        int popupHeight;
+    };
+    const Case cases[] = {{10, 20, 210, 200}, {3, 20, 70, 72}, {1, 30, 40, 42}, {9, 21, 199, 200}};
+    for (const Case& c : cases) {
+        mCombo->SetItems(Texts(c.items));
+        mCombo->SetItemHeight(c.itemHeight);
+        EXPECT_EQ(mCombo->DropDownContent()->Height(), c.contentHeight) << c.items;
+        Open();
+        EXPECT_EQ(Popup()->Geometry(), (JRect{220, 154, 339, 154 + c.popupHeight - 1})) << c.items;
+        EXPECT_EQ(Native(Popup())->mGeometry, Popup()->Geometry());
+        EXPECT_TRUE(Native(Popup())->mShown);
+        EXPECT_EQ(JApplication::CapturedWidget(), Popup());
+        EXPECT_EQ(Popup()->BackColor(), mCombo->BackColor());
+        // A second click anywhere closes it: the popup holds the mouse.
+        Click(&mWindow, {50, 40});
+        EXPECT_FALSE(Popup()->Visible(false));
+        EXPECT_EQ(JApplication::CapturedWidget(), nullptr);
+    }
+    EXPECT_TRUE(mEmitted.IsEmpty());
+    // A height of 0 or less is ignored: rows are found by dividing by it.
+    mCombo->SetItemHeight(0);
+    mCombo->SetItemHeight(-5);
+    EXPECT_EQ(mCombo->ItemHeight(), 21);
+    EXPECT_EQ(Popup()->VerticalScrollBar()->SingleStep(), 21);
+}
+
+// Row i spans 5 + 20i to 20 more; the 5-pixel top margin counts as row 0 and
+// below the last row the hovered row stays as it was.
+TEST_F(ComboBoxTest, RowHitTests)
+{
+    mCombo->SetItems(Texts(3));
+    Open();
+    struct Case
+    {
+        int y;
+        int hover;
+    };
+    const Case cases[] = {{3, 0}, {25, 1}, {0, 0}, {44, 1}, {45, 2}, {64, 2}, {66, 2}, {24, 0}, {69, 0}};
+    for (const Case& c : cases) {
+        Move(Popup(), InPopup(30, c.y));
+        EXPECT_EQ(mCombo->HoverIndex(), c.hover) << c.y;
+    }
+    // Leaving the list clears the row; opening again starts with none.
+    Move(Popup(), {-20, -20});
+    EXPECT_EQ(mCombo->HoverIndex(), -1);
+    Move(Popup(), InPopup(30, 30));
+    Click(&mWindow, {50, 40});
+    Open();
+    EXPECT_EQ(mCombo->HoverIndex(), -1);
+}
+
+TEST_F(ComboBoxTest, ClickingARowClosesTheListThenSelects)
+{
+    mCombo->SetItems(Texts(3));
+    Open();
+    Move(Popup(), InPopup(30, 30));
+    Click(Popup(), InPopup(30, 30), JMouseButtonRight);
+    EXPECT_TRUE(Popup()->Visible(false));
+    Click(Popup(), InPopup(30, 30));
+    EXPECT_FALSE(Popup()->Visible(false));
+    EXPECT_EQ(JApplication::CapturedWidget(), nullptr);
+    EXPECT_EQ(mCombo->SelectedIndex(), 1);
+    EXPECT_EQ(mCombo->SelectedText(), "Item 1");
+    // The entry already selected closes the list and emits nothing.
+    Open();
+    Move(Popup(), InPopup(30, 40));
+    Click(Popup(), InPopup(30, 40));
+    EXPECT_FALSE(Popup()->Visible(false));
+    EXPECT_EQ(mEmitted, (JVector<int>{1}));
+}
+
+TEST_F(ComboBoxTest, PressOutsideOrLostActivationClosesWithoutChoosing)
+{
+    mCombo->SetItems(Texts(3));
+    Open();
+    Move(Popup(), InPopup(30, 30));
+    Press(&mWindow, {300, 250});
+    EXPECT_FALSE(Popup()->Visible(false));
+    EXPECT_EQ(JApplication::CapturedWidget(), nullptr);
+    Release(&mWindow, {300, 250});
+
+    Open();
+    Move(Popup(), InPopup(30, 30));
+    Deactivate(Popup());
+    EXPECT_FALSE(Popup()->Visible(false));
+    EXPECT_FALSE(Native(Popup())->mShown);
+    EXPECT_EQ(JApplication::CapturedWidget(), nullptr);
+    EXPECT_TRUE(mEmitted.IsEmpty());
+    EXPECT_EQ(mCombo->SelectedIndex(), -1);
+}
+
+TEST_F(ComboBoxTest, WheelScrollsALongListOnly)
+{
+    mCombo->SetItems(Texts(20));
+    Open();
+    JScrollBar* bar = Popup()->VerticalScrollBar();
+    ASSERT_TRUE(bar->Visible(false));
+    EXPECT_EQ(bar->Maximum(), 410 - 198);
+    Wheel(Popup(), InPopup(30, 30), -1);
+    EXPECT_GT(bar->Value(), 0);
+    int scrolled = bar->Value();
+    EXPECT_EQ(mCombo->DropDownContent()->Geometry().top, -scrolled);
+    Click(&mWindow, {50, 40});
+
+    mCombo->SetItems(Texts(3));
+    Open();
+    EXPECT_FALSE(bar->Visible(false));
+    Wheel(Popup(), InPopup(30, 30), -1);
+    EXPECT_TRUE(Popup()->Visible(false));
+}
+
+TEST_F(ComboBoxTest, SelectionByTheProgram)
+{
+    mCombo->SetItems(Texts(5));
+    mCombo->SetSelectedIndex(5);
+    EXPECT_EQ(mCombo->SelectedIndex(), -1);
+    mCombo->SetSelectedIndex(-7);
+    EXPECT_EQ(mCombo->SelectedIndex(), -7);
+    EXPECT_EQ(mCombo->SelectedText(), "");
+    mCombo->SetSelectedIndex(-1);
+    mCombo->SetSelectedIndex(2);
+    mCombo->SetSelectedIndex(2);
+    EXPECT_EQ(mEmitted, (JVector<int>{-7, -1, 2}));
+}
+
+TEST_F(ComboBoxTest, ListOperationsNeverShiftTheSelection)
+{
+    struct Case
+    {
+        const char* name;
+        int selected;
+        std::function<void(JComboBox*)> operation;
+        int selectedAfter;
+        JString textAfter;
+        JVector<int> emitted;
+    };
+    const Case cases[] = {
+        {"remove selected", 2, [](JComboBox* c) { c->RemoveItem(2); }, -1, "", {-1}},
+        {"remove before", 2, [](JComboBox* c) { c->RemoveItem(0); }, 2, "Item 3", {}},
+        {"remove last", 4, [](JComboBox* c) { c->RemoveItem(3); }, 4, "", {}},
+        {"remove out of range", 1, [](JComboBox* c) { c->RemoveItem(5); }, 1, "Item 1", {}},
+        {"insert before", 2, [](JComboBox* c) { c->InsertItem(0, "New"); }, 2, "Item 1", {}},
+        {"insert at", 2, [](JComboBox* c) { c->InsertItem(2, "New"); }, 2, "New", {}},
+        {"append by insert", 2, [](JComboBox* c) { c->InsertItem(5, "New"); }, 2, "Item 2", {}},
+        {"insert past the end", 2, [](JComboBox* c) { c->InsertItem(6, "New"); }, 2, "Item 2", {}},
+        {"rename", 2, [](JComboBox* c) { c->SetItemText(2, "Two"); }, 2, "Two", {}},
+        {"fewer items", 3, [](JComboBox* c) { c->SetItems(Texts(2)); }, 3, "", {}},
+        {"clear", 3, [](JComboBox* c) { c->Clear(); }, -1, "", {-1}},
+        {"clear without selection", -1, [](JComboBox* c) { c->Clear(); }, -1, "", {}},
+    };
+    for (const Case& c : cases) {
+        mCombo->SetItems(Texts(5));
+        mCombo->SetSelectedIndex(c.selected);
+        mEmitted.Clear();
+        c.operation(mCombo);
+        EXPECT_EQ(mCombo->SelectedIndex(), c.selectedAfter) << c.name;
+        EXPECT_EQ(mCombo->SelectedText(), c.textAfter) << c.name;
+        EXPECT_EQ(mEmitted, c.emitted) << c.name;
+    }
+    // An empty box with a selection of 3 left by SetItems: Clear changes nothing.
+    mCombo->SetItems(Texts(5));
+    mCombo->SetSelectedIndex(3);
+    mCombo->SetItems({});
+    mEmitted.Clear();
+    mCombo->Clear();
+    EXPECT_EQ(mCombo->SelectedIndex(), 3);
+    EXPECT_TRUE(mEmitted.IsEmpty());
+    // A later valid selection works normally.
+    mCombo->AddItem("Only");
+    mCombo->SetSelectedIndex(0);
+    EXPECT_EQ(mCombo->SelectedText(), "Only");
+    EXPECT_EQ(mEmitted, (JVector<int>{0}));
+}
+
+TEST_F(ComboBoxTest, ArrowIsBlackOrGreyUntilColoured)
+{
+    auto arrowHas = [&](uint32_t colour) {
+        mWindow.RequestUpdate(mWindow.LocalRect(), true);
+        // The arrow's 11 x 9 cell, in window coordinates.
+        int left = 20 + 119 - 1 - 18;
+        int top = 30 + (24 - 8) / 2;
+        for (int y = top; y < top + 9; ++y)
+            for (int x = left; x < left + 11; ++x)
+                if (Native(&mWindow)->mFrameBuffer[y * 400 + x] == colour)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(arrowHas(0xFF000000));
+    mCombo->SetEnabled(false);
+    EXPECT_TRUE(arrowHas(0xFF808080));
+    mCombo->SetDropDownArrowColorDisabled(0xFF00FF00);
+    EXPECT_TRUE(arrowHas(0xFF00FF00));
+    mCombo->SetEnabled(true);
+    mCombo->SetDropDownArrowColorNormal(0xFFFF0000);
+    EXPECT_TRUE(arrowHas(0xFFFF0000));
+}
+
+TEST_F(ComboBoxTest, HoveringBorderOnlyWhileTheListIsClosed)
+{
+    mCombo->SetItems(Texts(2));
+    mCombo->SetBorderColor(0xFF0000FF);
+    mCombo->SetBorderColorHovering(0xFFFF0000);
+    auto border = [&] {
+        mWindow.RequestUpdate(mWindow.LocalRect(), true);
+        return Native(&mWindow)->mFrameBuffer[30 * 400 + 60];
+    };
+    EXPECT_EQ(border(), 0xFF0000FFu);
+    Move(&mWindow, {50, 40});
+    EXPECT_EQ(border(), 0xFFFF0000u);
+    Open();
+    EXPECT_EQ(border(), 0xFF0000FFu);
+}
+
+TEST_F(ComboBoxTest, PaintsTheHoveredRow)
+{
+    mCombo->SetItems(Texts(3));
+    mCombo->SetItemBackColorHovering(0xFF00FF00);
+    Open();
+    Move(Popup(), InPopup(30, 30));
+    Settle();
+    auto pixel = [&](int x, int y) {
+        JPoint at = InPopup(x, y);
+        return Native(Popup())->mFrameBuffer[at.y * Popup()->Width() + at.x];
+    };
+    int right = mCombo->DropDownContent()->Width() - 1;
+    EXPECT_EQ(pixel(5, 25), 0xFF00FF00u);
+    EXPECT_EQ(pixel(right - 5, 44), 0xFF00FF00u);
+    EXPECT_EQ(pixel(4, 25), 0xFFFFFFFFu);
+    EXPECT_EQ(pixel(right - 4, 44), 0xFFFFFFFFu);
+    EXPECT_EQ(pixel(20, 24), 0xFFFFFFFFu);
+    EXPECT_EQ(pixel(20, 45), 0xFFFFFFFFu);
+}

@@ -1,0 +1,301 @@
+#include <viewkit/JApplication.h>
+#include <viewkit/JComboBox.h>
+#include <viewkit/JFontMetrics.h>
+#include <viewkit/JPainter.h>
+#include <viewkit/JScrollBar.h>
+#include <viewkit/JScrollContainer.h>
+#include <viewkit/Resources.h>
+
+#include <algorithm>
+
+using viewkit::Resources;
+
+JComboBox::JComboBox(JWidget* parent) : JWidget(parent)
+{
+    SetBackColor(0xFFFFFFFF);
+    mDropDown = new JScrollContainer(this);
+    mDropDown->SetVisible(false);
+    mDropDown->SetWindowFlags(JWindowFlagPopup);
+    mDropDown->SetBorder({1, 1, 1, 1});
+    auto* content = new JWidget;
+    mDropDown->SetScrollableContent(content);
+    content->InstallEventFilter(this);
+    mDropDown->InstallEventFilter(this);
+    for (JScrollBar* bar : {mDropDown->VerticalScrollBar(), mDropDown->HorizontalScrollBar()}) {
+        bar->SetSliderColor(0xFF0000FF);
+        bar->SetSliderColorHover(0xFF0000FF);
+    }
+}
+
+JComboBox::~JComboBox()
+{
+    // The popup is deleted with the children, after this part of the object.
+    DropDownContent()->RemoveEventFilter(this);
+    mDropDown->RemoveEventFilter(this);
+}
+
+JWidget* JComboBox::DropDownContent() const
+{
+    return mDropDown->ScrollableContent();
+}
+
+void JComboBox::ComputeItemsContentSize()
+{
+    JFontMetrics metrics(Font());
+    int widest = 0;
+    for (const JString& text : mItems) {
+        JRect bounds = metrics.BoundingRect(text, true);
+        widest = std::max(widest, bounds.right - bounds.left + 1);
+    }
+    JWidget* content = DropDownContent();
+    content->SetMinimumSize({20 + widest, mItems.Size() * mItemHeight + 10});
+    const JRect& at = content->Geometry();
+    // Clamped to the minimum size: exactly the list's size.
+    content->SetGeometry({at.left, at.top, at.left - 1, at.top - 1});
+}
+
+void JComboBox::AddItem(const JString& text)
+{
+    mItems.Append(text);
+    ComputeItemsContentSize();
+}
+
+void JComboBox::InsertItem(int index, const JString& text)
+{
+    if (index < 0 || index > mItems.Size())
+        return;
+    mItems.Insert(index, text);
+    ComputeItemsContentSize();
+    if (index == mSelectedIndex)
+        Repaint();
+}
+
+void JComboBox::RemoveItem(int index)
+{
+    if (!ValidIndex(index))
+        return;
+    mItems.Erase(index);
+    ComputeItemsContentSize();
+    if (index == mSelectedIndex)
+        SetSelectedIndex(-1);
+}
+
+void JComboBox::SetItemText(int index, const JString& text)
+{
+    if (!ValidIndex(index))
+        return;
+    mItems[index] = text;
+    ComputeItemsContentSize();
+    if (index == mSelectedIndex)
+        Repaint();
+}
+
+void JComboBox::SetItems(const JVector<JString>& items)
+{
+    mItems = items;
+    ComputeItemsContentSize();
+}
+
+void JComboBox::Clear()
+{
+    if (mItems.IsEmpty())
+        return;
+    mItems.Clear();
+    ComputeItemsContentSize();
+    if (mSelectedIndex == -1)
+        return;
+    mSelectedIndex = -1;
+    Repaint();
+    mSelectedIndexChanged(-1);
+}
+
+void JComboBox::SetSelectedIndex(int index)
+{
+    if (index == mSelectedIndex || index >= mItems.Size())
+        return;
+    mSelectedIndex = index;
+    Repaint();
+    mSelectedIndexChanged(index);
+}
+
+const JString& JComboBox::SelectedText() const
+{
+    static const JString empty;
+    return ValidIndex(mSelectedIndex) ? mItems[mSelectedIndex] : empty;
+}
+
+void JComboBox::SetItemHeight(int height)
+{
+    // Rows are found by dividing by the height.
+    if (height <= 0)
+        return;
+    mItemHeight = height;
+    mDropDown->VerticalScrollBar()->SetSingleStep(height);
+    ComputeItemsContentSize();
+}
+
+void JComboBox::SetDropDownArrowColorNormal(JColor color)
+{
+    if (color == mDropDownArrowColorNormal)
+        return;
+    mDropDownArrowColorNormal = color;
+    mDropDownArrowNormal = Resources::Recoloured(Resources::DropDownIndicatorNormalBitmaps,
+                                                 Resources::Image_DropDownIndicator, color);
+    if (Enabled())
+        Repaint();
+}
+
+void JComboBox::SetDropDownArrowColorDisabled(JColor color)
+{
+    if (color == mDropDownArrowColorDisabled)
+        return;
+    mDropDownArrowColorDisabled = color;
+    mDropDownArrowDisabled = Resources::Recoloured(Resources::DropDownIndicatorDisabledBitmaps,
+                                                   Resources::Image_DropDownIndicator, color);
+    if (!Enabled())
+        Repaint();
+}
+
+void JComboBox::ShowDropdown()
+{
+    JPoint at = MapToGlobal({0, Height() - Border().bottom});
+    mHoverIndex = -1;
+    int height = std::min(200, DropDownContent()->Height() + Border().top + Border().bottom);
+    mDropDown->SetGeometry({at.x, at.y, at.x + Width() - 1, at.y + height - 1});
+    mDropDown->SetBackColor(BackColor());
+    mDropDown->SetBorderColor(BorderColor());
+    mDropDown->SetVisible(true);
+    JApplication::SetCapture(mDropDown);
+}
+
+void JComboBox::HideDropdown()
+{
+    mDropDown->SetVisible(false);
+    JApplication::ReleaseCapture(mDropDown);
+}
+
+bool JComboBox::Event(JEvent* event)
+{
+    switch (event->Type()) {
+    case JEvent::MouseEnter:
+        mHovering = true;
+        Repaint();
+        break;
+    case JEvent::MouseLeave:
+        mHovering = false;
+        Repaint();
+        break;
+    case JEvent::MouseClick:
+        if (mDropDown->Visible(false)) {
+            HideDropdown();
+        } else if (!mItems.IsEmpty()) {
+            ShowDropdown();
+            Repaint();
+        }
+        break;
+    default:
+        break;
+    }
+    return JWidget::Event(event);
+}
+
+bool JComboBox::EventFilter(JObject* watched, JEvent* event)
+{
+    if (watched == mDropDown) {
+        // While the popup holds the mouse, a press outside it reaches the
+        // frame itself.
+        if (event->Type() != JEvent::MousePress)
+            return false;
+        HideDropdown();
+        return true;
+    }
+    if (watched == DropDownContent())
+        return ContentEvent(event);
+    return false;
+}
+
+bool JComboBox::ContentEvent(JEvent* event)
+{
+    JWidget* content = DropDownContent();
+    switch (event->Type()) {
+    case JEvent::MouseLeave:
+        if (mHoverIndex != -1) {
+            mHoverIndex = -1;
+            content->Repaint();
+        }
+        return true;
+    case JEvent::Paint:
+        PaintList(static_cast<JPaintEvent*>(event));
+        return true;
+    case JEvent::MouseMove: {
+        int row = (static_cast<JMouseEvent*>(event)->mPoint.y - 5) / mItemHeight;
+        if (row < 0 || row >= mItems.Size() || row == mHoverIndex)
+            return true;
+        mHoverIndex = row;
+        content->Repaint();
+        return true;
+    }
+    case JEvent::MouseClick: {
+        if (static_cast<JMouseEvent*>(event)->mButton != JMouseButtonLeft)
+            return true;
+        int chosen = mHoverIndex;
+        HideDropdown();
+        if (ValidIndex(chosen))
+            SetSelectedIndex(chosen);
+        return true;
+    }
+    case JEvent::MouseWheel: {
+        JScrollBar* bar = mDropDown->VerticalScrollBar();
+        if (!bar->Visible(false))
+            return false;
+        JApplication::SendEvent(bar, event);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void JComboBox::PaintList(JPaintEvent* event)
+{
+    JWidget* content = DropDownContent();
+    JPainter painter(content);
+    int right = content->Width() - 1;
+    // Only the rows in the area being painted.
+    int first = std::max(0, (event->mRect.top - 5) / mItemHeight);
+    int last = std::min(mItems.Size() - 1, (event->mRect.bottom - 5) / mItemHeight);
+    for (int index = first; index <= last; ++index) {
+        int top = 5 + index * mItemHeight;
+        int bottom = top + mItemHeight - 1;
+        if (index == mHoverIndex) {
+            painter.FillRect({5, top, right - 5, bottom}, mItemBackColorHovering);
+            painter.SetPen(mItemForeColorHovering);
+        } else {
+            painter.SetPen(ForeColor());
+        }
+        painter.DrawText({10, top, right - 10, bottom}, Font(), mItems[index], JAlignLeft | JAlignVCenter);
+    }
+}
+
+void JComboBox::PaintEvent(JPaintEvent*)
+{
+    JPainter painter(this);
+    DrawBackground(painter, LocalRect(), BackColor());
+    if (ValidIndex(mSelectedIndex)) {
+        painter.SetPen(ForeColor());
+        painter.DrawText({10, 0, Width() - 1 - 15, Height() - 1}, Font(), mItems[mSelectedIndex],
+                         JAlignLeft | JAlignVCenter);
+    }
+    // The default arrows are made here and kept out of the caches.
+    if (mDropDownArrowNormal.IsEmpty()) {
+        mDropDownArrowNormal = Resources::Image_DropDownIndicator;
+        mDropDownArrowNormal.ReplaceColor(0xFFFFFFFF, 0xFF000000, true);
+    }
+    if (mDropDownArrowDisabled.IsEmpty()) {
+        mDropDownArrowDisabled = Resources::Image_DropDownIndicator;
+        mDropDownArrowDisabled.ReplaceColor(0xFFFFFFFF, 0xFF808080, true);
+    }
+    const JBitmap& arrow = Enabled() ? mDropDownArrowNormal : mDropDownArrowDisabled;
+    painter.DrawImage(JPoint{Width() - 1 - Border().right - 18, (Height() - 1 - 8) / 2}, arrow);
+    DrawBorder(painter, mHovering && !mDropDown->Visible(false) ? mBorderColorHovering : BorderColor());
+}

@@ -1,0 +1,3 @@
+#include <viewkit/JGridListModel.h>
+
+JGridListModel::~JGridListModel() = default;
