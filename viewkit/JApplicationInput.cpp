@@ -104,6 +104,7 @@ JPoint PointIn(JWidget* root, JWidget* widget, JPoint point)
 
 void JApplication::MouseEventHandle(JWidget* root, JMouseEvent* event)
 {
+    const JPoint rootPoint = event->mPoint;
     JWidget* target = gPressedWidget[JMouseButtonLeft];
     if (target != nullptr)
         event->mPoint = PointIn(root, target, event->mPoint);
@@ -140,8 +141,10 @@ void JApplication::MouseEventHandle(JWidget* root, JMouseEvent* event)
         gPressedWidget[button] = nullptr;
         if (button == JMouseButtonLeft && pressed->Window() != nullptr)
             pressed->Window()->ReleaseCapture();
+        // The descent made the point relative to the widget under the mouse,
+        // which need not be the pressed one.
         if (button != JMouseButtonLeft)
-            event->mPoint = PointIn(root, pressed, event->mPoint);
+            event->mPoint = PointIn(root, pressed, rootPoint);
         JPoint point = event->mPoint;
         // The release may delete the widget; then there is nobody to click.
         std::weak_ptr<const void> alive = pressed->SlotToken();

@@ -1,16 +1,20 @@
 #include "LoopFixture.h"
 
 #include <corekit/JSignal.h>
+#include <corekit/JSignalSlot.h>
 #include <corekit/JString.h>
 #include <corekit/JVector.h>
 #include <viewkit/JClipBoard.h>
+#include <viewkit/JWidget.h>
 #include <viewkit/Platform.h>
 #include <viewkit/PlatformWindow.h>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 TEST_P(LoopTest, WorkerSignalRunsOnTheGuiThreadAtTheNextTick)
 {
@@ -170,4 +174,76 @@ TEST(FakeLoop, TicksAreDrivenByHand)
     EXPECT_EQ(fake.mTicks, 5);
     EXPECT_EQ(delivered, 1);
     EXPECT_FALSE(fake.mWatchdogFired);
+}
+
+namespace {
+class CaretWatcher : public JWidget
+{
+public:
+    bool Event(JEvent* event) override
+    {
+        mBlinks += event->Type() == JEvent::CaretBlink;
+        return JWidget::Event(event);
+    }
+    int mBlinks = 0;
+};
+} // namespace
+
+TEST(FakeLoop, FocusBlinksTheCaretAtOnceAndAgainAfterTwentyFiveTicks)
+{
+    FakePlatform fake;
+    JApplication application;
+    CaretWatcher widget;
+    JApplication::SetFocus(&widget);
+    EXPECT_EQ(widget.mBlinks, 1);
+    fake.Tick(24);
+    fake.Run([&] { EXPECT_EQ(widget.mBlinks, 1); });
+    fake.Tick();
+    fake.Run([&] { EXPECT_EQ(widget.mBlinks, 2); });
+    fake.PostQuit();
+    JApplication::Exec(nullptr);
+    EXPECT_FALSE(fake.mWatchdogFired);
+    JApplication::SetFocus(nullptr);
+}
+
+TEST(FakeLoop, EventPostedDuringDeliveryComesInTheSameTickBeforeTheSlotCalls)
+{
+    FakePlatform fake;
+    JApplication application;
+    Probe dialog;
+    std::vector<std::string> order;
+    auto note = [&](const char* what) { order.push_back(what + (" " + std::to_string(fake.mTicks))); };
+    dialog.mOnEvent = [&](JEvent* event) {
+        if (event->Type() == JEvent::Relayout) {
+            note("relayout");
+            JApplication::PostEvent(&dialog, new JEvent(JEvent::Move));
+        } else if (event->Type() == JEvent::Move) {
+            note("move");
+        } else if (event->Type() == JEvent::Quit) {
+            note("quit");
+        }
+        return true;
+    };
+    JSignalSlot::Push([&] {
+        note("slot");
+        JApplication::PostEvent(&dialog, new JEvent(JEvent::Quit));
+    });
+    JApplication::PostEvent(&dialog, new JEvent(JEvent::Relayout));
+    JApplication::Exec(&dialog);
+    EXPECT_FALSE(fake.mWatchdogFired);
+    EXPECT_EQ(order, (std::vector<std::string>{"relayout 1", "move 1", "slot 1", "quit 2"}));
+}
+
+TEST(FakeLoop, DialogEventPostedBeforeItsQuitIsDeliveredFirst)
+{
+    FakePlatform fake;
+    JApplication application;
+    Probe dialog;
+    bool relayout = false;
+    dialog.mOnEvent = [&](JEvent* event) { return relayout |= event->Type() == JEvent::Relayout; };
+    JApplication::PostEvent(&dialog, new JEvent(JEvent::Relayout));
+    JApplication::PostEvent(&dialog, new JEvent(JEvent::Quit));
+    JApplication::Exec(&dialog);
+    EXPECT_TRUE(relayout);
+    EXPECT_EQ(fake.mTicks, 1);
 }

@@ -44,6 +44,8 @@ TEST_P(PaintTest, TwoRepaintRequestsGiveOnePaintOfTheirUnion)
     auto* hidden = new PaintRecorder(&window);
     hidden->SetGeometry({200, 150, 249, 189});
     hidden->SetVisible(false);
+    auto* insideHidden = new PaintRecorder(hidden);
+    insideHidden->SetGeometry({0, 0, 9, 9});
     ASSERT_TRUE(Tick(&window));
     window.mPainted.Clear();
     a->mPainted.Clear();
@@ -59,9 +61,10 @@ TEST_P(PaintTest, TwoRepaintRequestsGiveOnePaintOfTheirUnion)
     EXPECT_EQ(b->mPainted, (JVector<JRect>{{0, 0, 49, 49}}));
     EXPECT_TRUE(hidden->mPainted.IsEmpty());
 
-    // A hidden widget's request alone paints nothing.
+    // A request of a hidden widget, or of one inside it, paints nothing.
     window.mPainted.Clear();
     hidden->RequestUpdate(hidden->LocalRect(), false);
+    insideHidden->RequestUpdate(insideHidden->LocalRect(), false);
     ASSERT_TRUE(Tick(&window));
     EXPECT_TRUE(window.mPainted.IsEmpty());
 }
@@ -75,6 +78,27 @@ TEST_P(PaintTest, WindowDestroyedWhileQueuedForRepaintIsForgotten)
     window->RequestUpdate(window->LocalRect(), false);
     delete window;
     ASSERT_TRUE(Tick(&target));
+}
+
+TEST_P(PaintTest, NestedChildPaintsItsOwnRectangle)
+{
+    JWidget window;
+    window.SetWindowFlags(JWindowFlagWindow);
+    window.SetGeometry({0, 0, 99, 99});
+    window.SetBackColor(0xFFFFFFFF);
+    auto* panel = new JWidget(&window);
+    panel->SetGeometry({20, 20, 79, 79});
+    auto* child = new JWidget(panel);
+    child->SetGeometry({10, 10, 29, 29});
+    child->SetBackColor(0xFFFF0000);
+    window.SetVisible(true);
+    window.RequestUpdate(window.LocalRect(), true);
+    // The window's pixels are its physical width wide; the scale is 1 here.
+    auto pixel = [&](int x, int y) { return window.Window()->mPixels[y * 100 + x]; };
+    EXPECT_EQ(pixel(30, 30), 0xFFFF0000u);
+    EXPECT_EQ(pixel(49, 49), 0xFFFF0000u);
+    EXPECT_EQ(pixel(29, 29), 0xFFFFFFFFu);
+    EXPECT_EQ(pixel(50, 50), 0xFFFFFFFFu);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, PaintTest, ::testing::Values(Backend::Fake, Backend::Sdl), BackendName);

@@ -1,0 +1,85 @@
+#include "XvfbSession.h"
+#include "support/ChildProcess.h"
+
+#include <viewkit/JImage.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <sstream>
+
+// The demonstration program on a private X server, driven from outside as a
+// user would: real clicks, the real clipboard, a screenshot of the result.
+// Takes a second or two: the server and the program start for real.
+
+namespace {
+
+using Positions = std::map<std::string, std::pair<std::string, std::string>>;
+
+// Reads the program's report up to "ready"; false when it ends first.
+bool ReadUntilReady(ChildProcess& program, Positions& positions)
+{
+    for (std::string line = program.ReadLine(); !line.empty(); line = program.ReadLine()) {
+        if (line == "ready")
+            return true;
+        std::istringstream fields(line);
+        std::string word, name, x, y;
+        if (fields >> word >> name >> x >> y && word == "at")
+            positions[name] = {x, y};
+    }
+    return false;
+}
+
+TEST(WidgetsDemo, ClicksClipBoardAndScreenshotUnderX)
+{
+    if (std::string missing = XvfbSession::MissingTools(); !missing.empty())
+        GTEST_SKIP() << missing;
+    XvfbSession x;
+    ASSERT_TRUE(x.Start(800, 600)) << "Xvfb did not start";
+    ChildProcess program({WIDGETS_DEMO});
+    ASSERT_TRUE(program.IsRunning());
+    Positions positions;
+    ASSERT_TRUE(ReadUntilReady(program, positions));
+    ASSERT_EQ(positions.size(), 4u);
+    auto click = [&](const std::string& name) {
+        auto [px, py] = positions[name];
+        return x.XDoTool({"mousemove", "--sync", px, py, "click", "1"});
+    };
+
+    ASSERT_EQ(click("record"), 0);
+    EXPECT_EQ(program.ReadLine(), "toggled record 1");
+    ASSERT_EQ(click("backup"), 0);
+    EXPECT_EQ(program.ReadLine(), "toggled backup 1");
+    // Not twice in a row on one control: that would be a double click.
+    ASSERT_EQ(click("record"), 0);
+    EXPECT_EQ(program.ReadLine(), "toggled record 0");
+
+    ASSERT_EQ(click("copy"), 0);
+    EXPECT_EQ(program.ReadLine(), "copied Copied from the demo");
+    EXPECT_EQ(x.ClipBoardText(), "Copied from the demo");
+
+    const std::string pasted = "Pasted through xclip: d\xC3\xA9j\xC3\xA0 vu \xE2\x82\xAC";
+    ASSERT_TRUE(x.SetClipBoardText(pasted));
+    ASSERT_EQ(click("paste"), 0);
+    EXPECT_EQ(program.ReadLine(), "pasted " + pasted);
+
+    // The pointer rests away from the controls, so the picture shows no hover.
+    ASSERT_EQ(x.XDoTool({"mousemove", "--sync", "700", "500"}), 0);
+    const std::string folder = std::string(PARLON_BUILD_DIR) + "/screenshots";
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/WidgetsDemo.png";
+    std::filesystem::remove(path);
+    ASSERT_TRUE(x.SaveScreenshot(path));
+    JImage screen;
+    ASSERT_TRUE(screen.Load(JString(path.c_str())));
+    ASSERT_EQ(screen.Width(), 800);
+    ASSERT_EQ(screen.Height(), 600);
+    // The caption band of the window at (40, 40), clear of the title text.
+    const auto* pixels = reinterpret_cast<const uint32_t*>(screen.Pixel());
+    EXPECT_EQ(pixels[(40 + 4) * 800 + 40 + 250] & 0xFFFFFF, 0x52B2FAu);
+    std::cout << "screenshot: " << path << "\n";
+}
+
+} // namespace

@@ -1,0 +1,227 @@
+#include "XvfbSession.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+constexpr int StartTimeoutMs = 30000;
+
+bool OnPath(const std::string& program)
+{
+    const char* path = getenv("PATH");
+    std::string folders = path ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= folders.size()) {
+        size_t end = folders.find(':', start);
+        if (end == std::string::npos)
+            end = folders.size();
+        std::string candidate = folders.substr(start, end - start) + "/" + program;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+std::string PackageOf(const std::string& program)
+{
+    if (program == "Xvfb")
+        return "xvfb";
+    if (program == "import")
+        return "imagemagick";
+    return program;
+}
+
+pid_t Spawn(const std::vector<std::string>& arguments, posix_spawn_file_actions_t* actions)
+{
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], actions, nullptr, argv.data(), environ) != 0)
+        return -1;
+    return pid;
+}
+
+// The exit status, or -1 when the child was killed or outlived the time-out
+// (then it is killed here).
+int Wait(pid_t pid, int timeoutMs)
+{
+    // NOTE: glibc 2.36's <sys/pidfd.h> lacks C linkage; the system call is
+    // called directly.
+    int pidfd = int(syscall(SYS_pidfd_open, pid, 0));
+    if (pidfd >= 0) {
+        pollfd exited{pidfd, POLLIN, 0};
+        int ready = 0;
+        do
+            ready = poll(&exited, 1, timeoutMs);
+        while (ready < 0 && errno == EINTR);
+        close(pidfd);
+        if (ready == 0)
+            kill(pid, SIGKILL);
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            return -1;
+    }
+    if (!WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+std::string ReadAll(int fd)
+{
+    std::string text;
+    lseek(fd, 0, SEEK_SET);
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = read(fd, buffer, sizeof buffer)) > 0)
+        text.append(buffer, size_t(got));
+    return text;
+}
+
+} // namespace
+
+XvfbSession::~XvfbSession()
+{
+    if (mPid > 0) {
+        kill(mPid, SIGTERM);
+        (void)Wait(mPid, StartTimeoutMs);
+    }
+}
+
+std::string XvfbSession::MissingTools(const std::vector<std::string>& programs)
+{
+    std::string missing;
+    for (const std::string& program : programs) {
+        if (!OnPath(program))
+            missing +=
+                (missing.empty() ? "" : ", ") + program + " (Debian package " + PackageOf(program) + ")";
+    }
+    if (missing.empty())
+        return missing;
+    return "needs programs that are not installed: " + missing + "; scripts/install-deps installs them";
+}
+
+bool XvfbSession::Start(int width, int height)
+{
+    if (mPid > 0)
+        return true;
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0)
+        return false;
+    // The server learns the descriptor by number: keep it clear of 0-2.
+    const int serverEnd = 3;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], serverEnd);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    mPid = Spawn({"Xvfb", "-displayfd", std::to_string(serverEnd), "-screen", "0", screen, "-dpi", "96",
+                  "-nolisten", "tcp"},
+                 &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    close(ends[1]);
+    // The server writes its display number once it accepts clients.
+    std::string number;
+    pollfd ready{ends[0], POLLIN, 0};
+    while (mPid > 0 && number.find('\n') == std::string::npos && poll(&ready, 1, StartTimeoutMs) > 0) {
+        char buffer[32];
+        ssize_t got = read(ends[0], buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        number.append(buffer, size_t(got));
+    }
+    close(ends[0]);
+    if (number.find('\n') == std::string::npos) {
+        if (mPid > 0) {
+            kill(mPid, SIGKILL);
+            (void)Wait(mPid, StartTimeoutMs);
+        }
+        mPid = -1;
+        return false;
+    }
+    mDisplay = ":" + number.substr(0, number.find('\n'));
+    setenv("DISPLAY", mDisplay.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    unsetenv("WAYLAND_DISPLAY");
+    return true;
+}
+
+int XvfbSession::Run(const std::vector<std::string>& arguments, std::string* output, const std::string& input,
+                     int timeoutMs)
+{
+    // Memory files rather than pipes: a tool that forks into the background
+    // (xclip) may keep them open without holding anyone up.
+    int in = memfd_create("tool-input", MFD_CLOEXEC);
+    int out = memfd_create("tool-output", MFD_CLOEXEC);
+    int err = memfd_create("tool-errors", MFD_CLOEXEC);
+    int status = -1;
+    if (in >= 0 && out >= 0 && err >= 0 && write(in, input.data(), input.size()) == ssize_t(input.size()) &&
+        lseek(in, 0, SEEK_SET) == 0) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in, STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, err, STDERR_FILENO);
+        pid_t pid = Spawn(arguments, &actions);
+        posix_spawn_file_actions_destroy(&actions);
+        if (pid > 0)
+            status = Wait(pid, timeoutMs);
+        if (output)
+            *output = ReadAll(out);
+        if (status != 0) {
+            std::string errors = ReadAll(err);
+            fprintf(stderr, "%s exited with %d: %s\n", arguments.empty() ? "" : arguments[0].c_str(), status,
+                    errors.c_str());
+        }
+    }
+    for (int fd : {in, out, err}) {
+        if (fd >= 0)
+            close(fd);
+    }
+    return status;
+}
+
+int XvfbSession::XDoTool(const std::vector<std::string>& arguments, std::string* output)
+{
+    std::vector<std::string> command{"xdotool"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    int status = Run(command, output);
+    if (output && !output->empty() && output->back() == '\n')
+        output->pop_back();
+    return status;
+}
+
+std::string XvfbSession::ClipBoardText()
+{
+    std::string text;
+    if (Run({"xclip", "-o", "-selection", "clipboard"}, &text) != 0)
+        return {};
+    return text;
+}
+
+bool XvfbSession::SetClipBoardText(const std::string& text)
+{
+    return Run({"xclip", "-i", "-selection", "clipboard"}, nullptr, text) == 0;
+}
+
+bool XvfbSession::SaveScreenshot(const std::string& path, const std::string& window)
+{
+    return Run({"import", "-window", window, "png:" + path}) == 0;
+}
