@@ -404,6 +404,11 @@ void SdlWindow::HandleWindowEvent(const SDL_Event& event)
         SendActivated(true);
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
+        // SDL has already moved the focus on. Where no window manager runs,
+        // SDL gives every window it shows the focus: focus passing to another
+        // window of ours, such as a popup that just opened, is no loss.
+        if (SDL_GetKeyboardFocus() != nullptr)
+            break;
         SendActivated(false);
         SdlPlatform::Instance().DeactivatePopups(this);
         break;
