@@ -229,22 +229,22 @@ private:
     void OpenPopups()
     {
         mCombo->ShowDropdown();
-        mMenu = new JMenu(this);
-        mMenu->SetBackColor(0xFFFFFFFF);
-        mMenu->SetBorder({1, 1, 1, 1});
-        mMenu->SetBorderColor(Line);
-        mMenu->SetForeColor(Text);
-        mMenu->SetItemBackColorHovering(0xFFD0E2FC);
-        mMenu->SetItemForeColorHovering(Text);
-        mMenu->SetItemForeColorDisabled(0xFFA0A0A0);
-        mMenu->SetPadding({4, 4, 12, 24});
+        auto* menu = new JMenu(this);
+        menu->SetBackColor(0xFFFFFFFF);
+        menu->SetBorder({1, 1, 1, 1});
+        menu->SetBorderColor(Line);
+        menu->SetForeColor(Text);
+        menu->SetItemBackColorHovering(0xFFD0E2FC);
+        menu->SetItemForeColorHovering(Text);
+        menu->SetItemForeColorDisabled(0xFFA0A0A0);
+        menu->SetPadding({4, 4, 12, 24});
         for (const char* text : {"Play 播放", "Download", "Edit note 编辑备注", "Delete"}) {
             auto* item = new JMenuItem;
             item->mText = text;
             item->mEnabled = JString(text) != "Delete";
-            mMenu->AddItem(item);
+            menu->AddItem(item);
         }
-        mMenu->Show(MapToGlobal({940, 450}));
+        menu->Show(MapToGlobal({940, 450}));
         // Posted events are delivered at the next tick, after this tick has
         // painted the popups: ready when the window's relayout is done.
         auto* relayout = new JEvent(JEvent::Relayout);
@@ -345,7 +345,6 @@ private:
     }
 
     JComboBox* mCombo = nullptr;
-    JMenu* mMenu = nullptr;
     JVector<JImageButton*> mTabButtons;
     bool mPainted = false;
 };
