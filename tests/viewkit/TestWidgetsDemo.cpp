@@ -12,7 +12,7 @@
 
 // The demonstration program on a private X server, driven from outside as a
 // user would: real clicks, the real clipboard, a screenshot of the result.
-// Takes a second or two: the server and the program start for real.
+// Takes a few seconds: a real X server and the program start and talk.
 
 namespace {
 
