@@ -52,6 +52,9 @@ public:
     virtual void SetModal(bool enable) = 0;
     // The owner window: this one stays above it and hides with it.
     virtual void SetParent(PlatformWindow* parent) = 0;
+    // Where the input method shows its candidates: the caret, in logical
+    // window coordinates. Platforms without one ignore it.
+    virtual void SetTextInputRect(const JRect& rect) {}
 
     enum State : uint8_t
     {

@@ -281,6 +281,14 @@ void SdlWindow::SetParent(PlatformWindow* parent)
         SDL_SetWindowModalFor(mWindow, mParent->mWindow);
 }
 
+void SdlWindow::SetTextInputRect(const JRect& rect)
+{
+    // SDL hands the rectangle to the input method of the focused window.
+    SDL_Rect physical{ToPhysical(rect.left), ToPhysical(rect.top), std::max(1, ToPhysical(rect.Width())),
+                      std::max(1, ToPhysical(rect.Height()))};
+    SDL_SetTextInputRect(&physical);
+}
+
 void SdlWindow::ForgetParent(SdlWindow* parent)
 {
     if (mParent == parent)
@@ -396,6 +404,11 @@ void SdlWindow::HandleWindowEvent(const SDL_Event& event)
         SendActivated(true);
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
+        // SDL has already moved the focus on. Where no window manager runs,
+        // SDL gives every window it shows the focus: focus passing to another
+        // window of ours, such as a popup that just opened, is no loss.
+        if (SDL_GetKeyboardFocus() != nullptr)
+            break;
         SendActivated(false);
         SdlPlatform::Instance().DeactivatePopups(this);
         break;

@@ -42,6 +42,7 @@ public:
     void SetPopup(bool enable) override;
     void SetModal(bool enable) override { mModal = enable; }
     void SetParent(PlatformWindow* parent) override;
+    void SetTextInputRect(const JRect& rect) override;
 
     uint32_t WindowID() const { return mWindowID; }
     bool IsPopup() const { return mPopup; }

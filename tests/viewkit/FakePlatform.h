@@ -41,6 +41,7 @@ public:
     void SetPopup(bool enable) override;
     void SetModal(bool enable) override { mModal = enable; }
     void SetParent(PlatformWindow* parent) override { mParent = parent; }
+    void SetTextInputRect(const JRect& rect) override { mTextInputRect = rect; }
 
     // Hands an event to the callback, as native input would.
     void Send(JEvent* event);
@@ -57,6 +58,7 @@ public:
     PlatformWindow* mParent = nullptr;
     int mUpdates = 0;
     JVector<JRect> mErased;
+    JRect mTextInputRect;
 };
 
 class FakeClipBoard : public PlatformClipBoard

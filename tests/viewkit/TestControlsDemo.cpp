@@ -1,0 +1,85 @@
+#include "XvfbSession.h"
+#include "support/ChildProcess.h"
+
+#include <viewkit/JImage.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <sstream>
+
+// The demonstration of every control on a private X server: a screenshot
+// with the combo box's list and a menu open, then real clicks on the tab
+// control. Takes a second or two: the server and the program start for real.
+
+namespace {
+
+using Positions = std::map<std::string, std::pair<std::string, std::string>>;
+
+bool ReadUntilReady(ChildProcess& program, Positions& positions)
+{
+    for (std::string line = program.ReadLine(); !line.empty(); line = program.ReadLine()) {
+        if (line == "ready")
+            return true;
+        std::istringstream fields(line);
+        std::string word, name, x, y;
+        if (fields >> word >> name >> x >> y && word == "at")
+            positions[name] = {x, y};
+    }
+    return false;
+}
+
+// Pixels of a screen rectangle that differ from the white window background.
+int MarkedPixels(const JImage& screen, int left, int top, int right, int bottom)
+{
+    const auto* pixels = reinterpret_cast<const uint32_t*>(screen.Pixel());
+    int marked = 0;
+    for (int y = top; y <= bottom; ++y) {
+        for (int x = left; x <= right; ++x)
+            marked += (pixels[y * screen.Width() + x] & 0xFFFFFF) != 0xFFFFFF;
+    }
+    return marked;
+}
+
+TEST(ControlsDemo, EveryControlOnScreenUnderX)
+{
+    if (std::string missing = XvfbSession::MissingTools(); !missing.empty())
+        GTEST_SKIP() << missing;
+    XvfbSession x;
+    ASSERT_TRUE(x.Start(1280, 800)) << "Xvfb did not start";
+    ChildProcess program({CONTROLS_DEMO});
+    ASSERT_TRUE(program.IsRunning());
+    Positions positions;
+    ASSERT_TRUE(ReadUntilReady(program, positions));
+    ASSERT_EQ(positions.size(), 3u);
+
+    const std::string folder = std::string(PARLON_BUILD_DIR) + "/screenshots";
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/ControlsDemo.png";
+    std::filesystem::remove(path);
+    ASSERT_TRUE(x.SaveScreenshot(path));
+    JImage screen;
+    ASSERT_TRUE(screen.Load(JString(path.c_str())));
+    ASSERT_EQ(screen.Width(), 1280);
+    ASSERT_EQ(screen.Height(), 800);
+    // The window sits at (20, 20). The combo box's list lies over empty
+    // window space below the box, the menu below the tab control.
+    EXPECT_GT(MarkedPixels(screen, 20 + 660, 20 + 110, 20 + 890, 20 + 280), 200);
+    EXPECT_GT(MarkedPixels(screen, 20 + 945, 20 + 455, 20 + 1060, 20 + 520), 100);
+    EXPECT_EQ(MarkedPixels(screen, 20 + 945, 20 + 700, 20 + 1200, 20 + 740), 0);
+    std::cout << "screenshot: " << path << "\n";
+
+    auto click = [&](const std::string& name) {
+        auto [px, py] = positions[name];
+        return x.XDoTool({"mousemove", "--sync", px, py, "click", "1"});
+    };
+    // The first click also closes the popups; the tab still takes it.
+    ASSERT_EQ(click("tab2"), 0);
+    EXPECT_EQ(program.ReadLine(), "tab 2");
+    ASSERT_EQ(click("tab1"), 0);
+    EXPECT_EQ(program.ReadLine(), "tab 1");
+}
+
+} // namespace
