@@ -1,10 +1,10 @@
-#include <viewkit/JApplication.h>
 #include <viewkit/JGridList.h>
 #include <viewkit/JGridListModel.h>
 #include <viewkit/JLayout.h>
 #include <viewkit/JScrollBar.h>
 #include <viewkit/Platform.h>
 #include <viewkit/Resources.h>
+#include <viewkit/ScrollBarPair.h>
 
 #include <algorithm>
 #include <climits>
@@ -148,38 +148,8 @@ void JGridList::Relayout()
     JRect area;
     JLayout::CalculateContentArea(this, area);
     area.top += mMetrics.mColumnHeaderHeight;
-    JScrollLayoutInfo info;
-    info.mContentWidth = mMetrics.mTotalWidth;
-    info.mContentHeight = mMetrics.mTotalHeight;
-    info.mViewWidth = area.Width();
-    info.mViewHeight = area.Height();
-    info.mVerticalBarWidth = mVerticalScrollBar->Width();
-    info.mHorizontalBarHeight = mHorizontalScrollBar->Height();
-    JLayout::CalculateScrollLayout(info);
-
-    if (info.mVerticalBarNeeded) {
-        int left = area.left + info.mViewWidth;
-        mVerticalScrollBar->SetGeometry(
-            {left, area.top, left + mVerticalScrollBar->Width() - 1, area.top + info.mViewHeight - 1});
-        mVerticalScrollBar->SetMaximum(mMetrics.mTotalHeight - info.mViewHeight);
-        mVerticalScrollBar->SetPageStep(info.mViewHeight);
-        mVerticalScrollBar->SetSingleStep(mMetrics.mRowHeight);
-    } else {
-        mVerticalScrollBar->SetMaximum(0);
-    }
-    if (info.mHorizontalBarNeeded) {
-        int top = area.top + info.mViewHeight;
-        mHorizontalScrollBar->SetGeometry(
-            {area.left, top, area.left + info.mViewWidth - 1, top + mHorizontalScrollBar->Height() - 1});
-        mHorizontalScrollBar->SetMaximum(mMetrics.mTotalWidth - info.mViewWidth);
-        mHorizontalScrollBar->SetPageStep(info.mViewWidth);
-        mHorizontalScrollBar->SetSingleStep(info.mViewWidth / 10);
-    } else {
-        mHorizontalScrollBar->SetMaximum(0);
-    }
-    mVerticalScrollBar->SetVisible(info.mVerticalBarNeeded);
-    mHorizontalScrollBar->SetVisible(info.mHorizontalBarNeeded);
-    mRowsArea = {area.left, area.top, area.left + info.mViewWidth - 1, area.top + info.mViewHeight - 1};
+    mRowsArea = ScrollBarPair{mVerticalScrollBar, mHorizontalScrollBar}.Place(
+        area, {mMetrics.mTotalWidth, mMetrics.mTotalHeight}, mMetrics.mRowHeight);
     if (mScrollToBottomPending) {
         mScrollToBottomPending = false;
         mVerticalScrollBar->SetValue(mVerticalScrollBar->Maximum());
@@ -244,13 +214,8 @@ bool JGridList::Event(JEvent* event)
 {
     switch (event->Type()) {
     case JEvent::MouseWheel: {
-        JScrollBar* bar = mVerticalScrollBar->Visible(false)     ? mVerticalScrollBar
-                          : mHorizontalScrollBar->Visible(false) ? mHorizontalScrollBar
-                                                                 : nullptr;
-        if (bar != nullptr) {
-            JApplication::SendEvent(bar, event);
+        if (ScrollBarPair{mVerticalScrollBar, mHorizontalScrollBar}.ForwardWheel(event))
             return true;
-        }
         break;
     }
     case JEvent::MouseLeave:

@@ -1,9 +1,9 @@
-#include <viewkit/JApplication.h>
 #include <viewkit/JFontMetrics.h>
 #include <viewkit/JItemList.h>
 #include <viewkit/JLayout.h>
 #include <viewkit/JPainter.h>
 #include <viewkit/JScrollBar.h>
+#include <viewkit/ScrollBarPair.h>
 
 #include <algorithm>
 #include <climits>
@@ -91,51 +91,15 @@ void JItemList::Relayout()
 {
     JRect area;
     JLayout::CalculateContentArea(this, area);
-    JScrollLayoutInfo info;
-    info.mContentWidth = mContentSize.width;
-    info.mContentHeight = mContentSize.height;
-    info.mViewWidth = area.Width();
-    info.mViewHeight = area.Height();
-    info.mVerticalBarWidth = mVerticalScrollBar->Width();
-    info.mHorizontalBarHeight = mHorizontalScrollBar->Height();
-    JLayout::CalculateScrollLayout(info);
-
-    if (info.mVerticalBarNeeded) {
-        int left = area.left + info.mViewWidth;
-        mVerticalScrollBar->SetGeometry(
-            {left, area.top, left + mVerticalScrollBar->Width() - 1, area.top + info.mViewHeight - 1});
-        mVerticalScrollBar->SetMaximum(mContentSize.height - info.mViewHeight);
-        mVerticalScrollBar->SetPageStep(info.mViewHeight);
-        mVerticalScrollBar->SetSingleStep(mItemHeight);
-    } else {
-        mVerticalScrollBar->SetMaximum(0);
-    }
-    if (info.mHorizontalBarNeeded) {
-        int top = area.top + info.mViewHeight;
-        mHorizontalScrollBar->SetGeometry(
-            {area.left, top, area.left + info.mViewWidth - 1, top + mHorizontalScrollBar->Height() - 1});
-        mHorizontalScrollBar->SetMaximum(mContentSize.width - info.mViewWidth);
-        mHorizontalScrollBar->SetPageStep(info.mViewWidth);
-        mHorizontalScrollBar->SetSingleStep(info.mViewWidth / 10);
-    } else {
-        mHorizontalScrollBar->SetMaximum(0);
-    }
-    mVerticalScrollBar->SetVisible(info.mVerticalBarNeeded);
-    mHorizontalScrollBar->SetVisible(info.mHorizontalBarNeeded);
-    mListArea = {area.left, area.top, area.left + info.mViewWidth - 1, area.top + info.mViewHeight - 1};
+    mListArea =
+        ScrollBarPair{mVerticalScrollBar, mHorizontalScrollBar}.Place(area, mContentSize, mItemHeight);
     Repaint();
 }
 
 bool JItemList::Event(JEvent* event)
 {
     if (event->Type() == JEvent::MouseWheel) {
-        JScrollBar* bar = mVerticalScrollBar->Visible(false)     ? mVerticalScrollBar
-                          : mHorizontalScrollBar->Visible(false) ? mHorizontalScrollBar
-                                                                 : nullptr;
-        if (bar == nullptr)
-            return false;
-        JApplication::SendEvent(bar, event);
-        return true;
+        return ScrollBarPair{mVerticalScrollBar, mHorizontalScrollBar}.ForwardWheel(event);
     }
     return JContainer::Event(event);
 }

@@ -1,7 +1,7 @@
-#include <viewkit/JApplication.h>
 #include <viewkit/JLayout.h>
 #include <viewkit/JScrollBar.h>
 #include <viewkit/JScrollContainer.h>
+#include <viewkit/ScrollBarPair.h>
 
 JScrollContainer::JScrollContainer(JWidget* parent) : JContainer(parent)
 {
@@ -51,13 +51,7 @@ void JScrollContainer::SetScrollableContent(JWidget* content)
 bool JScrollContainer::Event(JEvent* event)
 {
     if (event->Type() == JEvent::MouseWheel) {
-        JScrollBar* bar = mVerticalScrollBar->Visible(false)     ? mVerticalScrollBar
-                          : mHorizontalScrollBar->Visible(false) ? mHorizontalScrollBar
-                                                                 : nullptr;
-        if (bar == nullptr)
-            return false;
-        JApplication::SendEvent(bar, event);
-        return true;
+        return ScrollBarPair{mVerticalScrollBar, mHorizontalScrollBar}.ForwardWheel(event);
     }
     return JContainer::Event(event);
 }

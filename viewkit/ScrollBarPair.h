@@ -1,0 +1,21 @@
+#pragma once
+
+#include <viewkit/JGeometry.h>
+
+class JEvent;
+class JScrollBar;
+
+// The vertical bar along the right and the horizontal bar along the bottom
+// that the scrolling lists share.
+struct ScrollBarPair
+{
+    JScrollBar* vertical;
+    JScrollBar* horizontal;
+
+    // Shows the bars the content needs inside area, sets their ranges and
+    // steps (a vertical step of rowStep) and answers the view that is left.
+    JRect Place(const JRect& area, JSize content, int rowStep) const;
+    // Hands a wheel turn to the vertical bar when shown, else the horizontal
+    // one; false when neither is shown.
+    bool ForwardWheel(JEvent* event) const;
+};
