@@ -1,35 +1,14 @@
-#include "XvfbSession.h"
-#include "support/ChildProcess.h"
-
-#include <viewkit/JImage.h>
+#include "DemoProgram.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <iostream>
-#include <map>
-#include <sstream>
 
 // The demonstration of every control on a private X server: a screenshot
 // with the combo box's list and a menu open, then real clicks on the tab
 // control. Takes a second or two: the server and the program start for real.
 
 namespace {
-
-using Positions = std::map<std::string, std::pair<std::string, std::string>>;
-
-bool ReadUntilReady(ChildProcess& program, Positions& positions)
-{
-    for (std::string line = program.ReadLine(); !line.empty(); line = program.ReadLine()) {
-        if (line == "ready")
-            return true;
-        std::istringstream fields(line);
-        std::string word, name, x, y;
-        if (fields >> word >> name >> x >> y && word == "at")
-            positions[name] = {x, y};
-    }
-    return false;
-}
 
 // Pixels of a screen rectangle that differ from the white window background.
 int MarkedPixels(const JImage& screen, int left, int top, int right, int bottom)
@@ -51,17 +30,13 @@ TEST(ControlsDemo, EveryControlOnScreenUnderX)
     ASSERT_TRUE(x.Start(1280, 800)) << "Xvfb did not start";
     ChildProcess program({CONTROLS_DEMO});
     ASSERT_TRUE(program.IsRunning());
-    Positions positions;
+    DemoPositions positions;
     ASSERT_TRUE(ReadUntilReady(program, positions));
     ASSERT_EQ(positions.size(), 3u);
 
-    const std::string folder = std::string(PARLON_BUILD_DIR) + "/screenshots";
-    std::filesystem::create_directories(folder);
-    const std::string path = folder + "/ControlsDemo.png";
-    std::filesystem::remove(path);
-    ASSERT_TRUE(x.SaveScreenshot(path));
     JImage screen;
-    ASSERT_TRUE(screen.Load(JString(path.c_str())));
+    const std::string path = ScreenshotPath("ControlsDemo");
+    ASSERT_TRUE(SaveScreenshot(x, path, screen));
     ASSERT_EQ(screen.Width(), 1280);
     ASSERT_EQ(screen.Height(), 800);
     // The window sits at (20, 20). The combo box's list lies over empty

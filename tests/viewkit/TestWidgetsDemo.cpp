@@ -1,36 +1,14 @@
-#include "XvfbSession.h"
-#include "support/ChildProcess.h"
-
-#include <viewkit/JImage.h>
+#include "DemoProgram.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <iostream>
-#include <map>
-#include <sstream>
 
 // The demonstration program on a private X server, driven from outside as a
 // user would: real clicks, the real clipboard, a screenshot of the result.
 // Takes a few seconds: a real X server and the program start and talk.
 
 namespace {
-
-using Positions = std::map<std::string, std::pair<std::string, std::string>>;
-
-// Reads the program's report up to "ready"; false when it ends first.
-bool ReadUntilReady(ChildProcess& program, Positions& positions)
-{
-    for (std::string line = program.ReadLine(); !line.empty(); line = program.ReadLine()) {
-        if (line == "ready")
-            return true;
-        std::istringstream fields(line);
-        std::string word, name, x, y;
-        if (fields >> word >> name >> x >> y && word == "at")
-            positions[name] = {x, y};
-    }
-    return false;
-}
 
 TEST(WidgetsDemo, ClicksClipBoardAndScreenshotUnderX)
 {
@@ -40,7 +18,7 @@ TEST(WidgetsDemo, ClicksClipBoardAndScreenshotUnderX)
     ASSERT_TRUE(x.Start(800, 600)) << "Xvfb did not start";
     ChildProcess program({WIDGETS_DEMO});
     ASSERT_TRUE(program.IsRunning());
-    Positions positions;
+    DemoPositions positions;
     ASSERT_TRUE(ReadUntilReady(program, positions));
     ASSERT_EQ(positions.size(), 4u);
     auto click = [&](const std::string& name) {
@@ -67,13 +45,9 @@ TEST(WidgetsDemo, ClicksClipBoardAndScreenshotUnderX)
 
     // The pointer rests away from the controls, so the picture shows no hover.
     ASSERT_EQ(x.XDoTool({"mousemove", "--sync", "700", "500"}), 0);
-    const std::string folder = std::string(PARLON_BUILD_DIR) + "/screenshots";
-    std::filesystem::create_directories(folder);
-    const std::string path = folder + "/WidgetsDemo.png";
-    std::filesystem::remove(path);
-    ASSERT_TRUE(x.SaveScreenshot(path));
     JImage screen;
-    ASSERT_TRUE(screen.Load(JString(path.c_str())));
+    const std::string path = ScreenshotPath("WidgetsDemo");
+    ASSERT_TRUE(SaveScreenshot(x, path, screen));
     ASSERT_EQ(screen.Width(), 800);
     ASSERT_EQ(screen.Height(), 600);
     // The caption band of the window at (40, 40), clear of the title text.
