@@ -324,3 +324,8 @@ bool WebSocketClient::isConnected() const
 {
     return mImpl->mConnected;
 }
+
+uint64_t WebSocketClient::generation() const
+{
+    return mImpl->mGeneration;
+}

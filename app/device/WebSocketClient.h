@@ -2,6 +2,7 @@
 
 #include <corekit/JString.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -42,6 +43,9 @@ public:
     // Starts closing the connection; its onclose follows.
     void close();
     bool isConnected() const;
+    // The generation the last open started. Read in onopen or onclose, it is
+    // the generation of the connection they report.
+    uint64_t generation() const;
 
 private:
     struct Impl;

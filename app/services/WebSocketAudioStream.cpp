@@ -1,6 +1,7 @@
 #include "WebSocketAudioStream.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 WebSocketAudioStream::WebSocketAudioStream()
@@ -19,13 +20,13 @@ void WebSocketAudioStream::OnOpen()
     // before this point, so none of them reaches the new connection's ring.
     ClearBuffer();
     mConnected = true;
-    mResults.Push(true);
+    mResults.Push({mClient.generation(), true});
 }
 
 void WebSocketAudioStream::OnClose()
 {
     bool wasConnected = mConnected.exchange(false);
-    mResults.Push(false);
+    mResults.Push({mClient.generation(), false});
     if (wasConnected && DisconnectCallBack)
         DisconnectCallBack();
 }
@@ -41,9 +42,20 @@ bool WebSocketAudioStream::Fetch(const JString& url)
         mStreaming = false;
         return false;
     }
-    bool opened = false;
-    if (mResults.Pop(opened, ConnectWaitMs) && opened && mStreaming)
-        return true;
+    const uint64_t generation = mClient.generation();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ConnectWaitMs);
+    std::pair<uint64_t, bool> result;
+    while (mStreaming) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                          std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !mResults.Pop(result, int(left.count())))
+            break;
+        if (result.first != generation)
+            continue;
+        if (result.second && mStreaming)
+            return true;
+        break;
+    }
     mStreaming = false;
     mConnected = false;
     mClient.close();
@@ -53,7 +65,7 @@ bool WebSocketAudioStream::Fetch(const JString& url)
 void WebSocketAudioStream::Stop()
 {
     mStreaming = false;
-    mResults.Push(false);
+    mResults.Push({mClient.generation(), false});
     // Cleared before closing, so that our own close is no disconnect.
     mConnected = false;
     mClient.close();

@@ -10,6 +10,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <utility>
 
 // The live sound of a device channel over WebSocket. The newest two seconds
 // are kept in a ring; playback starts, and restarts after running dry, only
@@ -42,7 +43,10 @@ private:
     void ClearBuffer();
     void AppendData(const std::string& bytes);
 
-    JQueueBlock<bool> mResults;
+    // Open (true) or closed (false), with the connection generation that
+    // reported it: a close of the previous connection can arrive after
+    // Fetch has started the next one.
+    JQueueBlock<std::pair<uint64_t, bool>> mResults;
     std::mutex mRingMutex;
     std::array<unsigned char, RingSize> mRing = {};
     size_t mHead = 0;
