@@ -105,6 +105,21 @@ enum JKeyModifier : uint8_t
     JModifierAlt = 4,
 };
 
+// The toolkit's key codes (JKeyEvent::mKey) that the controls answer; the
+// platform layer translates every native key into this numbering.
+enum JKeyCode : uint32_t
+{
+    JKey0 = 0,        // the digits 0 to 9 follow in order
+    JKeyKeypad0 = 43, // the keypad digits 0 to 9 follow in order
+    JKeyA = 58,
+    JKeyC = 60,
+    JKeyV = 79,
+    JKeyBackspace = 87,
+    JKeyDelete = 91,
+    JKeyLeft = 95,
+    JKeyRight = 97,
+};
+
 struct JKeyEvent : JEvent
 {
     JKeyEvent(uint32_t type, uint32_t key, uint8_t modifiers) : JEvent(type), mKey(key), mModifiers(modifiers)

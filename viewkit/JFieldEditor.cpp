@@ -151,10 +151,10 @@ bool JFieldEditor::Event(JEvent* event)
         if (mSelectedItem < 0)
             return true;
         uint32_t key = static_cast<JKeyEvent*>(event)->mKey;
-        if (key <= 9)
-            TypeDigit(int(key));
-        else if (key >= 43 && key <= 52)
-            TypeDigit(int(key) - 43);
+        if (key <= JKey0 + 9)
+            TypeDigit(int(key - JKey0));
+        else if (key >= JKeyKeypad0 && key <= JKeyKeypad0 + 9)
+            TypeDigit(int(key - JKeyKeypad0));
         return true;
     }
     case JEvent::FocusOut:

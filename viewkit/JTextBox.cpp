@@ -8,15 +8,6 @@
 
 namespace {
 
-// Toolkit key codes this box answers.
-constexpr uint32_t KeyA = 58;
-constexpr uint32_t KeyC = 60;
-constexpr uint32_t KeyV = 79;
-constexpr uint32_t KeyBackspace = 87;
-constexpr uint32_t KeyDelete = 91;
-constexpr uint32_t KeyLeft = 95;
-constexpr uint32_t KeyRight = 97;
-
 // The text area starts this far inside the box's left edge.
 constexpr int TextInset = 8;
 
@@ -308,39 +299,39 @@ void JTextBox::KeyPress(JKeyEvent* event)
     const bool shift = (event->mModifiers & JModifierShift) != 0;
     const bool ctrl = (event->mModifiers & JModifierCtrl) != 0;
     switch (event->mKey) {
-    case KeyA:
+    case JKeyA:
         if (ctrl)
             SelectAll();
         break;
-    case KeyC:
+    case JKeyC:
         if (ctrl && mType != TypePassword) {
             JString selected = GetSelectedText();
             if (!selected.IsEmpty())
                 (void)JClipBoard::SetText(selected);
         }
         break;
-    case KeyV:
+    case JKeyV:
         if (ctrl && !mReadOnly)
             Paste();
         break;
-    case KeyBackspace:
-    case KeyDelete:
+    case JKeyBackspace:
+    case JKeyDelete:
         if (mReadOnly)
             break;
         if (!DeleteSelectedText()) {
-            if (event->mKey == KeyBackspace && mCaretIndex > 0) {
+            if (event->mKey == JKeyBackspace && mCaretIndex > 0) {
                 --mCaretIndex;
                 DeleteCurrentCharacter();
-            } else if (event->mKey == KeyDelete && mCaretIndex < mText.Count()) {
+            } else if (event->mKey == JKeyDelete && mCaretIndex < mText.Count()) {
                 DeleteCurrentCharacter();
             }
         }
         UpdateText();
         Repaint();
         break;
-    case KeyLeft:
-    case KeyRight: {
-        const int step = event->mKey == KeyLeft ? -1 : 1;
+    case JKeyLeft:
+    case JKeyRight: {
+        const int step = event->mKey == JKeyLeft ? -1 : 1;
         bool changed = false;
         if (shift)
             changed = ChangeSelectedIndex(mSelectedIndex + step);

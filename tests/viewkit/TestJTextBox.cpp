@@ -6,13 +6,6 @@
 
 namespace {
 
-constexpr uint32_t KeyA = 58;
-constexpr uint32_t KeyC = 60;
-constexpr uint32_t KeyV = 79;
-constexpr uint32_t KeyBackspace = 87;
-constexpr uint32_t KeyDelete = 91;
-constexpr uint32_t KeyLeft = 95;
-constexpr uint32_t KeyRight = 97;
 constexpr uint8_t Shift = JModifierShift;
 constexpr uint8_t Ctrl = JModifierCtrl;
 
@@ -64,7 +57,7 @@ TEST_F(TextBoxTest, FiltersWhatIsPastedTypedAndSet)
         mBox->SetType(c.type);
         mBox->SetText("");
         SetClipboard(c.input);
-        mDriver.Key(KeyV, Ctrl);
+        mDriver.Key(JKeyV, Ctrl);
         EXPECT_EQ(mBox->Text(), c.kept);
         EXPECT_EQ(mBox->CaretIndex(), JString(c.kept).Count());
 
@@ -82,7 +75,7 @@ TEST_F(TextBoxTest, PastedLineBreaksAndTabsAreDropped)
 {
     SetText("<>", 1);
     SetClipboard("a\r\nb\tc\n");
-    mDriver.Key(KeyV, Ctrl);
+    mDriver.Key(JKeyV, Ctrl);
     EXPECT_EQ(mBox->Text(), "<abc>");
     EXPECT_EQ(mBox->CaretIndex(), 4);
 }
@@ -105,37 +98,37 @@ TEST_F(TextBoxTest, KeySequences)
         int selectedAfter;
     };
     const Case cases[] = {
-        {"backspace", "hello", 5, {{KeyBackspace, 0}}, "hell", 4, 4},
-        {"backspace at start", "hello", 0, {{KeyBackspace, 0}}, "hello", 0, 0},
-        {"delete", "hello", 0, {{KeyDelete, 0}}, "ello", 0, 0},
-        {"delete at end", "hello", 5, {{KeyDelete, 0}}, "hello", 5, 5},
-        {"shift left selects", "hello", 5, {{KeyLeft, Shift}, {KeyLeft, Shift}}, "hello", 5, 3},
+        {"backspace", "hello", 5, {{JKeyBackspace, 0}}, "hell", 4, 4},
+        {"backspace at start", "hello", 0, {{JKeyBackspace, 0}}, "hello", 0, 0},
+        {"delete", "hello", 0, {{JKeyDelete, 0}}, "ello", 0, 0},
+        {"delete at end", "hello", 5, {{JKeyDelete, 0}}, "hello", 5, 5},
+        {"shift left selects", "hello", 5, {{JKeyLeft, Shift}, {JKeyLeft, Shift}}, "hello", 5, 3},
         {"backspace erases selection",
          "hello",
          5,
-         {{KeyLeft, Shift}, {KeyLeft, Shift}, {KeyBackspace, 0}},
+         {{JKeyLeft, Shift}, {JKeyLeft, Shift}, {JKeyBackspace, 0}},
          "hel",
          3,
          3},
-        {"delete erases selection", "hello", 1, {{KeyRight, Shift}, {KeyDelete, 0}}, "hllo", 1, 1},
+        {"delete erases selection", "hello", 1, {{JKeyRight, Shift}, {JKeyDelete, 0}}, "hllo", 1, 1},
         {"left collapses to start",
          "hello",
          4,
-         {{KeyLeft, Shift}, {KeyLeft, Shift}, {KeyLeft, 0}},
+         {{JKeyLeft, Shift}, {JKeyLeft, Shift}, {JKeyLeft, 0}},
          "hello",
          2,
          2},
         {"right collapses to end",
          "hello",
          1,
-         {{KeyRight, Shift}, {KeyRight, Shift}, {KeyRight, 0}},
+         {{JKeyRight, Shift}, {JKeyRight, Shift}, {JKeyRight, 0}},
          "hello",
          3,
          3},
-        {"left moves", "hello", 2, {{KeyLeft, 0}}, "hello", 1, 1},
-        {"right stops at end", "hello", 5, {{KeyRight, 0}}, "hello", 5, 5},
-        {"select all", "hello", 2, {{KeyA, Ctrl}}, "hello", 0, 5},
-        {"chinese", "中文字", 3, {{KeyLeft, 0}, {KeyBackspace, 0}}, "中字", 1, 1},
+        {"left moves", "hello", 2, {{JKeyLeft, 0}}, "hello", 1, 1},
+        {"right stops at end", "hello", 5, {{JKeyRight, 0}}, "hello", 5, 5},
+        {"select all", "hello", 2, {{JKeyA, Ctrl}}, "hello", 0, 5},
+        {"chinese", "中文字", 3, {{JKeyLeft, 0}, {JKeyBackspace, 0}}, "中字", 1, 1},
         {"unhandled key", "hello", 2, {{93, 0}, {88, 0}}, "hello", 2, 2},
     };
     for (const Case& c : cases) {
@@ -153,36 +146,36 @@ TEST_F(TextBoxTest, ShiftRightAtTheEndDoesNotRepaint)
 {
     SetText("abc", 3);
     mDriver.Flush();
-    mDriver.Key(KeyRight, Shift);
+    mDriver.Key(JKeyRight, Shift);
     EXPECT_FALSE(mDriver.RepaintPending());
-    mDriver.Key(KeyLeft, Shift);
+    mDriver.Key(JKeyLeft, Shift);
     EXPECT_TRUE(mDriver.RepaintPending());
 }
 
 TEST_F(TextBoxTest, CopyAndPasteThroughTheClipboard)
 {
     SetText("hello", 1);
-    mDriver.Key(KeyRight, Shift);
-    mDriver.Key(KeyRight, Shift);
-    mDriver.Key(KeyRight, Shift);
-    mDriver.Key(KeyC, Ctrl);
+    mDriver.Key(JKeyRight, Shift);
+    mDriver.Key(JKeyRight, Shift);
+    mDriver.Key(JKeyRight, Shift);
+    mDriver.Key(JKeyC, Ctrl);
     EXPECT_EQ(Clipboard(), "ell");
     EXPECT_EQ(mBox->GetSelectedText(), "ell");
 
     // Pasting replaces the selection and leaves the caret after the text.
     SetClipboard("ipp");
-    mDriver.Key(KeyA, Ctrl);
-    mDriver.Key(KeyV, Ctrl);
+    mDriver.Key(JKeyA, Ctrl);
+    mDriver.Key(JKeyV, Ctrl);
     EXPECT_EQ(mBox->Text(), "ipp");
     EXPECT_EQ(mBox->CaretIndex(), 3);
 
     // Copy without a selection leaves the clipboard alone; an empty clipboard
     // still erases the selection.
-    mDriver.Key(KeyC, Ctrl);
+    mDriver.Key(JKeyC, Ctrl);
     EXPECT_EQ(Clipboard(), "ipp");
     SetClipboard("");
-    mDriver.Key(KeyLeft, Shift);
-    mDriver.Key(KeyV, Ctrl);
+    mDriver.Key(JKeyLeft, Shift);
+    mDriver.Key(JKeyV, Ctrl);
     EXPECT_EQ(mBox->Text(), "ip");
 }
 
@@ -190,14 +183,14 @@ TEST_F(TextBoxTest, ReadOnlyBoxSelectsAndCopiesButNeverChanges)
 {
     SetText("fixed", 5);
     mBox->SetReadOnly(true);
-    mDriver.Key(KeyA, Ctrl);
-    mDriver.Key(KeyC, Ctrl);
+    mDriver.Key(JKeyA, Ctrl);
+    mDriver.Key(JKeyC, Ctrl);
     EXPECT_EQ(Clipboard(), "fixed");
     SetClipboard("new");
-    mDriver.Key(KeyBackspace);
-    mDriver.Key(KeyDelete);
+    mDriver.Key(JKeyBackspace);
+    mDriver.Key(JKeyDelete);
     mDriver.Type("x");
-    mDriver.Key(KeyV, Ctrl);
+    mDriver.Key(JKeyV, Ctrl);
     EXPECT_EQ(mBox->Text(), "fixed");
 }
 
@@ -208,8 +201,8 @@ TEST_F(TextBoxTest, PasswordBoxHidesItsTextAndNeverCopiesIt)
     EXPECT_EQ(mBox->DisplayText(), "***");
     EXPECT_EQ(mBox->Text(), "abc");
     SetClipboard("before");
-    mDriver.Key(KeyA, Ctrl);
-    mDriver.Key(KeyC, Ctrl);
+    mDriver.Key(JKeyA, Ctrl);
+    mDriver.Key(JKeyC, Ctrl);
     EXPECT_EQ(Clipboard(), "before");
     mDriver.Type("d");
     EXPECT_EQ(mBox->DisplayText(), "*");
@@ -223,8 +216,8 @@ TEST_F(TextBoxTest, RefusedCharacterStillReplacesTheSelection)
 {
     mBox->SetType(JTextBox::TypeDigits);
     SetText("1234", 4);
-    mDriver.Key(KeyLeft, Shift);
-    mDriver.Key(KeyLeft, Shift);
+    mDriver.Key(JKeyLeft, Shift);
+    mDriver.Key(JKeyLeft, Shift);
     mDriver.Type("x");
     EXPECT_EQ(mBox->Text(), "12");
     EXPECT_EQ(mBox->CaretIndex(), 2);
@@ -252,7 +245,7 @@ TEST_F(TextBoxTest, WideTextScrollsToKeepTheCaretInView)
 
     // Walking left stays put until the caret reaches the left edge.
     const int scrolled = mBox->ScrollX();
-    mDriver.Key(KeyLeft);
+    mDriver.Key(JKeyLeft);
     EXPECT_EQ(mBox->ScrollX(), scrolled);
     mBox->ChangeCaretIndex(0, false);
     EXPECT_EQ(mBox->ScrollX(), 0);
@@ -260,7 +253,7 @@ TEST_F(TextBoxTest, WideTextScrollsToKeepTheCaretInView)
     // Erasing from the end never leaves the offset past the new width.
     mBox->ChangeCaretIndex(40, false);
     for (int i = 0; i < 10; ++i)
-        mDriver.Key(KeyBackspace);
+        mDriver.Key(JKeyBackspace);
     EXPECT_EQ(mBox->ScrollX(), std::max(0, mBox->TextMetrics().mWidth - visible));
     EXPECT_LE(mBox->ScrollX(), mBox->TextMetrics().mWidth - visible);
 
@@ -311,7 +304,7 @@ TEST_F(TextBoxTest, CaretBlinksOnlyWithoutASelection)
     mDriver.Flush();
     JApplication::Notify(mBox, JEvent::CaretBlink);
     EXPECT_TRUE(mDriver.RepaintPending());
-    mDriver.Key(KeyRight, Shift);
+    mDriver.Key(JKeyRight, Shift);
     mDriver.Flush();
     JApplication::Notify(mBox, JEvent::CaretBlink);
     EXPECT_FALSE(mDriver.RepaintPending());
@@ -334,8 +327,8 @@ TEST_F(TextBoxTest, PaintsTheSelectionInItsColours)
     mBox->SetSelectedTextBackColor(0xFF0000FF);
     mBox->SetSelectedTextForeColor(0xFFFFFFFF);
     SetText("abcdef", 1);
-    mDriver.Key(KeyRight, Shift);
-    mDriver.Key(KeyRight, Shift);
+    mDriver.Key(JKeyRight, Shift);
+    mDriver.Key(JKeyRight, Shift);
     mDriver.Flush();
     const int lineHeight = mBox->TextMetrics().mHeight;
     const int y = 20 + (30 - lineHeight) / 2 + 1;
