@@ -22,6 +22,8 @@ enum JWindowFlags : uint8_t
     JWindowFlagModal = 4,
     JWindowFlagAlwaysOnTop = 8,
     JWindowFlagDrawShadow = 16,
+    // A popup that stays shown when another window is activated.
+    JWindowFlagStayShown = 32,
 };
 
 // The base of everything on screen: a rectangle in the parent's coordinates

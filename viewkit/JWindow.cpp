@@ -78,6 +78,8 @@ void JWindow::SetTitle(const JString& title)
     if (title == mTitle)
         return;
     mTitle = title;
+    if (OwnsWindow())
+        Window()->SetTitle(title);
     Repaint();
 }
 
