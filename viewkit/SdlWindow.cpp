@@ -213,8 +213,14 @@ void SdlWindow::Close()
 
 void SdlWindow::Hide()
 {
-    if (mWindow != nullptr)
-        SDL_HideWindow(mWindow);
+    if (mWindow == nullptr)
+        return;
+    // Where no window manager runs, the keyboard of a window that goes is
+    // nobody's and typed keys are lost: the owner takes it back.
+    bool focused = SDL_GetKeyboardFocus() == mWindow;
+    SDL_HideWindow(mWindow);
+    if (focused && mParent != nullptr && mParent->Visible())
+        mParent->SetFocus();
 }
 
 void SdlWindow::Show()
@@ -501,6 +507,9 @@ void SdlWindow::HandleMouseEvent(const SDL_Event& event)
             return;
         uint32_t type = JEvent::MouseRelease;
         if (event.type == SDL_MOUSEBUTTONDOWN) {
+            // Without a window manager a press does not move the keyboard.
+            if (SDL_GetKeyboardFocus() != mWindow)
+                SetFocus();
             SdlPlatform::Instance().DeactivatePopups(this);
             type = event.button.clicks % 2 == 0 ? JEvent::MouseDoubleClick : JEvent::MousePress;
         }
