@@ -1,4 +1,4 @@
-#include <app/shell/UpdateServer.h>
+#include <app/common/UpdateServer.h>
 
 #include <cstdlib>
 
