@@ -2,7 +2,7 @@
 // running log and the play-back file list.
 #include <app/device/WebDevice.h>
 
-#include <app/shell/Language.h>
+#include <app/common/Language.h>
 
 #include <corekit/JFile.h>
 

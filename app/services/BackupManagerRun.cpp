@@ -4,11 +4,11 @@
 
 #include <app/device/RecordIndexParser.h>
 #include <app/services/BackupFolder.h>
-#include <app/shell/ReplaceFile.h>
 
 #include <corekit/JDirectory.h>
 #include <corekit/JFile.h>
 #include <corekit/JFileInfo.h>
+#include <corekit/ReplaceFile.h>
 
 #include <algorithm>
 #include <charconv>

@@ -1,7 +1,7 @@
 #include <app/shell/UpdateFetcher.h>
 
+#include <app/common/UpdateServer.h>
 #include <app/shell/UpdateFiles.h>
-#include <app/shell/UpdateServer.h>
 
 #include <corekit/JFile.h>
 

@@ -1,14 +1,14 @@
 #include <app/shell/UpdatePreparation.h>
 
-#include <app/shell/ReplaceFile.h>
+#include <app/common/UpdateServer.h>
 #include <app/shell/UpdateFiles.h>
 #include <app/shell/UpdatePath.h>
-#include <app/shell/UpdateServer.h>
 #include <app/shell/VersionText.h>
 
 #include <corekit/JDirectory.h>
 #include <corekit/JFile.h>
 #include <corekit/JFileInfo.h>
+#include <corekit/ReplaceFile.h>
 
 #include <nlohmann/json.hpp>
 

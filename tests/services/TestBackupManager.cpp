@@ -1,9 +1,9 @@
 #include "BackupSession.h"
 
+#include <app/common/SoftwareSettings.h>
 #include <app/device/WebDevice.h>
 #include <app/services/BackupFolder.h>
 #include <app/services/LocalBackupRepository.h>
-#include <app/shell/SoftwareSettings.h>
 
 #include <nlohmann/json.hpp>
 

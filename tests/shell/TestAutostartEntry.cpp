@@ -1,5 +1,5 @@
-#include <app/shell/AutostartEntry.h>
-#include <app/shell/SoftwareSettings.h>
+#include <app/common/AutostartEntry.h>
+#include <app/common/SoftwareSettings.h>
 
 #include <corekit/JFilePath.h>
 

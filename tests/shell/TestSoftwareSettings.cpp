@@ -1,4 +1,4 @@
-#include <app/shell/SoftwareSettings.h>
+#include <app/common/SoftwareSettings.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <app/shell/LockedString.h>
+#include <app/common/LockedString.h>
 
 #include <corekit/JSignal.h>
 #include <corekit/JString.h>

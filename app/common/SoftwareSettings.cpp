@@ -1,11 +1,11 @@
-#include <app/shell/SoftwareSettings.h>
+#include <app/common/SoftwareSettings.h>
 
-#include <app/shell/AutostartEntry.h>
-#include <app/shell/ReplaceFile.h>
+#include <app/common/AutostartEntry.h>
 
 #include <corekit/JDirectory.h>
 #include <corekit/JFile.h>
 #include <corekit/JFilePath.h>
+#include <corekit/ReplaceFile.h>
 
 #include <nlohmann/json.hpp>
 

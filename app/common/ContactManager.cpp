@@ -1,4 +1,4 @@
-#include <app/services/ContactManager.h>
+#include <app/common/ContactManager.h>
 
 #include <corekit/JDirectory.h>
 #include <corekit/JFile.h>

@@ -1,4 +1,4 @@
-#include <app/shell/ReplaceFile.h>
+#include <corekit/ReplaceFile.h>
 
 #include <corekit/JFile.h>
 

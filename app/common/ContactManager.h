@@ -1,7 +1,7 @@
 #pragma once
 
-#include <app/services/ContactItem.h>
-#include <app/services/ContactLookup.h>
+#include <app/common/ContactItem.h>
+#include <app/common/ContactLookup.h>
 
 #include <corekit/JSignal.h>
 #include <corekit/JString.h>
