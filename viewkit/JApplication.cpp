@@ -68,10 +68,28 @@ void JApplication::Exec(JObject* target)
         DeleteWidget();
     }
     gExecTargets.Erase(gExecTargets.Size() - 1);
+    // Before the system quit is forgotten, so that its listeners can tell.
+    LoopEnded()();
     if (gExecTargets.IsEmpty()) {
         gSystemQuit = false;
         gQuitPending.Clear();
     }
+}
+
+int JApplication::LoopDepth()
+{
+    return gExecTargets.Size();
+}
+
+bool JApplication::Quitting()
+{
+    return gSystemQuit;
+}
+
+JSignal<>& JApplication::LoopEnded()
+{
+    static JSignal<> ended;
+    return ended;
 }
 
 bool JApplication::DeliverPosted(JObject* target)

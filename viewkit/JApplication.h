@@ -1,5 +1,6 @@
 #pragma once
 
+#include <corekit/JSignal.h>
 #include <viewkit/JEvent.h>
 #include <viewkit/JGeometry.h>
 #include <viewkit/ViewKitExport.h>
@@ -32,6 +33,12 @@ public:
     // system quit arrives. A Quit for an outer loop, or the system quit read
     // by a nested one, ends that outer loop once control is back in it.
     static void Exec(JObject* target);
+    // The loops of Exec running now, the main loop included; 0 when none runs.
+    static int LoopDepth();
+    // Emitted on the GUI thread each time a loop of Exec has ended.
+    static JSignal<>& LoopEnded();
+    // From the system quit until the outermost loop has ended.
+    static bool Quitting();
     // Takes ownership of the heap event.
     static void PostEvent(JObject* receiver, JEvent* event);
     // Delivers at once with propagation; returns the consumer or null.

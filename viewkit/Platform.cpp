@@ -15,6 +15,11 @@ void Platform::Init(PlatformEventCallback callback)
     gStarted = true;
 }
 
+bool Platform::Available()
+{
+    return Backend()->Available();
+}
+
 void Platform::Fini()
 {
     if (gStarted)

@@ -23,6 +23,8 @@ public:
     // Stores the callback that every native window hands its events to and
     // starts the tick.
     static void Init(PlatformEventCallback callback);
+    // False when no display can be reached: nothing could be shown.
+    static bool Available();
     static void Fini();
     // Pumps native input (each may call the callback) until the tick (true)
     // or the quit message (false).

@@ -13,6 +13,9 @@ class VIEWKIT_API PlatformBackend
 public:
     virtual ~PlatformBackend() = default;
 
+    // Whether the windowing system can be reached at all.
+    virtual bool Available() { return true; }
+
     // Starts and stops the 20 ms tick.
     virtual void Init() = 0;
     virtual void Fini() = 0;

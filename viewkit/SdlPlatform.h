@@ -18,6 +18,7 @@ class VIEWKIT_API SdlPlatform : public PlatformBackend
 public:
     static SdlPlatform& Instance();
 
+    bool Available() override { return StartVideo(); }
     void Init() override;
     void Fini() override;
     bool EventLoop() override;
