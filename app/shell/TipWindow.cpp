@@ -1,10 +1,12 @@
 #include <app/common/Language.h>
 #include <app/shell/Resources.h>
+#include <app/shell/Skin.h>
 #include <app/shell/TipWindow.h>
 
 #include <viewkit/JFontMetrics.h>
 #include <viewkit/JImageButton.h>
 #include <viewkit/JLabel.h>
+#include <viewkit/JPainter.h>
 
 #include <algorithm>
 
@@ -31,6 +33,10 @@ TipWindow::TipWindow(JWidget* parent) : JWindow(parent)
     SetMovable(false);
     SetResizable(false);
     SetBackColor(0xFFFFFFFF);
+    // SDL draws no drop shadow: a thin frame keeps the tip apart from a
+    // white window beneath.
+    SetBorder({1, 1, 1, 1});
+    SetBorderColor(Skin::Instance()->BorderColor);
     JRect place = Geometry();
     SetGeometry({place.left, place.top, place.left + MinimumWidth - 1, place.top + TipHeight - 1});
 
@@ -99,6 +105,13 @@ void TipWindow::Open(bool ok, const JString& text)
 void TipWindow::OnTimeout()
 {
     Close();
+}
+
+void TipWindow::PaintEvent(JPaintEvent* event)
+{
+    JWindow::PaintEvent(event);
+    JPainter painter(this);
+    DrawBorder(painter, BorderColor());
 }
 
 bool TipWindow::Event(JEvent* event)

@@ -41,6 +41,9 @@ public:
 
     bool Event(JEvent* event) override;
 
+protected:
+    void PaintEvent(JPaintEvent* event) override;
+
 private:
     JImageButton* mIcon = nullptr;
     JLabel* mLabel = nullptr;

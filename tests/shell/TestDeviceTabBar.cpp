@@ -6,6 +6,7 @@
 #include "shell/OffscreenApplication.h"
 #include "shell/SdlClicks.h"
 #include "shell/UiLoop.h"
+#include "shell/WindowPicture.h"
 
 #include <viewkit/JButton.h>
 #include <viewkit/JFontMetrics.h>
@@ -75,7 +76,9 @@ protected:
         for (const std::string& text : texts) {
             lefts.push_back(x);
             JRect bounds = JFontMetrics(bar->Font()).BoundingRect(JString(text), true);
-            x += bounds.right - bounds.left + 1 + 10 + 10;
+            int width = bounds.right - bounds.left + 1;
+            EXPECT_GT(width, 0) << text;
+            x += width + 10 + 10;
         }
         return lefts;
     }
@@ -183,6 +186,9 @@ TEST_F(DeviceTabBarTest, SelectDeviceMarksOneTabInTheAccent)
         EXPECT_EQ(mEmitted, step.emitted);
     }
     EXPECT_EQ(bar->DeviceButtons()[0]->BorderColor().Value(), 0xFF52B2FAu);
+    bar->SelectDevice(1);
+    JApplication::RequestUpdate(&mWindow, mWindow.LocalRect(), true);
+    EXPECT_NE(SaveWindowPicture({&mWindow}, "DeviceTabBar"), "");
 }
 
 // Removing the selected device selects none; removing one before it keeps

@@ -9,11 +9,13 @@
 #include "shell/OffscreenApplication.h"
 #include "shell/SdlClicks.h"
 #include "shell/UiLoop.h"
+#include "shell/WindowPicture.h"
 
 #include <corekit/JSignalSlot.h>
 #include <viewkit/JFontMetrics.h>
 #include <viewkit/JImageButton.h>
 #include <viewkit/JLabel.h>
+#include <viewkit/PlatformWindow.h>
 #include <viewkit/SdlPlatform.h>
 #include <viewkit/SdlWindow.h>
 
@@ -190,7 +192,7 @@ TEST_F(TipWindowTest, WidthFollowsTheText)
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);
         int expected = std::max(120, TextWidth(JString(text)) + 40);
-        TipWindow::Show(mOwner.get(), true, JString(text));
+        TipWindow::Show(mOwner.get(), text.size() < 40, JString(text));
         TipWindow* tip = OnlyTip();
         ASSERT_NE(tip, nullptr);
         EXPECT_EQ(tip->Width(), expected);
@@ -200,6 +202,15 @@ TEST_F(TipWindowTest, WidthFollowsTheText)
         // Centred on the owner, 600 x 400 at (100, 100).
         EXPECT_EQ(tip->Geometry().left, 100 + (599 - (expected - 1)) / 2);
         EXPECT_EQ(tip->Geometry().top, 100 + (399 - 99) / 2);
+        JApplication::RequestUpdate(mOwner.get(), mOwner->LocalRect(), true);
+        JApplication::RequestUpdate(tip, tip->LocalRect(), true);
+        // No drop shadow on SDL: a frame in the border grey instead.
+        const uint32_t* pixels = tip->Window()->mPixels;
+        ASSERT_NE(pixels, nullptr);
+        EXPECT_EQ(pixels[0], 0xFFE6E6E6u);
+        EXPECT_EQ(pixels[tip->Width() * 100 - 1], 0xFFE6E6E6u);
+        EXPECT_EQ(pixels[tip->Width() * 5 + 5], 0xFFFFFFFFu);
+        EXPECT_NE(SaveWindowPicture({mOwner.get(), tip}, "TipWindow" + std::to_string(text.size())), "");
         DeleteTips();
     }
     EXPECT_GT(TextWidth("The device refused the new recording schedule") + 40, 120);

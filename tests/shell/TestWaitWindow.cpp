@@ -6,6 +6,7 @@
 
 #include "shell/OffscreenApplication.h"
 #include "shell/UiLoop.h"
+#include "shell/WindowPicture.h"
 
 #include <corekit/JSignalSlot.h>
 #include <viewkit/JApplication.h>
@@ -165,7 +166,10 @@ TEST_F(WaitWindowTest, StaysUntilItsJobEnds)
 // the rest a dark backing under the frame, whatever the owner's colour.
 TEST_F(WaitWindowTest, CornersShowTheOwnerAndTheBackingShowsOnAnyOwner)
 {
-    for (JColor back : {OwnerBack, JColor(0xFFFFFFFF), JColor(0xFF52B2FA)}) {
+    const std::pair<JColor, const char*> owners[] = {{OwnerBack, "WaitWindowOnBlue"},
+                                                     {0xFFFFFFFF, "WaitWindowOnWhite"},
+                                                     {0xFF52B2FA, "WaitWindowOnAccent"}};
+    for (auto [back, picture] : owners) {
         mOwner->SetBackColor(back);
         JApplication::RequestUpdate(mOwner.get(), mOwner->LocalRect(), true);
         WaitWindow::Run(mOwner.get(), [&] {
@@ -187,6 +191,7 @@ TEST_F(WaitWindowTest, CornersShowTheOwnerAndTheBackingShowsOnAnyOwner)
                         a * ((backing.Value() >> shift) & 0xFF) + (1 - a) * ((back.Value() >> shift) & 0xFF);
                     EXPECT_NEAR(double((middle >> shift) & 0xFF), over, 2.0) << std::hex << back.Value();
                 }
+                EXPECT_NE(SaveWindowPicture({mOwner.get(), window}, picture), "");
             }));
             return true;
         });
