@@ -109,8 +109,10 @@ void LanguageApplier::SetText(JWidget* widget, const json& value)
         if (auto* comboBox = dynamic_cast<JComboBox*>(widget)) {
             SetItems(comboBox, value);
         } else if (auto* grid = dynamic_cast<JGridList*>(widget)) {
-            if (grid->Model() != nullptr)
+            if (grid->Model() != nullptr) {
                 SetHeaders(grid->Model(), value);
+                grid->Repaint();
+            }
         } else if (auto* menu = dynamic_cast<JMenu*>(widget)) {
             SetItems(menu, value);
         }
