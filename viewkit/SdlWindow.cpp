@@ -36,6 +36,10 @@ int Round(double value)
 {
     return int(std::lround(value));
 }
+
+// Marks the close request that the program itself posts, which a window
+// blocked by a modal one still takes, as it would a posted close message.
+constexpr int32_t ProgramClose = 1;
 } // namespace
 
 SdlWindow::SdlWindow(JObject* owner, PlatformEventCallback callback) : PlatformWindow(owner, callback)
@@ -63,7 +67,7 @@ void SdlWindow::CreateNative()
         SDL_DestroyWindow(mWindow);
     int width = std::max(1, mBufferWidth);
     int height = std::max(1, mBufferHeight);
-    mWindow = SDL_CreateWindow("", mGeometry.left, mGeometry.top, width, height, flags);
+    mWindow = SDL_CreateWindow(mTitle.Data(), mGeometry.left, mGeometry.top, width, height, flags);
     mWindowID = mWindow != nullptr ? SDL_GetWindowID(mWindow) : 0;
     if (mWindow == nullptr)
         return;
@@ -157,7 +161,25 @@ void SdlWindow::Erase(const JRect& rect)
     int x2 = std::min(mBufferWidth, Round(rect.left * mScaleFactor) + Round(rect.Width() * mScaleFactor));
     int y2 = std::min(mBufferHeight, Round(rect.top * mScaleFactor) + Round(rect.Height() * mScaleFactor));
     for (int y = y1; y < y2 && x1 < x2; ++y)
-        std::fill(mPixels + y * mBufferWidth + x1, mPixels + y * mBufferWidth + x2, 0u);
+        EraseRow(y, x1, x2);
+}
+
+void SdlWindow::EraseRow(int y, int x1, int x2)
+{
+    uint32_t* row = mPixels + y * mBufferWidth;
+    std::fill(row + x1, row + x2, 0u);
+    // Both top-left corners are screen pixels.
+    const SdlWindow* owner = mParent;
+    if (owner == nullptr || owner->mPixels == nullptr)
+        return;
+    int dx = mGeometry.left - owner->mGeometry.left;
+    int ownerY = y + mGeometry.top - owner->mGeometry.top;
+    int from = std::max(x1, -dx);
+    int to = std::min(x2, owner->mBufferWidth - dx);
+    if (ownerY < 0 || ownerY >= owner->mBufferHeight || from >= to)
+        return;
+    const uint32_t* beneath = owner->mPixels + ownerY * owner->mBufferWidth + dx;
+    std::copy(beneath + from, beneath + to, row + from);
 }
 
 void SdlWindow::Update()
@@ -185,13 +207,20 @@ void SdlWindow::Close()
     event.type = SDL_WINDOWEVENT;
     event.window.event = SDL_WINDOWEVENT_CLOSE;
     event.window.windowID = mWindowID;
+    event.window.data1 = ProgramClose;
     SDL_PushEvent(&event);
 }
 
 void SdlWindow::Hide()
 {
-    if (mWindow != nullptr)
-        SDL_HideWindow(mWindow);
+    if (mWindow == nullptr)
+        return;
+    // Where no window manager runs, the keyboard of a window that goes is
+    // nobody's and typed keys are lost: the owner takes it back.
+    bool focused = SDL_GetKeyboardFocus() == mWindow;
+    SDL_HideWindow(mWindow);
+    if (focused && mParent != nullptr && mParent->Visible())
+        mParent->SetFocus();
 }
 
 void SdlWindow::Show()
@@ -287,6 +316,13 @@ void SdlWindow::SetTextInputRect(const JRect& rect)
     SDL_Rect physical{ToPhysical(rect.left), ToPhysical(rect.top), std::max(1, ToPhysical(rect.Width())),
                       std::max(1, ToPhysical(rect.Height()))};
     SDL_SetTextInputRect(&physical);
+}
+
+void SdlWindow::SetTitle(const JString& title)
+{
+    mTitle = title;
+    if (mWindow != nullptr)
+        SDL_SetWindowTitle(mWindow, mTitle.Data());
 }
 
 void SdlWindow::ForgetParent(SdlWindow* parent)
@@ -418,6 +454,10 @@ void SdlWindow::HandleWindowEvent(const SDL_Event& event)
         break;
     }
     case SDL_WINDOWEVENT_CLOSE: {
+        // A window disabled by its modal window ignores the window manager's
+        // close, as it ignores input.
+        if (event.window.data1 != ProgramClose && SdlPlatform::Instance().InputBlocked(this))
+            break;
         JWindowEvent close(JWindowEvent::CloseRequest);
         Send(&close);
         break;
@@ -467,6 +507,9 @@ void SdlWindow::HandleMouseEvent(const SDL_Event& event)
             return;
         uint32_t type = JEvent::MouseRelease;
         if (event.type == SDL_MOUSEBUTTONDOWN) {
+            // Without a window manager a press does not move the keyboard.
+            if (SDL_GetKeyboardFocus() != mWindow)
+                SetFocus();
             SdlPlatform::Instance().DeactivatePopups(this);
             type = event.button.clicks % 2 == 0 ? JEvent::MouseDoubleClick : JEvent::MousePress;
         }

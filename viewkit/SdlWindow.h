@@ -1,5 +1,6 @@
 #pragma once
 
+#include <corekit/JString.h>
 #include <corekit/JVector.h>
 #include <viewkit/PlatformWindow.h>
 
@@ -11,8 +12,9 @@ union SDL_Event;
 // A native window on SDL2: borderless (the toolkit draws the caption), with
 // our own 32-bit frame buffer presented through the window surface. SDL has
 // no per-pixel transparency, so there is no drop-shadow margin: the window
-// rectangle is the content rectangle.
-class SdlWindow : public PlatformWindow
+// rectangle is the content rectangle; and a transparent pixel is given what
+// shows through it, the owner window's pixel beneath.
+class VIEWKIT_API SdlWindow : public PlatformWindow
 {
 public:
     SdlWindow(JObject* owner, PlatformEventCallback callback);
@@ -43,6 +45,7 @@ public:
     void SetModal(bool enable) override { mModal = enable; }
     void SetParent(PlatformWindow* parent) override;
     void SetTextInputRect(const JRect& rect) override;
+    void SetTitle(const JString& title) override;
 
     uint32_t WindowID() const { return mWindowID; }
     bool IsPopup() const { return mPopup; }
@@ -61,6 +64,7 @@ private:
     void HandleMouseEvent(const SDL_Event& event);
     void HandleKeyEvent(const SDL_Event& event);
     void UpdateFrameBuffer(int width, int height);
+    void EraseRow(int y, int x1, int x2);
     void UpdateLogicalGeometry(bool position, bool size);
     void UpdateScaleFactor();
     void FollowHitTestCursor(int code);
@@ -74,6 +78,7 @@ private:
     int mBufferWidth = 0;
     int mBufferHeight = 0;
     SdlWindow* mParent = nullptr;
+    JString mTitle;
     bool mPopup = false;
     bool mModal = false;
     bool mDrawShadow = false;

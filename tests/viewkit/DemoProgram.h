@@ -5,10 +5,13 @@
 
 #include <viewkit/JImage.h>
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 
 // The demonstration programs report "at NAME X Y" for each control a test
 // clicks, then "ready", on their standard output.
@@ -26,6 +29,51 @@ inline bool ReadUntilReady(ChildProcess& program, DemoPositions& positions)
             positions[name] = {x, y};
     }
     return false;
+}
+
+// The next line that starts with prefix, skipping the others; empty when the
+// program ends first or says nothing for the time-out.
+inline std::string ReadUntil(ChildProcess& program, const std::string& prefix)
+{
+    for (std::string line = program.ReadLine(); !line.empty(); line = program.ReadLine()) {
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            return line;
+    }
+    return {};
+}
+
+// The X window with that title, as xdotool prints its id; empty when there
+// is none.
+inline std::string WindowNamed(XvfbSession& x, const std::string& title)
+{
+    std::string id;
+    if (x.XDoTool({"search", "--name", title}, &id) != 0)
+        return {};
+    return id.substr(0, id.find('\n'));
+}
+
+// Waits until the X window has the keyboard focus; false when it does not
+// get it within the time-out.
+inline bool WaitForFocus(XvfbSession& x, const std::string& window, int timeoutMs = 30000)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        std::string focused;
+        // -f: the focus as the server holds it, also when it is nobody's.
+        if (x.XDoTool({"getwindowfocus", "-f"}, &focused) == 0 && focused == window)
+            return true;
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+// A screen pixel as 0xRRGGBB; 0x1000000 outside the picture.
+inline uint32_t ScreenPixel(const JImage& screen, int x, int y)
+{
+    if (x < 0 || y < 0 || x >= screen.Width() || y >= screen.Height())
+        return 0x1000000;
+    return reinterpret_cast<const uint32_t*>(screen.Pixel())[y * screen.Width() + x] & 0xFFFFFF;
 }
 
 // "screenshots/<name>.png" in the build folder, which is made if missing.
