@@ -12,7 +12,12 @@ union SDL_Event;
 // our own 32-bit frame buffer presented through the window surface. SDL has
 // no per-pixel transparency, so there is no drop-shadow margin: the window
 // rectangle is the content rectangle.
-class SdlWindow : public PlatformWindow
+//
+// The first non-popup window of the process appears two seconds after it is
+// shown, fully painted: until then it counts as visible and is painted, but
+// is not mapped. Popups and later windows appear at once. The scale follows
+// the display the window is on; its logical geometry stays when it changes.
+class VIEWKIT_API SdlWindow : public PlatformWindow
 {
 public:
     SdlWindow(JObject* owner, PlatformEventCallback callback);
@@ -47,6 +52,8 @@ public:
     uint32_t WindowID() const { return mWindowID; }
     bool IsPopup() const { return mPopup; }
     bool IsModal() const { return mModal; }
+    bool IsAlwaysOnTop() const { return mAlwaysOnTop; }
+    void Raise();
     SdlWindow* ParentWindow() const { return mParent; }
     void ForgetParent(SdlWindow* parent);
     void SendActivated(bool active);
@@ -56,6 +63,8 @@ public:
 
 private:
     void CreateNative();
+    void EndFirstShow();
+    void CancelFirstShow();
     void Send(JEvent* event);
     void HandleWindowEvent(const SDL_Event& event);
     void HandleMouseEvent(const SDL_Event& event);
@@ -79,4 +88,6 @@ private:
     bool mDrawShadow = false;
     bool mAlwaysOnTop = false;
     int mHitCursor = 0;
+    bool mFirstShowPending = false;
+    int mFirstShowTimer = 0;
 };
