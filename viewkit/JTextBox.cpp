@@ -413,22 +413,22 @@ void JTextBox::MouseEvent(JMouseEvent* event)
     }
 }
 
-const JTextBox::VisibleRun& JTextBox::Visible()
+const JTextBox::VisibleRun& JTextBox::CurrentRun()
 {
-    if (mVisible.generation == mGeneration && mVisible.scroll == mScrollX && mVisible.width == Width())
-        return mVisible;
+    if (mRun.generation == mGeneration && mRun.scroll == mScrollX && mRun.width == Width())
+        return mRun;
     // A glyph's ink lies at most 128 pixels left of where it starts and 382
     // right of it (FreeType's small bitmaps: bearings from -128, widths up to
     // 255): glyphs farther from the visible columns draw nothing there.
     const JLineLayout::Boundary first = mLayout.BoundaryBefore(mScrollX - 382);
-    mVisible.first = first.index;
-    mVisible.x = first.x;
-    mVisible.last = mLayout.IndexReaching(first, mScrollX + VisibleWidth() + 129);
-    mVisible.text = DisplayText().Mid(mVisible.first, mVisible.last - mVisible.first);
-    mVisible.generation = mGeneration;
-    mVisible.scroll = mScrollX;
-    mVisible.width = Width();
-    return mVisible;
+    mRun.first = first.index;
+    mRun.x = first.x;
+    mRun.last = mLayout.IndexReaching(first, mScrollX + VisibleWidth() + 129);
+    mRun.text = DisplayText().Mid(mRun.first, mRun.last - mRun.first);
+    mRun.generation = mGeneration;
+    mRun.scroll = mScrollX;
+    mRun.width = Width();
+    return mRun;
 }
 
 // Characters from..to - 1 of the visible run, the first starting at x.
@@ -436,7 +436,7 @@ void JTextBox::DrawRange(JPainter& painter, int from, int to, int x, int y)
 {
     if (from < to)
         painter.DrawText(JPoint{x + mLayout.LeftBearing(from), y}, Font(),
-                         mVisible.text.Mid(from - mVisible.first, to - from));
+                         mRun.text.Mid(from - mRun.first, to - from));
 }
 
 void JTextBox::PaintEvent(JPaintEvent*)
@@ -452,7 +452,7 @@ void JTextBox::PaintEvent(JPaintEvent*)
     painter.Translate(TextInset - mScrollX, 0);
     const JColor pen = Enabled() ? ForeColor() : mForeColorDisabled;
     painter.SetPen(pen);
-    const VisibleRun& run = Visible();
+    const VisibleRun& run = CurrentRun();
     if (!HasSelection()) {
         DrawRange(painter, run.first, run.last, run.x, y);
         if (mCaretVisible)

@@ -107,7 +107,7 @@ private:
     int VisibleWidth() const { return Width() - 17; }
     // Tells the input method where the caret is, while the box has the focus.
     void UpdateInputRect();
-    const VisibleRun& Visible();
+    const VisibleRun& CurrentRun();
     void DrawRange(JPainter& painter, int from, int to, int x, int y);
 
     JColor mForeColorDisabled = 0;
@@ -125,8 +125,9 @@ private:
     int mEditStart = 0;
     int mEditRemoved = 0;
     int mEditInserted = 0;
+    // Counts the measurements: a run laid out under an earlier one is stale.
     unsigned mGeneration = 0;
-    VisibleRun mVisible;
+    VisibleRun mRun;
     int mCaretIndex = 0;
     int mSelectedIndex = 0;
     int mCaretX = 0;
