@@ -40,6 +40,18 @@ int Round(double value)
 // Marks the close request that the program itself posts, which a window
 // blocked by a modal one still takes, as it would a posted close message.
 constexpr int32_t ProgramClose = 1;
+
+constexpr uint32_t FirstShowDelayMs = 2000;
+
+// On SDL's timer thread: the delay ends on the UI thread, through the queue.
+uint32_t OnFirstShowTimer(uint32_t, void* windowID)
+{
+    SDL_Event event{};
+    event.type = SdlPlatform::Instance().FirstShowEventType();
+    event.user.windowID = uint32_t(reinterpret_cast<uintptr_t>(windowID));
+    SDL_PushEvent(&event);
+    return 0;
+}
 } // namespace
 
 SdlWindow::SdlWindow(JObject* owner, PlatformEventCallback callback) : PlatformWindow(owner, callback)
@@ -51,6 +63,7 @@ SdlWindow::SdlWindow(JObject* owner, PlatformEventCallback callback) : PlatformW
 
 SdlWindow::~SdlWindow()
 {
+    CancelFirstShow();
     SdlPlatform::Instance().RemoveWindow(this);
     if (mWindow != nullptr)
         SDL_DestroyWindow(mWindow);
@@ -63,6 +76,7 @@ void SdlWindow::CreateNative()
     uint32_t flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS;
     flags |= mPopup ? SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR : SDL_WINDOW_RESIZABLE;
     bool shown = mWindow != nullptr && Visible();
+    CancelFirstShow();
     if (mWindow != nullptr)
         SDL_DestroyWindow(mWindow);
     int width = std::max(1, mBufferWidth);
@@ -86,7 +100,7 @@ void SdlWindow::CreateNative()
 
 bool SdlWindow::Visible()
 {
-    return mWindow != nullptr && (SDL_GetWindowFlags(mWindow) & SDL_WINDOW_SHOWN) != 0;
+    return mWindow != nullptr && (mFirstShowPending || (SDL_GetWindowFlags(mWindow) & SDL_WINDOW_SHOWN) != 0);
 }
 
 void SdlWindow::GetPaintBuffer(JPaintBuffer* buffer)
@@ -184,7 +198,7 @@ void SdlWindow::EraseRow(int y, int x1, int x2)
 
 void SdlWindow::Update()
 {
-    if (!Visible() || mWindowState == Minimized || mPixels == nullptr)
+    if (!Visible() || mFirstShowPending || mWindowState == Minimized || mPixels == nullptr)
         return;
     SDL_Surface* surface = SDL_GetWindowSurface(mWindow);
     if (surface == nullptr)
@@ -213,6 +227,7 @@ void SdlWindow::Close()
 
 void SdlWindow::Hide()
 {
+    CancelFirstShow();
     if (mWindow == nullptr)
         return;
     // Where no window manager runs, the keyboard of a window that goes is
@@ -225,12 +240,45 @@ void SdlWindow::Hide()
 
 void SdlWindow::Show()
 {
-    if (mWindow == nullptr)
+    if (mWindow == nullptr || mFirstShowPending)
         return;
     if (mModal && mParent != nullptr && mParent->mWindow != nullptr)
         SDL_SetWindowModalFor(mWindow, mParent->mWindow);
+    if (!mPopup && SdlPlatform::Instance().TakeFirstShow()) {
+        mFirstShowTimer =
+            SDL_AddTimer(FirstShowDelayMs, &OnFirstShowTimer, reinterpret_cast<void*>(uintptr_t(mWindowID)));
+        mFirstShowPending = mFirstShowTimer != 0;
+        if (mFirstShowPending)
+            return;
+    }
     SDL_ShowWindow(mWindow);
     Update();
+}
+
+void SdlWindow::EndFirstShow()
+{
+    if (!mFirstShowPending)
+        return;
+    mFirstShowPending = false;
+    mFirstShowTimer = 0;
+    SDL_ShowWindow(mWindow);
+    // Popups opened during the delay were mapped before it.
+    SdlPlatform::Instance().RaiseAbove(this);
+    Update();
+}
+
+void SdlWindow::Raise()
+{
+    if (mWindow != nullptr)
+        SDL_RaiseWindow(mWindow);
+}
+
+void SdlWindow::CancelFirstShow()
+{
+    if (mFirstShowTimer != 0)
+        SDL_RemoveTimer(mFirstShowTimer);
+    mFirstShowTimer = 0;
+    mFirstShowPending = false;
 }
 
 void SdlWindow::ShowNormal()
@@ -354,19 +402,20 @@ int SdlWindow::HitTest(int x, int y)
 
 void SdlWindow::UpdateScaleFactor()
 {
-    float dpi = 0;
-    int display = SDL_GetWindowDisplayIndex(mWindow);
-    if (display < 0 || SDL_GetDisplayDPI(display, nullptr, &dpi, nullptr) != 0 || dpi <= 0)
-        return;
-    double scale = dpi / 96.0;
-    if (scale == mScaleFactor)
+    const double scale = SdlPlatform::DisplayScale(SDL_GetWindowDisplayIndex(mWindow));
+    if (scale <= 0 || scale == mScaleFactor)
         return;
     mScaleFactor = scale;
-    int width = 0;
-    int height = 0;
-    SDL_GetWindowSize(mWindow, &width, &height);
-    UpdateFrameBuffer(width, height);
-    UpdateLogicalGeometry(false, true);
+    // The logical geometry stays: the native window takes the physical size
+    // of it at the new scale, and the widget paints it anew.
+    SetMinimumSize(mMinimumSize);
+    SetMaximumSize(mMaximumSize);
+    if (!mGeometry.IsValid())
+        return;
+    UpdateFrameBuffer(ToPhysical(mGeometry.Width()), ToPhysical(mGeometry.Height()));
+    SDL_SetWindowSize(mWindow, mBufferWidth, mBufferHeight);
+    JWindowEvent resized(JWindowEvent::Resized);
+    Send(&resized);
 }
 
 void SdlWindow::UpdateLogicalGeometry(bool position, bool size)
@@ -402,7 +451,9 @@ void SdlWindow::SyncState(uint8_t state)
 
 void SdlWindow::HandleEvent(const SDL_Event& event)
 {
-    if (event.type == SDL_WINDOWEVENT)
+    if (event.type == SdlPlatform::Instance().FirstShowEventType())
+        EndFirstShow();
+    else if (event.type == SDL_WINDOWEVENT)
         HandleWindowEvent(event);
     else if (SdlPlatform::Instance().InputBlocked(this))
         return;
@@ -435,6 +486,9 @@ void SdlWindow::HandleWindowEvent(const SDL_Event& event)
         break;
     case SDL_WINDOWEVENT_EXPOSED:
         Update();
+        break;
+    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+        UpdateScaleFactor();
         break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
         SendActivated(true);

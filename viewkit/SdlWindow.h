@@ -14,6 +14,11 @@ union SDL_Event;
 // no per-pixel transparency, so there is no drop-shadow margin: the window
 // rectangle is the content rectangle; and a transparent pixel is given what
 // shows through it, the owner window's pixel beneath.
+//
+// The first non-popup window of the process appears two seconds after it is
+// shown, fully painted: until then it counts as visible and is painted, but
+// is not mapped. Popups and later windows appear at once. The scale follows
+// the display the window is on; its logical geometry stays when it changes.
 class VIEWKIT_API SdlWindow : public PlatformWindow
 {
 public:
@@ -50,6 +55,8 @@ public:
     uint32_t WindowID() const { return mWindowID; }
     bool IsPopup() const { return mPopup; }
     bool IsModal() const { return mModal; }
+    bool IsAlwaysOnTop() const { return mAlwaysOnTop; }
+    void Raise();
     SdlWindow* ParentWindow() const { return mParent; }
     void ForgetParent(SdlWindow* parent);
     void SendActivated(bool active);
@@ -59,6 +66,8 @@ public:
 
 private:
     void CreateNative();
+    void EndFirstShow();
+    void CancelFirstShow();
     void Send(JEvent* event);
     void HandleWindowEvent(const SDL_Event& event);
     void HandleMouseEvent(const SDL_Event& event);
@@ -84,4 +93,6 @@ private:
     bool mDrawShadow = false;
     bool mAlwaysOnTop = false;
     int mHitCursor = 0;
+    bool mFirstShowPending = false;
+    int mFirstShowTimer = 0;
 };

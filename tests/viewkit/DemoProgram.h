@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -17,12 +18,48 @@
 // clicks, then "ready", on their standard output.
 using DemoPositions = std::map<std::string, std::pair<std::string, std::string>>;
 
-// Reads the program's report up to "ready"; false when it ends first.
+// True once a window of the program lies under the point. The toolkit maps a
+// program's first main window two seconds after the program shows it, fully
+// painted (its popups at once), so "ready" can come before the window is on
+// screen. Waits at most 30 s.
+inline bool WaitForWindowAt(ChildProcess& program, const std::string& x, const std::string& y)
+{
+    const std::string pid = std::to_string(program.Pid());
+    for (int attempt = 0; attempt < 300; ++attempt) {
+        std::string geometry;
+        // --sync waits for a first window of the program; the one under the
+        // point may come later.
+        if (XvfbSession::XDoTool({"search", "--sync", "--all", "--onlyvisible", "--pid", pid, "--name", "",
+                                  "getwindowgeometry", "--shell", "%@"},
+                                 &geometry) != 0)
+            return false;
+        std::istringstream lines(geometry);
+        std::map<std::string, int> window;
+        for (std::string line; std::getline(lines, line);) {
+            const size_t equals = line.find('=');
+            if (equals == std::string::npos)
+                continue;
+            window[line.substr(0, equals)] = std::atoi(line.c_str() + equals + 1);
+            if (line.starts_with("SCREEN=")) {
+                const int px = std::stoi(x), py = std::stoi(y);
+                if (px >= window["X"] && px < window["X"] + window["WIDTH"] && py >= window["Y"] &&
+                    py < window["Y"] + window["HEIGHT"])
+                    return true;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+// Reads the program's report up to "ready", then waits until its window is
+// on screen under the first control reported; false when it ends first.
 inline bool ReadUntilReady(ChildProcess& program, DemoPositions& positions)
 {
     for (std::string line = program.ReadLine(); !line.empty(); line = program.ReadLine()) {
         if (line == "ready")
-            return true;
+            return positions.empty() || WaitForWindowAt(program, positions.begin()->second.first,
+                                                        positions.begin()->second.second);
         std::istringstream fields(line);
         std::string word, name, x, y;
         if (fields >> word >> name >> x >> y && word == "at")

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <iostream>
+#include <thread>
 
 // The demonstration program on a private X server, driven from outside as a
 // user would: real clicks, the real clipboard, a screenshot of the result.
@@ -40,6 +42,11 @@ TEST(WidgetsDemo, ClicksClipBoardAndScreenshotUnderX)
 
     const std::string pasted = "Pasted through xclip: d\xC3\xA9j\xC3\xA0 vu \xE2\x82\xAC";
     ASSERT_TRUE(x.SetClipBoardText(pasted));
+    // xclip takes the selection from its background process, after the
+    // command has returned: wait until it serves the text.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (x.ClipBoardText() != pasted && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_EQ(click("paste"), 0);
     EXPECT_EQ(program.ReadLine(), "pasted " + pasted);
 
