@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 SdlPlatform& SdlPlatform::Instance()
 {
@@ -29,6 +30,18 @@ bool SdlPlatform::StartVideo()
     mTickEventType = SDL_RegisterEvents(2);
     mVideoStarted = mTickEventType != uint32_t(-1);
     return mVideoStarted;
+}
+
+bool SdlPlatform::Available()
+{
+    if (!StartVideo())
+        return false;
+    // Where no display answers, SDL falls back to a driver without one; only
+    // a program that asks for such a driver by name (a test) runs there.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* wanted = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    const bool headless = driver == "offscreen" || driver == "dummy" || driver == "evdev";
+    return !headless || (wanted && *wanted);
 }
 
 void SdlPlatform::Init()

@@ -18,7 +18,7 @@ class VIEWKIT_API SdlPlatform : public PlatformBackend
 public:
     static SdlPlatform& Instance();
 
-    bool Available() override { return StartVideo(); }
+    bool Available() override;
     void Init() override;
     void Fini() override;
     bool EventLoop() override;

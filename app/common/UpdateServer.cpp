@@ -1,5 +1,7 @@
 #include <app/common/UpdateServer.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 namespace UpdateServer {
@@ -11,6 +13,18 @@ JString BaseUrl()
     while (!url.empty() && url.back() == '/')
         url.pop_back();
     return JString(url);
+}
+
+bool Configured()
+{
+    const std::string url = BaseUrl().StdString();
+    const size_t scheme = url.find("://");
+    const size_t start = scheme == std::string::npos ? 0 : scheme + 3;
+    std::string host = url.substr(start, url.find_first_of(":/", start) - start);
+    std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) { return std::tolower(c); });
+    while (!host.empty() && host.back() == '.')
+        host.pop_back();
+    return host != "invalid" && !host.ends_with(".invalid");
 }
 
 JString ApplicationUrl()

@@ -10,6 +10,10 @@ namespace UpdateServer {
 
 // Without a trailing "/".
 JString BaseUrl();
+// False while the base URL names a host under the reserved ".invalid" domain
+// (no server chosen at build time): then nothing is sent to it at all, not
+// even a name lookup.
+bool Configured();
 // The application's folder: the base followed by "/Firmware/ParlonApp/".
 JString ApplicationUrl();
 // The test override of the trusted authorities (a PEM file), if any.

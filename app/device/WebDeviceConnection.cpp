@@ -169,6 +169,8 @@ bool WebDevice::SyncSetting()
 
 void WebDevice::UpdateFirmwareVersionInfo()
 {
+    if (!UpdateServer::Configured())
+        return;
     HttpRequest request;
     request.Url = UpdateServer::BaseUrl() + "/Firmware/" + PercentEncode(Model) + "/Version.json";
     request.TimeoutSeconds = 10;

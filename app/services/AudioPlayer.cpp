@@ -120,6 +120,12 @@ void AudioPlayer::SetSpeed(float speed)
         SDL_UnlockAudioDevice(mDevice);
 }
 
+float AudioPlayer::Speed()
+{
+    std::lock_guard lock(mLock);
+    return mSpeed;
+}
+
 void AudioPlayer::Shutdown()
 {
     if (!mRunning.exchange(false))

@@ -46,6 +46,7 @@ public:
     void Seek(int percent);
     // The panel offers 2.0, 1.5, 1.25, 1.0, 0.75 and 0.5.
     void SetSpeed(float speed);
+    float Speed();
     void Shutdown();
 
     // Initialises SDL audio and opens the device once; true when it is open.

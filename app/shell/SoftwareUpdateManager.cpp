@@ -86,6 +86,10 @@ void SoftwareUpdateManager::Run()
 
 void SoftwareUpdateManager::FetchReleaseInfo()
 {
+    if (!UpdateServer::Configured()) {
+        SetLastError(CheckFailed);
+        return;
+    }
     std::optional<std::string> body = mCheckFetcher.Get(UpdateServer::ApplicationUrl() + "Version.json", 10,
                                                         UpdateFetcher::ReleaseFileLimit);
     if (!body) {

@@ -73,6 +73,8 @@ bool WaitWindow::RunTask(const std::function<void()>& job)
         return true;
     mLoop = nullptr;
     mTaskThread.Join();
+    // A system quit ends the loop before OnTaskFinished could stop it.
+    mAnimationThread.StopAnimation();
     mAnimationThread.Join();
     return true;
 }

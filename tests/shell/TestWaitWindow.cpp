@@ -287,3 +287,22 @@ TEST_F(WaitWindowTest, ParentDestroyedDuringTheJob)
     // The loop still runs and ends as it should.
     EXPECT_TRUE(UiLoop::RunUntil([] { return true; }));
 }
+
+// A system quit ends the nested loop while the job still runs: Run then
+// waits for the job alone, the animation having stopped with the loop.
+TEST_F(WaitWindowTest, ASystemQuitDuringTheJob)
+{
+    std::atomic<bool> loopEnded = false;
+    auto connection = JApplication::LoopEnded().Connect([&] { loopEnded = true; }, DirectConnection);
+    const bool result = WaitWindow::Run(mOwner.get(), [&] {
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+        const auto deadline = std::chrono::steady_clock::now() + UiLoop::WatchdogTime;
+        while (!loopEnded && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return loopEnded.load();
+    });
+    JApplication::LoopEnded().Disconnect(connection);
+    EXPECT_TRUE(result);
+}

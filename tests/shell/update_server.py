@@ -4,7 +4,8 @@ Usage: update_server.py <folder> <certificate> <key>
 Serves the folder over HTTPS on 127.0.0.1 and a free port, which it prints on
 its first line. A path containing "/redirect/" answers 302 with a body and a
 Location without that part, so that a client that follows redirects would
-find the file there.
+find the file there. A path containing "/stall/" answers its headers and then
+nothing, until the client goes.
 """
 
 import functools
@@ -25,6 +26,17 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             self.send_header("Content-Length", str(len(body)))
             self.end_headers()
             self.wfile.write(body)
+            return
+        if "/stall/" in self.path:
+            self.send_response(200)
+            self.send_header("Content-Length", "1000000")
+            self.end_headers()
+            self.wfile.flush()
+            try:
+                while self.connection.recv(1):
+                    pass
+            except OSError:
+                pass
             return
         super().do_GET()
 
