@@ -1,6 +1,9 @@
 #include <app/shell/ModalDialog.h>
 
+#include <app/shell/Skin.h>
+
 #include <viewkit/JButton.h>
+#include <viewkit/JPainter.h>
 
 ModalDialog::ModalDialog(JWidget* parent, const JSize& size) : JWindow(parent)
 {
@@ -13,6 +16,8 @@ ModalDialog::ModalDialog(JWidget* parent, const JSize& size) : JWindow(parent)
     SetMinimumSize(size);
     SetMaximumSize(size);
     SetGeometry({0, 0, size.width - 1, size.height - 1});
+    SetBorder({1, 1, 1, 1});
+    SetBorderColor(Skin::Instance()->BorderColor);
 }
 
 ModalDialog::~ModalDialog() = default;
@@ -29,6 +34,13 @@ bool ModalDialog::Event(JEvent* event)
         return false;
     }
     return JWindow::Event(event);
+}
+
+void ModalDialog::PaintEvent(JPaintEvent* event)
+{
+    JWindow::PaintEvent(event);
+    JPainter painter(this);
+    DrawBorder(painter, BorderColor());
 }
 
 bool ModalDialog::RunModal()

@@ -10,7 +10,8 @@ class JButton;
 // subclass's Exec fills its fields and returns RunModal(); only its
 // confirming button calls Accept. A close request from the system (the
 // window manager's close) cancels the dialog rather than destroying it while
-// it runs.
+// it runs. With no drop shadow on this platform, a thin frame in the skin's
+// border colour marks the dialog's edge.
 class ModalDialog : public JWindow
 {
 public:
@@ -24,6 +25,8 @@ public:
     bool Event(JEvent* event) override;
 
 protected:
+    void PaintEvent(JPaintEvent* event) override;
+
     // Clears the accepted flag, centres the dialog on its top-level window
     // and runs it until it quits; the accepted flag.
     bool RunModal();

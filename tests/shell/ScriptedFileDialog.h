@@ -1,0 +1,60 @@
+#pragma once
+
+#include <app/shell/FileDialog.h>
+
+#include "UiLoop.h"
+
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+// A stand-in for the system's dialogs, installed for its lifetime. Each
+// dialog takes the next scripted answer (none left: a cancel); a script's
+// action runs on the UI thread while its dialog is still open, as the
+// operator's clicks would.
+class ScriptedFileDialog final : public FileDialog::Backend
+{
+public:
+    ScriptedFileDialog() { FileDialog::SetBackend(this); }
+    ~ScriptedFileDialog() override { FileDialog::SetBackend(nullptr); }
+
+    void Script(FileDialog::Answer answer, std::function<void()> whileOpen = {})
+    {
+        std::lock_guard lock(mMutex);
+        mScript.push_back({std::move(answer), std::move(whileOpen)});
+    }
+
+    std::vector<FileDialog::Request> Requests() const
+    {
+        std::lock_guard lock(mMutex);
+        return mRequests;
+    }
+
+    FileDialog::Answer Run(const FileDialog::Request& request, const std::atomic<bool>&) override
+    {
+        Step step;
+        {
+            std::lock_guard lock(mMutex);
+            mRequests.push_back(request);
+            if (mScript.empty())
+                return {};
+            step = std::move(mScript.front());
+            mScript.pop_front();
+        }
+        if (step.whileOpen)
+            (void)UiLoop::RunOnUiThread(step.whileOpen);
+        return step.answer;
+    }
+
+private:
+    struct Step
+    {
+        FileDialog::Answer answer;
+        std::function<void()> whileOpen;
+    };
+
+    mutable std::mutex mMutex;
+    std::deque<Step> mScript;
+    std::vector<FileDialog::Request> mRequests;
+};
