@@ -1,0 +1,381 @@
+#include <app/services/AudioPlayer.h>
+#include <app/shell/MainWindow.h>
+#include <app/shell/Resources.h>
+#include <app/shell/SettingWindow.h>
+#include <app/shell/Skin.h>
+#include <app/shell/TabPageBase.h>
+#include <app/shell/UI.h>
+
+#include "OffscreenApplication.h"
+#include "SdlClicks.h"
+#include "UiLoop.h"
+#include "support/TestEnvironment.h"
+
+#include <viewkit/JComboBox.h>
+#include <viewkit/JImageButton.h>
+#include <viewkit/JLabel.h>
+#include <viewkit/JTabControl.h>
+#include <viewkit/JTrackBar.h>
+#include <viewkit/SdlWindow.h>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <filesystem>
+#include <fstream>
+#include <netinet/in.h>
+#include <sstream>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// What the main window asked of its pages through the table's hooks.
+struct PageCalls
+{
+    std::vector<std::string> log;
+    std::map<std::string, TabPageBase*> pages;
+    MainWindow* connectedWindow = nullptr;
+};
+
+MainWindowPages TestPages(PageCalls& calls)
+{
+    MainWindowPages pages;
+    auto make = [&calls](const char* name, JTabPage::TabButtonMode mode) {
+        return [&calls, name, mode] {
+            auto* page = new TabPageBase(mode);
+            calls.pages[name] = page;
+            calls.log.push_back(std::string("make ") + name);
+            return page;
+        };
+    };
+    pages.MakeMonitorPage = make("monitor", JTabPage::WithTabButton);
+    pages.MakeRecordPage = make("record", JTabPage::WithTabButton);
+    pages.MakeUserPage = make("user", JTabPage::WithTabButton);
+    pages.MakeSettingPage = make("setting", JTabPage::WithTabButton);
+    pages.MakeContactsPage = make("contacts", JTabPage::WithTabButton);
+    pages.MakeBackupsPage = make("backups", JTabPage::WithTabButton);
+    pages.MakeDeviceManagePage = make("devices", JTabPage::WithoutTabButton);
+    pages.MakeDownloadPage = make("download", JTabPage::WithoutTabButton);
+    auto named = [&calls](TabPageBase* page) {
+        for (auto& [name, each] : calls.pages)
+            if (each == page)
+                return name;
+        return std::string("?");
+    };
+    pages.ActivateRecordPage = [&calls, named](TabPageBase* page) {
+        calls.log.push_back("activate " + named(page));
+    };
+    pages.PlayPreviousRecord = [&calls, named](TabPageBase* page) {
+        calls.log.push_back("previous " + named(page));
+    };
+    pages.PlayNextRecord = [&calls, named](TabPageBase* page) { calls.log.push_back("next " + named(page)); };
+    pages.SelectDevice = [&calls, named](TabPageBase* page, int device) {
+        calls.log.push_back("select device " + std::to_string(device) + " on " + named(page));
+    };
+    pages.SelectChannel = [&calls, named](TabPageBase* page, int device, int channel) {
+        calls.log.push_back("select channel " + std::to_string(device) + " " + std::to_string(channel) +
+                            " on " + named(page));
+    };
+    auto connect = [&calls, named](const char* what) {
+        return [&calls, named, what](TabPageBase* page, MainWindow* window) {
+            calls.connectedWindow = window;
+            calls.log.push_back(std::string("connect ") + what + " of " + named(page));
+        };
+    };
+    pages.ConnectDeviceSettingsRequested = connect("device settings");
+    pages.ConnectChannelSettingsRequested = connect("channel settings");
+    pages.ConnectDownloadsQueued = connect("downloads queued");
+    return pages;
+}
+
+bool SameImage(const JImage& a, const JImage& b)
+{
+    return a.Pixel() == b.Pixel();
+}
+
+class MainWindowTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        mWindow = new MainWindow(nullptr, TestPages(mCalls));
+        mWindow->mName = "MainWindow";
+        UI::Init();
+    }
+
+    void TearDown() override
+    {
+        if (!mAlive.expired())
+            delete mWindow;
+    }
+
+    TabPageBase* Page(const char* name) { return mCalls.pages.at(name); }
+    JTabPage* Current() const { return mWindow->Tabs()->CurrentPage(); }
+    static void Click(JButton* button) { button->mClicked(button); }
+
+    OffscreenApplication mApplication;
+    PageCalls mCalls;
+    MainWindow* mWindow = nullptr;
+    std::weak_ptr<const void> mAlive;
+};
+
+TEST_F(MainWindowTest, BuildsItsPagesInOrderWithTheirNames)
+{
+    mAlive = mWindow->SlotToken();
+    EXPECT_EQ(mCalls.log,
+              (std::vector<std::string>{
+                  "make setting", "make devices", "connect device settings of devices", "make monitor",
+                  "make record", "make user", "make contacts", "make backups", "make download",
+                  "connect channel settings of monitor", "connect downloads queued of record"}));
+    EXPECT_EQ(mCalls.connectedWindow, mWindow);
+    const char* names[] = {"MonitorPage",  "RecordPage",  "UserPage",         "SettingPage",
+                           "ContactsPage", "BackupsPage", "DeviceManagePage", "DownloadPage"};
+    ASSERT_EQ(mWindow->Tabs()->Pages().Size(), 8);
+    int index = 0;
+    for (JTabPage* page : mWindow->Tabs()->Pages())
+        EXPECT_EQ(page->mName, names[index++]);
+    EXPECT_EQ(mWindow->Tabs()->mName, "TabControl");
+    EXPECT_EQ(mWindow->Settings()->mName, "SettingWindow");
+    EXPECT_EQ(mWindow->Settings()->Parent(), mWindow);
+    EXPECT_EQ(mWindow->PlayerPanel()->mName, "PlayerPanel");
+    EXPECT_EQ(mWindow->FindChild("TabControl"), mWindow->Tabs());
+}
+
+TEST_F(MainWindowTest, LaysOutItsBarsAndPanelAsDrawn)
+{
+    mAlive = mWindow->SlotToken();
+    EXPECT_EQ(mWindow->Geometry().Size(), (JSize{1024, 660}));
+    EXPECT_EQ(mWindow->CaptionHeight(), 50);
+    mWindow->Relayout();
+    EXPECT_EQ(mWindow->CloseButton()->Geometry(), (JRect{979, 0, 1023, 49}));
+    EXPECT_EQ(mWindow->PlayerPanel()->Geometry(), (JRect{0, 590, 1023, 659}));
+    EXPECT_EQ(mWindow->PlayerPanel()->Border(), (JMargin{1, 0, 0, 0}));
+    EXPECT_EQ(mWindow->Tabs()->Geometry(), (JRect{0, 50, 1023, 589}));
+    EXPECT_EQ(mWindow->Tabs()->TabButtonSize(), (JSize{120, 90}));
+    const std::pair<JWidget*, JRect> rects[] = {
+        {mWindow->LogoButton(), {0, 0, 119, 49}},           {mWindow->DownloadButton(), {755, 0, 799, 49}},
+        {mWindow->DeviceManageButton(), {800, 0, 844, 49}}, {mWindow->SettingButton(), {845, 0, 889, 49}},
+        {mWindow->PreviousButton(), {23, 16, 60, 53}},      {mWindow->PlayButton(), {95, 10, 144, 59}},
+        {mWindow->NextButton(), {180, 16, 217, 53}},        {mWindow->PositionLabel(), {250, 22, 289, 47}},
+        {mWindow->PositionTrackBar(), {300, 22, 669, 47}},  {mWindow->DurationLabel(), {680, 22, 719, 47}},
+        {mWindow->SpeedComboBox(), {730, 22, 799, 47}},     {mWindow->VolumeButton(), {820, 26, 837, 44}},
+        {mWindow->VolumeTrackBar(), {850, 22, 969, 47}},    {mWindow->VolumeLabel(), {980, 22, 1019, 47}},
+    };
+    for (auto& [widget, rect] : rects)
+        EXPECT_EQ(widget->Geometry(), rect);
+    EXPECT_EQ(mWindow->PlayButton()->Radius(), 25);
+    EXPECT_EQ(mWindow->PreviousButton()->Radius(), 19);
+    EXPECT_EQ(mWindow->SpeedComboBox()->SelectedText(), "1.0x");
+    EXPECT_EQ(mWindow->VolumeTrackBar()->Value1(), 100);
+    EXPECT_EQ(mWindow->VolumeLabel()->Text(), "100%");
+    EXPECT_EQ(mWindow->PositionLabel()->Text(), "00:00");
+    // Neither reached the player before the operator changed them.
+    EXPECT_EQ(AudioPlayer::Instance()->Volume, 128);
+    EXPECT_EQ(AudioPlayer::Instance()->Speed(), 1.0f);
+    EXPECT_TRUE(SameImage(mWindow->LogoButton()->ImageNormal(), Resources::Logo));
+}
+
+TEST_F(MainWindowTest, ThePanelFollowsThePlayerAndTheOperator)
+{
+    mAlive = mWindow->SlotToken();
+    AudioPlayer* player = AudioPlayer::Instance();
+    struct TimeCase
+    {
+        int seconds;
+        const char* text;
+    };
+    for (TimeCase c : {TimeCase{0, "00:00"}, {65, "01:05"}, {3599, "59:59"}, {7507, "125:07"}}) {
+        player->PlayPositionChanged(c.seconds);
+        player->DurationChanged(c.seconds);
+        EXPECT_EQ(mWindow->PositionLabel()->Text(), c.text);
+        EXPECT_EQ(mWindow->DurationLabel()->Text(), c.text);
+    }
+
+    struct VolumeCase
+    {
+        int value;
+        const char* text;
+        int volume;
+        const JImage* image;
+    };
+    for (VolumeCase c : {VolumeCase{0, "0%", 0, &Resources::Mute},
+                         {50, "50%", 64, &Resources::Vocal},
+                         {1, "1%", 1, &Resources::Vocal},
+                         {0, "0%", 0, &Resources::Mute},
+                         {100, "100%", 128, &Resources::Vocal}}) {
+        mWindow->VolumeTrackBar()->SetValue1(c.value);
+        EXPECT_EQ(mWindow->VolumeLabel()->Text(), c.text);
+        EXPECT_EQ(player->Volume, c.volume);
+        EXPECT_TRUE(SameImage(mWindow->VolumeButton()->ImageNormal(), *c.image)) << c.value;
+    }
+
+    const float speeds[] = {2.0f, 1.5f, 1.25f, 1.0f, 0.75f, 0.5f};
+    for (int index : {0, 5, 2, 4, 1, 3}) {
+        mWindow->SpeedComboBox()->SetSelectedIndex(index);
+        EXPECT_EQ(player->Speed(), speeds[index]);
+    }
+
+    player->PlayStateChanged(true);
+    EXPECT_TRUE(SameImage(mWindow->PlayButton()->ImageNormal(), Resources::PauseButton));
+    player->PlayStateChanged(false);
+    EXPECT_TRUE(SameImage(mWindow->PlayButton()->ImageNormal(), Resources::PlayButton));
+    player->FetchPercentChanged(70);
+    player->ReadPercentChanged(30);
+    EXPECT_EQ(mWindow->PositionTrackBar()->Value2(), 70);
+    EXPECT_EQ(mWindow->PositionTrackBar()->Value1(), 30);
+}
+
+TEST_F(MainWindowTest, OnlyTheOperatorsMoveOfTheHandleSeeks)
+{
+    mAlive = mWindow->SlotToken();
+    mWindow->SetVisible(true);
+    AudioPlayer* player = AudioPlayer::Instance();
+    int reported = -1;
+    player->ReadPercentChanged.Connect([&](int percent) { reported = percent; });
+    // 20 s of A-law silence: the player reports one percent every 0.2 s.
+    const std::string recording = MakeTestFolder("recordings") + "/silence.alaw";
+    std::ofstream(recording, std::ios::binary) << std::string(160000, '\xD5');
+    player->Play(recording.c_str());
+    ASSERT_TRUE(UiLoop::RunUntil(
+        [&] { return SameImage(mWindow->PlayButton()->ImageNormal(), Resources::PauseButton); }));
+    player->PauseResume();
+
+    // The player's own report moves the handle and nothing else.
+    player->ReadPercentChanged(80);
+    EXPECT_EQ(mWindow->PositionTrackBar()->Value1(), 80);
+    player->PauseResume();
+    ASSERT_TRUE(UiLoop::RunUntil([&] { return reported >= 0 && reported < 80; })) << reported;
+
+    // The operator's press halfway along the line seeks there.
+    JTrackBar* bar = mWindow->PositionTrackBar();
+    QueueClick(bar, {bar->Width() / 2, bar->Height() / 2});
+    EXPECT_TRUE(UiLoop::RunUntil([&] { return reported >= 45; })) << reported;
+    player->Stop();
+}
+
+TEST_F(MainWindowTest, TheTopBarAndThePagesSwitchTabs)
+{
+    mAlive = mWindow->SlotToken();
+    Click(mWindow->DownloadButton());
+    EXPECT_EQ(Current(), Page("download"));
+    Click(mWindow->DeviceManageButton());
+    EXPECT_EQ(Current(), Page("devices"));
+    EXPECT_EQ(mWindow->Tabs()->SelectedIndex(), 6);
+    mCalls.log.clear();
+
+    mWindow->OnChannelSettingsRequested(2, 5);
+    EXPECT_EQ(Current(), Page("setting"));
+    mWindow->Tabs()->SetSelectedIndex(0);
+    mWindow->OnDeviceSettingsRequested(1);
+    EXPECT_EQ(Current(), Page("setting"));
+    mWindow->OnDownloadsQueued();
+    EXPECT_EQ(Current(), Page("download"));
+    mWindow->Tabs()->SetSelectedIndex(1);
+    mWindow->Tabs()->SetSelectedIndex(2);
+    Click(mWindow->PreviousButton());
+    Click(mWindow->NextButton());
+    EXPECT_EQ(mCalls.log,
+              (std::vector<std::string>{"select channel 2 5 on setting", "select device 1 on setting",
+                                        "activate record", "previous record", "next record"}));
+}
+
+TEST_F(MainWindowTest, TakesTheSkinAndTheLanguage)
+{
+    mAlive = mWindow->SlotToken();
+    const Skin* skin = Skin::Instance();
+    EXPECT_EQ(skin->AccentColor, 0xFF52B2FAu);
+    for (JImageButton* button : {mWindow->PlayButton(), mWindow->PreviousButton(), mWindow->NextButton()})
+        EXPECT_EQ(button->BackColor(), skin->AccentColor);
+    EXPECT_EQ(mWindow->PlayerPanel()->BorderColor(), skin->BorderColor);
+    std::ifstream file("Resources/Language/简体中文.json");
+    const nlohmann::json texts = nlohmann::json::parse(file);
+    EXPECT_EQ(mWindow->Title().StdString(), texts["MainWindow"]["Text"].get<std::string>());
+}
+
+// The window manager's close of a window that a modal one blocks.
+void QueueSystemClose(JWidget* window)
+{
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = SDL_WINDOWEVENT_CLOSE;
+    event.window.windowID = static_cast<SdlWindow*>(window->Window())->WindowID();
+    SDL_PushEvent(&event);
+}
+
+TEST_F(MainWindowTest, ACloseRequestUnderTheModalPreferencesIsDropped)
+{
+    mAlive = mWindow->SlotToken();
+    mWindow->SetVisible(true);
+    bool stillOpen = false;
+    std::thread actor([&] {
+        ASSERT_TRUE(UiLoop::RunOnUiThread([&] { QueueSystemClose(mWindow); }));
+        // Some ticks later the close has been dealt with.
+        for (int tick = 0; tick < 10; ++tick)
+            ASSERT_TRUE(UiLoop::RunOnUiThread([] {}));
+        ASSERT_TRUE(UiLoop::RunOnUiThread([&] {
+            stillOpen = mWindow->Settings()->Visible(false);
+            mWindow->Settings()->Quit();
+        }));
+    });
+    Click(mWindow->SettingButton());
+    actor.join();
+    EXPECT_TRUE(stillOpen);
+    int ticks = 0;
+    ASSERT_TRUE(UiLoop::RunUntil([&] { return ++ticks > 10; }));
+    EXPECT_FALSE(mAlive.expired());
+    // Without a modal window the same close is taken; the last window gone
+    // ends the loop.
+    QueueSystemClose(mWindow);
+    (void)UiLoop::RunUntil([&] { return mAlive.expired(); });
+    EXPECT_TRUE(mAlive.expired());
+}
+
+// The threads of this process that are ours: SDL names its own.
+int OurThreads()
+{
+    std::ifstream self("/proc/self/comm");
+    std::string name;
+    std::getline(self, name);
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string threadName;
+        std::getline(comm, threadName);
+        count += threadName == name;
+    }
+    return count;
+}
+
+TEST(MainWindowShutdown, NoThreadOfOursOutlivesTheWindow)
+{
+    // An update server that takes the connection and never answers: the
+    // check is still running when the window goes.
+    const int stalling = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(stalling, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(stalling, 4), 0);
+    socklen_t length = sizeof address;
+    getsockname(stalling, reinterpret_cast<sockaddr*>(&address), &length);
+    setenv("PARLON_UPDATE_SERVER_URL",
+           ("https://127.0.0.1:" + std::to_string(ntohs(address.sin_port))).c_str(), 1);
+
+    OffscreenApplication application;
+    const int before = OurThreads();
+    PageCalls calls;
+    auto* window = new MainWindow(nullptr, TestPages(calls));
+    UI::Init();
+    EXPECT_GT(OurThreads(), before);
+    delete window;
+    // Only the audio player's live-stream client keeps its io thread, idle,
+    // until the player itself goes at exit.
+    EXPECT_EQ(OurThreads(), before + 1);
+    close(stalling);
+}
+
+} // namespace

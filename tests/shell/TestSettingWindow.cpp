@@ -1,0 +1,549 @@
+#include <app/common/Language.h>
+#include <app/common/SoftwareSettings.h>
+#include <app/shell/SettingWindow.h>
+#include <app/shell/SoftwareUpdateManager.h>
+#include <app/shell/TipWindow.h>
+#include <app/shell/UI.h>
+#include <app/shell/WaitWindow.h>
+
+#include "OffscreenApplication.h"
+#include "ReleaseServer.h"
+#include "ScriptedFileDialog.h"
+#include "UiLoop.h"
+#include "UpdateTestTree.h"
+#include "support/TestEnvironment.h"
+
+#include <corekit/JFilePath.h>
+#include <viewkit/JButton.h>
+#include <viewkit/JCheckBox.h>
+#include <viewkit/JComboBox.h>
+#include <viewkit/JItemList.h>
+#include <viewkit/JLabel.h>
+#include <viewkit/JTextBox.h>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <SDL.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+
+extern char** environ;
+
+using json = nlohmann::json;
+
+namespace {
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// Every field at its default, as a first start has them.
+void ResetSettings()
+{
+    SoftwareSettings* settings = SoftwareSettings::Instance();
+    settings->BackupPath = JString();
+    settings->Language = 0;
+    settings->AutoBackup = false;
+    settings->BackupCycle = 0;
+    settings->AutoUpgrade = false;
+    settings->AutoStartup = false;
+    settings->WarningPopup = false;
+    settings->WarningPopupTime = 10;
+    settings->StatusPopup = false;
+    settings->StatusPopupLocation = 1;
+    settings->StatusPopupTime = 10;
+    settings->StatusPopupComingCall = false;
+    settings->StatusPopupOutgoingCall = false;
+    settings->StatusPopupStrangeNumber = false;
+    settings->NotesPopup = false;
+    settings->NotesPopupLocation = 0;
+    settings->NotesPopupTime = 10;
+}
+
+class SettingWindowTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ResetSettings();
+        std::filesystem::remove_all(JFilePath::AppConfigLocation().StdString());
+        mWindow = new SettingWindow(mMain, &mUpdates);
+        mWindow->mName = "SettingWindow";
+        // As at start-up: the language arrives once every window exists.
+        UI::Init();
+        mWindow->OnLanguageChanged();
+    }
+
+    void TearDown() override
+    {
+        if (!mMainAlive.expired())
+            delete mMain;
+    }
+
+    template <typename Widget> Widget* Child(const char* name) const
+    {
+        return dynamic_cast<Widget*>(mWindow->FindChild(name));
+    }
+    void Click(const char* name) const
+    {
+        auto* button = Child<JButton>(name);
+        ASSERT_NE(button, nullptr) << name;
+        button->mClicked(button);
+    }
+    void Check(const char* name, bool checked) const { Child<JCheckBox>(name)->SetChecked(checked); }
+
+    // Shows the window; the action runs on the UI thread while it is open.
+    void ExecWith(const std::function<void()>& action)
+    {
+        std::thread actor([&] { ASSERT_TRUE(UiLoop::RunOnUiThread(action)); });
+        mWindow->Exec();
+        actor.join();
+    }
+
+    std::string SettingsFile() const { return SoftwareSettings::Instance()->SettingsFilePath().StdString(); }
+
+    OffscreenApplication mApplication;
+    // No release server: every check fails at once on a closed port.
+    SoftwareUpdateManager mUpdates{MakeTestFolder("install root").c_str(), getpid()};
+    // Stands in for the main window, which the toolkit deletes when it closes.
+    JWindow* mMain = new JWindow();
+    std::weak_ptr<const void> mMainAlive = mMain->SlotToken();
+    SettingWindow* mWindow = nullptr;
+};
+
+TEST_F(SettingWindowTest, ControlsFollowTheSettingsAndApplyWritesThemBack)
+{
+    SoftwareSettings* settings = SoftwareSettings::Instance();
+    settings->Language = 1;
+    settings->BackupPath = "/srv/备份";
+    settings->AutoBackup = true;
+    settings->BackupCycle = 2;
+    settings->WarningPopup = true;
+    settings->WarningPopupTime = 30;
+    settings->StatusPopup = true;
+    settings->StatusPopupLocation = 0;
+    settings->StatusPopupTime = 120;
+    settings->StatusPopupComingCall = true;
+    settings->StatusPopupStrangeNumber = true;
+    settings->NotesPopup = true;
+    settings->NotesPopupLocation = 1;
+    settings->NotesPopupTime = 300;
+    mWindow->LoadSettings();
+
+    EXPECT_EQ(mWindow->LanguageComboBox()->SelectedIndex(), 1);
+    EXPECT_EQ(mWindow->BackupPathTextBox()->Text(), "/srv/备份");
+    EXPECT_TRUE(Child<JCheckBox>("AutoBackupCheckBox")->Checked());
+    EXPECT_EQ(Child<JComboBox>("BackupCycleComboBox")->SelectedIndex(), 2);
+    EXPECT_FALSE(Child<JCheckBox>("AutoUpgradeCheckBox")->Checked());
+    EXPECT_FALSE(Child<JCheckBox>("AutoStartupCheckBox")->Checked());
+    EXPECT_TRUE(Child<JCheckBox>("WarningPopupCheckBox")->Checked());
+    EXPECT_EQ(mWindow->WarningPopupTimeTextBox()->Text(), "30");
+    EXPECT_TRUE(Child<JCheckBox>("StatusPopupCheckBox")->Checked());
+    EXPECT_EQ(Child<JComboBox>("StatusPopupLocationComboBox")->SelectedIndex(), 0);
+    EXPECT_EQ(mWindow->StatusPopupTimeTextBox()->Text(), "120");
+    EXPECT_TRUE(Child<JCheckBox>("IncomingCallPopupCheckBox")->Checked());
+    EXPECT_FALSE(Child<JCheckBox>("OutgoingCallPopupCheckBox")->Checked());
+    EXPECT_TRUE(Child<JCheckBox>("UnknownNumberPopupCheckBox")->Checked());
+    EXPECT_TRUE(Child<JCheckBox>("NotesPopupCheckBox")->Checked());
+    EXPECT_EQ(Child<JComboBox>("NotesPopupLocationComboBox")->SelectedIndex(), 1);
+    EXPECT_EQ(mWindow->NotesPopupTimeTextBox()->Text(), "300");
+    EXPECT_EQ(mWindow->CurrentVersionLabel()->Text(), "1.0.0.1");
+    EXPECT_EQ(mWindow->LatestVersionLabel()->Text(), "-");
+
+    mWindow->LanguageComboBox()->SetSelectedIndex(0);
+    Child<JComboBox>("BackupCycleComboBox")->SetSelectedIndex(1);
+    Check("AutoBackupCheckBox", false);
+    Check("OutgoingCallPopupCheckBox", true);
+    Check("UnknownNumberPopupCheckBox", false);
+    Child<JComboBox>("StatusPopupLocationComboBox")->SetSelectedIndex(1);
+    Child<JComboBox>("NotesPopupLocationComboBox")->SetSelectedIndex(0);
+    mWindow->StatusPopupTimeTextBox()->SetText("45");
+    Click("ApplyButton");
+
+    const json file = json::parse(ReadText(SettingsFile()));
+    const json expected = {{"AutoBackup", false},
+                           {"AutoStartup", false},
+                           {"AutoUpgrade", false},
+                           {"BackupCycle", 1},
+                           {"BackupPath", "/srv/备份"},
+                           {"Language", 0},
+                           {"NotesPopup", true},
+                           {"NotesPopupLocation", 0},
+                           {"NotesPopupTime", 300},
+                           {"StatusPopup", true},
+                           {"StatusPopupComingCall", true},
+                           {"StatusPopupLocation", 1},
+                           {"StatusPopupOutgoingCall", true},
+                           {"StatusPopupStrangeNumber", false},
+                           {"StatusPopupTime", 45},
+                           {"WarningPopup", true},
+                           {"WarningPopupTime", 30}};
+    EXPECT_EQ(file, expected);
+}
+
+TEST_F(SettingWindowTest, TimesAreReadSaturatingThenClamped)
+{
+    // A conversion that wraps at 32 bits would make 2^31 negative and 2^32
+    // zero, both then clamped to 0.
+    const std::pair<const char*, int> cases[] = {
+        {"999", 300},
+        {"", 0},
+        {"0", 0},
+        {"300", 300},
+        {"17", 17},
+        {"99999999999", 300},
+        {"2147483648", 300},
+        {"4294967296", 300},
+    };
+    for (auto [text, seconds] : cases) {
+        for (JTextBox* box : {mWindow->WarningPopupTimeTextBox(), mWindow->StatusPopupTimeTextBox(),
+                              mWindow->NotesPopupTimeTextBox()})
+            box->SetText(text);
+        Click("ApplyButton");
+        const SoftwareSettings* settings = SoftwareSettings::Instance();
+        EXPECT_EQ(settings->WarningPopupTime, seconds) << text;
+        EXPECT_EQ(settings->StatusPopupTime, seconds) << text;
+        EXPECT_EQ(settings->NotesPopupTime, seconds) << text;
+        EXPECT_EQ(json::parse(ReadText(SettingsFile()))["StatusPopupTime"], seconds) << text;
+    }
+}
+
+TEST_F(SettingWindowTest, EachSwitchEnablesWhatDependsOnIt)
+{
+    struct Case
+    {
+        const char* box;
+        std::vector<JWidget*> dependents;
+    };
+    const Case cases[] = {
+        {"AutoBackupCheckBox", {Child<JComboBox>("BackupCycleComboBox")}},
+        {"WarningPopupCheckBox", {mWindow->WarningPopupTimeTextBox()}},
+        {"StatusPopupCheckBox",
+         {Child<JComboBox>("StatusPopupLocationComboBox"), mWindow->StatusPopupTimeTextBox(),
+          Child<JCheckBox>("IncomingCallPopupCheckBox"), Child<JCheckBox>("OutgoingCallPopupCheckBox"),
+          Child<JCheckBox>("UnknownNumberPopupCheckBox")}},
+        {"NotesPopupCheckBox",
+         {Child<JComboBox>("NotesPopupLocationComboBox"), mWindow->NotesPopupTimeTextBox()}},
+    };
+    for (const Case& c : cases) {
+        for (bool on : {true, false, true}) {
+            Check(c.box, on);
+            for (JWidget* dependent : c.dependents)
+                EXPECT_EQ(dependent->Enabled(), on) << c.box;
+        }
+    }
+    // A disabled control is still saved as it shows.
+    Check("StatusPopupCheckBox", true);
+    Check("IncomingCallPopupCheckBox", true);
+    Check("StatusPopupCheckBox", false);
+    Click("ApplyButton");
+    EXPECT_TRUE(SoftwareSettings::Instance()->StatusPopupComingCall);
+}
+
+TEST_F(SettingWindowTest, CancelSavesNothingAndTheNextOpeningShowsTheSavedValues)
+{
+    ExecWith([&] {
+        mWindow->LanguageComboBox()->SetSelectedIndex(2);
+        Check("AutoBackupCheckBox", true);
+        Check("AutoUpgradeCheckBox", true);
+        Check("NotesPopupCheckBox", true);
+        mWindow->NotesPopupTimeTextBox()->SetText("77");
+        Click("CancelButton");
+    });
+    EXPECT_FALSE(std::filesystem::exists(SettingsFile()));
+    EXPECT_EQ(SoftwareSettings::Instance()->Language, 0);
+    EXPECT_FALSE(SoftwareSettings::Instance()->NotesPopup);
+    EXPECT_EQ(Language::Instance()->CurrentLanguage, 0);
+    ExecWith([&] {
+        EXPECT_EQ(mWindow->LanguageComboBox()->SelectedIndex(), 0);
+        EXPECT_FALSE(Child<JCheckBox>("AutoBackupCheckBox")->Checked());
+        EXPECT_FALSE(Child<JCheckBox>("AutoUpgradeCheckBox")->Checked());
+        EXPECT_FALSE(Child<JCheckBox>("NotesPopupCheckBox")->Checked());
+        EXPECT_EQ(mWindow->NotesPopupTimeTextBox()->Text(), "10");
+        Click("CancelButton");
+    });
+}
+
+TEST_F(SettingWindowTest, AnUnwritableConfigurationFolderKeepsTheWindowOpen)
+{
+    // A file where the folder belongs stops even root from writing there.
+    const std::string folder = JFilePath::AppConfigLocation().StdString();
+    std::filesystem::create_directories(std::filesystem::path(folder).parent_path());
+    std::ofstream(folder) << "not a folder";
+    bool stillOpen = false;
+    ExecWith([&] {
+        mWindow->LanguageComboBox()->SetSelectedIndex(2);
+        Click("ApplyButton");
+        stillOpen = mWindow->Visible(false);
+        Click("CancelButton");
+    });
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(Language::Instance()->CurrentLanguage, 0);
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder));
+}
+
+// The English text of a Simplified Chinese text, from the English file's
+// whole-text translations.
+std::string English(const std::string& window, const std::string& name)
+{
+    const json base = json::parse(ReadText("Resources/Language/简体中文.json"));
+    const json english = json::parse(ReadText("Resources/Language/English.json"));
+    const json& text = name.empty() ? base.at(window).at("Text") : base.at(window).at(name);
+    return english.at("Translations").at(text.get<std::string>()).get<std::string>();
+}
+
+TEST_F(SettingWindowTest, EnglishAppliedTurnsTheWindowEnglishAndTheCombosComeBackOnOpening)
+{
+    SoftwareSettings* settings = SoftwareSettings::Instance();
+    settings->BackupCycle = 2;
+    settings->StatusPopupLocation = 0;
+    settings->NotesPopupLocation = 1;
+    ExecWith([&] {
+        mWindow->LanguageComboBox()->SetSelectedIndex(2);
+        Click("ApplyButton");
+    });
+    EXPECT_EQ(json::parse(ReadText(SettingsFile()))["Language"], 2);
+    EXPECT_EQ(Language::Instance()->CurrentLanguage, 2);
+    EXPECT_EQ(mWindow->Title().StdString(), English("SettingWindow", ""));
+    EXPECT_EQ(Child<JButton>("ApplyButton")->Text().StdString(), English("SettingWindow", "ApplyButton"));
+    // The new texts reset the named combo boxes; opening shows the settings.
+    EXPECT_EQ(Child<JComboBox>("BackupCycleComboBox")->SelectedIndex(), 0);
+    ExecWith([&] {
+        EXPECT_EQ(Child<JComboBox>("BackupCycleComboBox")->SelectedIndex(), 2);
+        EXPECT_EQ(Child<JComboBox>("StatusPopupLocationComboBox")->SelectedIndex(), 0);
+        EXPECT_EQ(Child<JComboBox>("NotesPopupLocationComboBox")->SelectedIndex(), 1);
+        EXPECT_EQ(mWindow->LanguageComboBox()->SelectedIndex(), 2);
+        Click("CancelButton");
+    });
+}
+
+class FolderChooserTest : public SettingWindowTest
+{
+protected:
+    ScriptedFileDialog mDialogs;
+};
+
+TEST_F(FolderChooserTest, TheChosenFolderWaitsForApply)
+{
+    mDialogs.Script({true, "/srv/new folder"});
+    ExecWith([&] {
+        Click("SelectPathButton");
+        EXPECT_EQ(mWindow->BackupPathTextBox()->Text(), "/srv/new folder");
+        EXPECT_TRUE(SoftwareSettings::Instance()->BackupPath.Get().IsEmpty());
+        Click("ApplyButton");
+    });
+    EXPECT_EQ(SoftwareSettings::Instance()->BackupPath.Get(), "/srv/new folder");
+    ASSERT_EQ(mDialogs.Requests().size(), 1u);
+    // An empty folder box starts the chooser in the home folder.
+    EXPECT_EQ(mDialogs.Requests()[0].Type, FileDialog::Kind::SelectFolder);
+    EXPECT_EQ(mDialogs.Requests()[0].Path, std::getenv("HOME"));
+    EXPECT_EQ(mDialogs.Requests()[0].Title, Language::Instance()->TranslateWord("SelectBackupDirectory"));
+}
+
+TEST_F(FolderChooserTest, ACancelledChooserChangesNothing)
+{
+    SoftwareSettings::Instance()->BackupPath = "/srv/old";
+    mDialogs.Script({false, {}});
+    ExecWith([&] {
+        Click("SelectPathButton");
+        EXPECT_EQ(mWindow->BackupPathTextBox()->Text(), "/srv/old");
+        Click("CancelButton");
+    });
+    ASSERT_EQ(mDialogs.Requests().size(), 1u);
+    EXPECT_EQ(mDialogs.Requests()[0].Path, "/srv/old");
+}
+
+TEST_F(FolderChooserTest, AnOpenChooserIgnoresTheButtonAndItsAnswerForAClosedWindowIsDropped)
+{
+    mDialogs.Script({true, "/srv/too late"}, [&] {
+        // A second click while the chooser is open opens no second one.
+        Click("SelectPathButton");
+        Click("CancelButton");
+    });
+    ExecWith([&] { Click("SelectPathButton"); });
+    EXPECT_EQ(mDialogs.Requests().size(), 1u);
+    EXPECT_TRUE(mWindow->BackupPathTextBox()->Text().IsEmpty());
+    EXPECT_FALSE(mWindow->Visible(false));
+}
+
+} // namespace
+
+namespace {
+
+// The update's own windows over the main window.
+template <typename Window> std::vector<Window*> Shown(JWidget* main)
+{
+    std::vector<Window*> found;
+    for (JObject* child : main->Children())
+        if (auto* window = dynamic_cast<Window*>(child); window && window->Visible(false))
+            found.push_back(window);
+    return found;
+}
+
+// A release on the loopback update server, an installation with the real
+// launcher, and a process standing in for this program, whose exit the
+// launcher waits for. Automatic upgrade is on.
+class AutoUpdateTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ResetSettings();
+        SoftwareSettings::Instance()->AutoUpgrade = true;
+        std::filesystem::remove_all(JFilePath::AppConfigLocation().StdString());
+        ASSERT_TRUE(mRelease.Start()) << "the HTTPS release server did not start";
+        ReleaseServer::WriteText(mRoot + "/ParlonApp", "#!/bin/sh\necho old > restarted\n");
+        ReleaseServer::WriteText(mRoot + "/Launcher", ReleaseServer::ReadText(PARLON_LAUNCHER_PATH));
+        std::filesystem::permissions(mRoot + "/ParlonApp", std::filesystem::perms(0755));
+        std::filesystem::permissions(mRoot + "/Launcher", std::filesystem::perms(0755));
+    }
+
+    void TearDown() override
+    {
+        if (!mMainAlive.expired())
+            delete mMain;
+        if (mStandIn > 0) {
+            kill(mStandIn, SIGKILL);
+            waitpid(mStandIn, nullptr, 0);
+        }
+    }
+
+    void Publish(const std::vector<ReleaseServer::File>& files, nlohmann::json info = {},
+                 const std::string& packagePrefix = "")
+    {
+        nlohmann::json elements = mRelease.Package(files, "");
+        for (auto& element : elements)
+            element["Package"] = packagePrefix + element["Package"].get<std::string>();
+        mRelease.Publish("1.0.0.2", {{"Schema", 1}, {"Version", "1.0.0.2"}, {"Files", elements}}, "List.json",
+                         std::move(info));
+    }
+
+    // Built as at start-up: its first check begins at once.
+    void OpenWindow()
+    {
+        mWindow = new SettingWindow(mMain, &mUpdates);
+        mWindow->mName = "SettingWindow";
+        UI::Init();
+        mWindow->OnLanguageChanged();
+    }
+
+    static pid_t StandIn()
+    {
+        pid_t pid = -1;
+        char sleep[] = "sleep";
+        char seconds[] = "600";
+        char* argv[] = {sleep, seconds, nullptr};
+        return posix_spawnp(&pid, "sleep", nullptr, nullptr, argv, environ) == 0 ? pid : -1;
+    }
+
+    OffscreenApplication mApplication;
+    ReleaseServer mRelease;
+    std::string mRoot = MakeTestFolder(std::string("installation/") +
+                                       testing::UnitTest::GetInstance()->current_test_info()->name());
+    pid_t mStandIn = StandIn();
+    SoftwareUpdateManager mUpdates{mRoot.c_str(), mStandIn};
+    JWindow* mMain = new JWindow();
+    std::weak_ptr<const void> mMainAlive = mMain->SlotToken();
+    SettingWindow* mWindow = nullptr;
+};
+
+TEST_F(AutoUpdateTest, AFailedAttemptShowsWhyAndTheNextCheckStartsItAgain)
+{
+    Publish({{"data.txt", "new data"}}, {{"ListSHA256", std::string(64, 'A')}});
+    OpenWindow();
+    const JString reason = Language::Instance()->TranslateWord("SoftwareUpdateVerifyFailed");
+    auto failureTip = [&] {
+        std::vector<TipWindow*> tips = Shown<TipWindow>(mMain);
+        return tips.size() == 1 && tips[0]->TextLabel()->Text() == reason;
+    };
+    ASSERT_TRUE(UiLoop::RunUntil(failureTip));
+    EXPECT_FALSE(mWindow->AutoUpdateStarted);
+    EXPECT_TRUE(mWindow->FindChild("UpdateButton") &&
+                static_cast<JWidget*>(mWindow->FindChild("UpdateButton"))->Enabled());
+    EXPECT_EQ(mWindow->LatestVersionLabel()->Text(), "1.0.0.2");
+    // The tip goes by itself; the next check tries again.
+    ASSERT_TRUE(UiLoop::RunUntil([&] { return Shown<TipWindow>(mMain).empty(); }));
+    mUpdates.CheckForUpdates();
+    EXPECT_TRUE(UiLoop::RunUntil(failureTip));
+}
+
+TEST_F(AutoUpdateTest, AStalledUpdateStartsOnceAndASystemQuitAbortsIt)
+{
+    // The package's download never ends by itself.
+    Publish({{"data.txt", "new data"}}, {}, "stall/");
+    OpenWindow();
+    std::atomic<bool> quitSent = false;
+    std::chrono::steady_clock::time_point quitAt;
+    size_t waitWindowsAfterSecondCheck = 0;
+    std::thread operatorSide([&] {
+        bool shown = false;
+        for (int i = 0; i < 600 && !shown; ++i) {
+            ASSERT_TRUE(UiLoop::RunOnUiThread([&] { shown = Shown<WaitWindow>(mMain).size() == 1; }));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ASSERT_TRUE(shown);
+        // A second finished check while the update runs starts no second one.
+        CheckWaiter waiter(mUpdates);
+        ASSERT_TRUE(waiter.Check());
+        ASSERT_TRUE(
+            UiLoop::RunOnUiThread([&] { waitWindowsAfterSecondCheck = Shown<WaitWindow>(mMain).size(); }));
+        quitAt = std::chrono::steady_clock::now();
+        quitSent = true;
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    });
+    // Without the abort the wait window would wait for the download's own
+    // time-out of an hour: after 30 s the test ends the transfer itself, and
+    // fails.
+    std::atomic<bool> returned = false;
+    std::thread watchdog([&] {
+        while (!returned &&
+               (!quitSent || std::chrono::steady_clock::now() - quitAt < std::chrono::seconds(30)))
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!returned)
+            mUpdates.Shutdown();
+    });
+    (void)UiLoop::RunUntil([] { return false; });
+    const auto end = std::chrono::steady_clock::now();
+    returned = true;
+    operatorSide.join();
+    watchdog.join();
+    ASSERT_TRUE(quitSent);
+    EXPECT_EQ(waitWindowsAfterSecondCheck, 1u);
+    EXPECT_LT(end - quitAt, std::chrono::seconds(30));
+}
+
+TEST_F(AutoUpdateTest, ASuccessfulUpdateHandsOverAndClosesTheMainWindow)
+{
+    ASSERT_GT(mStandIn, 0);
+    Publish({{"ParlonApp", "#!/bin/sh\necho new > restarted\n"}, {"data.txt", "new data"}});
+    OpenWindow();
+    (void)UiLoop::RunUntil([&] { return mMainAlive.expired(); });
+    ASSERT_TRUE(mMainAlive.expired()) << "the main window was not asked to close";
+    // The launcher applies the release once this program's stand-in exits.
+    EXPECT_EQ(ReleaseServer::ReadText(mRoot + "/data.txt"), "");
+    kill(mStandIn, SIGKILL);
+    waitpid(mStandIn, nullptr, 0);
+    mStandIn = -1;
+    bool restarted = false;
+    for (int i = 0; i < 600 && !restarted; ++i) {
+        restarted = ReleaseServer::ReadText(mRoot + "/restarted") == "new\n";
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(restarted);
+    EXPECT_EQ(ReleaseServer::ReadText(mRoot + "/data.txt"), "new data");
+}
+
+} // namespace
