@@ -2,7 +2,7 @@
 # beneath it, and libviewkit from app/shell up. A folder outside the line names
 # what it uses: folders, or single components ("folder/Name": the header, and a
 # library built from that name alone). Every folder under app/ must be here.
-set(PARLON_LAYERS corekit app/common app/device app/services app/shell app/pages)
+set(PARLON_LAYERS corekit app/common app/device app/services app/shell app/pages app/ParlonApp)
 set(PARLON_VIEWKIT_FROM app/shell)
 set(PARLON_USES_viewkit corekit viewkit)
 set(PARLON_USES_app/VirtualDevice corekit app/VirtualDevice app/common/DeviceId)

@@ -1,0 +1,51 @@
+#include <app/device/DeviceManager.h>
+#include <app/pages/PageTable.h>
+#include <app/shell/MainWindow.h>
+#include <app/shell/UI.h>
+
+#include <viewkit/JApplication.h>
+#include <viewkit/Platform.h>
+
+#include <curl/curl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+int NoDisplay()
+{
+    const char* display = std::getenv("DISPLAY");
+    if (display && *display)
+        std::fprintf(stderr, "ParlonApp: the display %s cannot be reached.\n", display);
+    else
+        std::fprintf(stderr, "ParlonApp: there is no display to show its window on (DISPLAY is not set).\n");
+    return 1;
+}
+
+} // namespace
+
+// The program takes no arguments.
+int main()
+{
+    // libcurl's global set-up is not thread-safe: it runs before any thread
+    // of ours starts.
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    if (!Platform::Available())
+        return NoDisplay();
+
+    JApplication application;
+    auto* window = new MainWindow(nullptr, PageTable());
+    window->mName = "MainWindow";
+    const std::weak_ptr<const void> windowAlive = window->SlotToken();
+    UI::Init();
+    DeviceManager::Instance().LoadDeviceList();
+    window->SetVisible(true);
+    JApplication::Exec(nullptr);
+    // A quit from the system (a signal, the display gone) ends the loop with
+    // the window still there; its destructor stops the services.
+    if (!windowAlive.expired())
+        delete window;
+    return 0;
+}

@@ -1,0 +1,5 @@
+#include <app/pages/DeviceManagePage.h>
+
+DeviceManagePage::DeviceManagePage() : TabPageBase(WithoutTabButton) {}
+
+DeviceManagePage::~DeviceManagePage() = default;

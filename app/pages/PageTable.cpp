@@ -1,0 +1,36 @@
+#include <app/pages/PageTable.h>
+
+#include <app/pages/BackupsPage.h>
+#include <app/pages/ContactsPage.h>
+#include <app/pages/DeviceManagePage.h>
+#include <app/pages/DownloadPage.h>
+#include <app/pages/MonitorPage.h>
+#include <app/pages/RecordPage.h>
+#include <app/pages/SettingPage.h>
+#include <app/pages/UserPage.h>
+
+namespace {
+
+template <typename Page> TabPageBase* Make()
+{
+    return new Page();
+}
+
+} // namespace
+
+MainWindowPages PageTable()
+{
+    MainWindowPages pages;
+    pages.MakeMonitorPage = Make<MonitorPage>;
+    pages.MakeRecordPage = Make<RecordPage>;
+    pages.MakeUserPage = Make<UserPage>;
+    pages.MakeSettingPage = Make<SettingPage>;
+    pages.MakeContactsPage = Make<ContactsPage>;
+    pages.MakeBackupsPage = Make<BackupsPage>;
+    pages.MakeDeviceManagePage = Make<DeviceManagePage>;
+    pages.MakeDownloadPage = Make<DownloadPage>;
+    pages.SelectDevice = [](TabPageBase* page, int device) {
+        static_cast<SettingPage*>(page)->SelectDevice(device);
+    };
+    return pages;
+}
