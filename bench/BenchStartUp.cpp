@@ -1,0 +1,219 @@
+#include "XvfbSession.h"
+
+#include <tests/recorder/RecorderDefaults.h>
+#include <tests/recorder/TestRecorder.h>
+
+#include <app/device/DeviceManager.h>
+#include <corekit/JFilePath.h>
+
+#include <benchmark/benchmark.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <netinet/in.h>
+#include <spawn.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+// Start-up as the operator waits for it: from the spawn of the program to its
+// main window's first frame on a private X server, seen from outside through
+// one pixel of the caption, against the widgets demo measured the same way in
+// the same run (five runs each, interleaved; medians). Then the resident
+// memory of each 5 s later, ParlonApp with one device registered and online.
+
+namespace {
+
+constexpr unsigned long Accent = 0x52B2FA;
+constexpr int ScreenWidth = 1280;
+constexpr int ScreenHeight = 800;
+constexpr int Runs = 5;
+
+struct Probe
+{
+    std::string program;
+    // A caption pixel of the program's first window, clear of its title.
+    int x;
+    int y;
+};
+
+// Resident memory of a process in MiB.
+double ResidentMiB(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmRSS:"))
+            return std::stod(line.substr(6)) / 1024.0;
+    }
+    return 0;
+}
+
+// Seconds from the spawn to the pixel turning the accent colour, and the
+// resident memory 5 s after; negative when the window never showed.
+std::pair<double, double> Measure(Display* display, const Probe& probe, const std::string& folder)
+{
+    std::string program = probe.program;
+    char* argv[] = {program.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const auto start = std::chrono::steady_clock::now();
+    const bool spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    if (!spawned)
+        return {-1, 0};
+    const Window root = DefaultRootWindow(display);
+    double seconds = -1;
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
+        XImage* image = XGetImage(display, root, probe.x, probe.y, 1, 1, AllPlanes, ZPixmap);
+        const unsigned long pixel = image ? XGetPixel(image, 0, 0) & 0xFFFFFF : 0;
+        if (image)
+            XDestroyImage(image);
+        if (pixel == Accent) {
+            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    const double resident = ResidentMiB(pid);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return {seconds, resident};
+}
+
+// A free UDP port on loopback, for the program's discovery.
+uint16_t FreeUdpPort()
+{
+    const int s = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
+    close(s);
+    return ntohs(address.sin_port);
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// A private home for the program: its settings, its device folder with the
+// recorder registered for automatic login, and the key of its password.
+bool PrepareHome(TestRecorder& recorder)
+{
+    char pattern[] = "/tmp/parlon-bench-XXXXXX";
+    const char* home = mkdtemp(pattern);
+    if (!home)
+        return false;
+    const std::string root = home;
+    setenv("HOME", home, 1);
+    setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+    RecorderIdentity identity;
+    identity.ID = "E0TESTRECORDER000001";
+    identity.Password = "front-desk-secret";
+    if (!WriteDefaultFixture(root + "/recorder", identity) || !recorder.Start(root + "/recorder"))
+        return false;
+    {
+        DeviceManager registry((root + "/data/ParlonApp/Devices/").c_str());
+        FoundDeviceInfo info{identity.ID.c_str(),
+                             identity.Model.c_str(),
+                             identity.DisplayModel.c_str(),
+                             identity.Version.c_str(),
+                             "127.0.0.1",
+                             recorder.Port(),
+                             identity.Channels,
+                             false};
+        if (!registry.RegisterDevice("Front desk", info))
+            return false;
+        std::shared_ptr<Device> device = registry.FindDevice(identity.ID.c_str());
+        device->UserName = identity.UserName.c_str();
+        device->Password = identity.Password.c_str();
+        device->SavePassword = true;
+        device->AutoLogin = true;
+        if (!device->Save())
+            return false;
+    }
+    std::filesystem::create_directories(root + "/config/ParlonApp");
+    std::error_code error;
+    std::filesystem::copy_file(JFilePath::AppConfigLocation().StdString() + "/DeviceKey",
+                               root + "/config/ParlonApp/DeviceKey", error);
+    return !error;
+}
+
+void StartUp(benchmark::State& state)
+{
+    if (std::string missing = XvfbSession::MissingTools({"Xvfb"}); !missing.empty()) {
+        state.SkipWithError(missing.c_str());
+        return;
+    }
+    TestRecorder recorder;
+    if (!PrepareHome(recorder)) {
+        state.SkipWithError("the recorder or its registration failed");
+        return;
+    }
+    setenv("PARLON_SCAN_ADDRESSES", "127.0.0.1", 1);
+    setenv("PARLON_SCAN_PORT", std::to_string(FreeUdpPort()).c_str(), 1);
+    setenv("PARLON_UPDATE_SERVER_URL", "https://127.0.0.1:1", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    XvfbSession x;
+    Display* display = x.Start(ScreenWidth, ScreenHeight) ? XOpenDisplay(x.Display().c_str()) : nullptr;
+    if (!display) {
+        state.SkipWithError("Xvfb did not start");
+        return;
+    }
+    // Centred on the screen, 1024 x 660 with a 50-pixel caption; the demo's
+    // window stands at (40, 40).
+    const Probe app{PARLON_APP, (ScreenWidth - 1024) / 2 + 700, (ScreenHeight - 660) / 2 + 40};
+    const Probe demo{WIDGETS_DEMO, 40 + 250, 40 + 4};
+    const std::string appFolder = app.program.substr(0, app.program.rfind('/'));
+    std::vector<double> appSeconds, demoSeconds, appMemory, demoMemory;
+    for (auto _ : state) {
+        for (int run = 0; run < Runs; ++run) {
+            auto [demoTime, demoResident] = Measure(display, demo, appFolder);
+            auto [appTime, appResident] = Measure(display, app, appFolder);
+            if (demoTime < 0 || appTime < 0) {
+                state.SkipWithError("a window never showed");
+                break;
+            }
+            demoSeconds.push_back(demoTime);
+            demoMemory.push_back(demoResident);
+            appSeconds.push_back(appTime);
+            appMemory.push_back(appResident);
+        }
+        state.SetIterationTime(Median(appSeconds));
+    }
+    XCloseDisplay(display);
+    if (appSeconds.empty())
+        return;
+    state.counters["app_ms"] = Median(appSeconds) * 1000;
+    state.counters["demo_ms"] = Median(demoSeconds) * 1000;
+    state.counters["ratio"] = Median(appSeconds) / Median(demoSeconds);
+    state.counters["app_rss_MiB"] = Median(appMemory);
+    state.counters["demo_rss_MiB"] = Median(demoMemory);
+    state.counters["rss_ratio"] = Median(appMemory) / Median(demoMemory);
+}
+
+BENCHMARK(StartUp)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
