@@ -56,7 +56,11 @@ public:
     // Writes the whole list; the caller holds the lock.
     [[nodiscard]] bool Save() const;
     // Replaces the list with the file's contacts; false leaves it unchanged.
+    // A file that is there but cannot be used is set aside (JFile::SetAside).
     [[nodiscard]] bool Load();
+    // The unusable file as it was set aside ("Contacts.json.bad", ".bad.1",
+    // ...); empty when none was. The main window shows it at start-up.
+    JString SetAsideFile() const;
     // Builds and publishes a new snapshot; the caller holds the lock.
     void RebuildLookup();
 
@@ -66,8 +70,10 @@ private:
     class LookupReader;
 
     ContactManager();
+    // Before anything replaces it; false when it is still in the way.
+    bool SetAsideUnreadableFile() const;
 
-    std::mutex mMutex;
+    mutable std::mutex mMutex;
     std::vector<ContactItem> mContacts;
     std::atomic<const ContactLookup*> mLookup = nullptr;
     mutable std::atomic<int> mLookupReaders = 0;
@@ -75,7 +81,7 @@ private:
     // reader was inside.
     std::unique_ptr<const ContactLookup> mCurrentLookup;
     std::vector<std::unique_ptr<const ContactLookup>> mRetiredLookups;
-    // A file that could not be loaded is set aside as ".bad" before the first
-    // save replaces it.
-    mutable bool mSetAsideFile = false;
+    // The file could not be loaded and is still in its place.
+    mutable bool mUnreadableFile = false;
+    mutable JString mSetAsideFile;
 };
