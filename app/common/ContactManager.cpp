@@ -229,7 +229,7 @@ bool ContactManager::Save() const
     }
     // Texts that are not UTF-8 are written with U+FFFD in their place.
     std::string text = contacts.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    return SetAsideUnreadableFile() && ReplaceFile(FilePath(), text);
+    return mUnreadableFile.SetAsideBeforeReplacing(FilePath()) && ReplaceFile(FilePath(), text);
 }
 
 bool ContactManager::Load()
@@ -242,35 +242,16 @@ bool ContactManager::Load()
         JVector<unsigned char> bytes;
         loaded = file.Open(JFile::ReadOnly) && file.ReadAll(bytes) && ParseContacts(bytes, contacts);
     }
-    if (loaded) {
+    mUnreadableFile.Loaded(path, loaded);
+    if (loaded)
         mContacts = std::move(contacts);
-        mUnreadableFile = false;
-        return true;
-    }
-    // A file that is there but cannot be used is kept, never overwritten.
-    mUnreadableFile = JFile::Exists(path);
-    (void)SetAsideUnreadableFile();
-    return false;
-}
-
-bool ContactManager::SetAsideUnreadableFile() const
-{
-    if (!mUnreadableFile)
-        return true;
-    const JString path = FilePath();
-    const JString kept = JFile::SetAside(path);
-    if (kept.IsEmpty() && JFile::Exists(path))
-        return false;
-    mUnreadableFile = false;
-    if (!kept.IsEmpty())
-        mSetAsideFile = kept;
-    return true;
+    return loaded;
 }
 
 JString ContactManager::SetAsideFile() const
 {
     std::lock_guard lock(mMutex);
-    return mSetAsideFile;
+    return mUnreadableFile.SetAsideFile();
 }
 
 void ContactManager::RebuildLookup()

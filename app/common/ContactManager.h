@@ -2,6 +2,7 @@
 
 #include <app/common/ContactItem.h>
 #include <app/common/ContactLookup.h>
+#include <app/common/UnreadableFile.h>
 
 #include <corekit/JSignal.h>
 #include <corekit/JString.h>
@@ -56,7 +57,7 @@ public:
     // Writes the whole list; the caller holds the lock.
     [[nodiscard]] bool Save() const;
     // Replaces the list with the file's contacts; false leaves it unchanged.
-    // A file that is there but cannot be used is set aside (JFile::SetAside).
+    // A file that is there but cannot be used is set aside (UnreadableFile).
     [[nodiscard]] bool Load();
     // The unusable file as it was set aside ("Contacts.json.bad", ".bad.1",
     // ...); empty when none was. The main window shows it at start-up.
@@ -70,8 +71,6 @@ private:
     class LookupReader;
 
     ContactManager();
-    // Before anything replaces it; false when it is still in the way.
-    bool SetAsideUnreadableFile() const;
 
     mutable std::mutex mMutex;
     std::vector<ContactItem> mContacts;
@@ -81,7 +80,5 @@ private:
     // reader was inside.
     std::unique_ptr<const ContactLookup> mCurrentLookup;
     std::vector<std::unique_ptr<const ContactLookup>> mRetiredLookups;
-    // The file could not be loaded and is still in its place.
-    mutable bool mUnreadableFile = false;
-    mutable JString mSetAsideFile;
+    mutable UnreadableFile mUnreadableFile;
 };

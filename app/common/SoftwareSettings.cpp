@@ -147,24 +147,8 @@ bool SoftwareSettings::Load()
                 read.Number("NotesPopupTime", NotesPopupTime, 0, 300);
         }
     }
-    // A file that is there but cannot be used is kept, never overwritten.
-    mUnreadableFile = !complete;
-    (void)SetAsideUnreadableFile();
+    mUnreadableFile.Loaded(path, complete);
     return complete;
-}
-
-bool SoftwareSettings::SetAsideUnreadableFile()
-{
-    if (!mUnreadableFile)
-        return true;
-    const JString path = SettingsFilePath();
-    const JString kept = JFile::SetAside(path);
-    if (kept.IsEmpty() && JFile::Exists(path))
-        return false;
-    mUnreadableFile = false;
-    if (!kept.IsEmpty())
-        mSetAsideFile = kept;
-    return true;
 }
 
 bool SoftwareSettings::Save()
@@ -175,7 +159,8 @@ bool SoftwareSettings::Save()
     const JString folder = JFilePath::AppConfigLocation();
     if (folder.IsEmpty() || !JDirectory::Create(folder, true))
         return false;
-    if (!SetAsideUnreadableFile() || !ReplaceFile(SettingsFilePath(), *text))
+    const JString path = SettingsFilePath();
+    if (!mUnreadableFile.SetAsideBeforeReplacing(path) || !ReplaceFile(path, *text))
         return false;
     bool entry =
         AutoStartup ? AutostartEntry::Install(JFilePath::ApplicationFilePath()) : AutostartEntry::Remove();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <app/common/LockedString.h>
+#include <app/common/UnreadableFile.h>
 
 #include <corekit/JSignal.h>
 #include <corekit/JString.h>
@@ -29,7 +30,7 @@ public:
 
     // True when every key was read. A missing file leaves the fields as they
     // are; a key of the wrong type ends the reading there. A file that is
-    // there but cannot be read whole is set aside (JFile::SetAside).
+    // there but cannot be read whole is set aside (UnreadableFile).
     bool Load();
     // Writes the file and the autostart entry, then emits Changed. Refused
     // when BackupPath is not UTF-8.
@@ -37,7 +38,7 @@ public:
     JString SettingsFilePath() const;
     // The unusable file as it was set aside ("ParlonApp.json.bad", ".bad.1",
     // ...); empty when none was. The main window shows it at start-up.
-    const JString& SetAsideFile() const { return mSetAsideFile; }
+    const JString& SetAsideFile() const { return mUnreadableFile.SetAsideFile(); }
 
     LockedString BackupPath;
     int Language = 0;
@@ -60,12 +61,8 @@ public:
     JSignal<> Changed;
 
 private:
-    // Before anything replaces it; false when it is still in the way.
-    bool SetAsideUnreadableFile();
     // Nothing when a text is not UTF-8.
     std::optional<std::string> FileText() const;
 
-    // The file could not be read whole and is still in its place.
-    bool mUnreadableFile = false;
-    JString mSetAsideFile;
+    UnreadableFile mUnreadableFile;
 };
