@@ -1,7 +1,7 @@
 #include "BenchContactBook.h"
 
+#include <app/common/Language.h>
 #include <app/device/RecordIndexParser.h>
-#include <app/shell/Language.h>
 
 #include <benchmark/benchmark.h>
 

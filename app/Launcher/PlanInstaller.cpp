@@ -44,6 +44,13 @@ bool WriteAll(int fd, const char* data, size_t size)
     return true;
 }
 
+// Makes a rename inside the folder survive a crash.
+bool SyncFolder(const fs::path& folder)
+{
+    Handle handle(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return handle.Get() >= 0 && fsync(handle.Get()) == 0;
+}
+
 // A new file is a program when it starts like one.
 bool LooksExecutable(const char* head, size_t size)
 {
@@ -137,5 +144,5 @@ bool PlanInstaller::Install(const fs::path& staged, const fs::path& target) cons
         unlink(temporary.c_str());
         return false;
     }
-    return true;
+    return SyncFolder(target.parent_path());
 }

@@ -5,7 +5,7 @@
 #include <app/VirtualDevice/WebConnection.h>
 #include <app/VirtualDevice/WebServer.h>
 
-#include <app/device/DeviceId.h>
+#include <app/common/DeviceId.h>
 
 #include <corekit/JDirectory.h>
 

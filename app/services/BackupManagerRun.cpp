@@ -4,11 +4,11 @@
 
 #include <app/device/RecordIndexParser.h>
 #include <app/services/BackupFolder.h>
-#include <app/shell/ReplaceFile.h>
 
 #include <corekit/JDirectory.h>
 #include <corekit/JFile.h>
 #include <corekit/JFileInfo.h>
+#include <corekit/ReplaceFile.h>
 
 #include <algorithm>
 #include <charconv>
@@ -247,7 +247,7 @@ bool BackupManager::DownloadAudioFile(const JString& url, const JString& localPa
             return false;
         }
     }
-    if (!mRunning || !JFile::Rename(temporary.Data(), localPath.Data())) {
+    if (!mRunning || !MoveFileOver(temporary, localPath)) {
         (void)JFile::Remove(temporary.Data());
         SetFileStatus(task, index, BackupFileFailed, -1);
         return false;

@@ -1,18 +1,15 @@
 #include <app/shell/UpdatePreparation.h>
 
-#include <app/shell/ReplaceFile.h>
+#include <app/common/UpdateServer.h>
 #include <app/shell/UpdateFiles.h>
 #include <app/shell/UpdatePath.h>
-#include <app/shell/UpdateServer.h>
 #include <app/shell/VersionText.h>
 
 #include <corekit/JDirectory.h>
-#include <corekit/JFile.h>
 #include <corekit/JFileInfo.h>
+#include <corekit/ReplaceFile.h>
 
 #include <nlohmann/json.hpp>
-
-#include <unistd.h>
 
 using json = nlohmann::json;
 
@@ -150,17 +147,8 @@ bool UpdatePreparation::WritePlan()
         plan += "D\t" + path + "\n";
 
     const JString path = mStaging + "/" + UpdatePath::PlanFile;
-    const JString temporary = path + ".tmp";
-    JFile file(temporary);
-    if (!file.Open(JFile::WriteOnly | JFile::Truncate | JFile::Create))
+    if (!ReplaceFile(path, plan))
         return false;
-    const bool written =
-        file.Write(plan.data(), int(plan.size())) == int(plan.size()) && fsync(file.Handle()) == 0;
-    file.Close();
-    if (!written || !JFile::Rename(temporary, path)) {
-        (void)JFile::Remove(temporary);
-        return false;
-    }
     mPlanPath = path;
     return true;
 }

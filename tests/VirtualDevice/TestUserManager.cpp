@@ -119,6 +119,15 @@ TEST_F(UserManagerTest, AStoreWithoutAValidAdminIsResetAndKeepsTheOldFilesAside)
     UserManager again(device.c_str());
     EXPECT_FALSE(again.Exists("bob"));
     EXPECT_EQ(Entries(accounts).size(), 3u);
+
+    // Later resets keep the copies of the earlier ones and leave them alone.
+    for (const char* kept : {"admin.bad.1", "admin.bad.2"}) {
+        WriteBytes(accounts + "/admin", admin.dump());
+        UserManager reset(device.c_str());
+        EXPECT_EQ(json::parse(ReadBytes(accounts + "/" + kept)), admin);
+    }
+    EXPECT_EQ(Entries(accounts),
+              (std::set<std::string>{"admin", "admin.bad", "admin.bad.1", "admin.bad.2", "bob.bad"}));
 }
 
 TEST_F(UserManagerTest, AccountsAreLoadedAndListedWithoutPasswords)

@@ -2,6 +2,8 @@
 
 #include "ReleaseServer.h"
 #include "UpdateTestTree.h"
+#include "support/ChildTest.h"
+#include "support/SyscallTrace.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -170,6 +172,33 @@ TEST_F(UpdateHandOverTest, ALauncherThatCannotStartIsReplacedByTheOldOne)
     EXPECT_EQ(ReleaseServer::ReadText(mRoot + "/Launcher"), mLauncher);
     EXPECT_FALSE(std::filesystem::exists(mRoot + "/Launcher.new"));
     EXPECT_FALSE(std::filesystem::exists(mRoot + "/Launcher.old"));
+}
+
+// A power cut after the plan is written or the launcher has installed a file
+// must find the staged files, the plan and the installed files on the disk.
+TEST_F(UpdateHandOverTest, EveryStagedAndInstalledFileIsSyncedBeforeItsRename)
+{
+    if (!InChildTest()) {
+        SyscallTrace trace = SyscallTrace::OfThisTest();
+        ASSERT_TRUE(trace.ChildPassed());
+        // The manifest, the package, its unpacked file and the plan, then the
+        // file that the launcher installs in the root (named after the test).
+        const std::string installed =
+            std::string("/") + testing::UnitTest::GetInstance()->current_test_info()->name() + "/data.txt";
+        const std::pair<std::string, std::string> files[] = {{"/List.json", ""},
+                                                             {"", "/packages/"},
+                                                             {"/files/data.txt", ""},
+                                                             {"/UpdatePlan.txt", ""},
+                                                             {installed, ""}};
+        for (auto& [end, within] : files)
+            EXPECT_TRUE(trace.ReplacedDurably(end, within)) << end << within;
+        return;
+    }
+    ASSERT_TRUE(Prepare({{"data.txt", "new data"}}));
+    ASSERT_TRUE(mManager.LaunchUpdater());
+    kill(mStandIn, SIGKILL);
+    ASSERT_TRUE(WaitForText(mRoot + "/data.txt", "new data"));
+    ExitCode(mStandIn);
 }
 
 // The launcher by itself: a plan it cannot apply whole is not applied at all.

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <app/device/HttpClient.h>
-
 #include <corekit/JString.h>
 
 // The vendor's update server, shared by the application's self-update and the
@@ -14,7 +12,16 @@ namespace UpdateServer {
 JString BaseUrl();
 // The application's folder: the base followed by "/Firmware/ParlonApp/".
 JString ApplicationUrl();
-// Https only, with the test override of the trusted authorities.
-void Secure(HttpRequest& request);
+// The test override of the trusted authorities (a PEM file), if any.
+const char* CaBundle();
+
+// Https only, with the test override of the trusted authorities. A template
+// over the HTTP client's request, which lives in a layer above this one.
+template <typename Request> void Secure(Request& request)
+{
+    request.HttpsOnly = true;
+    if (const char* bundle = CaBundle())
+        request.CaBundle = bundle;
+}
 
 } // namespace UpdateServer

@@ -1,10 +1,9 @@
-#include <app/shell/AutostartEntry.h>
-
-#include <app/shell/ReplaceFile.h>
+#include <app/common/AutostartEntry.h>
 
 #include <corekit/JDirectory.h>
 #include <corekit/JFile.h>
 #include <corekit/JFilePath.h>
+#include <corekit/ReplaceFile.h>
 
 #include <string>
 

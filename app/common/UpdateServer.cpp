@@ -1,4 +1,4 @@
-#include <app/shell/UpdateServer.h>
+#include <app/common/UpdateServer.h>
 
 #include <cstdlib>
 
@@ -18,11 +18,9 @@ JString ApplicationUrl()
     return BaseUrl() + "/Firmware/ParlonApp/";
 }
 
-void Secure(HttpRequest& request)
+const char* CaBundle()
 {
-    request.HttpsOnly = true;
-    if (const char* bundle = std::getenv("PARLON_UPDATE_CA_BUNDLE"))
-        request.CaBundle = bundle;
+    return std::getenv("PARLON_UPDATE_CA_BUNDLE");
 }
 
 } // namespace UpdateServer

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <app/services/ContactItem.h>
+#include <app/common/ContactItem.h>
 
 #include <string>
 #include <unordered_map>

@@ -1,4 +1,4 @@
-#include <app/device/DeviceId.h>
+#include <app/common/DeviceId.h>
 
 namespace DeviceId {
 
