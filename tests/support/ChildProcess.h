@@ -14,6 +14,7 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool IsRunning() const { return mPid > 0; }
+    int Pid() const { return mPid; }
     // One line of the child's standard output, without its line break; empty
     // when the child closes its output or says nothing within the time-out.
     std::string ReadLine(int timeoutMs = 30000);
