@@ -18,10 +18,12 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 using namespace VirtualDevice;
+namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using nlohmann::json;
 
@@ -322,6 +324,57 @@ TEST(WebServerConnections, AreCappedPerPeerAndInAll)
     }
     EXPECT_TRUE(
         WaitFor([&] { return HttpClient(port, "127.0.0.20").Request("GET", "/Echo/Error").status == 500; }));
+    server.Disable();
+}
+
+// When an accept fails for want of descriptors, the server waits before the
+// next try instead of spinning, and takes the waiting clients once there are
+// descriptors again. The descriptors run out here below the server's own
+// limits, as when the rest of the process holds them.
+TEST(WebServerAccept, AFailedAcceptWaitsInsteadOfSpinning)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    // NOTE: the UndefinedBehaviorSanitizer that runs with it checks virtual
+    // calls through a pipe, which a process out of descriptors cannot open:
+    // it would report every call the failed accept makes. The
+    // ThreadSanitizer pass runs this test.
+    GTEST_SKIP() << "not under AddressSanitizer";
+#endif
+    WebServer server;
+    EchoTarget target(server);
+    server.SetListenAddress("127.0.0.1");
+    server.RegisterInterface("Echo", &target);
+    ASSERT_TRUE(server.Listen(0));
+    // The clients live in another process, which keeps its own descriptors.
+    ChildProcess clients(
+        {"python3", "-c",
+         "import socket,sys,time\n"
+         "held=[socket.create_connection(('127.0.0.1',int(sys.argv[1]))) for _ in range(20)]\n"
+         "print('connected',flush=True)\n"
+         "time.sleep(4)\n"
+         "for s in held:\n"
+         "    s.settimeout(20); s.sendall(b'GET /Echo/Error HTTP/1.1\\r\\nHost: x\\r\\n\\r\\n')\n"
+         "print('answered',sum(1 for s in held if s.recv(12)==b'HTTP/1.1 500'),flush=True)\n",
+         std::to_string(server.Port())});
+    ASSERT_EQ(clients.ReadLine(), "connected");
+
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    rlimit exhausted = limit;
+    exhausted.rlim_cur = std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()) - 1;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &exhausted), 0);
+    auto processorTime = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+               double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    };
+    const double before = processorTime();
+    std::this_thread::sleep_for(2s);
+    const double used = processorTime() - before;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+    EXPECT_LT(used, 0.5) << "seconds of processor time in 2 s";
+    EXPECT_EQ(clients.ReadLine(), "answered 20");
     server.Disable();
 }
 
