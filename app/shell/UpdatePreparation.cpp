@@ -95,7 +95,10 @@ bool UpdatePreparation::ReadManifest(const std::string& body, const JString& ver
             if (!path || !package || !element.contains("Compression") ||
                 Text(element, "Compression") != "gzip")
                 return false;
-            file.IsLauncher = Text(element, "Path") == UpdatePath::LauncherFile;
+            // The launcher's own file is staged for the hand-over, never named in the plan.
+            file.IsLauncher = *path == UpdatePath::LauncherFile;
+            if (!file.IsLauncher && UpdatePath::IsReserved(*path))
+                return false;
             file.Path = *path;
             file.Package = *package;
             if (!IsInstalled(file))
@@ -106,7 +109,7 @@ bool UpdatePreparation::ReadManifest(const std::string& body, const JString& ver
             for (const json& element : *deletions) {
                 std::optional<std::string> path =
                     element.is_string() ? UpdatePath::Normalize(element.get<std::string>()) : std::nullopt;
-                if (!path || element.get<std::string>() == UpdatePath::LauncherFile)
+                if (!path || UpdatePath::IsReserved(*path))
                     return false;
                 mDelete.push_back(*path);
             }

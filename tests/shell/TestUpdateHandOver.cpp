@@ -224,6 +224,8 @@ TEST(Launcher, RefusesBadPlansBeforeChangingAnything)
         "PARLON_UPDATE_V1\nD\tb.txt\nF\tmissing.txt\n",
         "PARLON_UPDATE_V1\nF\ta.txt\nF\tfolder\n",
         "PARLON_UPDATE_V1\nD\tb.txt\nX\ta.txt\n",
+        "PARLON_UPDATE_V1\nF\ta.txt\nD\tLauncher/\n",
+        "PARLON_UPDATE_V1\nF\ta.txt\nD\t.update/staging/2/files/a.txt\n",
     };
     for (const char* plan : plans) {
         ReleaseServer::WriteText(staging + "/UpdatePlan.txt", plan);
@@ -243,6 +245,52 @@ TEST(Launcher, RefusesBadPlansBeforeChangingAnything)
     for (const auto& usage : usages)
         EXPECT_EQ(ExitCode(Spawn(usage, root)), 2) << usage.size();
     EXPECT_EQ(TreeDigests(root), before);
+}
+
+// A symbolic link inside the root leads nowhere: a line whose path passes
+// through one is refused before anything changes, and a link that a line
+// names itself is removed or replaced, never what it points to.
+TEST(Launcher, NeverFollowsASymbolicLinkOutOfTheRoot)
+{
+    namespace fs = std::filesystem;
+    const std::string root = MakeTestFolder("linked-root");
+    const std::string outside = MakeTestFolder("outside");
+    const std::string staging = root + "/.update/staging/2";
+    ReleaseServer::WriteText(outside + "/victim", "outside the root");
+    ReleaseServer::WriteText(root + "/a.txt", "installed a");
+    fs::create_symlink("../outside", root + "/linked");
+    fs::create_symlink(outside + "/victim", root + "/victim-link");
+    for (const char* staged : {"a.txt", "linked/victim", "linked/new.txt", "victim-link"})
+        ReleaseServer::WriteText(staging + "/files/" + staged, std::string("staged ") + staged);
+    const auto before = TreeDigests(root);
+    const auto outsideBefore = TreeDigests(outside);
+    const pid_t gone = Spawn({"true"});
+    ExitCode(gone);
+    auto apply = [&](const std::string& plan) {
+        ReleaseServer::WriteText(staging + "/UpdatePlan.txt", plan);
+        return ExitCode(Spawn(
+            {LauncherProgram, "--apply-update", staging + "/UpdatePlan.txt", "--pid", std::to_string(gone)},
+            root));
+    };
+
+    for (const char* plan :
+         {"PARLON_UPDATE_V1\nF\ta.txt\nD\tlinked/victim\n", "PARLON_UPDATE_V1\nF\ta.txt\nF\tlinked/victim\n",
+          "PARLON_UPDATE_V1\nF\ta.txt\nF\tlinked/new.txt\n"}) {
+        EXPECT_EQ(apply(plan), 1) << plan;
+        EXPECT_EQ(TreeDigests(root), before) << plan;
+        EXPECT_EQ(TreeDigests(outside), outsideBefore) << plan;
+    }
+
+    EXPECT_EQ(apply("PARLON_UPDATE_V1\nD\tvictim-link\n"), 0);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(root + "/victim-link")));
+    ASSERT_EQ(apply("PARLON_UPDATE_V1\nD\tlinked\n"), 0);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(root + "/linked")));
+    EXPECT_EQ(TreeDigests(outside), outsideBefore);
+    fs::create_symlink(outside + "/victim", root + "/victim-link");
+    ASSERT_EQ(apply("PARLON_UPDATE_V1\nF\tvictim-link\n"), 0);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(root + "/victim-link")));
+    EXPECT_EQ(ReleaseServer::ReadText(root + "/victim-link"), "staged victim-link");
+    EXPECT_EQ(TreeDigests(outside), outsideBefore);
 }
 
 } // namespace
