@@ -1,9 +1,15 @@
 #include <corekit/ReplaceFile.h>
 
+#include <corekit/JDirectory.h>
 #include <corekit/JFile.h>
+#include <corekit/JFilePath.h>
+
+#include <climits>
 
 bool ReplaceFile(const JString& path, std::string_view content)
 {
+    if (content.size() > size_t(INT_MAX))
+        return false;
     const JString temporary = path + ".tmp";
     {
         JFile file(temporary);
@@ -15,9 +21,18 @@ bool ReplaceFile(const JString& path, std::string_view content)
             return false;
         }
     }
-    if (!JFile::Rename(temporary, path)) {
+    return MoveFileOver(temporary, path);
+}
+
+bool MoveFileOver(const JString& temporary, const JString& path)
+{
+    JFile file(temporary);
+    const bool moved = file.Open(JFile::ReadOnly) && file.Sync() && JFile::Rename(temporary, path);
+    file.Close();
+    if (!moved) {
         (void)JFile::Remove(temporary);
         return false;
     }
-    return true;
+    const JFilePath folder = JFilePath(path).Directory();
+    return JDirectory::Sync(folder.IsEmpty() ? "." : folder.ToString().Data());
 }

@@ -3,6 +3,7 @@
 #include <corekit/JDirectory.h>
 #include <corekit/JFile.h>
 #include <corekit/JFilePath.h>
+#include <corekit/ReplaceFile.h>
 
 #include <nlohmann/json.hpp>
 
@@ -39,6 +40,30 @@ const Value* Find(const std::unordered_map<std::string, Value>& personal,
     if (auto found = company.find(digits); found != company.end())
         return &found->second;
     return nullptr;
+}
+
+// The contacts of a file's bytes: one JSON array of objects whose known
+// members are strings. False for anything else.
+bool ParseContacts(const JVector<unsigned char>& bytes, std::vector<ContactItem>& contacts)
+{
+    auto document = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    if (!document.is_array())
+        return false;
+    contacts.reserve(document.size());
+    for (auto& element : document) {
+        if (!element.is_object())
+            return false;
+        ContactItem& contact = contacts.emplace_back();
+        for (size_t i = 0; i < std::size(Fields); ++i) {
+            auto member = element.find(FieldKeys[i]);
+            if (member == element.end())
+                continue;
+            if (!member->is_string())
+                return false;
+            contact.*Fields[i] = JString(member->get_ref<const std::string&>());
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -204,64 +229,29 @@ bool ContactManager::Save() const
     }
     // Texts that are not UTF-8 are written with U+FFFD in their place.
     std::string text = contacts.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-
-    JString path = FilePath();
-    JString temporary = path + ".tmp";
-    (void)JFile::Remove(temporary);
-    JFile file(temporary);
-    bool written = file.Open(JFile::WriteOnly | JFile::Truncate | JFile::Create) &&
-                   file.Write(text.data(), int(text.size())) == int(text.size());
-    file.Close();
-    if (!written) {
-        (void)JFile::Remove(temporary);
-        return false;
-    }
-    if (mSetAsideFile) {
-        if (JFile::Exists(path) && !JFile::Rename(path, path + ".bad")) {
-            (void)JFile::Remove(temporary);
-            return false;
-        }
-        mSetAsideFile = false;
-    }
-    if (!JFile::Rename(temporary, path)) {
-        (void)JFile::Remove(temporary);
-        return false;
-    }
-    return true;
+    return mUnreadableFile.SetAsideBeforeReplacing(FilePath()) && ReplaceFile(FilePath(), text);
 }
 
 bool ContactManager::Load()
 {
-    JString path = FilePath();
-    JFile file(path);
-    JVector<unsigned char> bytes;
-    bool read = file.Open(JFile::ReadOnly) && file.ReadAll(bytes);
-    file.Close();
-    mSetAsideFile = JFile::Exists(path);
-    if (!read)
-        return false;
-
-    auto document = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
-    if (!document.is_array())
-        return false;
+    const JString path = FilePath();
     std::vector<ContactItem> contacts;
-    contacts.reserve(document.size());
-    for (auto& element : document) {
-        if (!element.is_object())
-            return false;
-        ContactItem& contact = contacts.emplace_back();
-        for (size_t i = 0; i < std::size(Fields); ++i) {
-            auto member = element.find(FieldKeys[i]);
-            if (member == element.end())
-                continue;
-            if (!member->is_string())
-                return false;
-            contact.*Fields[i] = JString(member->get_ref<const std::string&>());
-        }
+    bool loaded;
+    {
+        JFile file(path);
+        JVector<unsigned char> bytes;
+        loaded = file.Open(JFile::ReadOnly) && file.ReadAll(bytes) && ParseContacts(bytes, contacts);
     }
-    mContacts = std::move(contacts);
-    mSetAsideFile = false;
-    return true;
+    mUnreadableFile.Loaded(path, loaded);
+    if (loaded)
+        mContacts = std::move(contacts);
+    return loaded;
+}
+
+JString ContactManager::SetAsideFile() const
+{
+    std::lock_guard lock(mMutex);
+    return mUnreadableFile.SetAsideFile();
 }
 
 void ContactManager::RebuildLookup()

@@ -2,6 +2,7 @@
 
 #include <app/common/ContactItem.h>
 #include <app/common/ContactLookup.h>
+#include <app/common/UnreadableFile.h>
 
 #include <corekit/JSignal.h>
 #include <corekit/JString.h>
@@ -56,7 +57,11 @@ public:
     // Writes the whole list; the caller holds the lock.
     [[nodiscard]] bool Save() const;
     // Replaces the list with the file's contacts; false leaves it unchanged.
+    // A file that is there but cannot be used is set aside (UnreadableFile).
     [[nodiscard]] bool Load();
+    // The unusable file as it was set aside ("Contacts.json.bad", ".bad.1",
+    // ...); empty when none was. The main window shows it at start-up.
+    JString SetAsideFile() const;
     // Builds and publishes a new snapshot; the caller holds the lock.
     void RebuildLookup();
 
@@ -67,7 +72,7 @@ private:
 
     ContactManager();
 
-    std::mutex mMutex;
+    mutable std::mutex mMutex;
     std::vector<ContactItem> mContacts;
     std::atomic<const ContactLookup*> mLookup = nullptr;
     mutable std::atomic<int> mLookupReaders = 0;
@@ -75,7 +80,5 @@ private:
     // reader was inside.
     std::unique_ptr<const ContactLookup> mCurrentLookup;
     std::vector<std::unique_ptr<const ContactLookup>> mRetiredLookups;
-    // A file that could not be loaded is set aside as ".bad" before the first
-    // save replaces it.
-    mutable bool mSetAsideFile = false;
+    mutable UnreadableFile mUnreadableFile;
 };

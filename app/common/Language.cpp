@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using json = nlohmann::json;
 
@@ -37,37 +38,45 @@ bool ReadJson(const JString& path, json& out)
     return !out.is_discarded();
 }
 
-void ApplyTranslations(json& node, const json& translations)
+// Calls change on every string of the tree. Without recursion: a language
+// file may nest deeper than the stack reaches.
+template <typename Change> void ForEachString(json& root, Change change)
 {
-    if (node.is_string()) {
-        auto found = translations.find(node.get_ref<const std::string&>());
-        if (found != translations.end() && found->is_string())
-            node = *found;
-    } else if (node.is_structured()) {
-        for (auto& child : node)
-            ApplyTranslations(child, translations);
+    std::vector<json*> pending{&root};
+    while (!pending.empty()) {
+        json& node = *pending.back();
+        pending.pop_back();
+        if (node.is_string()) {
+            change(node.get_ref<std::string&>());
+        } else if (node.is_structured()) {
+            for (auto& child : node)
+                pending.push_back(&child);
+        }
     }
 }
 
-void ApplyReplacements(json& node, const json& replacements)
+void ApplyTranslations(json& root, const json& translations)
 {
-    if (node.is_structured()) {
-        for (auto& child : node)
-            ApplyReplacements(child, replacements);
-        return;
-    }
-    if (!node.is_string())
-        return;
-    std::string text = node.get<std::string>();
-    // An object's members iterate in ascending byte order of their names.
-    for (auto& [piece, replacement] : replacements.items()) {
-        if (piece.empty() || !replacement.is_string())
-            continue;
-        const auto& with = replacement.get_ref<const std::string&>();
-        for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + with.size()))
-            text.replace(at, piece.size(), with);
-    }
-    node = std::move(text);
+    ForEachString(root, [&](std::string& text) {
+        auto found = translations.find(text);
+        if (found != translations.end() && found->is_string())
+            text = found->get<std::string>();
+    });
+}
+
+void ApplyReplacements(json& root, const json& replacements)
+{
+    ForEachString(root, [&](std::string& text) {
+        // An object's members iterate in ascending byte order of their names.
+        for (auto& [piece, replacement] : replacements.items()) {
+            if (piece.empty() || !replacement.is_string())
+                continue;
+            const auto& with = replacement.get_ref<const std::string&>();
+            for (size_t at = text.find(piece); at != std::string::npos;
+                 at = text.find(piece, at + with.size()))
+                text.replace(at, piece.size(), with);
+        }
+    });
 }
 
 JString StringOf(const json& value)

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 using json = nlohmann::json;
@@ -146,22 +147,20 @@ bool SoftwareSettings::Load()
                 read.Number("NotesPopupTime", NotesPopupTime, 0, 300);
         }
     }
-    mKeepBadFile = !complete;
+    mUnreadableFile.Loaded(path, complete);
     return complete;
 }
 
 bool SoftwareSettings::Save()
 {
+    const std::optional<std::string> text = FileText();
+    if (!text)
+        return false;
     const JString folder = JFilePath::AppConfigLocation();
     if (folder.IsEmpty() || !JDirectory::Create(folder, true))
         return false;
     const JString path = SettingsFilePath();
-    if (mKeepBadFile) {
-        if (JFile::Exists(path) && !JFile::Rename(path, path + ".bad"))
-            return false;
-        mKeepBadFile = false;
-    }
-    if (!WriteFile(path))
+    if (!mUnreadableFile.SetAsideBeforeReplacing(path) || !ReplaceFile(path, *text))
         return false;
     bool entry =
         AutoStartup ? AutostartEntry::Install(JFilePath::ApplicationFilePath()) : AutostartEntry::Remove();
@@ -171,7 +170,7 @@ bool SoftwareSettings::Save()
     return true;
 }
 
-bool SoftwareSettings::WriteFile(const JString& path) const
+std::optional<std::string> SoftwareSettings::FileText() const
 {
     // An object's members are kept, and so written, in ascending byte order.
     const json object = {
@@ -193,6 +192,11 @@ bool SoftwareSettings::WriteFile(const JString& path) const
         {"NotesPopupLocation", NotesPopupLocation},
         {"NotesPopupTime", NotesPopupTime},
     };
-    // A folder name that is not valid UTF-8 must not end the program.
-    return ReplaceFile(path, object.dump(-1, ' ', false, json::error_handler_t::replace));
+    // A folder name that is not UTF-8 is refused: written with U+FFFD in its
+    // place, it would name another folder after the next start.
+    try {
+        return object.dump(-1, ' ', false, json::error_handler_t::strict);
+    } catch (const json::exception&) {
+        return std::nullopt;
+    }
 }

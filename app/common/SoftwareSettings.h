@@ -1,11 +1,14 @@
 #pragma once
 
 #include <app/common/LockedString.h>
+#include <app/common/UnreadableFile.h>
 
 #include <corekit/JSignal.h>
 #include <corekit/JString.h>
 
 #include <atomic>
+#include <optional>
+#include <string>
 
 // The operator's preferences for the application itself, kept in
 // "ParlonApp.json" in the configuration folder. The file is read once, on first
@@ -26,11 +29,16 @@ public:
     SoftwareSettings& operator=(const SoftwareSettings&) = delete;
 
     // True when every key was read. A missing file leaves the fields as they
-    // are; a key of the wrong type ends the reading there.
+    // are; a key of the wrong type ends the reading there. A file that is
+    // there but cannot be read whole is set aside (UnreadableFile).
     bool Load();
-    // Writes the file and the autostart entry, then emits Changed.
+    // Writes the file and the autostart entry, then emits Changed. Refused
+    // when BackupPath is not UTF-8.
     [[nodiscard]] bool Save();
     JString SettingsFilePath() const;
+    // The unusable file as it was set aside ("ParlonApp.json.bad", ".bad.1",
+    // ...); empty when none was. The main window shows it at start-up.
+    const JString& SetAsideFile() const { return mUnreadableFile.SetAsideFile(); }
 
     LockedString BackupPath;
     int Language = 0;
@@ -53,10 +61,8 @@ public:
     JSignal<> Changed;
 
 private:
-    bool SetAsideUnreadableFile(const JString& path);
-    bool WriteFile(const JString& path) const;
+    // Nothing when a text is not UTF-8.
+    std::optional<std::string> FileText() const;
 
-    // The file on disk failed to load: it is kept as ".bad" before the first
-    // save replaces it.
-    bool mKeepBadFile = false;
+    UnreadableFile mUnreadableFile;
 };

@@ -247,7 +247,7 @@ bool BackupManager::DownloadAudioFile(const JString& url, const JString& localPa
             return false;
         }
     }
-    if (!mRunning || !JFile::Rename(temporary.Data(), localPath.Data())) {
+    if (!mRunning || !MoveFileOver(temporary, localPath)) {
         (void)JFile::Remove(temporary.Data());
         SetFileStatus(task, index, BackupFileFailed, -1);
         return false;
