@@ -4,6 +4,19 @@ Device::Device(const JString& folder, const JString& id) : Folder(folder), ID(id
 
 Device::~Device() = default;
 
+ChannelSettingData Device::ChannelSettingCopy(int channel) const
+{
+    if (channel < 0 || channel >= ChannelCount)
+        return {};
+    return CopyRecord(ChannelSettings[channel]);
+}
+
+Device::ClockReading Device::ClockCopy() const
+{
+    std::lock_guard lock(RecordMutex);
+    return {DeviceTime, LocalTime, ClockDeviation};
+}
+
 void Device::SetConnectState(DeviceConnectState state)
 {
     if (ConnectState.exchange(state) == state)

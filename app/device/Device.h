@@ -30,11 +30,19 @@
 // synchronous, returns success, and is called with Mutex held for the whole
 // call (the operations never take it themselves).
 //
-// Locks, never nested except as stated: Mutex guards the settings records,
-// UserList, PlayBackFiles, LatestFirmware, the clock members, LoginMessages
-// and the identity and login members; Status.Mutex guards Status;
+// Locks, never nested except as stated: Mutex is held by every caller of an
+// operation and by the connection thread for whole connecting passes, and
+// guards the identity and login members; Status.Mutex guards Status;
 // OperationMessageMutex and OnlineUserMutex guard their one member each and
 // may be taken while Mutex is held. ConnectState is read without a lock.
+//
+// NOTE: the window side never takes Mutex. The records that the client
+// rewrites after its requests (Version, the settings records, UserList,
+// PlayBackFiles, LatestFirmware, the clock members, LoginMessages, and the
+// client's token and base URL) are assigned under the short RecordMutex, and
+// readers that do not hold Mutex take copies through the *Copy accessors.
+// RecordMutex is taken after Mutex, never across a request or an emission and
+// never together with a status mutex.
 class Device
 {
 public:
@@ -113,6 +121,33 @@ public:
     // Empties OnlineUsers, then emits OnlineUsersChanged.
     void ClearOnlineUserData();
 
+    // The device clock as the last date-time read left it.
+    struct ClockReading
+    {
+        JString DeviceTime;
+        JString LocalTime;
+        bool Deviation = false;
+    };
+
+    // Copies taken under RecordMutex, for readers that do not hold Mutex.
+    JString VersionCopy() const { return CopyRecord(Version); }
+    BaseSettingData BaseSettingsCopy() const { return CopyRecord(BaseSettings); }
+    NtpSettingData NtpSettingsCopy() const { return CopyRecord(NtpSettings); }
+    // A default record for a channel outside 0..63.
+    ChannelSettingData ChannelSettingCopy(int channel) const;
+    KeyControlSettingData KeyControlSettingsCopy() const { return CopyRecord(KeyControlSettings); }
+    NetworkSettingData NetworkSettingsCopy() const { return CopyRecord(NetworkSettings); }
+    RecordTimingSettingData RecordTimingSettingsCopy() const { return CopyRecord(RecordTimingSettings); }
+    ScheduledRestartSettingData ScheduledRestartSettingsCopy() const
+    {
+        return CopyRecord(ScheduledRestartSettings);
+    }
+    UserListData UserListCopy() const { return CopyRecord(UserList); }
+    JVector<JString> PlayBackFilesCopy() const { return CopyRecord(PlayBackFiles); }
+    FirmwareVersionInfo LatestFirmwareCopy() const { return CopyRecord(LatestFirmware); }
+    JList<JString> LoginMessagesCopy() const { return CopyRecord(LoginMessages); }
+    ClockReading ClockCopy() const;
+
     // The texts of the last failed request, in the device's order.
     JList<JString> OperationMessages() const;
     void SetOperationMessages(const JList<JString>& messages);
@@ -168,6 +203,22 @@ public:
     JSignal<Device*, RecordItem> RecordCompleted;
     JSignal<Device*> OnlineUsersChanged;
     JSignal<Device*> FirmwareVersionInfoChanged;
+
+protected:
+    // How the client publishes a record after its request; the client alone
+    // writes these members, so it reads them without the lock.
+    template <typename Record, typename Value> void StoreRecord(Record& member, Value&& value)
+    {
+        std::lock_guard lock(RecordMutex);
+        member = std::forward<Value>(value);
+    }
+    template <typename Record> Record CopyRecord(const Record& member) const
+    {
+        std::lock_guard lock(RecordMutex);
+        return member;
+    }
+
+    mutable std::mutex RecordMutex;
 
 private:
     std::mutex SaveMutex;

@@ -22,7 +22,7 @@ void Device::Import(const FoundDeviceInfo& info)
     ID = info.ID;
     Model = info.Model;
     DisplayModel = info.DisplayModel;
-    Version = info.Version;
+    StoreRecord(Version, info.Version);
     Address = info.Address;
     Port = info.Port;
     Channels = info.Channels;

@@ -28,9 +28,18 @@ WebDevice::~WebDevice()
     StatusSocket.reset();
 }
 
+void WebDevice::CopyLogin(JString& baseUrl, JString& token) const
+{
+    std::lock_guard lock(RecordMutex);
+    baseUrl = BaseURL;
+    token = Token;
+}
+
 JString WebDevice::RequestURL(const char* operation) const
 {
-    return BaseURL + operation + "?Token=" + PercentEncode(Token);
+    JString baseUrl, token;
+    CopyLogin(baseUrl, token);
+    return baseUrl + operation + "?Token=" + PercentEncode(token);
 }
 
 JString WebDevice::RequestURL(const char* operation, int channel) const

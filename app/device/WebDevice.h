@@ -109,9 +109,10 @@ public:
     // The trusted server's release file of Model fills LatestFirmware.
     void UpdateFirmwareVersionInfo();
 
-    // "http://" + Address + ":" + Port + "/Device/", set by each login attempt.
+    // "http://" + Address + ":" + Port + "/Device/", set by each login
+    // attempt, and the token of the last accepted login; both published under
+    // RecordMutex, which the URL builders take to copy them.
     JString BaseURL;
-    // The token of the last accepted login.
     JString Token;
 
 protected:
@@ -159,6 +160,18 @@ private:
     bool ReadRecordDate(const JString& url, RecordDate& date);
     bool QueryIndexFiles(RecordData& data, const QueryParam& param, const bool allowed[ChannelCount],
                          const RecordQueryDateTime& begin, const RecordQueryDateTime& end);
+
+    // Reads the reply into a copy of the record and publishes the copy, which
+    // keeps the keys read before a failing one.
+    template <typename Record> bool StoreRead(Record& member, const nlohmann::json& reply)
+    {
+        Record record = member;
+        const bool read = record.Read(reply);
+        StoreRecord(member, std::move(record));
+        return read;
+    }
+    // BaseURL and Token, copied together.
+    void CopyLogin(JString& baseUrl, JString& token) const;
 
     // GET with capture; true for status 200 with a JSON body, in reply.
     bool GetJson(const JString& url, nlohmann::json& reply);

@@ -89,9 +89,10 @@ bool WebDevice::Connect()
     nlohmann::json login = {{"Password", CalculateMD5(Password).StdString()},
                             {"UserName", UserName.StdString()}};
     SocketEvents.Clear();
-    BaseURL = JString::Format("http://%s:%d/Device/", Address.Data(), Port);
-    LoginMessages.Clear();
-    auto response = SendPost(BaseURL + "Login?ID=" + PercentEncode(ID), DeviceJson::Dump(login));
+    const JString baseUrl = JString::Format("http://%s:%d/Device/", Address.Data(), Port);
+    StoreRecord(BaseURL, baseUrl);
+    StoreRecord(LoginMessages, JList<JString>());
+    auto response = SendPost(baseUrl + "Login?ID=" + PercentEncode(ID), DeviceJson::Dump(login));
     if (!response)
         return false;
     auto body = nlohmann::json::parse(response->Body, nullptr, false);
@@ -101,16 +102,18 @@ bool WebDevice::Connect()
         auto errors = body.find("Error");
         if (errors == body.end() || !errors->is_array())
             return false;
+        JList<JString> messages;
         for (size_t index = 0; index < 3 && index < errors->size() && (*errors)[index].is_string(); ++index)
-            LoginMessages.Append(JString((*errors)[index].get<std::string>()));
+            messages.Append(JString((*errors)[index].get<std::string>()));
+        StoreRecord(LoginMessages, std::move(messages));
         return false;
     }
     JString token;
     if (!DeviceJson::ReadText(body, "Token", token))
         return false;
-    Token = token;
+    StoreRecord(Token, token);
     JString url = JString::Format("ws://%s:%d/Device/StatusMonitor?ID=", Address.Data(), Port) +
-                  PercentEncode(ID) + "&Token=" + PercentEncode(Token);
+                  PercentEncode(ID) + "&Token=" + PercentEncode(token);
     if (!StatusSocket->open(url))
         return false;
     // The socket gives up a handshake after its own time-out and reports it
@@ -146,7 +149,7 @@ bool WebDevice::GetDeviceInfo()
         version.IsEmpty())
         return false;
     if (version != Version) {
-        Version = version;
+        StoreRecord(Version, version);
         // The device file follows the firmware; a failed write costs nothing here.
         [[maybe_unused]] bool saved = Save();
     }
@@ -184,6 +187,6 @@ void WebDevice::UpdateFirmwareVersionInfo()
         return;
     info.UpdatesChinese = TextElements(body, "Updates-Chinese");
     info.UpdatesEnglish = TextElements(body, "Updates-English");
-    LatestFirmware = std::move(info);
+    StoreRecord(LatestFirmware, std::move(info));
     FirmwareVersionInfoChanged(this);
 }

@@ -38,15 +38,19 @@ bool WebDevice::GetPlayBackFilesImpl()
         reply = nlohmann::json::object();
     if (!reply.is_object())
         return false;
-    PlayBackFiles.Clear();
-    if (!reply.contains("List"))
-        return true;
-    for (auto& name : reply["List"]) {
-        if (!name.is_string())
-            return false;
-        PlayBackFiles.Append(JString(name.get<std::string>()));
+    JVector<JString> files;
+    bool read = true;
+    if (reply.contains("List")) {
+        for (auto& name : reply["List"]) {
+            if (!name.is_string()) {
+                read = false;
+                break;
+            }
+            files.Append(JString(name.get<std::string>()));
+        }
     }
-    return true;
+    StoreRecord(PlayBackFiles, std::move(files));
+    return read;
 }
 
 bool WebDevice::OnlineUpgradeImpl()

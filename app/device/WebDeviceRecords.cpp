@@ -38,27 +38,37 @@ bool ContainsOperationFailed(const HttpResponse& response)
 
 void WebDevice::GetRecordIndexFileURL(const RecordDate& date, int channel, JString& url) const
 {
-    url = BaseURL +
+    JString baseUrl, token;
+    CopyLogin(baseUrl, token);
+    url = baseUrl +
           JString::Format("RecordFiles/%02d%02d/%02d/CH%02d.Index?Token=", date.Year % 100, date.Month,
                           date.Day, channel + 1) +
-          PercentEncode(Token);
+          PercentEncode(token);
 }
 
 void WebDevice::GetRecordAudioFileURL(const tm& startTime, int channel, JString& url) const
 {
     int year = (startTime.tm_year + 1900) % 100;
     int month = startTime.tm_mon + 1;
-    url = BaseURL +
+    JString baseUrl, token;
+    CopyLogin(baseUrl, token);
+    url = baseUrl +
           JString::Format("RecordFiles/%02d%02d/%02d/CH%02d/%02d%02d%02d%02d%02d%02d-CH%02d.wav?Token=", year,
                           month, startTime.tm_mday, channel + 1, year, month, startTime.tm_mday,
                           startTime.tm_hour, startTime.tm_min, startTime.tm_sec, channel + 1) +
-          PercentEncode(Token);
+          PercentEncode(token);
 }
 
+// NOTE: built from the base URL of the login rather than from Address and
+// Port, which the device information page may be rewriting: the live sound
+// comes from where the device is connected.
 void WebDevice::GetAudioMonitorURL(int channel, JString& url) const
 {
-    url = "ws://" + Address + JString::Format(":%d", Port) + "/Device/AudioMonitor?ID=" + PercentEncode(ID) +
-          "&Token=" + PercentEncode(Token) + JString::Format("&Channel=%d", channel + 1);
+    JString baseUrl, token;
+    CopyLogin(baseUrl, token);
+    const int scheme = JString("http://").Length();
+    url = "ws://" + baseUrl.Mid(scheme, baseUrl.Length() - scheme) + "AudioMonitor?ID=" + PercentEncode(ID) +
+          "&Token=" + PercentEncode(token) + JString::Format("&Channel=%d", channel + 1);
 }
 
 bool WebDevice::ReadRecordDays(int year, int month, bool days[32])

@@ -28,11 +28,14 @@ bool WebDevice::GetDateTimeImpl()
     JString deviceTime;
     if (!DeviceJson::ReadText(reply, "Time", deviceTime))
         return false;
-    DeviceTime = deviceTime;
-    LocalTime = TimeToString(now);
+    {
+        std::lock_guard lock(RecordMutex);
+        DeviceTime = deviceTime;
+        LocalTime = TimeToString(now);
+    }
 
     std::tm device{};
-    const char* end = strptime(DeviceTime.Data(), "%Y-%m-%d %H:%M:%S", &device);
+    const char* end = strptime(deviceTime.Data(), "%Y-%m-%d %H:%M:%S", &device);
     if (!end || *end != '\0')
         return false;
     // NOTE: the device shows local wall-clock time; both sides are compared as
@@ -41,7 +44,7 @@ bool WebDevice::GetDateTimeImpl()
     std::tm pc{};
     if (!localtime_r(&pcTime, &pc))
         return false;
-    ClockDeviation = std::llabs(FaceSeconds(device) - FaceSeconds(pc)) > 60;
+    StoreRecord(ClockDeviation, std::llabs(FaceSeconds(device) - FaceSeconds(pc)) > 60);
     return true;
 }
 
@@ -66,7 +69,7 @@ bool WebDevice::GetChannelVoltageImpl(int channel, int& voltage)
 bool WebDevice::GetBaseSettingImpl()
 {
     nlohmann::json reply;
-    return GetJson(RequestURL("GetBaseSetting"), reply) && BaseSettings.Read(reply);
+    return GetJson(RequestURL("GetBaseSetting"), reply) && StoreRead(BaseSettings, reply);
 }
 
 bool WebDevice::SetBaseSettingImpl(const BaseSettingData& setting)
@@ -77,7 +80,7 @@ bool WebDevice::SetBaseSettingImpl(const BaseSettingData& setting)
 bool WebDevice::GetNtpSettingImpl()
 {
     nlohmann::json reply;
-    return GetJson(RequestURL("GetNTPSetting"), reply) && NtpSettings.Read(reply);
+    return GetJson(RequestURL("GetNTPSetting"), reply) && StoreRead(NtpSettings, reply);
 }
 
 bool WebDevice::SetNtpSettingImpl(const NtpSettingData& setting)
@@ -96,7 +99,8 @@ bool WebDevice::GetChannelSettingImpl(int channel)
     if (channel < 0 || channel >= ChannelCount)
         return false;
     nlohmann::json reply;
-    return GetJson(RequestURL("GetChannelSetting", channel), reply) && ChannelSettings[channel].Read(reply);
+    return GetJson(RequestURL("GetChannelSetting", channel), reply) &&
+           StoreRead(ChannelSettings[channel], reply);
 }
 
 bool WebDevice::SetChannelSettingImpl(int channel, const ChannelSettingData& setting)
@@ -107,7 +111,7 @@ bool WebDevice::SetChannelSettingImpl(int channel, const ChannelSettingData& set
 bool WebDevice::GetKeyControlSettingImpl()
 {
     nlohmann::json reply;
-    return GetJson(RequestURL("GetKeyControlSetting"), reply) && KeyControlSettings.Read(reply);
+    return GetJson(RequestURL("GetKeyControlSetting"), reply) && StoreRead(KeyControlSettings, reply);
 }
 
 bool WebDevice::SetKeyControlSettingImpl(const KeyControlSettingData& setting)
@@ -118,7 +122,7 @@ bool WebDevice::SetKeyControlSettingImpl(const KeyControlSettingData& setting)
 bool WebDevice::GetNetworkSettingImpl()
 {
     nlohmann::json reply;
-    return GetJson(RequestURL("GetNetSetting"), reply) && NetworkSettings.Read(reply);
+    return GetJson(RequestURL("GetNetSetting"), reply) && StoreRead(NetworkSettings, reply);
 }
 
 bool WebDevice::SetNetworkSettingImpl(const NetworkSettingData& setting)
@@ -129,7 +133,7 @@ bool WebDevice::SetNetworkSettingImpl(const NetworkSettingData& setting)
 bool WebDevice::GetRecordTimingSettingImpl()
 {
     nlohmann::json reply;
-    return GetJson(RequestURL("GetRecordTimingSetting"), reply) && RecordTimingSettings.Read(reply);
+    return GetJson(RequestURL("GetRecordTimingSetting"), reply) && StoreRead(RecordTimingSettings, reply);
 }
 
 bool WebDevice::SetRecordTimingSettingImpl(const RecordTimingSettingData& setting)
@@ -140,7 +144,8 @@ bool WebDevice::SetRecordTimingSettingImpl(const RecordTimingSettingData& settin
 bool WebDevice::GetScheduledRestartSettingImpl()
 {
     nlohmann::json reply;
-    return GetJson(RequestURL("GetScheduledRestartSetting"), reply) && ScheduledRestartSettings.Read(reply);
+    return GetJson(RequestURL("GetScheduledRestartSetting"), reply) &&
+           StoreRead(ScheduledRestartSettings, reply);
 }
 
 bool WebDevice::SetScheduledRestartSettingImpl(const ScheduledRestartSettingData& setting)

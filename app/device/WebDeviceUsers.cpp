@@ -19,7 +19,7 @@ nlohmann::json AccountBody(const UserListData::UserData& user, const JString& pa
 bool WebDevice::GetUserListImpl()
 {
     nlohmann::json reply;
-    return GetJson(RequestURL("GetUserList"), reply) && UserList.Read(reply);
+    return GetJson(RequestURL("GetUserList"), reply) && StoreRead(UserList, reply);
 }
 
 bool WebDevice::GetOnlineUserListImpl()

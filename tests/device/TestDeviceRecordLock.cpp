@@ -1,0 +1,136 @@
+#include <tests/recorder/RecorderDefaults.h>
+#include <tests/recorder/TestRecorder.h>
+
+#include <app/device/WebDevice.h>
+
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+
+// The window side copies a device's records while the device's threads
+// rewrite them; ThreadSanitizer watches every copy against every assignment.
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto Watchdog = 60s;
+
+bool WaitFor(const std::function<bool()>& condition)
+{
+    auto end = std::chrono::steady_clock::now() + Watchdog;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+// What a page reads of a device, once each.
+void CopyEverything(const Device& device)
+{
+    JString url;
+    device.GetAudioMonitorURL(0, url);
+    device.GetRecordIndexFileURL({2024, 5, 3}, 0, url);
+    device.GetRecordAudioFileURL(std::tm{}, 0, url);
+    (void)device.VersionCopy();
+    (void)device.BaseSettingsCopy();
+    (void)device.NtpSettingsCopy();
+    (void)device.ChannelSettingCopy(0);
+    (void)device.KeyControlSettingsCopy();
+    (void)device.NetworkSettingsCopy();
+    (void)device.RecordTimingSettingsCopy();
+    (void)device.ScheduledRestartSettingsCopy();
+    (void)device.UserListCopy();
+    (void)device.PlayBackFilesCopy();
+    (void)device.LatestFirmwareCopy();
+    (void)device.LoginMessagesCopy();
+    (void)device.ClockCopy();
+}
+
+class DeviceRecordLock : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        auto* test = testing::UnitTest::GetInstance()->current_test_info();
+        mFolder = MakeTestFolder(std::string("RecordLock.") + test->name());
+        mIdentity.Password = "secret";
+        mIdentity.Version = "2.3.4";
+        ASSERT_TRUE(WriteDefaultFixture(mFolder, mIdentity));
+        ASSERT_TRUE(mRecorder.Start(mFolder));
+        mDevice = std::make_unique<WebDevice>(JString(mFolder + "/Client"), JString(mIdentity.ID));
+        mDevice->Address = "127.0.0.1";
+        mDevice->Port = mRecorder.Port();
+        mDevice->UserName = JString(mIdentity.UserName);
+        mDevice->Password = JString(mIdentity.Password);
+        mDevice->Channels = mIdentity.Channels;
+    }
+
+    RecorderIdentity mIdentity;
+    std::string mFolder;
+    TestRecorder mRecorder;
+    std::unique_ptr<WebDevice> mDevice;
+};
+
+TEST_F(DeviceRecordLock, ReadersCopyWhileTheClientAssigns)
+{
+    std::atomic<bool> reading = true;
+    std::atomic<int> rounds = 0;
+    std::thread reader([&] {
+        while (reading) {
+            CopyEverything(*mDevice);
+            ++rounds;
+        }
+    });
+    ASSERT_TRUE(WaitFor([&] { return rounds > 0; }));
+
+    // The connection thread's login publishes the base URL, the token, the
+    // version and every setting; then requests on this thread refresh them.
+    {
+        std::lock_guard lock(mDevice->Mutex);
+        mDevice->LoginImpl();
+    }
+    ASSERT_TRUE(WaitFor([&] { return mDevice->ConnectState == Connected; }));
+    for (int round = 0; round < 3; ++round) {
+        std::lock_guard lock(mDevice->Mutex);
+        EXPECT_TRUE(mDevice->GetBaseSettingImpl());
+        EXPECT_TRUE(mDevice->GetChannelSettingImpl(0));
+        EXPECT_TRUE(mDevice->GetUserListImpl());
+        EXPECT_TRUE(mDevice->GetPlayBackFilesImpl());
+        EXPECT_TRUE(mDevice->GetDateTimeImpl());
+    }
+    const int before = rounds;
+    ASSERT_TRUE(WaitFor([&] { return rounds > before; }));
+    reading = false;
+    reader.join();
+
+    EXPECT_EQ(mDevice->VersionCopy().StdString(), "2.3.4");
+    UserListData users = mDevice->UserListCopy();
+    EXPECT_NE(users.Find(JString(mIdentity.UserName)), nullptr);
+    EXPECT_FALSE(mDevice->ClockCopy().LocalTime.IsEmpty());
+    JString url;
+    mDevice->GetAudioMonitorURL(2, url);
+    EXPECT_EQ(url.StdString(), "ws://127.0.0.1:" + std::to_string(mRecorder.Port()) +
+                                   "/Device/AudioMonitor?ID=" + mIdentity.ID +
+                                   "&Token=" + mDevice->Token.StdString() + "&Channel=3");
+}
+
+// The connection thread holds the request mutex for whole connecting passes;
+// a reader never waits for it.
+TEST_F(DeviceRecordLock, CopiesDoNotWaitForTheRequestMutex)
+{
+    std::lock_guard lock(mDevice->Mutex);
+    auto copied = std::async(std::launch::async, [&] { CopyEverything(*mDevice); });
+    EXPECT_EQ(copied.wait_for(Watchdog), std::future_status::ready);
+}
+
+} // namespace
