@@ -19,8 +19,9 @@
 bool RecordPage::BuildQueryParam(QueryParam& param) const
 {
     using QueryTimeRange::Shortcut;
-    const auto refuse = [this](const char* word) {
-        TipWindow::Show(const_cast<RecordPage*>(this), false, Language::Instance()->TranslateWord(word));
+    const Language* language = Language::Instance();
+    const auto refuse = [this](const JString& text) {
+        TipWindow::Show(const_cast<RecordPage*>(this), false, text);
         return false;
     };
     if (mThreeDaysCheckBox->Checked() || mOneWeekCheckBox->Checked() || mOneMonthCheckBox->Checked()) {
@@ -37,7 +38,7 @@ bool RecordPage::BuildQueryParam(QueryParam& param) const
                                                mEndEditor->Hour(), mEndEditor->Minute());
         // Both texts have the same fixed-width fields, so they compare as times.
         if (param.EndTime < param.BeginTime)
-            return refuse("TimeRangeEndsBeforeBegin");
+            return refuse(language->TranslateWord("TimeRangeEndsBeforeBegin"));
     }
     if (mPhoneNumberCheckBox->Checked())
         param.PhoneNumber = mPhoneNumberTextBox->Text();
@@ -48,7 +49,7 @@ bool RecordPage::BuildQueryParam(QueryParam& param) const
         const std::optional<int32_t> minimum = ParseWholeNumber(mTalkTimeTextBox1->Text());
         const std::optional<int32_t> maximum = ParseWholeNumber(mTalkTimeTextBox2->Text());
         if (!minimum || !maximum)
-            return refuse("TalkTimeNotWholeNumber");
+            return refuse(language->TranslateWord("TalkTimeNotWholeNumber"));
         param.MinTalkTime = *minimum;
         param.MaxTalkTime = *maximum;
     }
