@@ -148,6 +148,9 @@ struct JWindowEvent : JEvent
         Moved = 2,
         Resized = 3,
         Activated = 4,
+        // The native window is on screen now (for the first main window,
+        // once its delay has passed).
+        Mapped = 5,
     };
 
     explicit JWindowEvent(int32_t kind) : JEvent(WindowEvent), mKind(kind) {}

@@ -253,6 +253,7 @@ void SdlWindow::Show()
     }
     SDL_ShowWindow(mWindow);
     Update();
+    SendMapped();
 }
 
 void SdlWindow::EndFirstShow()
@@ -265,6 +266,7 @@ void SdlWindow::EndFirstShow()
     // Popups opened during the delay were mapped before it.
     SdlPlatform::Instance().RaiseAbove(this);
     Update();
+    SendMapped();
 }
 
 void SdlWindow::Raise()
@@ -389,6 +391,12 @@ void SdlWindow::SendActivated(bool active)
 {
     JWindowEvent event(JWindowEvent::Activated);
     event.mActive = active ? 1 : 0;
+    Send(&event);
+}
+
+void SdlWindow::SendMapped()
+{
+    JWindowEvent event(JWindowEvent::Mapped);
     Send(&event);
 }
 

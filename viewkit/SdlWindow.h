@@ -60,6 +60,7 @@ public:
     SdlWindow* ParentWindow() const { return mParent; }
     void ForgetParent(SdlWindow* parent);
     void SendActivated(bool active);
+    void SendMapped();
     // The widget's hit code (0-10) at a point in window pixels.
     int HitTest(int x, int y);
     void HandleEvent(const SDL_Event& event);

@@ -10,8 +10,11 @@
 #include <app/shell/Skin.h>
 #include <app/shell/SoftwareUpdateManager.h>
 #include <app/shell/TabPageBase.h>
+#include <app/shell/TipWindow.h>
 
+#include <app/common/ContactManager.h>
 #include <app/common/Language.h>
+#include <app/common/SoftwareSettings.h>
 
 #include <viewkit/JComboBox.h>
 #include <viewkit/JImageButton.h>
@@ -113,6 +116,7 @@ MainWindow::MainWindow(JWidget* parent, MainWindowPages pages) : JWindow(parent)
     player->PlayStateChanged.Connect(this, &MainWindow::OnPlayStateChanged);
     player->PlayPositionChanged.Connect(this, &MainWindow::OnPlayPositionChanged);
     player->DurationChanged.Connect(this, &MainWindow::OnDurationChanged);
+    mFirstMapped.Connect(this, &MainWindow::ShowSetAsideFiles, QueuedConnection);
 }
 
 MainWindow::~MainWindow()
@@ -201,6 +205,27 @@ void MainWindow::ShowPage(TabPageBase* page)
         }
         ++index;
     }
+}
+
+bool MainWindow::Event(JEvent* event)
+{
+    if (event->Type() == JEvent::WindowEvent &&
+        static_cast<JWindowEvent*>(event)->mKind == JWindowEvent::Mapped && !mMapped) {
+        mMapped = true;
+        mFirstMapped();
+    }
+    return JWindow::Event(event);
+}
+
+void MainWindow::ShowSetAsideFiles()
+{
+    JString files;
+    for (const JString& file :
+         {SoftwareSettings::Instance()->SetAsideFile(), ContactManager::Instance()->SetAsideFile()})
+        if (!file.IsEmpty())
+            files += (files.IsEmpty() ? "" : ", ") + file;
+    if (!files.IsEmpty())
+        TipWindow::Show(this, false, Language::Instance()->TranslateWord("UnreadableFileSetAside") + files);
 }
 
 void MainWindow::OnSkinChanged()

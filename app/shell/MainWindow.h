@@ -2,6 +2,7 @@
 
 #include <app/shell/MainWindowPages.h>
 
+#include <corekit/JSignal.h>
 #include <viewkit/JWindow.h>
 
 class JButton;
@@ -21,6 +22,9 @@ class SettingWindow;
 //
 // Its close is the toolkit's: the close is accepted and the window deleted
 // later. A close asked for while a modal window is shown is dropped.
+//
+// A user's file that could not be read at start-up (the settings, the
+// contacts) and was set aside is named in a tip once the window is on screen.
 class MainWindow : public JWindow
 {
 public:
@@ -36,6 +40,8 @@ public:
     void OnDeviceSettingsRequested(int device);
     void OnChannelSettingsRequested(int device, int channel);
     void OnDownloadsQueued();
+
+    bool Event(JEvent* event) override;
 
     SettingWindow* Settings() const { return mSettingWindow; }
     JTabControl* Tabs() const { return mTabControl; }
@@ -77,6 +83,7 @@ private:
     void OnDeviceManageClicked(JButton* button);
     void OnSettingClicked(JButton* button);
     void OnTabChanged(int index);
+    void ShowSetAsideFiles();
 
     const MainWindowPages mPages;
 
@@ -102,4 +109,8 @@ private:
     TabPageBase* mRecordPage = nullptr;
     TabPageBase* mDeviceManagePage = nullptr;
     TabPageBase* mDownloadPage = nullptr;
+
+    bool mMapped = false;
+    // Asks for ShowSetAsideFiles at the next tick, outside the window's show.
+    JSignal<> mFirstMapped;
 };

@@ -4,6 +4,7 @@
 #include <app/shell/SettingWindow.h>
 #include <app/shell/Skin.h>
 #include <app/shell/TabPageBase.h>
+#include <app/shell/TipWindow.h>
 #include <app/shell/UI.h>
 
 #include "OffscreenApplication.h"
@@ -11,6 +12,8 @@
 #include "UiLoop.h"
 #include "support/TestEnvironment.h"
 
+#include <app/common/Language.h>
+#include <corekit/JFilePath.h>
 #include <viewkit/JComboBox.h>
 #include <viewkit/JImageButton.h>
 #include <viewkit/JLabel.h>
@@ -332,6 +335,46 @@ TEST_F(MainWindowTest, ACloseRequestUnderTheModalPreferencesIsDropped)
     QueueSystemClose(mWindow);
     (void)UiLoop::RunUntil([&] { return mAlive.expired(); });
     EXPECT_TRUE(mAlive.expired());
+}
+
+// The tips over the main window that are on screen.
+std::vector<TipWindow*> ShownTips(JWidget* window)
+{
+    std::vector<TipWindow*> tips;
+    for (JObject* child : window->Children())
+        if (auto* tip = dynamic_cast<TipWindow*>(child); tip && tip->Visible(false))
+            tips.push_back(tip);
+    return tips;
+}
+
+TEST(MainWindowStartUp, UnreadableUserFilesSetAsideAreNamedOnceTheWindowIsUp)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const std::string folder = JFilePath::AppConfigLocation().StdString();
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/ParlonApp.json") << "{\"Language\": ";
+    std::ofstream(folder + "/Contacts.json") << "[{\"Name\": 7";
+
+    OffscreenApplication application;
+    PageCalls calls;
+    auto* window = new MainWindow(nullptr, TestPages(calls));
+    window->mName = "MainWindow";
+    UI::Init();
+    int ticks = 0;
+    ASSERT_TRUE(UiLoop::RunUntil([&] { return ++ticks > 10; }));
+    EXPECT_TRUE(ShownTips(window).empty()) << "a tip before the window is up";
+
+    window->SetVisible(true);
+    const std::string expected = Language::Instance()->TranslateWord("UnreadableFileSetAside").StdString() +
+                                 folder + "/ParlonApp.json.bad, " + folder + "/Contacts.json.bad";
+    EXPECT_TRUE(UiLoop::RunUntil([&] {
+        std::vector<TipWindow*> tips = ShownTips(window);
+        return tips.size() == 1 && tips[0]->TextLabel()->Text().StdString() == expected;
+    }));
+    std::ifstream kept(folder + "/ParlonApp.json.bad");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "{\"Language\": ");
+    EXPECT_FALSE(std::filesystem::exists(folder + "/Contacts.json"));
+    delete window;
 }
 
 // The threads of this process that are ours: SDL names its own.

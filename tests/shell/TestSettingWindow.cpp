@@ -478,6 +478,40 @@ TEST_F(AutoUpdateTest, AFailedAttemptShowsWhyAndTheNextCheckStartsItAgain)
     EXPECT_TRUE(UiLoop::RunUntil(failureTip));
 }
 
+// A check that ends while the preferences are open holds the automatic
+// update until they close: a wait window over the main window would run
+// inside their modal loop.
+TEST_F(AutoUpdateTest, TheUpdateWaitsWhileAModalWindowIsOpen)
+{
+    Publish({{"data.txt", "new data"}}, {{"ListSHA256", std::string(64, 'A')}});
+    OpenWindow();
+    size_t waitWindowsWhileOpen = 1;
+    std::thread operatorSide([&] {
+        bool found = false;
+        for (int i = 0; i < 600 && !found; ++i) {
+            ASSERT_TRUE(
+                UiLoop::RunOnUiThread([&] { found = mWindow->LatestVersionLabel()->Text() == "1.0.0.2"; }));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ASSERT_TRUE(found) << "the check found no release";
+        for (int tick = 0; tick < 10; ++tick)
+            ASSERT_TRUE(UiLoop::RunOnUiThread([] {}));
+        ASSERT_TRUE(UiLoop::RunOnUiThread([&] {
+            waitWindowsWhileOpen = Shown<WaitWindow>(mMain).size() + Shown<WaitWindow>(mWindow).size();
+            auto* cancel = static_cast<JButton*>(mWindow->FindChild("CancelButton"));
+            cancel->mClicked(cancel);
+        }));
+    });
+    mWindow->Exec();
+    operatorSide.join();
+    EXPECT_EQ(waitWindowsWhileOpen, 0u);
+    const JString reason = Language::Instance()->TranslateWord("SoftwareUpdateVerifyFailed");
+    EXPECT_TRUE(UiLoop::RunUntil([&] {
+        std::vector<TipWindow*> tips = Shown<TipWindow>(mMain);
+        return tips.size() == 1 && tips[0]->TextLabel()->Text() == reason;
+    }));
+}
+
 TEST_F(AutoUpdateTest, AStalledUpdateStartsOnceAndASystemQuitAbortsIt)
 {
     // The package's download never ends by itself.

@@ -1,5 +1,8 @@
 #include <app/common/Language.h>
 #include <app/shell/LanguageApplier.h>
+#include <app/shell/MainWindow.h>
+#include <app/shell/SettingWindow.h>
+#include <app/shell/TabPageBase.h>
 
 #include "shell/OffscreenApplication.h"
 #include "shell/WindowTextsCheck.h"
@@ -36,9 +39,32 @@ struct WindowTexts
     std::set<std::string> setByCode;
 };
 
-// One line per window with a dictionary, as the windows land:
-//     {"SettingWindow", [] { return std::make_unique<SettingWindow>(nullptr); }, {"VersionText"}},
-const std::vector<WindowTexts> Windows = {};
+// The main window with plain pages: the pages' own texts are theirs.
+std::unique_ptr<JWindow> MakeMainWindow()
+{
+    MainWindowPages pages;
+    for (MainWindowPages::Factory* factory :
+         {&pages.MakeMonitorPage, &pages.MakeRecordPage, &pages.MakeUserPage, &pages.MakeSettingPage,
+          &pages.MakeContactsPage, &pages.MakeBackupsPage, &pages.MakeDeviceManagePage,
+          &pages.MakeDownloadPage})
+        *factory = [] { return new TabPageBase(JTabPage::WithTabButton); };
+    auto window = std::make_unique<MainWindow>(nullptr, std::move(pages));
+    window->mName = "MainWindow";
+    return window;
+}
+
+std::unique_ptr<JWindow> MakeSettingWindow()
+{
+    auto window = std::make_unique<SettingWindow>(nullptr);
+    window->mName = "SettingWindow";
+    return window;
+}
+
+// One line per window with a dictionary, as the windows land.
+const std::vector<WindowTexts> Windows = {
+    {"MainWindow", MakeMainWindow, {}},
+    {"SettingWindow", MakeSettingWindow, {}},
+};
 
 class WindowTextsTest : public ::testing::Test
 {
