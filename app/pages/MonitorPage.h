@@ -1,19 +1,73 @@
 #pragma once
 
+#include <app/pages/ChannelStatusModel.h>
+#include <app/pages/CoalescedRefresh.h>
 #include <app/shell/TabPageBase.h>
 
-class DeviceTabBar;
+#include <corekit/JSignal.h>
 
-// The live state of every line of the registered devices.
-// For now the page's frame: its tab images and its device tabs with "All".
+class Device;
+class DeviceTabBar;
+class JGridList;
+class JMenuItem;
+class RowMenu;
+
+// The live table of every line of one registered device, or of all of them
+// under the "All" tab, as the devices report them. From a line's menu the
+// operator opens the line's settings or starts and stops listening to it.
+//
+// The listening icon follows the audio player, not the click: the player
+// says when a live stream plays and when it has ended. A listened device
+// that goes offline or is unregistered stops the player.
 class MonitorPage : public TabPageBase
 {
 public:
     MonitorPage();
     ~MonitorPage() override;
 
+    void OnDeviceRegistered(Device* device);
+    void OnDeviceUnregistered(int index);
+    void OnChannelStatusChanged(Device* device);
+    void OnDeviceConnectStateChanged(Device* device);
+    void OnSelectedDeviceChanged(int index);
+    void OnRegisteredDeviceListChanged();
+    void OnMonitorStateChanged(bool on);
+    void UpdateMonitoringState();
+    void OnChannelStatusGridListRightClicked(int row);
+    void OnChannelStatusGridListMenuClicked(JMenuItem* item);
+
     DeviceTabBar* DeviceTabs() const { return mDeviceTabs; }
+    JGridList* GridList() const { return mGridList; }
+    RowMenu* GridListMenu() const { return mMenu; }
+    ChannelStatusModel& Model() { return mModel; }
+    // Null for "All" or for no device.
+    Device* ShownDevice() const { return mShownDevice; }
+    Device* ListenedDevice() const { return mListenedDevice; }
+    int ListenedChannel() const { return mListenedChannel; }
+
+    // The device's index in the device manager's list and the 0-based channel.
+    JSignal<int, int> ChannelSettingsRequested;
 
 private:
+    enum MenuItem
+    {
+        SettingsItem,
+        ListenItem,
+        ItemCount
+    };
+
+    // Whether the player is listening to that line for this page.
+    bool IsListeningTo(const Device* device, int channel) const;
+
     DeviceTabBar* mDeviceTabs = nullptr;
+    JGridList* mGridList = nullptr;
+    RowMenu* mMenu = nullptr;
+    ChannelStatusModel mModel;
+    Device* mShownDevice = nullptr;
+    Device* mMenuDevice = nullptr;
+    int mMenuChannel = -1;
+    Device* mListenedDevice = nullptr;
+    int mListenedChannel = -1;
+    // A burst of status messages repaints the grid once per loop pass.
+    CoalescedRefresh mRefresh;
 };

@@ -31,8 +31,14 @@ MainWindowPages PageTable()
     pages.MakeDeviceManagePage = Make<DeviceManagePage>;
     pages.MakeDownloadPage = Make<DownloadPage>;
     pages.ActivateRecordPage = [](TabPageBase* page) { static_cast<RecordPage*>(page)->OnActivated(); };
-    pages.PlayPreviousRecord = [](TabPageBase* page) { static_cast<RecordPage*>(page)->PlayPreviousRecord(); };
+    pages.PlayPreviousRecord = [](TabPageBase* page) {
+        static_cast<RecordPage*>(page)->PlayPreviousRecord();
+    };
     pages.PlayNextRecord = [](TabPageBase* page) { static_cast<RecordPage*>(page)->PlayNextRecord(); };
+    pages.ConnectChannelSettingsRequested = [](TabPageBase* page, MainWindow* window) {
+        static_cast<MonitorPage*>(page)->ChannelSettingsRequested.Connect(
+            window, &MainWindow::OnChannelSettingsRequested);
+    };
     pages.ConnectDownloadsQueued = [](TabPageBase* page, MainWindow* window) {
         static_cast<RecordPage*>(page)->DownloadsQueued.Connect(window, &MainWindow::OnDownloadsQueued);
     };

@@ -56,7 +56,10 @@ void AudioPlayer::Listen(const JString& url)
     ReadPercentChanged(0);
     PlayPositionChanged(0);
     DurationChanged(0);
-    Play(url);
+    Stop();
+    std::lock_guard lock(mLock);
+    mListening = true;
+    mRequests.Push(AudioPlayRequest{url, mGeneration});
 }
 
 void AudioPlayer::Stop()
@@ -67,6 +70,7 @@ void AudioPlayer::Stop()
         ++mGeneration;
         mRequests.Clear();
         wasMonitoring = mMonitoring.exchange(false);
+        mListening = false;
         if (AudioStream* stream = mCurrentStream)
             stream->Stop();
         if (mDevice != 0) {
@@ -141,6 +145,7 @@ void AudioPlayer::Shutdown()
     Join();
     std::lock_guard lock(mLock);
     mMonitoring = false;
+    mListening = false;
     mCurrentStream = nullptr;
     if (mDevice != 0)
         SDL_PauseAudioDevice(mDevice, 1);
@@ -184,8 +189,12 @@ void AudioPlayer::Run()
             continue;
         if (request.Generation != mGeneration || request.Url.IsEmpty())
             continue;
-        if (!Init())
+        if (!Init()) {
+            std::lock_guard lock(mLock);
+            if (request.Generation == mGeneration)
+                mListening = false;
             continue;
+        }
         PlayRequest(request);
     }
     // SDL keeps per-thread data (its error text) for threads it did not start.
@@ -198,6 +207,7 @@ void AudioPlayer::OnMonitorDisconnected()
         std::lock_guard lock(mLock);
         if (!mMonitoring.exchange(false))
             return;
+        mListening = false;
         mCurrentStream = nullptr;
         if (mDevice != 0)
             SDL_PauseAudioDevice(mDevice, 1);
@@ -226,6 +236,8 @@ void AudioPlayer::ListenRequest(const AudioPlayRequest& request)
             monitoring = true;
         } else {
             mCurrentStream = nullptr;
+            if (request.Generation == mGeneration)
+                mListening = false;
             // A stale connection that opened anyway is not left streaming.
             if (fetched && request.Generation != mGeneration)
                 mLiveStream.Stop();

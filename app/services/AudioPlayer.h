@@ -57,6 +57,10 @@ public:
     void FillAudio(unsigned char* out, int len);
     // Reports a dropped live connection once; nothing when not monitoring.
     void OnMonitorDisconnected();
+    // Whether a live stream is the current source.
+    bool IsMonitoring() const { return mMonitoring; }
+    // Whether a live stream is the current source or still opening.
+    bool IsListening() const { return mListening; }
 
     // On SDL's mixing scale; values outside 0..128 are clamped when mixing
     // (SDL's mixer wraps around above 128).
@@ -94,6 +98,8 @@ private:
     std::atomic<bool> mRunning = false;
     // The current source is the live stream; changed only under mLock.
     std::atomic<bool> mMonitoring = false;
+    // A live request is queued, opening or playing; changed only under mLock.
+    std::atomic<bool> mListening = false;
     std::atomic<uint64_t> mGeneration = 0;
     // The generation of the request whose source is being fetched.
     std::atomic<uint64_t> mFetchGeneration = 0;

@@ -1,0 +1,103 @@
+#include <app/pages/ChannelStatusModel.h>
+
+#include <app/device/Device.h>
+#include <app/shell/Resources.h>
+
+ChannelStatusModel::ChannelStatusModel() : GridModelBase({100, 60, 100, 60, 60, 60, 60, 80, 110, 110, 100}) {}
+
+void ChannelStatusModel::Lock()
+{
+    mRows.clear();
+    for (Device* device : mDevices) {
+        device->Status.Mutex.lock();
+        for (const auto& status : device->Status.ChannelStatus) {
+            if (status.State != -1)
+                mRows.push_back({device, int(&status - device->Status.ChannelStatus)});
+        }
+    }
+}
+
+void ChannelStatusModel::Unlock()
+{
+    mRows.clear();
+    for (int index = mDevices.Size() - 1; index >= 0; --index)
+        mDevices[index]->Status.Mutex.unlock();
+}
+
+void ChannelStatusModel::SetDevice(Device* device)
+{
+    mDevices.Clear();
+    if (device)
+        mDevices.Append(device);
+}
+
+void ChannelStatusModel::SetDevices(const JVector<Device*>& devices)
+{
+    mDevices = devices;
+}
+
+void ChannelStatusModel::SetListenedChannel(Device* device, int channel)
+{
+    mListenedDevice = device;
+    mListenedChannel = device ? channel : -1;
+}
+
+ChannelStatusData* ChannelStatusModel::GetRowStatus(int row, Device** device)
+{
+    Device* rowDevice = GetRowDevice(row);
+    if (device)
+        *device = rowDevice;
+    return rowDevice ? &rowDevice->Status.ChannelStatus[mRows[size_t(row)].channel] : nullptr;
+}
+
+Device* ChannelStatusModel::GetRowDevice(int row) const
+{
+    return row >= 0 && row < RowCount() ? mRows[size_t(row)].device : nullptr;
+}
+
+int ChannelStatusModel::GetRowChannel(int row) const
+{
+    return row >= 0 && row < RowCount() ? mRows[size_t(row)].channel : -1;
+}
+
+JString ChannelStatusModel::FormatTalkTime(int seconds)
+{
+    return JString::Format("%02d:%02d", seconds / 60, seconds % 60);
+}
+
+JVariant ChannelStatusModel::Cell(int row, int column) const
+{
+    const Row& line = mRows[size_t(row)];
+    const ChannelStatusData& status = line.device->Status.ChannelStatus[line.channel];
+    // NOTE: texts of the device's status are read in place: the grid copies
+    // each cell while it still holds the lock.
+    switch (Column(column)) {
+    case DeviceName:
+        return line.device->Status.DeviceName.Data();
+    case Channel:
+        return status.Channel + 1;
+    case Monitoring:
+        if (line.device == mListenedDevice && line.channel == mListenedChannel)
+            return &Resources::MonitoringIcon;
+        return "";
+    case PlayBack:
+        return status.PlayBack ? JVariant(&Resources::PlayBackIcon) : JVariant("");
+    case State:
+        if (status.State >= 0 && status.State < Resources::ChannelStateCount)
+            return &Resources::ChannelsIcon[status.State];
+        return "";
+    case Ring:
+        return status.Ring > 0 ? JVariant(status.Ring) : JVariant("");
+    case TalkTime:
+        return status.TalkTime > 0 ? CellText(row, column, FormatTalkTime(status.TalkTime)) : JVariant("");
+    case PhoneNumber:
+        return status.PhoneNumber.Data();
+    case RecordCondition:
+        return status.RecordCondition.Data();
+    case Blank:
+    case SecondBlank:
+    case Count:
+        break;
+    }
+    return "";
+}
