@@ -156,7 +156,7 @@ BENCHMARK(QueryClickToPaintedGrid)->Unit(benchmark::kMillisecond)->UseRealTime()
 
 std::vector<RecordItem> Rows(int count)
 {
-    std::vector<RecordItem> rows(size_t(count));
+    auto rows = std::vector<RecordItem>(size_t(count));
     for (int i = 0; i < count; ++i) {
         rows[size_t(i)].Index = i;
         rows[size_t(i)].StartTime = "2024-01-15 08:00:00";
