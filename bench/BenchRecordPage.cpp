@@ -124,7 +124,7 @@ void QueryRecordImplAlone(benchmark::State& state)
     }
     state.counters["records"] = double(records);
 }
-BENCHMARK(QueryRecordImplAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(QueryRecordImplAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 // From the click to the painted grid, with the peak memory of the run.
 void QueryClickToPaintedGrid(benchmark::State& state)
