@@ -1,0 +1,212 @@
+// The monitor page under live status: recorders report all 64 lines ten
+// times a second, and the GUI thread runs its own loop for 10 s with the page
+// shown under "All". The figure is the GUI thread's CPU time over those 10 s,
+// against the same page with no status coming in, in the same run: for one
+// device and for eight.
+#include <tests/recorder/RecorderDefaults.h>
+#include <tests/recorder/TestRecorder.h>
+
+#include <app/device/Device.h>
+#include <app/device/DeviceManager.h>
+#include <app/pages/MonitorPage.h>
+#include <app/services/AudioPlayer.h>
+
+#include <corekit/JSignalSlot.h>
+#include <viewkit/JApplication.h>
+#include <viewkit/JFont.h>
+#include <viewkit/JWindow.h>
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int Channels = 64;
+constexpr int MaxDevices = 8;
+constexpr auto Interval = 100ms;
+constexpr auto Window = 10s;
+
+struct Recorder
+{
+    std::string Folder;
+    TestRecorder Server;
+};
+
+// Eight recorders of 64 lines, each registered and online, and a monitor
+// page in a shown window under "All".
+struct Setup
+{
+    std::string Folder;
+    std::vector<std::unique_ptr<Recorder>> Recorders;
+    std::unique_ptr<JApplication> Application;
+    std::unique_ptr<JWindow> MainWindow;
+    MonitorPage* Page = nullptr;
+
+    Setup()
+    {
+        char folder[] = "/tmp/BenchMonitorPageXXXXXX";
+        Folder = mkdtemp(folder);
+        setenv("HOME", Folder.c_str(), 1);
+        setenv("XDG_DATA_HOME", (Folder + "/data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (Folder + "/config").c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        Application = std::make_unique<JApplication>();
+        JFont::SetDefaultFont(JFont("Microsoft YaHei", 12, JFont::Normal, 80));
+        MainWindow = std::make_unique<JWindow>();
+        MainWindow->SetGeometry({0, 0, 1099, 699});
+        Page = new MonitorPage();
+        Page->SetParent(MainWindow.get());
+        Page->SetDock(JDockFill);
+        MainWindow->SetVisible(true);
+        auto& registry = DeviceManager::Instance();
+        for (int index = 0; index < MaxDevices; ++index) {
+            auto recorder = std::make_unique<Recorder>();
+            RecorderIdentity identity;
+            identity.ID = "EBENCHMONITORPAGE00" + std::to_string(index);
+            identity.Channels = Channels;
+            identity.Password = "secret";
+            recorder->Folder = Folder + "/Recorder" + std::to_string(index);
+            if (!WriteDefaultFixture(recorder->Folder, identity) ||
+                !recorder->Server.Start(recorder->Folder) ||
+                !registry.RegisterDevice(JString("Bench " + std::to_string(index)), JString(identity.ID)))
+                std::abort();
+            std::shared_ptr<Device> device = registry.FindDevice(JString(identity.ID));
+            {
+                std::lock_guard lock(device->Mutex);
+                device->Address = "127.0.0.1";
+                device->Port = recorder->Server.Port();
+                device->Channels = Channels;
+                device->UserName = JString(identity.UserName);
+                device->Password = "secret";
+                device->LoginImpl();
+            }
+            while (device->ConnectState != Connected) {
+                JSignalSlot::ExecAll();
+                std::this_thread::sleep_for(10ms);
+            }
+            Recorders.push_back(std::move(recorder));
+        }
+        // The benchmarks choose how many devices the page shows.
+    }
+
+    // Keeps the first count devices registered.
+    void KeepDevices(int count)
+    {
+        auto& registry = DeviceManager::Instance();
+        while (int(registry.Devices.size()) > count)
+            registry.UnregisterDevice(int(registry.Devices.size()) - 1);
+    }
+};
+
+Setup& Shared()
+{
+    static Setup setup;
+    return setup;
+}
+
+// All 64 lines of one recorder, changing with every message.
+std::string StatusMessage(int round)
+{
+    std::string message = R"({"ChannelList":[)";
+    for (int channel = 1; channel <= Channels; ++channel) {
+        if (channel > 1)
+            message += ',';
+        const int state = (round + channel) % 10;
+        message += R"({"Channel":)" + std::to_string(channel) + R"(,"State":)" + std::to_string(state) +
+                   R"(,"Ring":)" + std::to_string(state == 3 ? round % 5 : 0) + R"(,"TalkTime":)" +
+                   std::to_string(round + channel) + R"(,"PlayBack":)" + std::to_string(round % 2) +
+                   R"(,"RecordCondition":0,"PhoneNumber":"55501)" + std::to_string(channel) + R"("})";
+    }
+    return message + "]}";
+}
+
+double ThreadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// The GUI thread's CPU share while its loop runs for the window, with the
+// first `pushing` recorders sending status every interval meanwhile.
+double GuiCpuShare(Setup& setup, int pushing)
+{
+    std::atomic<bool> running = true;
+    std::thread pusher([&] {
+        for (int round = 0; running; ++round) {
+            const std::string message = StatusMessage(round);
+            for (int index = 0; index < pushing; ++index)
+                setup.Recorders[size_t(index)]->Server.PushStatus(message);
+            std::this_thread::sleep_for(Interval);
+        }
+    });
+    JWidget quitTarget;
+    std::thread timer([&] {
+        std::this_thread::sleep_for(Window);
+        JSignalSlot::Push([&] { JApplication::PostEvent(&quitTarget, new JEvent(JEvent::Quit)); });
+    });
+    const double cpuBefore = ThreadCpuSeconds();
+    const auto wallBefore = std::chrono::steady_clock::now();
+    JApplication::Exec(&quitTarget);
+    const double cpu = ThreadCpuSeconds() - cpuBefore;
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+    running = false;
+    pusher.join();
+    timer.join();
+    JSignalSlot::ExecAll();
+    return cpu / wall;
+}
+
+void Measure(benchmark::State& state, int devices, int pushing, double* baseline)
+{
+    Setup& setup = Shared();
+    setup.KeepDevices(devices);
+    double share = 0;
+    for (auto _ : state) {
+        share = GuiCpuShare(setup, pushing);
+        state.SetIterationTime(std::chrono::duration<double>(Window).count());
+    }
+    state.counters["gui_cpu_percent"] = share * 100;
+    if (pushing == 0)
+        *baseline = share;
+    else if (*baseline > 0)
+        state.counters["ratio_to_idle"] = share / *baseline;
+}
+
+double IdleEight = 0;
+double IdleOne = 0;
+
+void IdlePageEightDevices(benchmark::State& state)
+{
+    Measure(state, 8, 0, &IdleEight);
+}
+void StatusEightDevicesUnderAll(benchmark::State& state)
+{
+    Measure(state, 8, 8, &IdleEight);
+}
+void IdlePageOneDevice(benchmark::State& state)
+{
+    Measure(state, 1, 0, &IdleOne);
+}
+void StatusOneDevice(benchmark::State& state)
+{
+    Measure(state, 1, 1, &IdleOne);
+}
+
+BENCHMARK(IdlePageEightDevices)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(StatusEightDevicesUnderAll)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(IdlePageOneDevice)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(StatusOneDevice)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+} // namespace
