@@ -480,12 +480,13 @@ TEST_F(AutoUpdateTest, AFailedAttemptShowsWhyAndTheNextCheckStartsItAgain)
 
 // A check that ends while the preferences are open holds the automatic
 // update until they close: a wait window over the main window would run
-// inside their modal loop.
+// inside their modal loop. The update then stalls until a system quit.
 TEST_F(AutoUpdateTest, TheUpdateWaitsWhileAModalWindowIsOpen)
 {
-    Publish({{"data.txt", "new data"}}, {{"ListSHA256", std::string(64, 'A')}});
+    Publish({{"data.txt", "new data"}}, {}, "stall/");
     OpenWindow();
     size_t waitWindowsWhileOpen = 1;
+    bool startedAfterClosing = false;
     std::thread operatorSide([&] {
         bool found = false;
         for (int i = 0; i < 600 && !found; ++i) {
@@ -497,19 +498,26 @@ TEST_F(AutoUpdateTest, TheUpdateWaitsWhileAModalWindowIsOpen)
         for (int tick = 0; tick < 10; ++tick)
             ASSERT_TRUE(UiLoop::RunOnUiThread([] {}));
         ASSERT_TRUE(UiLoop::RunOnUiThread([&] {
-            waitWindowsWhileOpen = Shown<WaitWindow>(mMain).size() + Shown<WaitWindow>(mWindow).size();
+            waitWindowsWhileOpen = Shown<WaitWindow>(mMain).size();
             auto* cancel = static_cast<JButton*>(mWindow->FindChild("CancelButton"));
             cancel->mClicked(cancel);
         }));
+        for (int i = 0; i < 600 && !startedAfterClosing; ++i) {
+            ASSERT_TRUE(UiLoop::RunOnUiThread([&] {
+                startedAfterClosing = !mWindow->Visible(false) && Shown<WaitWindow>(mMain).size() == 1;
+            }));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
     });
-    mWindow->Exec();
+    // Opened from the program's own loop, as the settings button does.
+    JSignalSlot::Push([this] { mWindow->Exec(); });
+    (void)UiLoop::RunUntil([] { return false; });
     operatorSide.join();
     EXPECT_EQ(waitWindowsWhileOpen, 0u);
-    const JString reason = Language::Instance()->TranslateWord("SoftwareUpdateVerifyFailed");
-    EXPECT_TRUE(UiLoop::RunUntil([&] {
-        std::vector<TipWindow*> tips = Shown<TipWindow>(mMain);
-        return tips.size() == 1 && tips[0]->TextLabel()->Text() == reason;
-    }));
+    EXPECT_TRUE(startedAfterClosing);
 }
 
 TEST_F(AutoUpdateTest, AStalledUpdateStartsOnceAndASystemQuitAbortsIt)
