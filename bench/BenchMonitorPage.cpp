@@ -25,6 +25,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -140,7 +141,7 @@ double ThreadCpuSeconds()
 
 // The GUI thread's CPU share while its loop runs for the window, with the
 // first `pushing` recorders sending status every interval meanwhile.
-double GuiCpuShare(Setup& setup, int pushing)
+double GuiCpuShare(Setup& setup, int pushing, double* messagesPerSecond)
 {
     std::atomic<bool> running = true;
     std::thread pusher([&] {
@@ -151,6 +152,12 @@ double GuiCpuShare(Setup& setup, int pushing)
             std::this_thread::sleep_for(Interval);
         }
     });
+    // Status messages that reached the page, as the GUI thread receives them.
+    int delivered = 0;
+    std::vector<std::pair<Device*, JSignal<Device*>::Connection>> counters;
+    for (const auto& device : DeviceManager::Instance().Devices)
+        counters.emplace_back(device.get(),
+                              device->ChannelStatusChanged.Connect([&](Device*) { ++delivered; }));
     JWidget quitTarget;
     std::thread timer([&] {
         std::this_thread::sleep_for(Window);
@@ -165,6 +172,9 @@ double GuiCpuShare(Setup& setup, int pushing)
     pusher.join();
     timer.join();
     JSignalSlot::ExecAll();
+    for (auto& [device, connection] : counters)
+        device->ChannelStatusChanged.Disconnect(connection);
+    *messagesPerSecond = delivered / wall;
     return cpu / wall;
 }
 
@@ -173,11 +183,13 @@ void Measure(benchmark::State& state, int devices, int pushing, double* baseline
     Setup& setup = Shared();
     setup.KeepDevices(devices);
     double share = 0;
+    double messages = 0;
     for (auto _ : state) {
-        share = GuiCpuShare(setup, pushing);
+        share = GuiCpuShare(setup, pushing, &messages);
         state.SetIterationTime(std::chrono::duration<double>(Window).count());
     }
     state.counters["gui_cpu_percent"] = share * 100;
+    state.counters["status_per_second"] = messages;
     if (pushing == 0)
         *baseline = share;
     else if (*baseline > 0)
