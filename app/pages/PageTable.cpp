@@ -8,6 +8,7 @@
 #include <app/pages/RecordPage.h>
 #include <app/pages/SettingPage.h>
 #include <app/pages/UserPage.h>
+#include <app/shell/MainWindow.h>
 
 namespace {
 
@@ -29,6 +30,12 @@ MainWindowPages PageTable()
     pages.MakeBackupsPage = Make<BackupsPage>;
     pages.MakeDeviceManagePage = Make<DeviceManagePage>;
     pages.MakeDownloadPage = Make<DownloadPage>;
+    pages.ActivateRecordPage = [](TabPageBase* page) { static_cast<RecordPage*>(page)->OnActivated(); };
+    pages.PlayPreviousRecord = [](TabPageBase* page) { static_cast<RecordPage*>(page)->PlayPreviousRecord(); };
+    pages.PlayNextRecord = [](TabPageBase* page) { static_cast<RecordPage*>(page)->PlayNextRecord(); };
+    pages.ConnectDownloadsQueued = [](TabPageBase* page, MainWindow* window) {
+        static_cast<RecordPage*>(page)->DownloadsQueued.Connect(window, &MainWindow::OnDownloadsQueued);
+    };
     pages.SelectDevice = [](TabPageBase* page, int device) {
         static_cast<SettingPage*>(page)->SelectDevice(device);
     };

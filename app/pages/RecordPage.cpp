@@ -1,11 +1,308 @@
 #include <app/pages/RecordPage.h>
 
+#include <app/common/SoftwareSettings.h>
+#include <app/device/Device.h>
+#include <app/device/DeviceManager.h>
+#include <app/pages/EditRecordNoteWindow.h>
+#include <app/pages/RowMenu.h>
+#include <app/pages/SelectChannelWindow.h>
+#include <app/services/AudioPlayer.h>
+#include <app/services/LocalBackupRepository.h>
 #include <app/shell/Resources.h>
+#include <app/shell/WaitWindow.h>
+
+#include <viewkit/JButton.h>
+#include <viewkit/JCheckBox.h>
+#include <viewkit/JComboBox.h>
+#include <viewkit/JDateTimeEditor.h>
+#include <viewkit/JGridList.h>
+#include <viewkit/JLabel.h>
+#include <viewkit/JTextBox.h>
+
+#include <algorithm>
+#include <type_traits>
+
+namespace {
+
+constexpr JMargin ThinBorder{1, 1, 1, 1};
+
+template <typename Widget> Widget* Make(JWidget* parent, const char* name, const JRect& rect)
+{
+    auto* widget = new Widget(parent);
+    widget->mName = name;
+    widget->SetGeometry(rect);
+    if constexpr (!std::is_same_v<Widget, JLabel> && !std::is_same_v<Widget, JCheckBox>)
+        widget->SetBorder(ThinBorder);
+    return widget;
+}
+
+} // namespace
 
 RecordPage::RecordPage() : TabPageBase(WithTabButton)
 {
     SetTabButtonImageNormal(Resources::RecordTabNormal);
     SetTabButtonImageSelected(Resources::RecordTabSelected);
+    std::fill(std::begin(mChannels), std::end(mChannels), 1);
+    BuildForm();
+    BuildList();
+    mNoteWindow = new EditRecordNoteWindow(this);
+    mChannelWindow = new SelectChannelWindow(this);
+    mWaitWindow = new WaitWindow(this);
+    mWaitWindow->mName = "WaitWindow";
+
+    DeviceManager& devices = DeviceManager::Instance();
+    devices.DeviceRegistered.Connect(this, &RecordPage::OnDeviceRegistered);
+    devices.DeviceUnregistered.Connect(this, &RecordPage::OnDeviceUnregistered);
+    SoftwareSettings::Instance()->Changed.Connect(this, &RecordPage::OnSettingsChanged);
+    AudioPlayer::Instance()->ListenStarted.Connect(this, &RecordPage::OnListenStarted);
 }
 
 RecordPage::~RecordPage() = default;
+
+void RecordPage::BuildForm()
+{
+    auto* form = new JWidget(this);
+    form->mName = "Container";
+    form->SetDock(JDockTop);
+    form->SetGeometry({0, 0, 0, 139});
+
+    mTargetCheckBox = Make<JCheckBox>(form, "TargetCheckBox", {20, 10, 119, 35});
+    mDeviceCheckBox = Make<JCheckBox>(form, "DeviceCheckBox", {20, 40, 119, 65});
+    mRecordTypeCheckBox = Make<JCheckBox>(form, "RecordTypeCheckBox", {20, 70, 119, 95});
+    mChannelsCheckBox = Make<JCheckBox>(form, "ChannelsCheckBox", {20, 100, 119, 125});
+    for (JCheckBox* box : {mTargetCheckBox, mDeviceCheckBox}) {
+        box->SetChecked(true);
+        box->SetEnabled(false);
+    }
+    mTargetComboBox = Make<JComboBox>(form, "TargetComboBox", {120, 10, 239, 35});
+    mDeviceComboBox = Make<JComboBox>(form, "DeviceComboBox", {120, 40, 239, 65});
+    mRecordTypeComboBox = Make<JComboBox>(form, "RecordTypeComboBox", {120, 70, 239, 95});
+    mSelectChannelButton = Make<JButton>(form, "SelectChannelButton", {120, 100, 239, 125});
+
+    mPhoneNumberCheckBox = Make<JCheckBox>(form, "PhoneNumberCheckBox", {280, 10, 379, 35});
+    mNumberNameCheckBox = Make<JCheckBox>(form, "NumberNameCheckBox", {280, 40, 379, 65});
+    mNoteCheckBox = Make<JCheckBox>(form, "NoteCheckBox", {280, 70, 379, 95});
+    mTalkTimeCheckBox = Make<JCheckBox>(form, "TalkTimeCheckBox", {280, 100, 379, 125});
+    mPhoneNumberTextBox = Make<JTextBox>(form, "PhoneNumberTextBox", {380, 10, 569, 35});
+    mNumberNameTextBox = Make<JTextBox>(form, "NumberNameTextBox", {380, 40, 569, 65});
+    mNoteTextBox = Make<JTextBox>(form, "NoteTextBox", {380, 70, 569, 95});
+    mTalkTimeTextBox1 = Make<JTextBox>(form, "TalkTimeTextBox1", {380, 100, 459, 125});
+    Make<JLabel>(form, "TalkTimeLabel", {470, 100, 489, 125})->SetText("-");
+    mTalkTimeTextBox2 = Make<JTextBox>(form, "TalkTimeTextBox2", {490, 100, 569, 125});
+
+    mStartTimeCheckBox = Make<JCheckBox>(form, "StartTimeCheckBox", {610, 10, 709, 35});
+    mEndTimeCheckBox = Make<JCheckBox>(form, "EndTimeCheckBox", {610, 40, 709, 65});
+    mEndTimeCheckBox->SetEnabled(false);
+    mStartEditor = Make<JDateTimeEditor>(form, "", {710, 10, 861, 34});
+    mEndEditor = Make<JDateTimeEditor>(form, "", {710, 40, 861, 64});
+    mStartEditor->SetEnabled(false);
+    mEndEditor->SetEnabled(false);
+    mThreeDaysCheckBox = Make<JCheckBox>(form, "ThreeDaysCheckBox", {610, 70, 709, 95});
+    mOneWeekCheckBox = Make<JCheckBox>(form, "OneWeekCheckBox", {710, 70, 809, 95});
+    mOneMonthCheckBox = Make<JCheckBox>(form, "OneMonthCheckBox", {810, 70, 909, 95});
+    mStatisticsButton = Make<JButton>(form, "StatisticsButton", {610, 100, 729, 125});
+    mQueryButton = Make<JButton>(form, "QueryButton", {740, 100, 859, 125});
+
+    mTargetComboBox->mSelectedIndexChanged.Connect(this, &RecordPage::OnTargetChanged);
+    mDeviceComboBox->mSelectedIndexChanged.Connect(this, &RecordPage::OnDeviceChanged);
+    mSelectChannelButton->mClicked.Connect(this, &RecordPage::OnSelectChannelButtonClicked);
+    mStatisticsButton->mClicked.Connect(this, &RecordPage::OnStatisticsButtonClicked);
+    mQueryButton->mClicked.Connect(this, &RecordPage::OnQueryButtonClicked);
+    mStartTimeCheckBox->mToggled.Connect(this, &RecordPage::OnStartTimeToggled);
+    mThreeDaysCheckBox->mToggled.Connect(this, &RecordPage::OnThreeDaysToggled);
+    mOneWeekCheckBox->mToggled.Connect(this, &RecordPage::OnOneWeekToggled);
+    mOneMonthCheckBox->mToggled.Connect(this, &RecordPage::OnOneMonthToggled);
+}
+
+void RecordPage::BuildList()
+{
+    mGridList = new JGridList(this);
+    mGridList->mName = "RecordGridList";
+    mGridList->SetDock(JDockFill);
+    mGridList->SetBorder({1, 0, 0, 0});
+    mGridList->SetModel(&mModel);
+    mMenu = new RowMenu(this, mGridList, 5);
+    mGridList->mRowRightPressed.Connect(this, &RecordPage::OnRecordGridListRightClicked);
+    mGridList->mColumnHeaderPressed.Connect(this, &RecordPage::OnRecordGridListColumnHeaderClicked);
+    mGridList->mRowDoubleClicked.Connect(this, &RecordPage::OnRecordGridListRowDoubleClicked);
+    mMenu->mItemClicked.Connect(this, &RecordPage::OnRecordGridListMenuClicked);
+}
+
+bool RecordPage::IsBackupTarget() const
+{
+    return mTargetComboBox->SelectedIndex() == 1;
+}
+
+const LocalBackupDeviceInfo* RecordPage::CurrentBackupDevice() const
+{
+    const int index = mDeviceComboBox->SelectedIndex();
+    return index >= 0 && index < mBackupDevices.Size() ? &mBackupDevices[index] : nullptr;
+}
+
+std::optional<RecordPage::Target> RecordPage::CurrentTarget() const
+{
+    if (IsBackupTarget()) {
+        const LocalBackupDeviceInfo* entry = CurrentBackupDevice();
+        if (entry == nullptr)
+            return std::nullopt;
+        return Target{{}, *entry};
+    }
+    const auto& devices = DeviceManager::Instance().Devices;
+    const int index = mDeviceComboBox->SelectedIndex();
+    if (index < 0 || index >= int(devices.size()))
+        return std::nullopt;
+    return Target{devices[size_t(index)], std::nullopt};
+}
+
+std::optional<RecordPage::Target> RecordPage::ListTarget() const
+{
+    if (!mListTarget || mListTarget->backup)
+        return mListTarget;
+    std::shared_ptr<Device> device = mListTarget->device.lock();
+    const auto& devices = DeviceManager::Instance().Devices;
+    if (!device || std::find(devices.begin(), devices.end(), device) == devices.end())
+        return std::nullopt;
+    return mListTarget;
+}
+
+void RecordPage::UpdateDeviceList()
+{
+    mDeviceComboBox->Clear();
+    if (IsBackupTarget()) {
+        mBackupDevices = LocalBackupRepository::Devices();
+        for (const LocalBackupDeviceInfo& entry : mBackupDevices)
+            mDeviceComboBox->AddItem(entry.Name);
+    } else {
+        mBackupDevices.Clear();
+        for (const auto& device : DeviceManager::Instance().Devices)
+            mDeviceComboBox->AddItem(device->Name);
+    }
+    if (!mDeviceComboBox->Items().IsEmpty())
+        mDeviceComboBox->SetSelectedIndex(0);
+}
+
+void RecordPage::RefreshBackupDevices()
+{
+    JVector<LocalBackupDeviceInfo> devices = LocalBackupRepository::Devices();
+    const auto same = [](const LocalBackupDeviceInfo& a, const LocalBackupDeviceInfo& b) {
+        return a.ID == b.ID && a.Name == b.Name && a.Channels == b.Channels;
+    };
+    if (devices.Size() == mBackupDevices.Size() &&
+        std::equal(devices.begin(), devices.end(), mBackupDevices.begin(), same))
+        return;
+    const LocalBackupDeviceInfo* selected = CurrentBackupDevice();
+    const std::optional<JString> selectedId = selected ? std::optional(selected->ID) : std::nullopt;
+    mDeviceComboBox->Clear();
+    mBackupDevices = std::move(devices);
+    int select = mBackupDevices.IsEmpty() ? -1 : 0;
+    for (int i = 0; i < mBackupDevices.Size(); ++i) {
+        mDeviceComboBox->AddItem(mBackupDevices[i].Name);
+        if (selectedId && mBackupDevices[i].ID == *selectedId)
+            select = i;
+    }
+    mDeviceComboBox->SetSelectedIndex(select);
+}
+
+void RecordPage::OnActivated()
+{
+    if (IsBackupTarget())
+        RefreshBackupDevices();
+}
+
+void RecordPage::OnDeviceRegistered(Device* device)
+{
+    if (IsBackupTarget())
+        return;
+    mDeviceComboBox->AddItem(device->Name);
+    if (mDeviceComboBox->SelectedIndex() < 0)
+        mDeviceComboBox->SetSelectedIndex(0);
+}
+
+void RecordPage::OnDeviceUnregistered(int index)
+{
+    if (IsBackupTarget())
+        return;
+    const int selected = mDeviceComboBox->SelectedIndex();
+    mDeviceComboBox->RemoveItem(index);
+    if (index < selected) {
+        // The combo keeps its device, and so the list keeps its records.
+        mKeepingSelection = true;
+        mDeviceComboBox->SetSelectedIndex(selected - 1);
+        mKeepingSelection = false;
+    }
+}
+
+void RecordPage::OnTargetChanged(int)
+{
+    ClearRecords();
+    UpdateDeviceList();
+}
+
+void RecordPage::OnDeviceChanged(int)
+{
+    if (!mKeepingSelection)
+        ClearRecords();
+}
+
+void RecordPage::OnSettingsChanged()
+{
+    if (IsBackupTarget())
+        UpdateDeviceList();
+}
+
+void RecordPage::OnStartTimeToggled(bool checked)
+{
+    mEndTimeCheckBox->SetChecked(checked);
+    mStartEditor->SetEnabled(checked);
+    mEndEditor->SetEnabled(checked);
+    if (checked)
+        CheckOnly(mStartTimeCheckBox);
+}
+
+void RecordPage::OnThreeDaysToggled(bool checked)
+{
+    if (checked)
+        CheckOnly(mThreeDaysCheckBox);
+}
+
+void RecordPage::OnOneWeekToggled(bool checked)
+{
+    if (checked)
+        CheckOnly(mOneWeekCheckBox);
+}
+
+void RecordPage::OnOneMonthToggled(bool checked)
+{
+    if (checked)
+        CheckOnly(mOneMonthCheckBox);
+}
+
+void RecordPage::CheckOnly(JCheckBox* keep)
+{
+    for (JCheckBox* box : {mStartTimeCheckBox, mThreeDaysCheckBox, mOneWeekCheckBox, mOneMonthCheckBox}) {
+        if (box != keep)
+            box->SetChecked(false);
+    }
+}
+
+void RecordPage::OnSelectChannelButtonClicked(JButton*)
+{
+    std::optional<Target> target = CurrentTarget();
+    if (!target)
+        return;
+    const std::shared_ptr<Device> device = target->device.lock();
+    const int count = target->backup ? target->backup->Channels : device ? device->Channels : 0;
+    if (count <= 0)
+        return;
+    if (mChannelWindow->Exec(count, mChannels)) {
+        mChannelWindow->GetChannels(mChannels);
+        mChannelsCheckBox->SetChecked(true);
+    }
+}
+
+void RecordPage::OnStatisticsButtonClicked(JButton*) {}
+
+void RecordPage::Refresh()
+{
+    mGridList->UpdateModel();
+}

@@ -1,12 +1,148 @@
 #pragma once
 
+#include <app/device/QueryParam.h>
+#include <app/pages/RecordModel.h>
+#include <app/services/LocalBackupDeviceInfo.h>
 #include <app/shell/TabPageBase.h>
 
-// The search, play-back and download of a device's recordings.
-// For now the page's frame: its tab images.
+#include <corekit/JSignal.h>
+#include <corekit/JVector.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class Device;
+class EditRecordNoteWindow;
+class JButton;
+class JCheckBox;
+class JComboBox;
+class JDateTimeEditor;
+class JGridList;
+class JMenuItem;
+class JTextBox;
+class RowMenu;
+class SelectChannelWindow;
+class WaitWindow;
+
+// The search, play-back, annotation, download and deletion of recordings,
+// on a registered device or on one device's copy in the local backup folder.
+// The form on top builds the query; the list below shows its result and the
+// actions work on it.
+//
+// NOTE: the list remembers the target its records came from. Every action
+// on listed records goes to that target, and does nothing once that device
+// is no longer registered: the combo's index is not enough, since removing
+// an earlier device shifts the registered list under it.
 class RecordPage : public TabPageBase
 {
 public:
     RecordPage();
     ~RecordPage() override;
+
+    // Where a query goes, or where the listed records came from.
+    struct Target
+    {
+        std::weak_ptr<Device> device;
+        // Set for the local backup.
+        std::optional<LocalBackupDeviceInfo> backup;
+    };
+
+    bool IsBackupTarget() const;
+    const LocalBackupDeviceInfo* CurrentBackupDevice() const;
+    void UpdateDeviceList();
+    void RefreshBackupDevices();
+    void OnActivated();
+    void OnDeviceRegistered(Device* device);
+    void OnDeviceUnregistered(int index);
+
+    void OnSelectChannelButtonClicked(JButton* button);
+    void OnStatisticsButtonClicked(JButton* button);
+    void OnQueryButtonClicked(JButton* button);
+    // False with a failure tip when the form does not make a query: talk
+    // times that are not whole numbers, or a range that ends before it
+    // begins.
+    [[nodiscard]] bool BuildQueryParam(QueryParam& param) const;
+
+    void OnRecordGridListRightClicked(int row);
+    void OnRecordGridListMenuClicked(JMenuItem* item);
+    void OnRecordGridListColumnHeaderClicked(int column);
+    void OnRecordGridListRowDoubleClicked(int row);
+    void PlayRecord(int row);
+    void PlayPreviousRecord();
+    void PlayNextRecord();
+    void EditRecordNote(int row);
+    void BatchDownloadRecords();
+    void BatchDeleteRecords();
+    void ClearRecords();
+
+    RecordModel& Model() { return mModel; }
+    JGridList* GridList() const { return mGridList; }
+    RowMenu* GridListMenu() const { return mMenu; }
+    EditRecordNoteWindow* NoteWindow() const { return mNoteWindow; }
+    SelectChannelWindow* ChannelWindow() const { return mChannelWindow; }
+    const int* ChannelSelection() const { return mChannels; }
+
+    JSignal<> DownloadsQueued;
+
+private:
+    void BuildForm();
+    void BuildList();
+    void OnTargetChanged(int index);
+    void OnDeviceChanged(int index);
+    void OnStartTimeToggled(bool checked);
+    void OnThreeDaysToggled(bool checked);
+    void OnOneWeekToggled(bool checked);
+    void OnOneMonthToggled(bool checked);
+    void OnSettingsChanged();
+    void OnListenStarted();
+    void CheckOnly(JCheckBox* keep);
+    // The combo's target now, or nothing.
+    std::optional<Target> CurrentTarget() const;
+    // The listed records' target while it is still there: a device still
+    // registered, or the backup entry.
+    std::optional<Target> ListTarget() const;
+    void QueueRecordDownload(Device* device, const JString& backupId, int row, const JString& path);
+    void Refresh();
+
+    JCheckBox* mTargetCheckBox = nullptr;
+    JCheckBox* mDeviceCheckBox = nullptr;
+    JCheckBox* mRecordTypeCheckBox = nullptr;
+    JCheckBox* mChannelsCheckBox = nullptr;
+    JComboBox* mTargetComboBox = nullptr;
+    JComboBox* mDeviceComboBox = nullptr;
+    JComboBox* mRecordTypeComboBox = nullptr;
+    JButton* mSelectChannelButton = nullptr;
+    JCheckBox* mPhoneNumberCheckBox = nullptr;
+    JCheckBox* mNumberNameCheckBox = nullptr;
+    JCheckBox* mNoteCheckBox = nullptr;
+    JCheckBox* mTalkTimeCheckBox = nullptr;
+    JTextBox* mPhoneNumberTextBox = nullptr;
+    JTextBox* mNumberNameTextBox = nullptr;
+    JTextBox* mNoteTextBox = nullptr;
+    JTextBox* mTalkTimeTextBox1 = nullptr;
+    JTextBox* mTalkTimeTextBox2 = nullptr;
+    JCheckBox* mStartTimeCheckBox = nullptr;
+    JCheckBox* mEndTimeCheckBox = nullptr;
+    JDateTimeEditor* mStartEditor = nullptr;
+    JDateTimeEditor* mEndEditor = nullptr;
+    JCheckBox* mThreeDaysCheckBox = nullptr;
+    JCheckBox* mOneWeekCheckBox = nullptr;
+    JCheckBox* mOneMonthCheckBox = nullptr;
+    JButton* mStatisticsButton = nullptr;
+    JButton* mQueryButton = nullptr;
+
+    JGridList* mGridList = nullptr;
+    RecordModel mModel;
+    RowMenu* mMenu = nullptr;
+    EditRecordNoteWindow* mNoteWindow = nullptr;
+    SelectChannelWindow* mChannelWindow = nullptr;
+    WaitWindow* mWaitWindow = nullptr;
+
+    int mChannels[64];
+    JVector<LocalBackupDeviceInfo> mBackupDevices;
+    // The target of the listed records; empty for an empty list.
+    std::optional<Target> mListTarget;
+    // Set while the combo follows its device after an earlier one went.
+    bool mKeepingSelection = false;
 };

@@ -134,6 +134,11 @@ std::string CutUtf8(const std::string& text, size_t limit)
 
 } // namespace
 
+JString LocalBackupRepository::CutNote(const JString& note)
+{
+    return JString(CutUtf8(note.StdString(), MaxNoteBytes));
+}
+
 JVector<LocalBackupDeviceInfo> LocalBackupRepository::Devices()
 {
     JVector<LocalBackupDeviceInfo> devices;
@@ -221,7 +226,7 @@ bool LocalBackupRepository::EditRecordNotes(const JString& deviceID, const tm& s
     auto file = ReadWholeFile(path);
     if (!file || !HoldsSlot(*file, index) || !IsUsed(*file, index))
         return false;
-    std::string field = CutUtf8(notes.StdString(), MaxNoteBytes);
+    std::string field = CutNote(notes).StdString();
     field.resize(Parser::NotesSize, '\0');
     file->replace(size_t(Parser::HeaderSize) + size_t(index) * Parser::SlotSize + Parser::NotesOffset,
                   field.size(), field);

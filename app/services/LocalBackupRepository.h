@@ -26,6 +26,10 @@ public:
 
     static constexpr int MaxNoteBytes = 85;
 
+    // The first MaxNoteBytes bytes of the note at most, ending on a character
+    // boundary: what a slot keeps, here and on the device.
+    static JString CutNote(const JString& note);
+
     // The device folders present: those holding "RecordFiles".
     static JVector<LocalBackupDeviceInfo> Devices();
     // channel is 0-based; empty when there is no device folder.

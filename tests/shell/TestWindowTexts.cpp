@@ -1,4 +1,7 @@
 #include <app/common/Language.h>
+#include <app/pages/EditRecordNoteWindow.h>
+#include <app/pages/PageTable.h>
+#include <app/pages/SelectChannelWindow.h>
 #include <app/shell/LanguageApplier.h>
 #include <app/shell/MainWindow.h>
 #include <app/shell/SettingWindow.h>
@@ -39,18 +42,17 @@ struct WindowTexts
     std::set<std::string> setByCode;
 };
 
-// The main window with plain pages: the pages' own texts are theirs.
+// The main window with the program's pages.
 std::unique_ptr<JWindow> MakeMainWindow()
 {
-    MainWindowPages pages;
-    for (MainWindowPages::Factory* factory :
-         {&pages.MakeMonitorPage, &pages.MakeRecordPage, &pages.MakeUserPage, &pages.MakeSettingPage,
-          &pages.MakeContactsPage, &pages.MakeBackupsPage, &pages.MakeDeviceManagePage,
-          &pages.MakeDownloadPage})
-        *factory = [] { return new TabPageBase(JTabPage::WithTabButton); };
-    auto window = std::make_unique<MainWindow>(nullptr, std::move(pages));
+    auto window = std::make_unique<MainWindow>(nullptr, PageTable());
     window->mName = "MainWindow";
     return window;
+}
+
+template <typename Dialog> std::unique_ptr<JWindow> MakeDialog()
+{
+    return std::make_unique<Dialog>(nullptr);
 }
 
 std::unique_ptr<JWindow> MakeSettingWindow()
@@ -62,8 +64,10 @@ std::unique_ptr<JWindow> MakeSettingWindow()
 
 // One line per window with a dictionary, as the windows land.
 const std::vector<WindowTexts> Windows = {
-    {"MainWindow", MakeMainWindow, {}},
+    {"MainWindow", MakeMainWindow, {"TabControl/RecordPage/Container/TalkTimeLabel"}},
     {"SettingWindow", MakeSettingWindow, {}},
+    {"EditRecordNoteWindow", MakeDialog<EditRecordNoteWindow>, {}},
+    {"SelectChannelWindow", MakeDialog<SelectChannelWindow>, {}},
 };
 
 class WindowTextsTest : public ::testing::Test

@@ -1,0 +1,166 @@
+#include <app/pages/RecordModel.h>
+
+#include <app/shell/Skin.h>
+
+#include <cstdio>
+#include <cstring>
+
+RecordModel::RecordModel() : GridModelBase({40, 130, 60, 100, 70, 70, 50, 110, 100, 70, 100}) {}
+
+JColor RecordModel::RowForeColor(int row) const
+{
+    return row == mPlayingRow ? Skin::Instance()->AccentColor : GridModelBase::RowForeColor(row);
+}
+
+bool RecordModel::MouseClickEvent(int row, int column)
+{
+    std::lock_guard lock(mMutex);
+    if (column != Check || row < 0 || row >= RowCount())
+        return false;
+    mRecords[size_t(row)].Selected = !mRecords[size_t(row)].Selected;
+    return true;
+}
+
+JVariant RecordModel::Cell(int row, int column) const
+{
+    const RecordItem& item = mRecords[size_t(row)];
+    switch (Column(column)) {
+    case Check:
+        return item.Selected;
+    case StartTime:
+        return item.StartTime.Data();
+    case Channel:
+        return item.Channel;
+    case Blank:
+        return "";
+    case RecordType:
+        return item.TypeName.Data();
+    case Duration:
+        return item.Duration.Data();
+    case Flag:
+        return item.Flag;
+    case PhoneNumber:
+        return item.PhoneNumber.Data();
+    case ContactName:
+        return item.ContactName.Data();
+    case SecondText:
+        return item.SecondText.Data();
+    case Notes:
+        return item.Notes.Data();
+    case Count:
+        break;
+    }
+    return {};
+}
+
+void RecordModel::SetRecords(std::vector<RecordItem>&& records)
+{
+    mRecords = std::move(records);
+    for (RecordItem& item : mRecords)
+        item.Selected = false;
+    mPlayingRow = -1;
+}
+
+void RecordModel::Clear()
+{
+    mRecords.clear();
+    mRecords.shrink_to_fit();
+    mPlayingRow = -1;
+}
+
+void RecordModel::ToggleAllRowsSelected()
+{
+    if (mRecords.empty())
+        return;
+    bool all = true;
+    for (const RecordItem& item : mRecords)
+        all = all && item.Selected;
+    for (RecordItem& item : mRecords)
+        item.Selected = !all;
+}
+
+std::vector<int> RecordModel::SelectedRows() const
+{
+    std::vector<int> rows;
+    for (size_t i = 0; i < mRecords.size(); ++i) {
+        if (mRecords[i].Selected)
+            rows.push_back(int(i));
+    }
+    return rows;
+}
+
+bool RecordModel::HasDownloadableSelection() const
+{
+    for (const RecordItem& item : mRecords) {
+        if (item.Selected && item.Type != 2)
+            return true;
+    }
+    return false;
+}
+
+void RecordModel::EraseRows(const std::vector<int>& rows)
+{
+    size_t next = 0;
+    size_t kept = 0;
+    int playing = -1;
+    for (size_t i = 0; i < mRecords.size(); ++i) {
+        if (next < rows.size() && rows[next] == int(i)) {
+            ++next;
+            continue;
+        }
+        if (int(i) == mPlayingRow)
+            playing = int(kept);
+        if (kept != i)
+            mRecords[kept] = std::move(mRecords[i]);
+        ++kept;
+    }
+    mRecords.resize(kept);
+    mPlayingRow = playing;
+}
+
+void RecordModel::GetRowTime(int row, tm& time) const
+{
+    std::memset(&time, 0, sizeof time);
+    int year, month, day, hour, minute, second;
+    if (std::sscanf(mRecords[size_t(row)].StartTime.Data(), "%04d-%02d-%02d %02d:%02d:%02d", &year, &month, &day,
+                    &hour, &minute, &second) != 6)
+        return;
+    time.tm_year = year - 1900;
+    time.tm_mon = month - 1;
+    time.tm_mday = day;
+    time.tm_hour = hour;
+    time.tm_min = minute;
+    time.tm_sec = second;
+}
+
+JString RecordModel::GetRowFileName(int row) const
+{
+    tm start;
+    GetRowTime(row, start);
+    return DownloadFileName(start, GetRowChannel(row), GetRowRecordType(row), GetRowPhoneNumber(row));
+}
+
+namespace {
+
+JString Cleaned(const JString& text)
+{
+    std::string cleaned = text.StdString();
+    for (char& c : cleaned) {
+        if (std::strchr("<>:\"/\\|?*", c) != nullptr && c != '\0')
+            c = '_';
+    }
+    return JString(std::move(cleaned));
+}
+
+} // namespace
+
+JString RecordModel::DownloadFileName(const tm& start, int channel, const JString& typeName,
+                                      const JString& phoneNumber)
+{
+    JString name = JString::Format("%04d%02d%02d%02d%02d%02d-CH%02d-", start.tm_year + 1900, start.tm_mon + 1,
+                                   start.tm_mday, start.tm_hour, start.tm_min, start.tm_sec, channel + 1);
+    name += Cleaned(typeName);
+    if (!phoneNumber.IsEmpty())
+        name += "-" + Cleaned(phoneNumber);
+    return name + ".wav";
+}

@@ -1,0 +1,255 @@
+#include <app/pages/RecordPage.h>
+
+#include <app/common/Language.h>
+#include <app/device/Device.h>
+#include <app/pages/EditRecordNoteWindow.h>
+#include <app/pages/RowMenu.h>
+#include <app/services/AudioPlayer.h>
+#include <app/services/DownloadManager.h>
+#include <app/services/LocalBackupRepository.h>
+#include <app/shell/FileDialog.h>
+#include <app/shell/TipWindow.h>
+#include <app/shell/WaitWindow.h>
+
+#include <viewkit/JGridList.h>
+
+#include <algorithm>
+
+void RecordPage::ClearRecords()
+{
+    if (mModel.PlayingRow() >= 0)
+        AudioPlayer::Instance()->Stop();
+    {
+        std::lock_guard lock(mModel.Mutex());
+        mModel.Clear();
+        mListTarget.reset();
+    }
+    Refresh();
+}
+
+void RecordPage::OnListenStarted()
+{
+    {
+        std::lock_guard lock(mModel.Mutex());
+        mModel.SetPlayingRow(-1);
+    }
+    Refresh();
+}
+
+void RecordPage::OnRecordGridListRightClicked(int row)
+{
+    bool downloadable = false;
+    bool anyChecked = false;
+    {
+        std::lock_guard lock(mModel.Mutex());
+        downloadable = mModel.HasDownloadableSelection();
+        anyChecked = !mModel.SelectedRows().empty();
+    }
+    mMenu->ShowAtCursor({row >= 0, row >= 0, downloadable, anyChecked, anyChecked});
+}
+
+void RecordPage::OnRecordGridListMenuClicked(JMenuItem* item)
+{
+    const int row = mGridList->SelectedRow();
+    switch (mMenu->IndexOf(item)) {
+    case 0:
+        if (row >= 0)
+            PlayRecord(row);
+        break;
+    case 1:
+        if (row >= 0)
+            EditRecordNote(row);
+        break;
+    case 2:
+        BatchDownloadRecords();
+        break;
+    case 3:
+        BatchDeleteRecords();
+        break;
+    default:
+        break;
+    }
+}
+
+void RecordPage::OnRecordGridListColumnHeaderClicked(int column)
+{
+    if (column != RecordModel::Check)
+        return;
+    {
+        std::lock_guard lock(mModel.Mutex());
+        mModel.ToggleAllRowsSelected();
+    }
+    Refresh();
+}
+
+void RecordPage::OnRecordGridListRowDoubleClicked(int row)
+{
+    PlayRecord(row);
+}
+
+void RecordPage::PlayRecord(int row)
+{
+    std::optional<Target> target = ListTarget();
+    if (!target || row < 0 || row >= mModel.RowCount())
+        return;
+    tm start;
+    mModel.GetRowTime(row, start);
+    const int channel = mModel.GetRowChannel(row);
+    JString source;
+    if (target->backup)
+        source = LocalBackupRepository::RecordAudioFilePath(target->backup->ID, start, channel);
+    else
+        target->device.lock()->GetRecordAudioFileURL(start, channel, source);
+    {
+        std::lock_guard lock(mModel.Mutex());
+        mModel.SetPlayingRow(row);
+    }
+    Refresh();
+    AudioPlayer::Instance()->Play(source);
+}
+
+void RecordPage::PlayPreviousRecord()
+{
+    const int playing = mModel.PlayingRow();
+    if (playing > 0)
+        PlayRecord(playing - 1);
+}
+
+void RecordPage::PlayNextRecord()
+{
+    const int playing = mModel.PlayingRow();
+    if (playing >= 0 && playing + 1 < mModel.RowCount())
+        PlayRecord(playing + 1);
+}
+
+void RecordPage::EditRecordNote(int row)
+{
+    std::optional<Target> target = ListTarget();
+    if (!target || row < 0 || row >= mModel.RowCount())
+        return;
+    if (!mNoteWindow->Exec(mModel.GetRowNote(row)))
+        return;
+    tm start;
+    mModel.GetRowTime(row, start);
+    const int channel = mModel.GetRowChannel(row);
+    const int slot = mModel.GetRowIndex(row);
+    // A slot holds only so many bytes: send, and show, what it can keep.
+    const JString note = LocalBackupRepository::CutNote(mNoteWindow->Note());
+    const std::shared_ptr<Device> device = target->device.lock();
+    if (device)
+        device->ClearOperationMessages();
+    bool ok = false;
+    const bool ran = mWaitWindow->RunTask([&] {
+        if (device) {
+            std::lock_guard lock(device->Mutex);
+            ok = device->EditRecordNotesImpl(start, channel, slot, note);
+        } else {
+            ok = LocalBackupRepository::EditRecordNotes(target->backup->ID, start, channel, slot, note);
+        }
+    });
+    if (!ran)
+        return;
+    if (device)
+        TipWindow::ShowResult(this, ok, device->OperationMessages());
+    // The list may have been cleared while the job ran (its device removed).
+    if (ok && ListTarget() && row < mModel.RowCount()) {
+        {
+            std::lock_guard lock(mModel.Mutex());
+            mModel.SetRowNote(row, note);
+        }
+        Refresh();
+    }
+}
+
+void RecordPage::BatchDownloadRecords()
+{
+    std::optional<Target> target = ListTarget();
+    if (!target)
+        return;
+    std::vector<int> rows;
+    {
+        std::lock_guard lock(mModel.Mutex());
+        if (!mModel.HasDownloadableSelection())
+            return;
+        rows = mModel.SelectedRows();
+    }
+    JString folder = FileDialog::SelectFolder(Language::Instance()->TranslateWord("SelectDownloadDirectory"),
+                                              FileDialog::HomeFolder());
+    // The list may have changed while the dialog was open.
+    target = ListTarget();
+    if (folder.IsEmpty() || !target)
+        return;
+    if (!folder.StdString().ends_with("/") && !folder.StdString().ends_with("\\"))
+        folder += "/";
+    const std::shared_ptr<Device> device = target->device.lock();
+    const JString backupId = target->backup ? target->backup->ID : JString();
+    for (int row : rows) {
+        if (row < mModel.RowCount() && mModel.GetRowRecordTypeID(row) != 2)
+            QueueRecordDownload(device.get(), backupId, row, folder + mModel.GetRowFileName(row));
+    }
+    DownloadsQueued();
+}
+
+void RecordPage::QueueRecordDownload(Device* device, const JString& backupId, int row, const JString& path)
+{
+    tm start;
+    mModel.GetRowTime(row, start);
+    const int channel = mModel.GetRowChannel(row);
+    if (device) {
+        JString url;
+        device->GetRecordAudioFileURL(start, channel, url);
+        DownloadManager::Instance()->AddTask(url, path);
+    } else if (!backupId.IsEmpty()) {
+        DownloadManager::Instance()->AddLocalTask(LocalBackupRepository::RecordAudioFilePath(backupId, start, channel),
+                                                  path);
+    }
+}
+
+void RecordPage::BatchDeleteRecords()
+{
+    std::optional<Target> target = ListTarget();
+    if (!target)
+        return;
+    std::vector<int> rows;
+    JVector<RecordDeleteItem> items;
+    bool playingDeleted = false;
+    {
+        std::lock_guard lock(mModel.Mutex());
+        rows = mModel.SelectedRows();
+        for (int row : rows) {
+            RecordDeleteItem item;
+            mModel.GetRowTime(row, item.StartTime);
+            item.Channel = mModel.GetRowChannel(row);
+            item.Index = mModel.GetRowIndex(row);
+            items.Append(item);
+            playingDeleted = playingDeleted || row == mModel.PlayingRow();
+        }
+    }
+    if (items.IsEmpty())
+        return;
+    const std::shared_ptr<Device> device = target->device.lock();
+    if (device)
+        device->ClearOperationMessages();
+    bool ok = false;
+    const bool ran = mWaitWindow->RunTask([&] {
+        if (device) {
+            std::lock_guard lock(device->Mutex);
+            ok = device->DeleteRecordsImpl(items);
+        } else {
+            ok = LocalBackupRepository::DeleteRecords(target->backup->ID, items);
+        }
+    });
+    if (!ran)
+        return;
+    if (device)
+        TipWindow::ShowResult(this, ok, device->OperationMessages());
+    if (!ok || !ListTarget())
+        return;
+    if (playingDeleted)
+        AudioPlayer::Instance()->Stop();
+    {
+        std::lock_guard lock(mModel.Mutex());
+        mModel.EraseRows(rows);
+    }
+    Refresh();
+}

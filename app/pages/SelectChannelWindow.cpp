@@ -1,0 +1,106 @@
+#include <app/pages/SelectChannelWindow.h>
+
+#include <app/shell/LanguageApplier.h>
+#include <app/shell/Skin.h>
+
+#include <app/common/Language.h>
+#include <viewkit/JButton.h>
+#include <viewkit/JCheckBox.h>
+
+#include <algorithm>
+
+SelectChannelWindow::SelectChannelWindow(JWidget* parent) : ModalDialog(parent, {700, 440})
+{
+    mName = "SelectChannelWindow";
+    mSelectAll = new JCheckBox(this);
+    mSelectAll->mName = "SelectAllCheckBox";
+    mSelectAll->SetGeometry({25, 45, 144, 70});
+    mSelectAll->mToggled.Connect(this, &SelectChannelWindow::OnSelectAllCheckedChanged);
+    for (int channel = 0; channel < ChannelCount; ++channel) {
+        const int left = 25 + 82 * (channel % 8);
+        const int top = 85 + 36 * (channel / 8);
+        auto* box = new JCheckBox(this);
+        box->SetText(JString::Format("%02d", channel + 1));
+        box->SetGeometry({left, top, left + 54, top + 25});
+        box->mToggled.Connect(this, &SelectChannelWindow::OnChannelCheckedChanged);
+        mChannels[channel] = box;
+    }
+    auto* cancel = new JButton(this);
+    cancel->mName = "CancelButton";
+    cancel->SetGeometry({260, 390, 339, 419});
+    cancel->SetBorder({1, 1, 1, 1});
+    SetCancelButton(cancel);
+    auto* confirm = new JButton(this);
+    confirm->mName = "ConfirmButton";
+    confirm->SetGeometry({360, 390, 439, 419});
+    confirm->SetBorder({1, 1, 1, 1});
+    confirm->mClicked.Connect(this, &SelectChannelWindow::OnConfirmButtonClicked);
+    Skin::Instance()->Changed.Connect(this, &SelectChannelWindow::OnSkinChanged);
+    Language::Instance()->Changed.Connect(this, &SelectChannelWindow::OnLanguageChanged);
+}
+
+SelectChannelWindow::~SelectChannelWindow() = default;
+
+bool SelectChannelWindow::Exec(int count, const int* flags)
+{
+    mGuard = true;
+    mActiveCount = std::clamp(count, 0, ChannelCount);
+    for (int channel = 0; channel < ChannelCount; ++channel) {
+        const bool active = channel < mActiveCount;
+        mChannels[channel]->SetEnabled(active);
+        mChannels[channel]->SetChecked(active && flags[channel] != 0);
+    }
+    UpdateSelectAllState();
+    mGuard = false;
+    OnSkinChanged();
+    OnLanguageChanged();
+    return RunModal();
+}
+
+void SelectChannelWindow::GetChannels(int* flags) const
+{
+    for (int channel = 0; channel < ChannelCount; ++channel)
+        flags[channel] = channel < mActiveCount && mChannels[channel]->Checked() ? 1 : 0;
+}
+
+void SelectChannelWindow::OnConfirmButtonClicked(JButton*)
+{
+    Accept();
+}
+
+void SelectChannelWindow::OnSelectAllCheckedChanged(bool checked)
+{
+    if (mGuard)
+        return;
+    mGuard = true;
+    for (int channel = 0; channel < mActiveCount; ++channel)
+        mChannels[channel]->SetChecked(checked);
+    mGuard = false;
+}
+
+void SelectChannelWindow::OnChannelCheckedChanged(bool)
+{
+    if (!mGuard)
+        UpdateSelectAllState();
+}
+
+void SelectChannelWindow::UpdateSelectAllState()
+{
+    bool all = mActiveCount > 0;
+    for (int channel = 0; channel < mActiveCount && all; ++channel)
+        all = mChannels[channel]->Checked();
+    const bool guard = mGuard;
+    mGuard = true;
+    mSelectAll->SetChecked(all);
+    mGuard = guard;
+}
+
+void SelectChannelWindow::OnSkinChanged()
+{
+    Skin::Instance()->Apply(this);
+}
+
+void SelectChannelWindow::OnLanguageChanged()
+{
+    LanguageApplier::Apply(this);
+}

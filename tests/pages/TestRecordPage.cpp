@@ -1,0 +1,381 @@
+#include "RecordPageSession.h"
+
+#include <app/common/SoftwareSettings.h>
+#include <app/device/DeviceManager.h>
+#include <app/pages/EditRecordNoteWindow.h>
+#include <app/pages/RowMenu.h>
+#include <app/pages/SelectChannelWindow.h>
+#include <app/services/DownloadManager.h>
+
+#include "recorder/RecorderIndexFile.h"
+#include "shell/ScriptedFileDialog.h"
+#include "support/TestEnvironment.h"
+
+#include <viewkit/JCheckBox.h>
+#include <viewkit/JComboBox.h>
+#include <viewkit/JDateTimeEditor.h>
+#include <viewkit/JTextBox.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class RecordPageTest : public RecordPageSession
+{
+protected:
+    void Query() { mPage->OnQueryButtonClicked(nullptr); }
+
+    void SetRange(int beginDay, int endDay)
+    {
+        CheckBox("StartTimeCheckBox")->SetChecked(true);
+        Editor(0)->SetDateTime(2024, 2, beginDay, 0, 0);
+        Editor(1)->SetDateTime(2024, 2, endDay, 23, 59);
+    }
+
+    // The index files that the requests asked for, as "yymm/dd/CHnn".
+    static std::set<std::string> IndexFilesAsked(const TestRecorder& server)
+    {
+        std::set<std::string> asked;
+        for (const auto& request : server.Requests()) {
+            const auto at = request.Target.find("RecordFiles/");
+            const auto end = request.Target.find(".Index");
+            if (at != std::string::npos && end != std::string::npos)
+                asked.insert(request.Target.substr(at + 12, end - at - 12));
+        }
+        return asked;
+    }
+};
+
+TEST_F(RecordPageTest, RangeAndChannelsReachTheDeviceAndTheRows)
+{
+    Recorder& recorder = AddRecorder("A");
+    SetRange(29, 29);
+    int channels[64] = {1, 0, 1};
+    ASSERT_TRUE(mPage->ChannelWindow());
+    WhenModal([&] {
+        for (int channel = 0; channel < 4; ++channel)
+            mPage->ChannelWindow()->ChannelCheckBox(channel)->SetChecked(channels[channel] != 0);
+        mPage->ChannelWindow()->OnConfirmButtonClicked(nullptr);
+    });
+    mPage->OnSelectChannelButtonClicked(nullptr);
+    EXPECT_TRUE(CheckBox("ChannelsCheckBox")->Checked());
+    Query();
+    EXPECT_EQ(IndexFilesAsked(recorder.server), (std::set<std::string>{"2402/29/CH01", "2402/29/CH03"}));
+    const std::vector<std::string> times = Column(RecordModel::StartTime);
+    EXPECT_EQ(times.size(), 6u);
+    for (const std::string& time : times)
+        EXPECT_EQ(time.substr(0, 10), "2024-02-29");
+    for (const std::string& channel : Column(RecordModel::Channel))
+        EXPECT_TRUE(channel == "1" || channel == "3") << channel;
+
+    // Unchecked, the selection stays but every channel is asked for.
+    recorder.server.ClearRequests();
+    CheckBox("ChannelsCheckBox")->SetChecked(false);
+    Query();
+    EXPECT_EQ(IndexFilesAsked(recorder.server).size(), 4u);
+    EXPECT_EQ(mPage->Model().RowCount(), 12);
+}
+
+TEST_F(RecordPageTest, FiltersNarrowTheRows)
+{
+    AddRecorder("A");
+    // The latest day, 2024-03-01: recordings 24 to 35, types count % 9,
+    // numbers 555 and 1000 + count, 30 s each.
+    ComboBox("RecordTypeComboBox")->SetItems(JVector<JString>(9));
+    struct Case
+    {
+        const char* checkBox;
+        const char* textBox;
+        const char* text;
+        int type;
+        int rows;
+    };
+    const Case cases[] = {
+        {"PhoneNumberCheckBox", "PhoneNumberTextBox", "5551030", -1, 1},
+        {"PhoneNumberCheckBox", "PhoneNumberTextBox", "55510", -1, 12},
+        {"RecordTypeCheckBox", nullptr, nullptr, 4, 1},
+        {"TalkTimeCheckBox", nullptr, nullptr, -1, 12},
+        {"NumberNameCheckBox", "NumberNameTextBox", "nothing like it", -1, 12},
+    };
+    for (const Case& c : cases) {
+        CheckBox(c.checkBox)->SetChecked(true);
+        if (c.textBox)
+            TextBox(c.textBox)->SetText(c.text);
+        if (c.type >= 0)
+            ComboBox("RecordTypeComboBox")->SetSelectedIndex(c.type);
+        Query();
+        EXPECT_EQ(mPage->Model().RowCount(), c.rows) << c.checkBox;
+        CheckBox(c.checkBox)->SetChecked(false);
+    }
+    // Talk time: an empty box means no filter; 31 to 60 s leaves none.
+    CheckBox("TalkTimeCheckBox")->SetChecked(true);
+    TextBox("TalkTimeTextBox1")->SetText("31");
+    Query();
+    EXPECT_EQ(mPage->Model().RowCount(), 12);
+    TextBox("TalkTimeTextBox2")->SetText(" 60s");
+    Query();
+    EXPECT_EQ(mPage->Model().RowCount(), 0);
+}
+
+TEST_F(RecordPageTest, BadInputShowsWhyAndSendsNothing)
+{
+    Recorder& recorder = AddRecorder("A");
+    Query();
+    ASSERT_EQ(mPage->Model().RowCount(), 12);
+    struct Case
+    {
+        const char* minimum;
+        const char* maximum;
+        int endDay;
+        const char* tip;
+    };
+    const Case cases[] = {
+        {"abc", "40", 0, "The talk time must be a whole number"},
+        {"10", "-", 0, "The talk time must be a whole number"},
+        {"", "", 28, "The end time is before the start time"},
+    };
+    for (const Case& c : cases) {
+        recorder.server.ClearRequests();
+        CheckBox("TalkTimeCheckBox")->SetChecked(true);
+        TextBox("TalkTimeTextBox1")->SetText(c.minimum);
+        TextBox("TalkTimeTextBox2")->SetText(c.maximum);
+        if (c.endDay) {
+            SetRange(29, c.endDay);
+        }
+        Query();
+        EXPECT_EQ(TipText(), c.tip);
+        EXPECT_TRUE(recorder.server.Requests().empty());
+        EXPECT_EQ(mPage->Model().RowCount(), 12);
+        CheckBox("StartTimeCheckBox")->SetChecked(false);
+    }
+}
+
+TEST_F(RecordPageTest, ARefusedQueryShowsTheDeviceTextAndEmptiesTheList)
+{
+    Recorder& recorder = AddRecorder("A");
+    Query();
+    ASSERT_EQ(mPage->Model().RowCount(), 12);
+    recorder.server.Refuse("GetLatestRecordTime", {"Storage busy", "存储忙", "儲存忙"});
+    Query();
+    EXPECT_EQ(TipText(), "Storage busy");
+    EXPECT_EQ(mPage->Model().RowCount(), 0);
+}
+
+TEST_F(RecordPageTest, ANoteIsCutToWhatTheSlotKeepsAndShownAsStored)
+{
+    Recorder& recorder = AddRecorder("A");
+    Query();
+    ASSERT_GT(mPage->Model().RowCount(), 0);
+    tm start;
+    mPage->Model().GetRowTime(0, start);
+    const int channel = mPage->Model().GetRowChannel(0) + 1;
+    const int slot = mPage->Model().GetRowIndex(0);
+    // 30 characters of 3 bytes: 90 bytes, of which 28 characters fit in 85.
+    std::string typed;
+    for (int i = 0; i < 30; ++i)
+        typed += "录";
+    WhenModal([&] {
+        mPage->NoteWindow()->NoteBox()->SetText(JString(typed));
+        mPage->NoteWindow()->OnConfirmButtonClicked(nullptr);
+    });
+    mPage->EditRecordNote(0);
+    auto slots = RecorderIndexFile::ReadDay(recorder.folder, 2024, 3, 1, channel);
+    ASSERT_TRUE(slots);
+    const std::string stored = slots->at(slot).Notes;
+    EXPECT_EQ(stored, typed.substr(0, 84));
+    EXPECT_EQ(mPage->Model().GetRowNote(0).StdString(), stored);
+    EXPECT_EQ(TipText(), "Operation succeeded");
+    (void)start;
+}
+
+TEST_F(RecordPageTest, DeletionRemovesTheCheckedRecordsOnTheDevice)
+{
+    Recorder& recorder = AddRecorder("A");
+    Query();
+    ASSERT_EQ(mPage->Model().RowCount(), 12);
+    RecordModel& model = mPage->Model();
+    std::vector<std::string> audio;
+    for (int row : {1, 3}) {
+        (void)model.MouseClickEvent(row, RecordModel::Check);
+        tm start;
+        model.GetRowTime(row, start);
+        audio.push_back(JString::Format("RecordFiles/2403/01/CH%02d/240301%02d%02d%02d-CH%02d.wav",
+                                        model.GetRowChannel(row) + 1, start.tm_hour, start.tm_min, start.tm_sec,
+                                        model.GetRowChannel(row) + 1)
+                            .StdString());
+    }
+    model.SetPlayingRow(4);
+    mPage->BatchDeleteRecords();
+    EXPECT_EQ(model.RowCount(), 10);
+    EXPECT_EQ(model.PlayingRow(), 2);
+    for (const std::string& path : audio)
+        EXPECT_FALSE(fs::exists(recorder.folder + "/" + path)) << path;
+    mPage->Model().SetPlayingRow(-1);
+    Query();
+    EXPECT_EQ(model.RowCount(), 10);
+}
+
+TEST_F(RecordPageTest, RemovingAnEarlierDeviceKeepsTheListOnItsDevice)
+{
+    Recorder& first = AddRecorder("A");
+    Recorder& second = AddRecorder("B");
+    Recorder& third = AddRecorder("C");
+    JComboBox* devices = ComboBox("DeviceComboBox");
+    ASSERT_EQ(devices->Items().Size(), 3);
+    devices->SetSelectedIndex(1);
+    Query();
+    ASSERT_EQ(mPage->Model().RowCount(), 12);
+    mPage->Model().ToggleAllRowsSelected();
+
+    DeviceManager::Instance().UnregisterDevice(0);
+    mRecorders.erase(mRecorders.begin());
+    EXPECT_EQ(devices->SelectedIndex(), 0);
+    EXPECT_EQ(devices->SelectedText(), "Recorder B");
+    EXPECT_EQ(mPage->Model().RowCount(), 12);
+
+    second.server.ClearRequests();
+    third.server.ClearRequests();
+    mPage->BatchDeleteRecords();
+    EXPECT_EQ(mPage->Model().RowCount(), 0);
+    auto latest = [](Recorder& recorder, int channel) {
+        auto slots = RecorderIndexFile::ReadDay(recorder.folder, 2024, 3, 1, channel);
+        return slots ? int(slots->size()) : -1;
+    };
+    for (int channel = 1; channel <= 4; ++channel) {
+        EXPECT_EQ(latest(second, channel), 0) << channel;
+        EXPECT_EQ(latest(third, channel), 3) << channel;
+    }
+    EXPECT_TRUE(third.server.Requests().empty());
+    (void)first;
+}
+
+TEST_F(RecordPageTest, ActionsOnAListWhoseDeviceIsGoneDoNothing)
+{
+    AddRecorder("A");
+    Recorder& second = AddRecorder("B");
+    ComboBox("DeviceComboBox")->SetSelectedIndex(1);
+    Query();
+    ASSERT_EQ(mPage->Model().RowCount(), 12);
+    DeviceManager::Instance().UnregisterDevice(1);
+    mRecorders.pop_back();
+    EXPECT_EQ(mPage->Model().RowCount(), 0);
+    (void)second;
+}
+
+TEST_F(RecordPageTest, MenuItemsFollowTheRowAndTheChecks)
+{
+    AddRecorder("A");
+    Query();
+    RowMenu* menu = mPage->GridListMenu();
+    auto flags = [&] {
+        std::vector<bool> enabled;
+        for (JMenuItem* item : menu->Items())
+            enabled.push_back(item->mEnabled);
+        return enabled;
+    };
+    mPage->OnRecordGridListRightClicked(-1);
+    EXPECT_EQ(flags(), (std::vector<bool>{false, false, false, false, false}));
+    mPage->OnRecordGridListRightClicked(0);
+    EXPECT_EQ(flags(), (std::vector<bool>{true, true, false, false, false}));
+    // Recording 2 of the latest day (count 26) is of type 26 % 9 = 8; find
+    // a type-2 row (count 29) and check it alone.
+    RecordModel& model = mPage->Model();
+    int typeTwo = -1;
+    for (int row = 0; row < model.RowCount(); ++row)
+        typeTwo = model.GetRowRecordTypeID(row) == 2 ? row : typeTwo;
+    ASSERT_GE(typeTwo, 0);
+    (void)model.MouseClickEvent(typeTwo, RecordModel::Check);
+    mPage->OnRecordGridListRightClicked(-1);
+    EXPECT_EQ(flags(), (std::vector<bool>{false, false, false, true, true}));
+    ScriptedFileDialog dialogs;
+    mPage->BatchDownloadRecords();
+    EXPECT_TRUE(dialogs.Requests().empty());
+    menu->SetVisible(false);
+}
+
+TEST_F(RecordPageTest, DownloadsEqualTheRecordings)
+{
+    Recorder& recorder = AddRecorder("A");
+    Query();
+    RecordModel& model = mPage->Model();
+    std::vector<std::pair<std::string, std::string>> expected;
+    const std::string folder = MakeTestFolder("Downloads");
+    for (int row = 0; row < 3; ++row) {
+        (void)model.MouseClickEvent(row, RecordModel::Check);
+        if (model.GetRowRecordTypeID(row) == 2)
+            continue;
+        tm start;
+        model.GetRowTime(row, start);
+        const int channel = model.GetRowChannel(row) + 1;
+        expected.push_back({folder + "/" + model.GetRowFileName(row).StdString(),
+                            recorder.folder + JString::Format("/RecordFiles/2403/01/CH%02d/240301%02d%02d%02d-CH%02d.wav",
+                                                              channel, start.tm_hour, start.tm_min, start.tm_sec,
+                                                              channel)
+                                                  .StdString()});
+    }
+    ASSERT_FALSE(expected.empty());
+    ScriptedFileDialog dialogs;
+    dialogs.Script({true, JString(folder)});
+    int queued = 0;
+    mPage->DownloadsQueued.Connect([&] { ++queued; });
+    DownloadManager* downloads = DownloadManager::Instance();
+    downloads->Lock();
+    const int before = downloads->TaskCount();
+    downloads->Unlock();
+    mPage->BatchDownloadRecords();
+    EXPECT_EQ(queued, 1);
+    ASSERT_EQ(dialogs.Requests().size(), 1u);
+    EXPECT_EQ(dialogs.Requests()[0].Type, FileDialog::Kind::SelectFolder);
+    EXPECT_EQ(dialogs.Requests()[0].Title, "Select the download folder");
+    ASSERT_TRUE(WaitFor([&] {
+        downloads->Lock();
+        bool done = downloads->TaskCount() == before + int(expected.size());
+        for (int i = before; done && i < downloads->TaskCount(); ++i)
+            done = downloads->TaskAt(i)->Status == DownloadFinished || downloads->TaskAt(i)->Status == DownloadFailed;
+        downloads->Unlock();
+        return done;
+    }));
+    for (const auto& [local, source] : expected) {
+        const std::string command = "cmp -s '" + local + "' '" + source + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0) << local;
+    }
+}
+
+TEST_F(RecordPageTest, TheLocalBackupIsATargetOfItsOwn)
+{
+    Recorder& recorder = AddRecorder("A");
+    const std::string backup = MakeTestFolder("Backup");
+    fs::create_directories(backup + "/" + recorder.identity.ID);
+    fs::copy(recorder.folder + "/RecordFiles", backup + "/" + recorder.identity.ID + "/RecordFiles",
+             fs::copy_options::recursive);
+    SoftwareSettings::Instance()->BackupPath = JString(backup + "/");
+    JComboBox* target = ComboBox("TargetComboBox");
+    target->SetItems({"Device", "Local backup"});
+    target->SetSelectedIndex(1);
+    ASSERT_TRUE(mPage->IsBackupTarget());
+    ASSERT_EQ(ComboBox("DeviceComboBox")->Items().Size(), 1);
+    EXPECT_EQ(ComboBox("DeviceComboBox")->SelectedText(), "Recorder A");
+    Query();
+    ASSERT_EQ(mPage->Model().RowCount(), 12);
+    EXPECT_TRUE(recorder.server.Requests().empty());
+    (void)mPage->Model().MouseClickEvent(0, RecordModel::Check);
+    tm start;
+    mPage->Model().GetRowTime(0, start);
+    const int channel = mPage->Model().GetRowChannel(0) + 1;
+    const std::string audio = backup + "/" + recorder.identity.ID +
+                              JString::Format("/RecordFiles/2403/01/CH%02d/240301%02d%02d%02d-CH%02d.wav", channel,
+                                              start.tm_hour, start.tm_min, start.tm_sec, channel)
+                                  .StdString();
+    ASSERT_TRUE(fs::exists(audio));
+    mPage->BatchDeleteRecords();
+    EXPECT_FALSE(fs::exists(audio));
+    EXPECT_EQ(mPage->Model().RowCount(), 11);
+    EXPECT_TRUE(recorder.server.Requests().empty());
+}
+
+} // namespace
