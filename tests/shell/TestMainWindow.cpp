@@ -316,7 +316,16 @@ TEST_F(MainWindowTest, ACloseRequestUnderTheModalPreferencesIsDropped)
     bool stillOpen = false;
     std::thread actor([&] {
         ASSERT_TRUE(UiLoop::RunOnUiThread([&] { QueueSystemClose(mWindow); }));
-        // Some ticks later the close has been dealt with.
+        // Once the loop has taken the close from SDL's queue, it has been
+        // dealt with.
+        bool pending = true;
+        for (int i = 0; i < 3000 && pending; ++i) {
+            ASSERT_TRUE(UiLoop::RunOnUiThread([&] {
+                pending = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT) > 0;
+            }));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_FALSE(pending);
         for (int tick = 0; tick < 10; ++tick)
             ASSERT_TRUE(UiLoop::RunOnUiThread([] {}));
         ASSERT_TRUE(UiLoop::RunOnUiThread([&] {
