@@ -58,6 +58,21 @@ struct RecorderDiscovery::Impl
         mAnswers.insert(mAnswers.end(), mOwner.mReplies.begin(), mOwner.mReplies.end());
         mTimer.cancel();
         Send(mSender);
+        for (auto& late : mOwner.mLateReplies) {
+            if (mOwner.mRequests.size() > late.FromRequest)
+                SendLater(late.Text, late.Delay, mSender);
+        }
+    }
+
+    void SendLater(const std::string& text, std::chrono::milliseconds delay, const udp::endpoint& to)
+    {
+        auto timer = std::make_shared<asio::steady_timer>(mContext, delay);
+        timer->async_wait([this, timer, text, to](boost::system::error_code error) {
+            boost::system::error_code ignored;
+            if (!error)
+                mSocket.send_to(asio::buffer(text), to, 0, ignored);
+        });
+        mLateTimers.push_back(timer);
     }
 
     void Send(const udp::endpoint& to)
@@ -82,6 +97,8 @@ struct RecorderDiscovery::Impl
     std::array<char, 2048> mBuffer{};
     udp::endpoint mSender;
     std::vector<std::string> mAnswers;
+    // Cancelled when the responder stops.
+    std::vector<std::shared_ptr<asio::steady_timer>> mLateTimers;
     std::thread mThread;
 };
 
@@ -118,6 +135,8 @@ void RecorderDiscovery::Stop()
     asio::post(mImpl->mContext, [impl = mImpl.get()] {
         boost::system::error_code ignored;
         impl->mTimer.cancel();
+        for (auto& timer : impl->mLateTimers)
+            timer->cancel();
         impl->mSocket.close(ignored);
     });
     mImpl->mThread.join();
@@ -129,6 +148,12 @@ void RecorderDiscovery::AddReply(std::string text)
 {
     std::lock_guard lock(mMutex);
     mReplies.push_back(std::move(text));
+}
+
+void RecorderDiscovery::AddLateReply(std::string text, size_t fromRequest, std::chrono::milliseconds delay)
+{
+    std::lock_guard lock(mMutex);
+    mLateReplies.push_back({std::move(text), fromRequest, delay});
 }
 
 std::vector<std::string> RecorderDiscovery::Requests() const
