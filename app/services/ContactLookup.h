@@ -46,18 +46,22 @@ public:
             const Slot& slot = mSlots[at];
             if (slot.Entry == 0)
                 return nullptr;
-            if (slot.Hash == hash && mEntries[slot.Entry - 1].first == digits)
+            if (slot.Tag == Tag(hash) && mEntries[slot.Entry - 1].first == digits)
                 return &mEntries[slot.Entry - 1].second;
         }
     }
 
 private:
+    // Eight bytes, so that many fit a cache line: the high half of the hash
+    // (the low half picks the slot) and one past the entry's index, 0 for a
+    // free slot.
     struct Slot
     {
-        uint64_t Hash = 0;
-        // One past the entry's index; 0 marks a free slot.
+        uint32_t Tag = 0;
         uint32_t Entry = 0;
     };
+
+    static uint32_t Tag(uint64_t hash) { return uint32_t(hash >> 32); }
 
     static uint64_t Hash(std::string_view bytes)
     {
@@ -76,7 +80,7 @@ private:
         size_t at = hash & (mSlots.size() - 1);
         while (mSlots[at].Entry != 0)
             at = (at + 1) & (mSlots.size() - 1);
-        mSlots[at] = {hash, entry};
+        mSlots[at] = {Tag(hash), entry};
     }
 
     void Rehash(size_t size)

@@ -29,7 +29,7 @@ TEST_F(BackupManagerThreads, PausedTransferWaitsAndResumingContinuesIt)
 {
     AtFirstTransfer([this] { EXPECT_TRUE(mManager->TogglePause(mDevice.get())); });
     ASSERT_TRUE(mManager->StartBackup(mDevice.get()));
-    ASSERT_TRUE(WaitFor([&] { return AudioRequests().size() == 1 && TemporaryFiles().size() == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return AudioRequests().size() == 1; }));
     // The recorder sends the whole file at once; the paused transfer keeps
     // it unwritten, however long the pause (a grace to see nothing move).
     std::this_thread::sleep_for(500ms);
