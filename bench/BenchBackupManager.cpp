@@ -6,10 +6,10 @@
 #include <tests/recorder/RecorderRecordings.h>
 #include <tests/recorder/TestRecorder.h>
 
+#include <app/common/SoftwareSettings.h>
 #include <app/device/DeviceManager.h>
 #include <app/device/WebDevice.h>
 #include <app/services/BackupManager.h>
-#include <app/shell/SoftwareSettings.h>
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <app/services/ContactManager.h>
+#include <app/common/ContactManager.h>
 
 #include <corekit/JFilePath.h>
 #include <corekit/JString.h>

@@ -1,8 +1,8 @@
 #include "BenchContactBook.h"
 #include "BenchPageFaults.h"
 
+#include <app/common/Language.h>
 #include <app/device/RecordIndexParser.h>
-#include <app/shell/Language.h>
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Requests per second of a small JSON answer from the virtual-device web
 # server over 50 keep-alive connections, against nginx with one worker serving
-# a static file of the same size, both on loopback in the same run.
+# a static file of the same size, both on loopback in the same run; then the
+# server's requests per second while 1,000 further connections are held open
+# idle, against its own run without them.
 # Usage: bench/BenchWebServer.sh build/release/bin/WebServerJsonHost [seconds]
 set -euo pipefail
 host_program=$1
@@ -55,3 +57,24 @@ echo "body bytes: $(stat -c %s "$work/www/Device/Info")"
 echo "virtual-device web server: $ours requests/s"
 echo "nginx, one worker:         $theirs requests/s"
 python3 -c "print('ratio: %.2f' % ($ours / $theirs))"
+
+# 1,000 connections that send nothing, held for the length of the run and
+# then counted: those the server closed no longer count as open.
+idle=1000
+python3 - "$port" "$idle" "$((seconds + 3))" > "$work/idle.out" <<'PYTHON' &
+import resource, select, socket, sys, time
+port, count, hold = int(sys.argv[1]), int(sys.argv[2]), float(sys.argv[3])
+soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+resource.setrlimit(resource.RLIMIT_NOFILE, (min(hard, 4096), hard))
+held = [socket.create_connection(("127.0.0.1", port)) for _ in range(count)]
+print("connected", flush=True)
+time.sleep(hold)
+closed = sum(1 for s in held if select.select([s], [], [], 0)[0])
+print("open", count - closed, flush=True)
+PYTHON
+idle_pid=$!
+for _ in $(seq 300); do grep -q connected "$work/idle.out" && break; sleep 0.1; done
+loaded=$(measure "http://127.0.0.1:$port/Device/Info")
+wait "$idle_pid"
+echo "with $(sed -n 's/^open //p' "$work/idle.out") of $idle idle connections open: $loaded requests/s"
+python3 -c "print('ratio to the run without them: %.2f' % ($loaded / $ours))"

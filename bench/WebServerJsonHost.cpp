@@ -1,6 +1,7 @@
 // Serves one small JSON answer under "/Device/Info" on 127.0.0.1 and a port
 // of the system's choosing, printed as "Port N", until SIGINT or SIGTERM.
-// BenchWebServer.sh measures it with wrk against nginx.
+// BenchWebServer.sh measures it with wrk against nginx, and with many idle
+// connections held open against itself without them.
 
 #include <app/VirtualDevice/WebConnection.h>
 #include <app/VirtualDevice/WebServer.h>
@@ -37,6 +38,8 @@ int main()
     InfoTarget target;
     WebServer server;
     server.SetListenAddress("127.0.0.1");
+    // Every client of the benchmark comes from 127.0.0.1, idle ones included.
+    server.SetConnectionLimits(4000, 4000);
     server.RegisterInterface("Device", &target);
     if (!server.Listen(0))
         return 1;

@@ -1,6 +1,8 @@
 #include <corekit/JDirectory.h>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -37,6 +39,18 @@ bool JDirectory::Rename(const char* old_path, const char* new_path)
     std::error_code error;
     fs::rename(JFilePath(old_path).StdPath(), JFilePath(new_path).StdPath(), error);
     return !error;
+}
+
+bool JDirectory::Sync(const char* path)
+{
+    if (!path || !*path)
+        return false;
+    const int handle = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle < 0)
+        return false;
+    const bool synced = fsync(handle) == 0;
+    close(handle);
+    return synced;
 }
 
 JVector<JFilePath> JDirectory::FileList(const char* path)

@@ -19,6 +19,9 @@ public:
     // as links: nothing outside the folder is touched.
     [[nodiscard]] static bool Remove(const char* path, bool force);
     [[nodiscard]] static bool Rename(const char* old_path, const char* new_path);
+    // Flushes the folder's entries to the disk, so that a file created,
+    // renamed or removed in it stays so after a crash.
+    [[nodiscard]] static bool Sync(const char* path);
 
     // The entries directly in the folder, sorted by name, each as the folder's
     // canonical path followed by the entry's own name (a link is listed as

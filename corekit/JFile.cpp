@@ -3,8 +3,10 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,10 +78,9 @@ void JFile::Close()
     mHandle = -1;
 }
 
-void JFile::Sync()
+bool JFile::Sync()
 {
-    if (mHandle != -1)
-        fsync(mHandle);
+    return mHandle != -1 && fsync(mHandle) == 0;
 }
 
 bool JFile::Seek(int64_t pos)
@@ -171,4 +172,25 @@ bool JFile::Rename(const char* old_name, const char* new_name)
     std::error_code error;
     std::filesystem::rename(ToPath(old_name), ToPath(new_name), error);
     return !error;
+}
+
+JString JFile::SetAside(const char* path)
+{
+    if (!path || !*path)
+        return {};
+    const std::string bad = std::string(path) + ".bad";
+    for (int copy = 0;; ++copy) {
+        const std::string name = copy == 0 ? bad : bad + "." + std::to_string(copy);
+        // Never over an earlier copy, even one that appears meanwhile.
+        if (renameat2(AT_FDCWD, path, AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0)
+            return JString(name);
+        if (errno == EINVAL) {
+            // A file system without that flag (NFS).
+            if (Exists(name.c_str()))
+                continue;
+            return Rename(path, name.c_str()) ? JString(name) : JString();
+        }
+        if (errno != EEXIST)
+            return {};
+    }
 }

@@ -10,7 +10,7 @@
 // opened close-on-exec, so programs the process starts never inherit them.
 //
 // A file that is rewritten is written whole under a temporary name and then
-// moved over the old one with Rename, which replaces the target atomically.
+// moved over the old one (corekit/ReplaceFile.h).
 class COREKIT_API JFile
 {
 public:
@@ -38,9 +38,9 @@ public:
     // Mode bits combined with |. A handle that is still open is closed first.
     [[nodiscard]] bool Open(int mode);
     void Close();
-    // Flushes what was written to the disk, so that a file renamed over
-    // another afterwards survives a crash.
-    void Sync();
+    // Flushes the file's data to the disk, so that a file renamed over
+    // another afterwards survives a crash. False when the disk reports an error.
+    bool Sync();
 
     [[nodiscard]] bool Seek(int64_t pos);
     int64_t Pos() const;
@@ -57,6 +57,10 @@ public:
     static bool Remove(const char* filename);
     // Renames or moves; an existing target file is replaced atomically.
     [[nodiscard]] static bool Rename(const char* old_name, const char* new_name);
+    // Moves a file that cannot be used out of the way, keeping every earlier
+    // one: to path + ".bad", or ".bad.1", ".bad.2", ... when that is taken.
+    // The name it has now; empty when it is missing or cannot be moved.
+    static JString SetAside(const char* path);
 
 private:
     JString mFileName;

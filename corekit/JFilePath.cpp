@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 namespace {
 // Without trailing separators, except for the root itself.
@@ -46,17 +47,27 @@ std::string LocalAppDataFolder()
     return XdgFolder("XDG_CONFIG_HOME", ".config");
 }
 
-std::string ExecutablePath()
+// The program's own file, fixed when the library loads: once the file is
+// replaced (a reinstall, an update) the link names it "<path> (deleted)", and
+// the program's folders must not move while it runs.
+const std::string& ExecutablePath()
 {
-    std::error_code error;
-    auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string() : path.native();
+    static const std::string path = [] {
+        std::error_code error;
+        std::string link = std::filesystem::read_symlink("/proc/self/exe", error).native();
+        const std::string_view deleted = " (deleted)";
+        if (!error && link.ends_with(deleted))
+            link.resize(link.size() - deleted.size());
+        return error ? std::string() : link;
+    }();
+    return path;
 }
+[[maybe_unused]] const std::string& ExecutablePathAtLoad = ExecutablePath();
 
 // The program's own file name: "ParlonApp".
 std::string AppName()
 {
-    std::string path = ExecutablePath();
+    const std::string& path = ExecutablePath();
     auto separator = path.rfind('/');
     return separator == std::string::npos ? std::string() : path.substr(separator + 1);
 }
@@ -131,7 +142,7 @@ JString JFilePath::ApplicationFilePath()
 
 JString JFilePath::ApplicationDirPath()
 {
-    std::string path = ExecutablePath();
+    const std::string& path = ExecutablePath();
     auto separator = path.rfind('/');
     return separator == std::string::npos ? JString() : JString(path.substr(0, separator));
 }

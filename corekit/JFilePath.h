@@ -45,6 +45,8 @@ public:
     // The configuration folder followed by "/" and the program's file name.
     static JString AppConfigLocation();
     static JString TempLocation();
+    // The program's file as it was named at start, even when a reinstall or
+    // an update has replaced it since.
     static JString ApplicationFilePath();
     static JString ApplicationDirPath();
 

@@ -1,6 +1,6 @@
 // Discovery answers arrive from anyone on the LAN: every byte string must be
 // either ignored or recorded as one device with a valid ID, without crashing.
-#include <app/device/DeviceId.h>
+#include <app/common/DeviceId.h>
 #include <app/device/ScanDeviceCache.h>
 
 #include <cstdint>

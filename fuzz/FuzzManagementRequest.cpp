@@ -26,6 +26,9 @@ static WebReply& Send(const std::string& operation, const std::string& body, Web
     WebRequest request;
     request.method = "POST";
     request.target = "/VirtualDevice/" + operation;
+    request.host = "127.0.0.1";
+    request.contentType = "application/json";
+    request.hasBody = !body.empty();
     request.body = body;
     request.peerAddress = "127.0.0.1";
     WebServer::Instance()->HandleRequest(request, reply);

@@ -1,5 +1,5 @@
+#include <app/common/SoftwareSettings.h>
 #include <app/device/WebDevice.h>
-#include <app/shell/SoftwareSettings.h>
 
 #include <cstddef>
 #include <cstdint>

@@ -1,12 +1,15 @@
+#include <app/VirtualDevice/LocalRequest.h>
 #include <app/VirtualDevice/WebConnection.h>
 #include <app/VirtualDevice/WebServer.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <regex>
 #include <string>
 
-// Feeds one request (target, a newline, then the body) to the web server's
-// routing, whose target reads every kind of query variable and the body.
+// Feeds one request (target, Host and Content-Type lines, then the body) to
+// the web server's routing, whose target reads every kind of query variable
+// and the body, and asks whether a management request would be taken.
 
 using namespace VirtualDevice;
 
@@ -55,13 +58,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (server.RegisterInterface("Device", &target), server.RegisterInterface("/", &target), true);
     (void)registered;
 
-    std::string input(reinterpret_cast<const char*>(data), size);
-    size_t newline = input.find('\n');
+    std::string_view input(reinterpret_cast<const char*>(data), size);
+    auto line = [&input] {
+        size_t newline = input.find('\n');
+        std::string_view text = input.substr(0, newline);
+        input.remove_prefix(newline == std::string_view::npos ? input.size() : newline + 1);
+        return std::string(text);
+    };
     WebRequest request;
     request.method = "GET";
-    request.target = input.substr(0, newline);
-    if (newline != std::string::npos)
-        request.body = input.substr(newline + 1);
+    request.target = line();
+    request.host = line();
+    request.contentType = line();
+    request.body = std::string(input);
+    request.hasBody = !request.body.empty();
+    request.peerAddress = "127.0.0.1";
+    static const std::regex LoopbackHost(
+        R"((127\.0\.0\.1|[Ll][Oo][Cc][Aa][Ll][Hh][Oo][Ss][Tt]|\[::1\])(:[0-9]{1,5})?)");
+    Require(LocalRequest::IsLoopbackHost(request.host) == std::regex_match(request.host, LoopbackHost));
+    if (LocalRequest::Accepts(request))
+        Require(request.body.empty() || LocalRequest::IsJsonType(request.contentType));
+    (void)server.TakesBody(request);
     WebReply reply;
     server.HandleRequest(request, reply);
     Require(reply.kind == WebReply::Kind::Text || reply.kind == WebReply::Kind::File);

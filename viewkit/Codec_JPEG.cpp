@@ -20,6 +20,8 @@ struct ErrorManager
 {
     jpeg_error_mgr base;
     jmp_buf jump;
+    // The data ran out and libjpeg went on as if an end marker followed.
+    bool dataEnded;
 };
 
 [[noreturn]] void custom_error_exit(j_common_ptr info)
@@ -27,16 +29,19 @@ struct ErrorManager
     longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
 }
 
-// Warnings are silent, except that data ending early fails the decode: libjpeg
-// would otherwise hand back an image padded with grey.
+// Warnings are silent. Entropy data that stops before the image is complete
+// fails the decode: libjpeg would hand back an image padded with grey. Data
+// that only lacks its end marker is noted, and judged once the scans are read.
 void EmitMessage(j_common_ptr info, int level)
 {
-    if (level < 0) {
-        const int code = info->err->msg_code;
-        if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)
-            custom_error_exit(info);
-        info->err->num_warnings++;
-    }
+    if (level >= 0)
+        return;
+    auto* errors = reinterpret_cast<ErrorManager*>(info->err);
+    if (info->err->msg_code == JWRN_HIT_MARKER)
+        custom_error_exit(info);
+    if (info->err->msg_code == JWRN_JPEG_EOF)
+        errors->dataEnded = true;
+    info->err->num_warnings++;
 }
 
 void OutputMessage(j_common_ptr) {}
@@ -47,6 +52,27 @@ void SetErrorManager(ErrorManager* errors)
     errors->base.error_exit = custom_error_exit;
     errors->base.emit_message = EmitMessage;
     errors->base.output_message = OutputMessage;
+    errors->dataEnded = false;
+}
+
+bool IsCmyk(const jpeg_decompress_struct* info)
+{
+    return info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK;
+}
+
+// A file of several scans is read whole before the first row comes out. When
+// its data ran out, the image is complete only if every coefficient got its
+// full precision: a progressive file cut between two scans decodes blurred,
+// without a warning.
+bool ScansComplete(const jpeg_decompress_struct* info)
+{
+    if (!info->progressive_mode || !info->coef_bits)
+        return false;
+    for (int c = 0; c < info->num_components; ++c)
+        for (int k = 0; k < DCTSIZE2; ++k)
+            if (info->coef_bits[c][k] != 0)
+                return false;
+    return true;
 }
 
 bool StartDecoding(jpeg_decompress_struct* info, ErrorManager* errors, const unsigned char* data, size_t size)
@@ -59,8 +85,24 @@ bool StartDecoding(jpeg_decompress_struct* info, ErrorManager* errors, const uns
         return false;
     if (!JBitmap::IsSizeAllowed(info->image_width, info->image_height))
         return false;
-    info->out_color_space = JCS_EXT_BGRA;
-    return jpeg_start_decompress(info);
+    // libjpeg does not turn CMYK into RGB: the rows are converted as read.
+    info->out_color_space = IsCmyk(info) ? JCS_CMYK : JCS_EXT_BGRA;
+    if (!jpeg_start_decompress(info))
+        return false;
+    return !errors->dataEnded || !jpeg_has_multiple_scans(info) || ScansComplete(info);
+}
+
+// CMYK JPEG files carry Adobe's inverted samples (255 = no ink), which is
+// what libjpeg hands back: each colour is its ink's sample scaled by black's.
+void CmykToBgra(uint8_t* pixel, JDIMENSION count)
+{
+    for (JDIMENSION i = 0; i < count; ++i, pixel += 4) {
+        const int c = pixel[0], m = pixel[1], y = pixel[2], k = pixel[3];
+        pixel[0] = uint8_t((2 * y * k + 255) / 510);
+        pixel[1] = uint8_t((2 * m * k + 255) / 510);
+        pixel[2] = uint8_t((2 * c * k + 255) / 510);
+        pixel[3] = 255;
+    }
 }
 
 bool ReadRows(jpeg_decompress_struct* info, ErrorManager* errors, uint8_t* pixels)
@@ -68,10 +110,13 @@ bool ReadRows(jpeg_decompress_struct* info, ErrorManager* errors, uint8_t* pixel
     if (setjmp(errors->jump))
         return false;
     const size_t stride = size_t(info->output_width) * 4;
+    const bool cmyk = info->out_color_space == JCS_CMYK;
     while (info->output_scanline < info->output_height) {
         JSAMPROW row = pixels + stride * info->output_scanline;
         if (jpeg_read_scanlines(info, &row, 1) != 1)
             return false;
+        if (cmyk)
+            CmykToBgra(row, info->output_width);
     }
     return jpeg_finish_decompress(info);
 }

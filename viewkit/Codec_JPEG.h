@@ -2,8 +2,9 @@
 
 #include <viewkit/ImageCodec.h>
 
-// JPEG through libjpeg-turbo, decoded to opaque pixels. A file that ends
-// early fails. Writes baseline JPEG at quality 100 (alpha is dropped).
+// JPEG through libjpeg-turbo, decoded to opaque pixels; CMYK files are turned
+// into RGB. A file whose image data ends early fails; one that lacks only its
+// end marker decodes. Writes baseline JPEG at quality 100 (alpha is dropped).
 class VIEWKIT_API Codec_JPEG : public ImageCodec
 {
 public:

@@ -1,6 +1,7 @@
 #include <viewkit/ImageCodec.h>
 
 #include <corekit/JFile.h>
+#include <corekit/ReplaceFile.h>
 
 bool ImageCodec::Load(const JVector<unsigned char>& data, JBitmap* out) const
 {
@@ -24,8 +25,6 @@ bool ImageCodec::SaveFile(const JString& path, const JBitmap* bitmap) const
     JVector<unsigned char> data;
     if (!Save(data, bitmap))
         return false;
-    JFile file(path);
-    if (!file.Open(JFile::ReadWrite | JFile::Truncate | JFile::Create))
-        return false;
-    return file.Write(data.Data(), data.Size()) == data.Size();
+    return ReplaceFile(path,
+                       std::string_view(reinterpret_cast<const char*>(data.Data()), size_t(data.Size())));
 }

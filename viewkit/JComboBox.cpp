@@ -4,9 +4,12 @@
 #include <viewkit/JPainter.h>
 #include <viewkit/JScrollBar.h>
 #include <viewkit/JScrollContainer.h>
+#include <viewkit/Platform.h>
+#include <viewkit/PlatformWindow.h>
 #include <viewkit/Resources.h>
 
 #include <algorithm>
+#include <cmath>
 
 using viewkit::Resources;
 
@@ -25,6 +28,8 @@ JComboBox::JComboBox(JWidget* parent) : JWidget(parent)
         bar->SetSliderColor(0xFF0000FF);
         bar->SetSliderColorHover(0xFF0000FF);
     }
+    // One wheel notch, one item.
+    mDropDown->VerticalScrollBar()->SetSingleStep(mItemHeight);
 }
 
 JComboBox::~JComboBox()
@@ -158,14 +163,41 @@ void JComboBox::SetDropDownArrowColorDisabled(JColor color)
 
 void JComboBox::ShowDropdown()
 {
-    JPoint at = MapToGlobal({0, Height() - Border().bottom});
     mHoverIndex = -1;
     int height = std::min(200, DropDownContent()->Height() + Border().top + Border().bottom);
-    mDropDown->SetGeometry({at.x, at.y, at.x + Width() - 1, at.y + height - 1});
+    JRect at = DropDownPlace(height);
+    mDropDown->SetGeometry(at);
     mDropDown->SetBackColor(BackColor());
     mDropDown->SetBorderColor(BorderColor());
     mDropDown->SetVisible(true);
     JApplication::SetCapture(mDropDown);
+}
+
+JRect JComboBox::DropDownPlace(int height) const
+{
+    // The list's top edge lies on the box's bottom border; where the work
+    // area ends first, its bottom edge lies on the box's top border, and
+    // where neither side has room, it takes the larger side and is shortened.
+    JPoint below = MapToGlobal({0, Height() - Border().bottom});
+    JPoint above = MapToGlobal({0, Border().top});
+    int x = below.x;
+    int y = below.y;
+    JRect area = Platform::GetWorkArea(below);
+    if (area.IsValid()) {
+        double scale = Window() != nullptr ? Window()->mScaleFactor : 1.0;
+        auto physical = [scale](int length) { return int(std::lround(length * scale)); };
+        auto logical = [scale](int length) { return int(length / scale); };
+        int roomBelow = area.bottom + 1 - below.y;
+        int roomAbove = above.y - area.top;
+        if (physical(height) > roomBelow) {
+            if (physical(height) > roomAbove)
+                height = std::max(1, logical(std::max(roomBelow, roomAbove)));
+            if (roomAbove > roomBelow)
+                y = above.y - physical(height);
+        }
+        x = std::max(area.left, std::min(x, area.right + 1 - physical(Width())));
+    }
+    return {x, y, x + Width() - 1, y + height - 1};
 }
 
 void JComboBox::HideDropdown()
@@ -227,18 +259,16 @@ bool JComboBox::ContentEvent(JEvent* event)
     case JEvent::Paint:
         PaintList(static_cast<JPaintEvent*>(event));
         return true;
-    case JEvent::MouseMove: {
-        int row = (static_cast<JMouseEvent*>(event)->mPoint.y - 5) / mItemHeight;
-        if (row < 0 || row >= mItems.Size() || row == mHoverIndex)
-            return true;
-        mHoverIndex = row;
-        content->Repaint();
+    case JEvent::MouseMove:
+        HoverAt(static_cast<JMouseEvent*>(event)->mPoint.y);
         return true;
-    }
     case JEvent::MouseClick: {
-        if (static_cast<JMouseEvent*>(event)->mButton != JMouseButtonLeft)
+        auto* click = static_cast<JMouseEvent*>(event);
+        if (click->mButton != JMouseButtonLeft)
             return true;
-        int chosen = mHoverIndex;
+        // The row under the click, which the hover may not have caught up
+        // with.
+        int chosen = RowAt(click->mPoint.y);
         HideDropdown();
         if (ValidIndex(chosen))
             SetSelectedIndex(chosen);
@@ -248,12 +278,32 @@ bool JComboBox::ContentEvent(JEvent* event)
         JScrollBar* bar = mDropDown->VerticalScrollBar();
         if (!bar->Visible(false))
             return false;
+        // The pointer stays where it is while the rows move under it.
+        int top = content->Geometry().top;
         JApplication::SendEvent(bar, event);
+        HoverAt(static_cast<JMouseEvent*>(event)->mPoint.y + top - content->Geometry().top);
         return true;
     }
     default:
         return false;
     }
+}
+
+int JComboBox::RowAt(int y) const
+{
+    // Truncated toward zero: the 5-pixel top margin counts as row 0.
+    int row = (y - 5) / mItemHeight;
+    return ValidIndex(row) ? row : -1;
+}
+
+void JComboBox::HoverAt(int y)
+{
+    // Below the last row the hovered row stays as it was.
+    int row = RowAt(y);
+    if (row < 0 || row == mHoverIndex)
+        return;
+    mHoverIndex = row;
+    DropDownContent()->Repaint();
 }
 
 void JComboBox::PaintList(JPaintEvent* event)

@@ -11,7 +11,8 @@ class JScrollContainer;
 // A drop-down selector: the box shows the selected text and an arrow; a click
 // opens a popup list of every item under it, and a click on an entry closes
 // the list and selects that entry. The list is painted and operated by the
-// box itself, as an event filter on the popup and its content. There is no
+// box itself, as an event filter on the popup and its content. The list opens
+// below the box, or above it where the screen's work area ends. There is no
 // keyboard handling and no editing. The popup closes when it loses the
 // activation, which a press anywhere else or the application losing the
 // focus takes from it.
@@ -65,6 +66,11 @@ protected:
 
 private:
     bool ContentEvent(JEvent* event);
+    // The list's screen rectangle for a list of that height.
+    JRect DropDownPlace(int height) const;
+    // The item at a y of the list content, -1 for none.
+    int RowAt(int y) const;
+    void HoverAt(int y);
     void PaintList(JPaintEvent* event);
     bool ValidIndex(int index) const { return index >= 0 && index < mItems.Size(); }
 

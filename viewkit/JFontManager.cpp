@@ -159,6 +159,7 @@ void JFontManager::Fini()
 {
     if (!mInitialized)
         return;
+    ForgetFallbacks();
     for (auto& [name, family] : mFontDataBase.StdMap()) {
         for (JFontFace* face : family->Faces()) {
             FTC_Manager_RemoveFaceID(mCacheManager, face);

@@ -4,6 +4,8 @@
 #include <corekit/JString.h>
 #include <viewkit/ViewKitExport.h>
 
+#include <cstdint>
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_CACHE_H
@@ -41,4 +43,11 @@ public:
     // The registered family of that name, else the registered family that
     // fontconfig substitutes for it; none when neither exists.
     static JFontFamily* GetFamily(const JString& name);
+    // The face that draws a character the given face lacks: the first font of
+    // fontconfig's fallback list for that face's family, style and weight that
+    // has it; none when no registered face does.
+    static JFontFace* FallbackFace(const JFontFace* face, uint32_t character);
+
+private:
+    static void ForgetFallbacks();
 };

@@ -1,9 +1,25 @@
 #include <viewkit/JGlyphLoader.h>
 
 #include <viewkit/JFont.h>
+#include <viewkit/JFontFace.h>
 #include <viewkit/JFontManager.h>
 
 #include <fontconfig/fontconfig.h>
+
+namespace {
+
+// The glyph of a character the face lacks, from its fallback face, which the
+// image type then names; 0 (the face's missing-glyph shape) without one.
+FT_UInt FallbackGlyph(FTC_CMapCache cache, FcChar32 character, FTC_ImageTypeRec& type)
+{
+    JFontFace* face = JFontManager::FallbackFace(static_cast<const JFontFace*>(type.face_id), character);
+    const FT_UInt glyph = face ? FTC_CMapCache_Lookup(cache, face, -1, character) : 0;
+    if (glyph != 0)
+        type.face_id = face;
+    return glyph;
+}
+
+} // namespace
 
 bool JGlyphLoader::Load(const JFont& font)
 {
@@ -48,9 +64,12 @@ void JGlyphLoader::GetGlyphs(const JString& text, bool allowBitmaps,
             return;
         bytes += length;
         remaining -= length;
-        const FT_UInt glyph = FTC_CMapCache_Lookup(cmapCache, type.face_id, -1, character);
+        FTC_ImageTypeRec source = type;
+        FT_UInt glyph = FTC_CMapCache_Lookup(cmapCache, type.face_id, -1, character);
+        if (glyph == 0)
+            glyph = FallbackGlyph(cmapCache, character, source);
         FTC_SBit sbit = nullptr;
-        if (FTC_SBitCache_Lookup(sbitCache, &type, glyph, &sbit, nullptr))
+        if (FTC_SBitCache_Lookup(sbitCache, &source, glyph, &sbit, nullptr))
             sbit = nullptr;
         callback(sbit);
     }

@@ -13,7 +13,9 @@ class JFont;
 
 // The glyph source for one font, shared by measuring and drawing: one cached
 // small bitmap per character, mapped through the face's character map with no
-// kerning or shaping. A short-lived local object.
+// kerning or shaping. A character the face lacks comes from the face that
+// fontconfig's fallback list gives for it, at the same pixel size, on the same
+// baseline. A short-lived local object.
 class VIEWKIT_API JGlyphLoader
 {
 public:

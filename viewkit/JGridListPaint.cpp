@@ -45,10 +45,15 @@ void JGridList::PaintEvent(JPaintEvent*)
 
 void JGridList::DrawColumnHeader(JPainter* painter)
 {
+    // The band right above the rows area, columns where the hit tests find
+    // them: inside the border, shifted by the horizontal scroll.
     painter->SetPen(ForeColor());
     JColor line = mModel->GridLineColor();
     int height = mMetrics.mColumnHeaderHeight;
-    int x = -mHorizontalScrollBar->Value();
+    int top = mRowsArea.top - height;
+    int x = mRowsArea.left - mHorizontalScrollBar->Value();
+    painter->Save();
+    painter->SetClipRect({mRowsArea.left, top, mRowsArea.right, mRowsArea.top - 1});
     for (int column = 0; column < mMetrics.mColumnCount; ++column) {
         int width = EffectiveColumnWidth(column);
         if (x + width <= mRowsArea.left) {
@@ -57,13 +62,14 @@ void JGridList::DrawColumnHeader(JPainter* painter)
         }
         if (x >= mRowsArea.right + 1)
             break;
-        DrawCell(painter, {x, 0, x + width - 1, height - 1}, mModel->ColumnHeaderData(column));
+        DrawCell(painter, {x, top, x + width - 1, mRowsArea.top - 1}, mModel->ColumnHeaderData(column));
         if (!line.IsTransparent() && column != 0)
-            painter->FillRect({x, 0, x, height - 1}, line);
+            painter->FillRect({x, top, x, mRowsArea.top - 1}, line);
         x += width;
     }
+    painter->Restore();
     if (!line.IsTransparent())
-        painter->FillRect({0, mRowsArea.top - 1, mRowsArea.right - mRowsArea.left, mRowsArea.top - 1}, line);
+        painter->FillRect({mRowsArea.left, mRowsArea.top - 1, mRowsArea.right, mRowsArea.top - 1}, line);
 }
 
 void JGridList::DrawRows(JPainter* painter)
@@ -80,14 +86,14 @@ void JGridList::DrawRows(JPainter* painter)
     int64_t v = mVerticalScrollBar->Value();
     int first = int(v / h);
     int end = int(std::min<int64_t>(rowCount, (h + v + mRowsArea.bottom - mRowsArea.top) / h + 1));
-    int y = mMetrics.mColumnHeaderHeight - int(v % h);
+    int y = mRowsArea.top - int(v % h);
     painter->Save();
     painter->SetClipRect(mRowsArea);
     for (int row = first; row < end; ++row, y += h) {
         JColor back = row == mSelectedRow ? selected : row % 2 == 0 ? doubled : single;
         painter->FillRect({mRowsArea.left, y, mRowsArea.right, y + h - 1}, back);
         painter->SetPen(mModel->RowForeColor(row));
-        int x = -mHorizontalScrollBar->Value();
+        int x = mRowsArea.left - mHorizontalScrollBar->Value();
         for (int column = 0; column < mMetrics.mColumnCount; ++column) {
             int width = EffectiveColumnWidth(column);
             DrawCell(painter, {x, y, x + width - 1, y + h - 1}, mModel->RowData(row, column));

@@ -49,6 +49,7 @@ void JTextBox::SetText(const JString& text)
     mText = checked;
     mCaretIndex = 0;
     mSelectedIndex = 0;
+    mMeasureAll = true;
     UpdateText();
     Repaint();
 }
@@ -58,6 +59,7 @@ void JTextBox::SetType(Types type)
     bool hidingChanged = (type == TypePassword) != (mType == TypePassword);
     mType = type;
     if (hidingChanged) {
+        mMeasureAll = true;
         UpdateText();
         Repaint();
     }
@@ -132,7 +134,7 @@ bool JTextBox::DeleteSelectedText()
     if (!HasSelection())
         return false;
     int lo = std::min(mCaretIndex, mSelectedIndex);
-    mText.Erase(lo, std::abs(mCaretIndex - mSelectedIndex));
+    EditText(lo, std::abs(mCaretIndex - mSelectedIndex), {});
     mCaretIndex = lo;
     mSelectedIndex = lo;
     return true;
@@ -140,7 +142,33 @@ bool JTextBox::DeleteSelectedText()
 
 void JTextBox::DeleteCurrentCharacter()
 {
-    mText.Erase(mCaretIndex, 1);
+    EditText(mCaretIndex, 1, {});
+}
+
+void JTextBox::EditText(int pos, int removed, const JString& inserted)
+{
+    pos = std::clamp(pos, 0, mText.Count());
+    removed = std::clamp(removed, 0, mText.Count() - pos);
+    if (removed == 0 && inserted.IsEmpty())
+        return;
+    if (removed > 0)
+        mText.Erase(pos, removed);
+    if (!inserted.IsEmpty())
+        mText.Insert(pos, inserted);
+    const int added = inserted.Count();
+    if (!mEditPending) {
+        mEditPending = true;
+        mEditStart = pos;
+        mEditRemoved = removed;
+        mEditInserted = added;
+        return;
+    }
+    // Two edits before a measure make one span that covers both.
+    const int start = std::min(mEditStart, pos);
+    const int end = std::max(mEditStart + mEditInserted, pos + removed);
+    mEditRemoved = end - start - (mEditInserted - mEditRemoved);
+    mEditInserted = end - start - removed + added;
+    mEditStart = start;
 }
 
 bool JTextBox::ChangeCaretIndex(int index, bool force)
@@ -168,15 +196,9 @@ bool JTextBox::ChangeSelectedIndex(int index)
 
 int JTextBox::ComputeCaretPos(int index)
 {
-    int x = 0;
-    if (index >= GlyphCount()) {
-        x = index > 0 ? mTextMetrics.mWidth : 0;
-    } else {
-        for (int i = 0; i < index; ++i)
-            x += mTextMetrics.mGlyphs[i].mAdvance;
-    }
+    const int x = mLayout.XOf(index);
     const int visible = VisibleWidth();
-    const int maxScroll = std::max(0, mTextMetrics.mWidth - visible);
+    const int maxScroll = std::max(0, mLayout.Width() - visible);
     if (x - mScrollX > visible)
         mScrollX = x - visible;
     else if (x - mScrollX < 0)
@@ -187,37 +209,45 @@ int JTextBox::ComputeCaretPos(int index)
 
 int JTextBox::ComputeCaretIndex(int x) const
 {
-    int p = x + mScrollX;
-    for (int i = 0; i < GlyphCount(); ++i) {
-        const JTextMetrics::Glyph& glyph = mTextMetrics.mGlyphs[i];
-        if (glyph.mLeft + glyph.mAdvance / 2 > p)
-            return i;
-        p -= glyph.mAdvance;
+    const int p = x + mScrollX;
+    // A glyph that ends 190 pixels before p lies wholly before it (a bearing is
+    // at most 127 pixels, half an advance 63): the walk starts after those.
+    JLineLayout::Boundary walk = mLayout.BoundaryBefore(p - 190);
+    const JTextMetrics::Glyph* glyphs = mLayout.Metrics().mGlyphs.Data();
+    for (; walk.index < GlyphCount(); ++walk.index) {
+        const JTextMetrics::Glyph& glyph = glyphs[walk.index];
+        if (walk.x + glyph.mLeft + glyph.mAdvance / 2 > p)
+            return walk.index;
+        walk.x += glyph.mAdvance;
     }
     return GlyphCount();
 }
 
 void JTextBox::UpdateText()
 {
-    mDisplayText = mType == TypePassword ? JString(std::string(size_t(mText.Count()), '*')) : mText;
-    JFontMetrics(Font()).GetTextMetrics(mDisplayText, mTextMetrics, true);
+    if (mType == TypePassword)
+        mDisplayText = JString(std::string(size_t(mText.Count()), '*'));
+    else
+        mDisplayText.Clear();
+    if (mMeasureAll || !mEditPending ||
+        !mLayout.Replace(Font(), DisplayText(), mEditStart, mEditRemoved, mEditInserted))
+        mLayout.Measure(Font(), DisplayText());
+    mMeasureAll = false;
+    mEditPending = false;
+    ++mGeneration;
     ChangeCaretIndex(mCaretIndex, true);
-}
-
-int JTextBox::LeftBearing(int index) const
-{
-    return index < GlyphCount() ? mTextMetrics.mGlyphs[index].mLeft : 0;
 }
 
 void JTextBox::UpdateInputRect()
 {
     if (JApplication::FocusWidget() != this || Window() == nullptr)
         return;
-    JPoint top{TextInset - mScrollX + mCaretX, (Height() - mTextMetrics.mHeight) / 2};
+    const int lineHeight = mLayout.Metrics().mHeight;
+    JPoint top{TextInset - mScrollX + mCaretX, (Height() - lineHeight) / 2};
     for (const JWidget* widget = this; widget != nullptr && !widget->OwnsWindow();
          widget = widget->ParentWidget())
         top = widget->MapToParent(top);
-    Window()->SetTextInputRect({top.x, top.y, top.x, top.y + mTextMetrics.mHeight - 1});
+    Window()->SetTextInputRect({top.x, top.y, top.x, top.y + lineHeight - 1});
 }
 
 bool JTextBox::Event(JEvent* event)
@@ -265,6 +295,7 @@ bool JTextBox::Event(JEvent* event)
         }
         break;
     case JEvent::FontChanged:
+        mMeasureAll = true;
         UpdateText();
         break;
     default:
@@ -275,7 +306,7 @@ bool JTextBox::Event(JEvent* event)
 
 void JTextBox::InsertText(const JString& text)
 {
-    mText.Insert(mCaretIndex, text);
+    EditText(mCaretIndex, 0, text);
     mCaretIndex += text.Count();
     UpdateText();
     Repaint();
@@ -382,17 +413,37 @@ void JTextBox::MouseEvent(JMouseEvent* event)
     }
 }
 
+const JTextBox::VisibleRun& JTextBox::CurrentRun()
+{
+    if (mRun.generation == mGeneration && mRun.scroll == mScrollX && mRun.width == Width())
+        return mRun;
+    // A glyph's ink lies at most 128 pixels left of where it starts and 382
+    // right of it (FreeType's small bitmaps: bearings from -128, widths up to
+    // 255): glyphs farther from the visible columns draw nothing there.
+    const JLineLayout::Boundary first = mLayout.BoundaryBefore(mScrollX - 382);
+    mRun.first = first.index;
+    mRun.x = first.x;
+    mRun.last = mLayout.IndexReaching(first, mScrollX + VisibleWidth() + 129);
+    mRun.text = DisplayText().Mid(mRun.first, mRun.last - mRun.first);
+    mRun.generation = mGeneration;
+    mRun.scroll = mScrollX;
+    mRun.width = Width();
+    return mRun;
+}
+
+// Characters from..to - 1 of the visible run, the first starting at x.
 void JTextBox::DrawRange(JPainter& painter, int from, int to, int x, int y)
 {
     if (from < to)
-        painter.DrawText(JPoint{x, y}, Font(), mDisplayText.Mid(from, to - from));
+        painter.DrawText(JPoint{x + mLayout.LeftBearing(from), y}, Font(),
+                         mRun.text.Mid(from - mRun.first, to - from));
 }
 
 void JTextBox::PaintEvent(JPaintEvent*)
 {
-    if (mTextMetrics.mHeight == 0)
+    if (mLayout.Metrics().mHeight == 0 || mEditPending)
         UpdateText();
-    const int lineHeight = mTextMetrics.mHeight;
+    const int lineHeight = mLayout.Metrics().mHeight;
     const int y = (Height() - lineHeight) / 2;
     JPainter painter(this);
     DrawBackground(painter, LocalRect(), BackColor());
@@ -401,8 +452,9 @@ void JTextBox::PaintEvent(JPaintEvent*)
     painter.Translate(TextInset - mScrollX, 0);
     const JColor pen = Enabled() ? ForeColor() : mForeColorDisabled;
     painter.SetPen(pen);
+    const VisibleRun& run = CurrentRun();
     if (!HasSelection()) {
-        painter.DrawText(JPoint{0, y}, Font(), mDisplayText);
+        DrawRange(painter, run.first, run.last, run.x, y);
         if (mCaretVisible)
             painter.FillRect({mCaretX, y, mCaretX, y + lineHeight - 1}, ForeColor());
         return;
@@ -412,8 +464,9 @@ void JTextBox::PaintEvent(JPaintEvent*)
     const int xlo = std::min(mCaretX, mSelectedX);
     const int xhi = std::max(mCaretX, mSelectedX);
     painter.FillRect({xlo, y, xhi - 1, y + lineHeight - 1}, mSelectedTextBackColor);
-    DrawRange(painter, 0, lo, 0, y);
-    DrawRange(painter, hi, mDisplayText.Count(), xhi + LeftBearing(hi), y);
+    // Each part clipped to the run, from the run's start when it begins before.
+    DrawRange(painter, run.first, std::min(lo, run.last), run.x, y);
+    DrawRange(painter, std::max(hi, run.first), run.last, hi >= run.first ? xhi : run.x, y);
     painter.SetPen(mSelectedTextForeColor);
-    DrawRange(painter, lo, hi, xlo + LeftBearing(lo), y);
+    DrawRange(painter, std::max(lo, run.first), std::min(hi, run.last), lo >= run.first ? xlo : run.x, y);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <corekit/JString.h>
-#include <viewkit/JFontMetrics.h>
+#include <viewkit/JLineLayout.h>
 #include <viewkit/JWidget.h>
 
 #include <cstdint>
@@ -12,6 +12,9 @@
 // Wider text scrolls horizontally so that the moving end stays in view.
 // Positions count characters; x values are pixels from the start of the
 // text, which lies 8 pixels inside the box and is shifted left by the scroll.
+// The glyph advances are kept: an edit measures only the characters it
+// changed, and painting and the caret's blink lay out only the visible part,
+// so a keystroke costs about the same in a long text as in a short one.
 class VIEWKIT_API JTextBox : public JWidget
 {
 public:
@@ -53,8 +56,9 @@ public:
     int SelectedIndex() const { return mSelectedIndex; }
     bool HasSelection() const { return mCaretIndex != mSelectedIndex; }
     int ScrollX() const { return mScrollX; }
-    const JString& DisplayText() const { return mDisplayText; }
-    const JTextMetrics& TextMetrics() const { return mTextMetrics; }
+    // The text as drawn: the text itself, or one '*' per character of it.
+    const JString& DisplayText() const { return mType == TypePassword ? mDisplayText : mText; }
+    const JTextMetrics& TextMetrics() const { return mLayout.Metrics(); }
 
     // Editing steps. The Delete operations neither measure nor repaint, and
     // the index changes do not repaint: their callers do.
@@ -69,7 +73,9 @@ public:
     int ComputeCaretPos(int index);
     // The position nearest to x, in text coordinates before scrolling.
     int ComputeCaretIndex(int x) const;
-    // Measures the text again and puts the caret back in place.
+    // Brings the measurements up to the text (only the edited characters when
+    // the editing steps above changed it, else all of it) and puts the caret
+    // back in place.
     void UpdateText();
 
 protected:
@@ -78,14 +84,30 @@ protected:
     void MouseEvent(JMouseEvent* event) override;
 
 private:
+    // The characters whose glyphs a paint lays out: first to last - 1, the
+    // first one starting at x. Kept until the text, the scroll or the width
+    // changes, so that a blink lays nothing out anew.
+    struct VisibleRun
+    {
+        int first = 0;
+        int last = 0;
+        int x = 0;
+        JString text;
+        unsigned generation = 0;
+        int scroll = -1;
+        int width = -1;
+    };
+
     void KeyPress(JKeyEvent* event);
     void Paste();
     void InsertText(const JString& text);
-    int GlyphCount() const { return mTextMetrics.mGlyphs.Size(); }
-    int LeftBearing(int index) const;
+    // Every change of the text passes here, which notes what to measure.
+    void EditText(int pos, int removed, const JString& inserted);
+    int GlyphCount() const { return mLayout.Count(); }
     int VisibleWidth() const { return Width() - 17; }
     // Tells the input method where the caret is, while the box has the focus.
     void UpdateInputRect();
+    const VisibleRun& CurrentRun();
     void DrawRange(JPainter& painter, int from, int to, int x, int y);
 
     JColor mForeColorDisabled = 0;
@@ -93,8 +115,19 @@ private:
     JColor mSelectedTextBackColor = 0;
     JColor mSelectedTextForeColor = 0;
     JString mText;
+    // One '*' per character, in a password box only.
     JString mDisplayText;
-    JTextMetrics mTextMetrics;
+    JLineLayout mLayout;
+    // The characters of the text that differ from the measured ones: from
+    // mEditStart, mEditInserted of them in place of mEditRemoved.
+    bool mEditPending = false;
+    bool mMeasureAll = true;
+    int mEditStart = 0;
+    int mEditRemoved = 0;
+    int mEditInserted = 0;
+    // Counts the measurements: a run laid out under an earlier one is stale.
+    unsigned mGeneration = 0;
+    VisibleRun mRun;
     int mCaretIndex = 0;
     int mSelectedIndex = 0;
     int mCaretX = 0;

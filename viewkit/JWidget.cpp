@@ -95,7 +95,8 @@ void JWidget::HandleWindowEvent(JWindowEvent* event)
         break;
     }
     case JWindowEvent::Activated:
-        if ((mWindowFlags & JWindowFlagPopup) && event->mActive == 0)
+        if ((mWindowFlags & (JWindowFlagPopup | JWindowFlagStayShown)) == JWindowFlagPopup &&
+            event->mActive == 0)
             SetVisible(false);
         break;
     default:

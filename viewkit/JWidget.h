@@ -22,6 +22,8 @@ enum JWindowFlags : uint8_t
     JWindowFlagModal = 4,
     JWindowFlagAlwaysOnTop = 8,
     JWindowFlagDrawShadow = 16,
+    // A popup that stays shown when another window is activated.
+    JWindowFlagStayShown = 32,
 };
 
 // The base of everything on screen: a rectangle in the parent's coordinates
@@ -58,7 +60,7 @@ public:
     int Height() const { return mGeometry.Height(); }
     // (0, 0, width - 1, height - 1).
     JRect LocalRect() const { return {0, 0, Width() - 1, Height() - 1}; }
-    void SetMinimumSize(const JSize& size);
+    virtual void SetMinimumSize(const JSize& size);
     const JSize& MinimumSize() const { return mMinimumSize; }
     void SetMaximumSize(const JSize& size);
     const JSize& MaximumSize() const { return mMaximumSize; }

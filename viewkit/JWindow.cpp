@@ -1,3 +1,4 @@
+#include <viewkit/JFontMetrics.h>
 #include <viewkit/JImageButton.h>
 #include <viewkit/JLayout.h>
 #include <viewkit/JPainter.h>
@@ -5,9 +6,14 @@
 #include <viewkit/PlatformWindow.h>
 #include <viewkit/Resources.h>
 
+#include <algorithm>
+
 using viewkit::Resources;
 
 namespace {
+
+// Between the title's end and the leftmost caption button.
+constexpr int TitleGap = 8;
 
 JImageButton* MakeSystemButton(JWindow* window, JColor hovering, JColor pressed, const JImage& image)
 {
@@ -29,6 +35,7 @@ JWindow::JWindow(JWidget* parent) : JContainer(parent)
         button->mClicked.Connect(this, &JWindow::SystemButtonClicked);
     SetWindowFlags(JWindowFlags(JWindowFlagWindow | JWindowFlagDrawShadow));
     SetBackColor(0xFFFFFFFF);
+    ApplyMinimumSize();
 }
 
 JWindow::~JWindow() = default;
@@ -38,6 +45,7 @@ void JWindow::SetSystemButtonSize(const JSize& size)
     if (size == mSystemButtonSize)
         return;
     mSystemButtonSize = size;
+    ApplyMinimumSize();
     RequestRelayout(false);
 }
 
@@ -46,6 +54,7 @@ void JWindow::SetCaptionHeight(int height)
     if (height == mCaptionHeight)
         return;
     mCaptionHeight = height;
+    ApplyMinimumSize();
     RequestRelayout(false);
 }
 
@@ -62,6 +71,7 @@ void JWindow::SetCaptionPadding(const JMargin& padding)
     if (padding == mCaptionPadding)
         return;
     mCaptionPadding = padding;
+    ApplyMinimumSize();
     Repaint();
 }
 
@@ -70,6 +80,7 @@ void JWindow::SetTitleAlign(JAlign align)
     if (align == mTitleAlign)
         return;
     mTitleAlign = align;
+    ApplyMinimumSize();
     Repaint();
 }
 
@@ -78,7 +89,47 @@ void JWindow::SetTitle(const JString& title)
     if (title == mTitle)
         return;
     mTitle = title;
+    if (OwnsWindow())
+        Window()->SetTitle(title);
+    ApplyMinimumSize();
     Repaint();
+}
+
+void JWindow::SetMinimumSize(const JSize& size)
+{
+    mRequestedMinimumSize = size;
+    ApplyMinimumSize();
+}
+
+JSize JWindow::CaptionMinimumSize() const
+{
+    if (mCaptionHeight <= 0)
+        return {0, 0};
+    int title = 0;
+    if (!mTitle.IsEmpty()) {
+        JRect bounds = JFontMetrics(Font()).BoundingRect(mTitle, true);
+        title = bounds.right - bounds.left + 1;
+    }
+    int left = mCaptionPadding.left;
+    int right = mCaptionPadding.right;
+    int buttons = 3 * mSystemButtonSize.width;
+    int apart = buttons > 0 ? buttons + (title > 0 ? TitleGap : 0) : 0;
+    // The title within the band less the padding, which runs under the
+    // buttons: a centred title grows both ways, a right-aligned one only
+    // stays clear by its padding.
+    int width = left + title + right;
+    if ((mTitleAlign & JAlignHCenter) == JAlignHCenter)
+        width = std::max(width, left - right + title + 2 * apart);
+    else if (!(mTitleAlign & JAlignRight))
+        width = std::max(width, left + title + apart);
+    return {width, mCaptionHeight};
+}
+
+void JWindow::ApplyMinimumSize()
+{
+    JSize caption = CaptionMinimumSize();
+    JWidget::SetMinimumSize({std::max(mRequestedMinimumSize.width, caption.width),
+                             std::max(mRequestedMinimumSize.height, caption.height)});
 }
 
 void JWindow::SystemButtonClicked(JButton* button)
@@ -93,6 +144,8 @@ void JWindow::SystemButtonClicked(JButton* button)
 
 bool JWindow::Event(JEvent* event)
 {
+    if (event->Type() == JEvent::FontChanged)
+        ApplyMinimumSize();
     if (event->Type() == JEvent::WindowStateChanged) {
         int state = WindowState();
         if (state == PlatformWindow::Normal)

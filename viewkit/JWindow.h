@@ -9,7 +9,8 @@ class JImageButton;
 // A top-level window that draws its own caption band with the title and the
 // close, maximize and minimize buttons, tells the native layer where the
 // caption and the borders are, and lays its other children out below the
-// caption.
+// caption. A window with a caption is never smaller than its caption needs
+// to show the title clear of the buttons.
 class VIEWKIT_API JWindow : public JContainer
 {
 public:
@@ -40,6 +41,11 @@ public:
     void SetTitleAlign(JAlign align);
     void SetTitle(const JString& title);
     const JString& Title() const { return mTitle; }
+    // The larger of this and what the caption needs.
+    void SetMinimumSize(const JSize& size) override;
+    // Room for the title as aligned, apart from the buttons, and the band's
+    // height; 0 x 0 without a caption.
+    JSize CaptionMinimumSize() const;
 
     JImageButton* CloseButton() const { return mCloseButton; }
     JImageButton* MaximizeButton() const { return mMaximizeButton; }
@@ -55,6 +61,7 @@ protected:
 
 private:
     void SystemButtonClicked(JButton* button);
+    void ApplyMinimumSize();
 
     JImageButton* mCloseButton = nullptr;
     JImageButton* mMaximizeButton = nullptr;
@@ -65,4 +72,5 @@ private:
     JMargin mCaptionPadding;
     JAlign mTitleAlign = JAlignLeft | JAlignTop;
     JString mTitle;
+    JSize mRequestedMinimumSize{0, 0};
 };

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class JObject;
+class JString;
 struct JEvent;
 struct JPaintBuffer;
 
@@ -55,6 +56,8 @@ public:
     // Where the input method shows its candidates: the caret, in logical
     // window coordinates. Platforms without one ignore it.
     virtual void SetTextInputRect(const JRect& rect) {}
+    // The name that task bars and window lists show.
+    virtual void SetTitle(const JString& title) {}
 
     enum State : uint8_t
     {

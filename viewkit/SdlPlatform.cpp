@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 SdlPlatform& SdlPlatform::Instance()
 {
@@ -25,7 +26,7 @@ bool SdlPlatform::StartVideo()
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0)
         return false;
-    mTickEventType = SDL_RegisterEvents(1);
+    mTickEventType = SDL_RegisterEvents(2);
     mVideoStarted = mTickEventType != uint32_t(-1);
     return mVideoStarted;
 }
@@ -100,7 +101,10 @@ void SdlPlatform::Dispatch(const SDL_Event& event)
         id = event.text.windowID;
         break;
     default:
-        return;
+        if (event.type != FirstShowEventType())
+            return;
+        id = event.user.windowID;
+        break;
     }
     for (SdlWindow* window : mWindows) {
         if (window->WindowID() == id) {
@@ -108,6 +112,26 @@ void SdlPlatform::Dispatch(const SDL_Event& event)
             return;
         }
     }
+}
+
+double SdlPlatform::DisplayScale(int display)
+{
+    if (const char* forced = std::getenv("PARLON_DISPLAY_SCALE")) {
+        char* end = nullptr;
+        const double scale = std::strtod(forced, &end);
+        if (end != forced && *end == '\0' && scale >= 0.5 && scale <= 5)
+            return scale;
+    }
+    float dpi = 0;
+    if (display < 0 || SDL_GetDisplayDPI(display, nullptr, &dpi, nullptr) != 0 || dpi <= 0)
+        return 0;
+    return dpi / 96.0;
+}
+
+bool SdlPlatform::TakeFirstShow()
+{
+    bool pending = true;
+    return mFirstShowPending.compare_exchange_strong(pending, false);
 }
 
 JPoint SdlPlatform::GetCursorPos()
@@ -200,6 +224,15 @@ void SdlPlatform::DeactivatePopups(SdlWindow* except)
     for (SdlWindow* window : JVector<SdlWindow*>(mWindows)) {
         if (window != except && window->IsPopup() && window->Visible())
             window->SendActivated(false);
+    }
+}
+
+void SdlPlatform::RaiseAbove(const SdlWindow* window)
+{
+    for (SdlWindow* other : mWindows) {
+        if (other != window && other->Visible() &&
+            (other->IsPopup() || other->IsAlwaysOnTop() || other->ParentWindow() == window))
+            other->Raise();
     }
 }
 

@@ -30,6 +30,19 @@ public:
 
     // The user event that carries the tick; 0 until Init.
     uint32_t TickEventType() const { return mTickEventType; }
+    // The user event that ends a window's first-show delay (its window ID in
+    // the event).
+    uint32_t FirstShowEventType() const { return mTickEventType + 1; }
+
+    // Logical pixels of a display are scale physical ones: the value of
+    // PARLON_DISPLAY_SCALE when it holds one from 0.5 to 5 (for tests and
+    // displays that report no DPI), else the display's DPI / 96; 0 when
+    // neither is known.
+    static double DisplayScale(int display);
+    // The first non-popup window shown in the process waits before it
+    // appears; true once for that window.
+    bool TakeFirstShow();
+    bool FirstShowPending() const { return mFirstShowPending; }
 
     // Every window of ours, for dispatch.
     void AddWindow(SdlWindow* window);
@@ -43,6 +56,9 @@ public:
     void DeactivatePopups(SdlWindow* except);
     // True while a shown modal window owned by this one exists.
     bool InputBlocked(const SdlWindow* window) const;
+    // Where no window manager keeps them there, the windows that stay above a
+    // window just mapped (popups, windows on top, its own) are raised again.
+    void RaiseAbove(const SdlWindow* window);
 
 private:
     SdlPlatform() = default;
@@ -54,6 +70,7 @@ private:
     uint32_t mTickEventType = 0;
     int mTimer = 0;
     std::atomic<bool> mTickPending{false};
+    std::atomic<bool> mFirstShowPending{true};
     JVector<SdlWindow*> mWindows;
     JVector<SdlWindow*> mRegistered;
     SdlClipBoard mClipBoard;

@@ -36,6 +36,22 @@ int Round(double value)
 {
     return int(std::lround(value));
 }
+
+// Marks the close request that the program itself posts, which a window
+// blocked by a modal one still takes, as it would a posted close message.
+constexpr int32_t ProgramClose = 1;
+
+constexpr uint32_t FirstShowDelayMs = 2000;
+
+// On SDL's timer thread: the delay ends on the UI thread, through the queue.
+uint32_t OnFirstShowTimer(uint32_t, void* windowID)
+{
+    SDL_Event event{};
+    event.type = SdlPlatform::Instance().FirstShowEventType();
+    event.user.windowID = uint32_t(reinterpret_cast<uintptr_t>(windowID));
+    SDL_PushEvent(&event);
+    return 0;
+}
 } // namespace
 
 SdlWindow::SdlWindow(JObject* owner, PlatformEventCallback callback) : PlatformWindow(owner, callback)
@@ -47,6 +63,7 @@ SdlWindow::SdlWindow(JObject* owner, PlatformEventCallback callback) : PlatformW
 
 SdlWindow::~SdlWindow()
 {
+    CancelFirstShow();
     SdlPlatform::Instance().RemoveWindow(this);
     if (mWindow != nullptr)
         SDL_DestroyWindow(mWindow);
@@ -59,11 +76,12 @@ void SdlWindow::CreateNative()
     uint32_t flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS;
     flags |= mPopup ? SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR : SDL_WINDOW_RESIZABLE;
     bool shown = mWindow != nullptr && Visible();
+    CancelFirstShow();
     if (mWindow != nullptr)
         SDL_DestroyWindow(mWindow);
     int width = std::max(1, mBufferWidth);
     int height = std::max(1, mBufferHeight);
-    mWindow = SDL_CreateWindow("", mGeometry.left, mGeometry.top, width, height, flags);
+    mWindow = SDL_CreateWindow(mTitle.Data(), mGeometry.left, mGeometry.top, width, height, flags);
     mWindowID = mWindow != nullptr ? SDL_GetWindowID(mWindow) : 0;
     if (mWindow == nullptr)
         return;
@@ -82,7 +100,7 @@ void SdlWindow::CreateNative()
 
 bool SdlWindow::Visible()
 {
-    return mWindow != nullptr && (SDL_GetWindowFlags(mWindow) & SDL_WINDOW_SHOWN) != 0;
+    return mWindow != nullptr && (mFirstShowPending || (SDL_GetWindowFlags(mWindow) & SDL_WINDOW_SHOWN) != 0);
 }
 
 void SdlWindow::GetPaintBuffer(JPaintBuffer* buffer)
@@ -157,12 +175,30 @@ void SdlWindow::Erase(const JRect& rect)
     int x2 = std::min(mBufferWidth, Round(rect.left * mScaleFactor) + Round(rect.Width() * mScaleFactor));
     int y2 = std::min(mBufferHeight, Round(rect.top * mScaleFactor) + Round(rect.Height() * mScaleFactor));
     for (int y = y1; y < y2 && x1 < x2; ++y)
-        std::fill(mPixels + y * mBufferWidth + x1, mPixels + y * mBufferWidth + x2, 0u);
+        EraseRow(y, x1, x2);
+}
+
+void SdlWindow::EraseRow(int y, int x1, int x2)
+{
+    uint32_t* row = mPixels + y * mBufferWidth;
+    std::fill(row + x1, row + x2, 0u);
+    // Both top-left corners are screen pixels.
+    const SdlWindow* owner = mParent;
+    if (owner == nullptr || owner->mPixels == nullptr)
+        return;
+    int dx = mGeometry.left - owner->mGeometry.left;
+    int ownerY = y + mGeometry.top - owner->mGeometry.top;
+    int from = std::max(x1, -dx);
+    int to = std::min(x2, owner->mBufferWidth - dx);
+    if (ownerY < 0 || ownerY >= owner->mBufferHeight || from >= to)
+        return;
+    const uint32_t* beneath = owner->mPixels + ownerY * owner->mBufferWidth + dx;
+    std::copy(beneath + from, beneath + to, row + from);
 }
 
 void SdlWindow::Update()
 {
-    if (!Visible() || mWindowState == Minimized || mPixels == nullptr)
+    if (!Visible() || mFirstShowPending || mWindowState == Minimized || mPixels == nullptr)
         return;
     SDL_Surface* surface = SDL_GetWindowSurface(mWindow);
     if (surface == nullptr)
@@ -185,23 +221,64 @@ void SdlWindow::Close()
     event.type = SDL_WINDOWEVENT;
     event.window.event = SDL_WINDOWEVENT_CLOSE;
     event.window.windowID = mWindowID;
+    event.window.data1 = ProgramClose;
     SDL_PushEvent(&event);
 }
 
 void SdlWindow::Hide()
 {
-    if (mWindow != nullptr)
-        SDL_HideWindow(mWindow);
+    CancelFirstShow();
+    if (mWindow == nullptr)
+        return;
+    // Where no window manager runs, the keyboard of a window that goes is
+    // nobody's and typed keys are lost: the owner takes it back.
+    bool focused = SDL_GetKeyboardFocus() == mWindow;
+    SDL_HideWindow(mWindow);
+    if (focused && mParent != nullptr && mParent->Visible())
+        mParent->SetFocus();
 }
 
 void SdlWindow::Show()
 {
-    if (mWindow == nullptr)
+    if (mWindow == nullptr || mFirstShowPending)
         return;
     if (mModal && mParent != nullptr && mParent->mWindow != nullptr)
         SDL_SetWindowModalFor(mWindow, mParent->mWindow);
+    if (!mPopup && SdlPlatform::Instance().TakeFirstShow()) {
+        mFirstShowTimer =
+            SDL_AddTimer(FirstShowDelayMs, &OnFirstShowTimer, reinterpret_cast<void*>(uintptr_t(mWindowID)));
+        mFirstShowPending = mFirstShowTimer != 0;
+        if (mFirstShowPending)
+            return;
+    }
     SDL_ShowWindow(mWindow);
     Update();
+}
+
+void SdlWindow::EndFirstShow()
+{
+    if (!mFirstShowPending)
+        return;
+    mFirstShowPending = false;
+    mFirstShowTimer = 0;
+    SDL_ShowWindow(mWindow);
+    // Popups opened during the delay were mapped before it.
+    SdlPlatform::Instance().RaiseAbove(this);
+    Update();
+}
+
+void SdlWindow::Raise()
+{
+    if (mWindow != nullptr)
+        SDL_RaiseWindow(mWindow);
+}
+
+void SdlWindow::CancelFirstShow()
+{
+    if (mFirstShowTimer != 0)
+        SDL_RemoveTimer(mFirstShowTimer);
+    mFirstShowTimer = 0;
+    mFirstShowPending = false;
 }
 
 void SdlWindow::ShowNormal()
@@ -289,6 +366,13 @@ void SdlWindow::SetTextInputRect(const JRect& rect)
     SDL_SetTextInputRect(&physical);
 }
 
+void SdlWindow::SetTitle(const JString& title)
+{
+    mTitle = title;
+    if (mWindow != nullptr)
+        SDL_SetWindowTitle(mWindow, mTitle.Data());
+}
+
 void SdlWindow::ForgetParent(SdlWindow* parent)
 {
     if (mParent == parent)
@@ -318,19 +402,20 @@ int SdlWindow::HitTest(int x, int y)
 
 void SdlWindow::UpdateScaleFactor()
 {
-    float dpi = 0;
-    int display = SDL_GetWindowDisplayIndex(mWindow);
-    if (display < 0 || SDL_GetDisplayDPI(display, nullptr, &dpi, nullptr) != 0 || dpi <= 0)
-        return;
-    double scale = dpi / 96.0;
-    if (scale == mScaleFactor)
+    const double scale = SdlPlatform::DisplayScale(SDL_GetWindowDisplayIndex(mWindow));
+    if (scale <= 0 || scale == mScaleFactor)
         return;
     mScaleFactor = scale;
-    int width = 0;
-    int height = 0;
-    SDL_GetWindowSize(mWindow, &width, &height);
-    UpdateFrameBuffer(width, height);
-    UpdateLogicalGeometry(false, true);
+    // The logical geometry stays: the native window takes the physical size
+    // of it at the new scale, and the widget paints it anew.
+    SetMinimumSize(mMinimumSize);
+    SetMaximumSize(mMaximumSize);
+    if (!mGeometry.IsValid())
+        return;
+    UpdateFrameBuffer(ToPhysical(mGeometry.Width()), ToPhysical(mGeometry.Height()));
+    SDL_SetWindowSize(mWindow, mBufferWidth, mBufferHeight);
+    JWindowEvent resized(JWindowEvent::Resized);
+    Send(&resized);
 }
 
 void SdlWindow::UpdateLogicalGeometry(bool position, bool size)
@@ -366,7 +451,9 @@ void SdlWindow::SyncState(uint8_t state)
 
 void SdlWindow::HandleEvent(const SDL_Event& event)
 {
-    if (event.type == SDL_WINDOWEVENT)
+    if (event.type == SdlPlatform::Instance().FirstShowEventType())
+        EndFirstShow();
+    else if (event.type == SDL_WINDOWEVENT)
         HandleWindowEvent(event);
     else if (SdlPlatform::Instance().InputBlocked(this))
         return;
@@ -400,6 +487,9 @@ void SdlWindow::HandleWindowEvent(const SDL_Event& event)
     case SDL_WINDOWEVENT_EXPOSED:
         Update();
         break;
+    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+        UpdateScaleFactor();
+        break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
         SendActivated(true);
         break;
@@ -418,6 +508,10 @@ void SdlWindow::HandleWindowEvent(const SDL_Event& event)
         break;
     }
     case SDL_WINDOWEVENT_CLOSE: {
+        // A window disabled by its modal window ignores the window manager's
+        // close, as it ignores input.
+        if (event.window.data1 != ProgramClose && SdlPlatform::Instance().InputBlocked(this))
+            break;
         JWindowEvent close(JWindowEvent::CloseRequest);
         Send(&close);
         break;
@@ -467,6 +561,9 @@ void SdlWindow::HandleMouseEvent(const SDL_Event& event)
             return;
         uint32_t type = JEvent::MouseRelease;
         if (event.type == SDL_MOUSEBUTTONDOWN) {
+            // Without a window manager a press does not move the keyboard.
+            if (SDL_GetKeyboardFocus() != mWindow)
+                SetFocus();
             SdlPlatform::Instance().DeactivatePopups(this);
             type = event.button.clicks % 2 == 0 ? JEvent::MouseDoubleClick : JEvent::MousePress;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <corekit/JString.h>
 #include <corekit/JVector.h>
 #include <viewkit/PlatformWindow.h>
 
@@ -11,8 +12,14 @@ union SDL_Event;
 // A native window on SDL2: borderless (the toolkit draws the caption), with
 // our own 32-bit frame buffer presented through the window surface. SDL has
 // no per-pixel transparency, so there is no drop-shadow margin: the window
-// rectangle is the content rectangle.
-class SdlWindow : public PlatformWindow
+// rectangle is the content rectangle; and a transparent pixel is given what
+// shows through it, the owner window's pixel beneath.
+//
+// The first non-popup window of the process appears two seconds after it is
+// shown, fully painted: until then it counts as visible and is painted, but
+// is not mapped. Popups and later windows appear at once. The scale follows
+// the display the window is on; its logical geometry stays when it changes.
+class VIEWKIT_API SdlWindow : public PlatformWindow
 {
 public:
     SdlWindow(JObject* owner, PlatformEventCallback callback);
@@ -43,10 +50,13 @@ public:
     void SetModal(bool enable) override { mModal = enable; }
     void SetParent(PlatformWindow* parent) override;
     void SetTextInputRect(const JRect& rect) override;
+    void SetTitle(const JString& title) override;
 
     uint32_t WindowID() const { return mWindowID; }
     bool IsPopup() const { return mPopup; }
     bool IsModal() const { return mModal; }
+    bool IsAlwaysOnTop() const { return mAlwaysOnTop; }
+    void Raise();
     SdlWindow* ParentWindow() const { return mParent; }
     void ForgetParent(SdlWindow* parent);
     void SendActivated(bool active);
@@ -56,11 +66,14 @@ public:
 
 private:
     void CreateNative();
+    void EndFirstShow();
+    void CancelFirstShow();
     void Send(JEvent* event);
     void HandleWindowEvent(const SDL_Event& event);
     void HandleMouseEvent(const SDL_Event& event);
     void HandleKeyEvent(const SDL_Event& event);
     void UpdateFrameBuffer(int width, int height);
+    void EraseRow(int y, int x1, int x2);
     void UpdateLogicalGeometry(bool position, bool size);
     void UpdateScaleFactor();
     void FollowHitTestCursor(int code);
@@ -74,9 +87,12 @@ private:
     int mBufferWidth = 0;
     int mBufferHeight = 0;
     SdlWindow* mParent = nullptr;
+    JString mTitle;
     bool mPopup = false;
     bool mModal = false;
     bool mDrawShadow = false;
     bool mAlwaysOnTop = false;
     int mHitCursor = 0;
+    bool mFirstShowPending = false;
+    int mFirstShowTimer = 0;
 };

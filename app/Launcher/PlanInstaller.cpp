@@ -1,5 +1,6 @@
 #include <app/Launcher/PlanInstaller.h>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,7 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <string>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -18,7 +19,7 @@ constexpr std::uintmax_t PlanLimit = std::uintmax_t(16) << 20;
 class Handle
 {
 public:
-    explicit Handle(int fd) : mFd(fd) {}
+    explicit Handle(int fd = -1) : mFd(fd) {}
     ~Handle()
     {
         if (mFd >= 0)
@@ -27,10 +28,49 @@ public:
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
     int Get() const { return mFd; }
+    void Reset(int fd)
+    {
+        if (mFd >= 0)
+            close(mFd);
+        mFd = fd;
+    }
+    int Release() { return std::exchange(mFd, -1); }
 
 private:
     int mFd;
 };
+
+int OpenFolder(const fs::path& path)
+{
+    return open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+// The folder that holds the path's last component, which goes to name,
+// reached from base one folder at a time; with create, missing folders are
+// made. -1 with errno set when a component is missing (ENOENT), a symbolic
+// link or no folder.
+int OpenParent(int base, const std::string& path, bool create, std::string& name)
+{
+    Handle folder(dup(base));
+    size_t start = 0;
+    for (size_t slash; (slash = path.find('/', start)) != std::string::npos; start = slash + 1) {
+        const std::string component = path.substr(start, slash - start);
+        constexpr int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+        int next = openat(folder.Get(), component.c_str(), flags);
+        if (next < 0 && errno == ENOENT && create &&
+            (mkdirat(folder.Get(), component.c_str(), 0755) == 0 || errno == EEXIST))
+            next = openat(folder.Get(), component.c_str(), flags);
+        if (next < 0) {
+            const int cause = errno;
+            folder.Reset(-1);
+            errno = cause;
+            return -1;
+        }
+        folder.Reset(next);
+    }
+    name = path.substr(start);
+    return folder.Release();
+}
 
 bool WriteAll(int fd, const char* data, size_t size)
 {
@@ -69,9 +109,24 @@ bool PlanInstaller::Load()
     std::optional<std::vector<UpdatePath::PlanEntry>> entries = UpdatePath::ParsePlan(text);
     if (!entries)
         return false;
+    Handle root(OpenFolder(mRoot));
+    Handle staged(OpenFolder(mPlan.parent_path() / "files"));
+    if (root.Get() < 0)
+        return false;
     for (const UpdatePath::PlanEntry& entry : *entries) {
-        if (entry.Action == UpdatePath::PlanEntry::Kind::File &&
-            !fs::is_regular_file(fs::symlink_status(mPlan.parent_path() / "files" / entry.Path)))
+        std::string name;
+        // Folders that are missing in the root are made when the line is applied.
+        Handle installed(OpenParent(root.Get(), entry.Path, false, name));
+        if (installed.Get() < 0 && errno != ENOENT)
+            return false;
+        if (entry.Action == UpdatePath::PlanEntry::Kind::Delete)
+            continue;
+        struct stat status
+        {
+        };
+        Handle folder(staged.Get() < 0 ? -1 : OpenParent(staged.Get(), entry.Path, false, name));
+        if (folder.Get() < 0 || fstatat(folder.Get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(status.st_mode))
             return false;
     }
     mEntries = std::move(*entries);
@@ -80,32 +135,46 @@ bool PlanInstaller::Load()
 
 bool PlanInstaller::Apply() const
 {
+    Handle root(OpenFolder(mRoot));
+    Handle staged(OpenFolder(mPlan.parent_path() / "files"));
+    if (root.Get() < 0)
+        return false;
     for (const UpdatePath::PlanEntry& entry : mEntries) {
-        const fs::path target = mRoot / entry.Path;
-        if (entry.Action == UpdatePath::PlanEntry::Kind::Delete) {
-            std::error_code error;
-            fs::remove(target, error);
-            if (error)
-                return false;
-        } else if (!Install(mPlan.parent_path() / "files" / entry.Path, target)) {
+        const bool applied = entry.Action == UpdatePath::PlanEntry::Kind::Delete
+                                 ? Delete(root.Get(), entry.Path)
+                                 : Install(staged.Get(), root.Get(), entry.Path);
+        if (!applied)
             return false;
-        }
     }
     return true;
 }
 
-bool PlanInstaller::Install(const fs::path& staged, const fs::path& target) const
+bool PlanInstaller::Delete(int rootFolder, const std::string& path)
 {
-    std::error_code error;
-    fs::create_directories(target.parent_path(), error);
-    if (error)
+    std::string name;
+    Handle folder(OpenParent(rootFolder, path, false, name));
+    if (folder.Get() < 0)
+        return errno == ENOENT;
+    // The entry itself is removed, a symbolic link included, never what it points to.
+    if (unlinkat(folder.Get(), name.c_str(), 0) == 0 || errno == ENOENT)
+        return true;
+    return errno == EISDIR && unlinkat(folder.Get(), name.c_str(), AT_REMOVEDIR) == 0;
+}
+
+bool PlanInstaller::Install(int stagedFolder, int rootFolder, const std::string& path) const
+{
+    std::string stagedName, name;
+    Handle stagedParent(stagedFolder < 0 ? -1 : OpenParent(stagedFolder, path, false, stagedName));
+    Handle folder(OpenParent(rootFolder, path, true, name));
+    if (stagedParent.Get() < 0 || folder.Get() < 0)
         return false;
-    Handle source(open(staged.c_str(), O_RDONLY | O_CLOEXEC));
+    Handle source(openat(stagedParent.Get(), stagedName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (source.Get() < 0)
         return false;
-    const fs::path temporary = target.string() + ".tmp";
-    unlink(temporary.c_str());
-    Handle copy(open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    const std::string temporary = name + ".tmp";
+    unlinkat(folder.Get(), temporary.c_str(), 0);
+    Handle copy(
+        openat(folder.Get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (copy.Get() < 0)
         return false;
 
@@ -114,7 +183,8 @@ bool PlanInstaller::Install(const fs::path& staged, const fs::path& target) cons
     struct stat installed
     {
     };
-    const bool replaces = stat(target.c_str(), &installed) == 0;
+    const bool replaces = fstatat(folder.Get(), name.c_str(), &installed, AT_SYMLINK_NOFOLLOW) == 0 &&
+                          S_ISREG(installed.st_mode);
     bool first = true, written = true;
     for (;;) {
         ssize_t got = read(source.Get(), block.data(), block.size());
@@ -133,9 +203,10 @@ bool PlanInstaller::Install(const fs::path& staged, const fs::path& target) cons
     if (replaces)
         mode = installed.st_mode & 07777;
     if (!written || fchmod(copy.Get(), mode) != 0 || fsync(copy.Get()) != 0 ||
-        rename(temporary.c_str(), target.c_str()) != 0) {
-        unlink(temporary.c_str());
+        renameat(folder.Get(), temporary.c_str(), folder.Get(), name.c_str()) != 0) {
+        unlinkat(folder.Get(), temporary.c_str(), 0);
         return false;
     }
-    return true;
+    // The rename survives a crash only once the folder is synced.
+    return fsync(folder.Get()) == 0;
 }

@@ -1,6 +1,7 @@
 #include <app/VirtualDevice/SettingFile.h>
 
 #include <corekit/JFile.h>
+#include <corekit/ReplaceFile.h>
 
 #include <sys/stat.h>
 
@@ -40,11 +41,7 @@ bool SettingFile::Save(const json& value) const
         (void)JFile::Remove(temporary);
         return false;
     }
-    if (!JFile::Rename(temporary, mPath)) {
-        (void)JFile::Remove(temporary);
-        return false;
-    }
-    return true;
+    return MoveFileOver(temporary, mPath);
 }
 
 bool SettingFile::Write(const JString& path, const std::string& text)
@@ -59,17 +56,12 @@ bool SettingFile::Write(const JString& path, const std::string& text)
     // Also a temporary file left behind with other permissions.
     if (::fchmod(file.Handle(), S_IRUSR | S_IWUSR) != 0)
         return false;
-    if (file.Write(text.data(), int(text.size())) != int(text.size()))
-        return false;
-    file.Sync();
-    return true;
+    return file.Write(text.data(), int(text.size())) == int(text.size());
 }
 
 bool SettingFile::SetAside() const
 {
-    if (!JFile::Exists(mPath))
-        return true;
-    return JFile::Rename(mPath, mPath + ".bad");
+    return !JFile::Exists(mPath) || !JFile::SetAside(mPath).IsEmpty();
 }
 
 } // namespace VirtualDevice

@@ -25,9 +25,9 @@ public:
     [[nodiscard]] bool Load(nlohmann::json& value) const;
     // Fails without touching the file when a text in value is not valid UTF-8.
     [[nodiscard]] bool Save(const nlohmann::json& value) const;
-    // Renames a file that is there but cannot be used to the path with ".bad",
-    // so that writing the defaults does not destroy it. True when nothing is
-    // left in the way.
+    // Renames a file that is there but cannot be used to the path with ".bad"
+    // (".bad.1", ... when earlier ones are kept), so that writing the defaults
+    // does not destroy it. True when nothing is left in the way.
     [[nodiscard]] bool SetAside() const;
 
 private:

@@ -32,6 +32,17 @@ template <size_t Count> static json WriteFlags(const std::array<unsigned char, C
     return array;
 }
 
+bool UserData::IsValidUserName(std::string_view name)
+{
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    for (unsigned char byte : name) {
+        if (byte < 0x20 || byte == 0x7F || byte == '/' || byte == '\\')
+            return false;
+    }
+    return true;
+}
+
 bool UserData::Parse(const json& value)
 {
     if (!value.is_object())
@@ -43,8 +54,8 @@ bool UserData::Parse(const json& value)
     if (name == value.end() || password == value.end() || permission == value.end() ||
         channels == value.end())
         return false;
-    if (!name->is_string() || !password->is_string() ||
-        password->get_ref<const std::string&>().size() != PasswordLength)
+    if (!name->is_string() || !IsValidUserName(name->get_ref<const std::string&>()) ||
+        !password->is_string() || password->get_ref<const std::string&>().size() != PasswordLength)
         return false;
     std::array<unsigned char, PermissionCount> permissionFlags{};
     std::array<unsigned char, ChannelCount> channelFlags{};

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <string_view>
 
 namespace VirtualDevice {
 
@@ -17,9 +18,12 @@ struct UserData
     static constexpr int PermissionCount = 6;
     static constexpr int ChannelCount = 64;
 
-    // Flags may be booleans or numbers (not zero grants); any other shape
-    // makes the record invalid.
+    // Flags may be booleans or numbers (not zero grants); any other shape,
+    // and a user name that is no valid account name, makes the record invalid.
     [[nodiscard]] bool Parse(const nlohmann::json& value);
+    // The name becomes the account's file name: it may not be empty, "." or
+    // "..", nor hold "/", "\" or a control character.
+    [[nodiscard]] static bool IsValidUserName(std::string_view name);
     void ToJson(nlohmann::json& value, bool withPassword) const;
 
     JString UserName;

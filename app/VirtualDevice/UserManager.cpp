@@ -4,15 +4,17 @@
 #include <corekit/JDirectory.h>
 #include <corekit/JFile.h>
 
+#include <regex>
+
 namespace VirtualDevice {
 
 using json = nlohmann::json;
 
-static constexpr const char* SetAsideSuffix = ".bad";
-
+// "name.bad", or "name.bad.1", ... when earlier copies are kept (JFile::SetAside).
 static bool IsSetAside(const std::string& name)
 {
-    return name.ends_with(SetAsideSuffix);
+    static const std::regex setAside(R"(.*\.bad(\.[0-9]+)?)");
+    return std::regex_match(name, setAside);
 }
 
 UserManager::UserManager(const JString& deviceFolder) : mFolder(deviceFolder + "/UserManager")
@@ -46,7 +48,7 @@ void UserManager::SetAsideAccountFiles()
         JString path = entry.ToString();
         if (IsSetAside(entry.FileName().ToString().StdString()))
             continue;
-        if (!JDirectory::Rename(path, path + SetAsideSuffix))
+        if (JFile::SetAside(path).IsEmpty())
             (void)JDirectory::Remove(path, true);
     }
 }

@@ -53,7 +53,7 @@ const std::map<WebString, VirtualDevice::Operation>& VirtualDevice::Operations()
         {"GetBoundList", {false, &V::AnswerNull}},
         {"BindSamplingCard", {false, &V::AnswerInvalidParameter}},
         {"UnbindSamplingCard", {false, &V::AnswerInvalidParameter}},
-        {"Login", {false, &V::Login}},
+        {"Login", {false, &V::Login, true}},
         {"GetDeviceInfo", {true, &V::GetDeviceInfo}},
         {"GetDeviceStatus", {true, &V::AnswerNull}},
         {"GetRecordCondition", {true, &V::AnswerNull}},
@@ -61,7 +61,7 @@ const std::map<WebString, VirtualDevice::Operation>& VirtualDevice::Operations()
         {"GetChannelVoltage", {true, &V::AnswerInvalidParameter}},
         {"GetDateTime", {true, &V::GetDateTime}},
         {"GetBaseSetting", {true, &V::AnswerNull}},
-        {"SetBaseSetting", {true, &V::SetBaseSetting}},
+        {"SetBaseSetting", {true, &V::SetBaseSetting, true}},
         {"GetChannelSetting", {true, &V::AnswerInvalidParameter}},
         {"SetChannelSetting", {true, &V::AnswerInvalidParameter}},
         {"GetKeyControlSetting", {true, &V::AnswerNull}},
@@ -96,6 +96,12 @@ const std::map<WebString, VirtualDevice::Operation>& VirtualDevice::Operations()
         {"PlayBackFiles", {true, &V::AnswerNoFile}},
     };
     return operations;
+}
+
+bool VirtualDevice::TakesBody(const WebString& operation)
+{
+    auto found = Operations().find(operation);
+    return found != Operations().end() && found->second.takesBody;
 }
 
 bool VirtualDevice::Entry(WebConnection* connection, JVector<WebString>& segments)

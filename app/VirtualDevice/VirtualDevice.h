@@ -46,6 +46,8 @@ public:
     // has no such operation.
     bool Entry(WebConnection* connection, JVector<WebString>& segments) override;
     void WebSocketClose(WebConnectionId connection) override;
+    // Whether the named operation reads its request's body.
+    static bool TakesBody(const WebString& operation);
 
     // "Channels", "DisplayModel", "ID", "Model", "SupportPlayBack", "Version".
     void ToJson(nlohmann::json& value) const;
@@ -71,6 +73,7 @@ private:
     {
         bool token;
         Handler handler;
+        bool takesBody = false;
     };
     struct AudioMonitorEntry
     {

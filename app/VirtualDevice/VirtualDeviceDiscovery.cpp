@@ -1,5 +1,6 @@
 // The discovery responder: a "Scan" datagram, optionally followed by the
-// 20-byte IDs the asker already knows, gets one JSON datagram per other device.
+// 20-byte IDs the asker already knows, gets one JSON datagram per other device
+// as far as the reply limits allow.
 
 #include <app/VirtualDevice/VirtualDevice.h>
 #include <app/VirtualDevice/VirtualDeviceManager.h>
@@ -45,10 +46,13 @@ void VirtualDeviceManager::SearchResponse(const JSocketAddr& sender, const unsig
     int port = WebServer::Instance()->Port();
     if (port <= 0)
         return;
+    const auto now = ReplyLimiter::Clock::now();
     std::lock_guard lock(mMutex);
     for (auto& [id, device] : mDevices) {
         if (SkipDevice(device.get(), ids, length))
             continue;
+        if (!mReplyLimiter.Allow(sender.IP(), now))
+            return;
         nlohmann::json reply = nlohmann::json::object();
         device->ToJson(reply);
         reply["Port"] = port;

@@ -1,7 +1,8 @@
 // Runs the virtual-device service until SIGINT or SIGTERM, for tests and for
 // trying the service by hand. PARLON_SDK_ADDRESS and PARLON_SDK_PORT place
 // the web server (port 0: one the system chooses); without them it listens
-// on every interface on the first free port from 80 up.
+// on every interface on the first free port from 80 up. The discovery
+// responder binds PARLON_SDK_ADDRESS too (then it hears no broadcasts).
 // PARLON_SDK_DISCOVERY_PORT moves the discovery responder off UDP port 6066.
 
 #include <app/VirtualDevice/ParlonSDK.h>
@@ -27,8 +28,10 @@ static bool ReadPort(const char* text, int& port)
 
 int main()
 {
-    if (const char* address = std::getenv("PARLON_SDK_ADDRESS"))
+    if (const char* address = std::getenv("PARLON_SDK_ADDRESS")) {
         WebServer::Instance()->SetListenAddress(address);
+        VirtualDeviceManager::Instance()->SetDiscoveryAddress(address);
+    }
     if (const char* text = std::getenv("PARLON_SDK_PORT")) {
         int port = 0;
         if (!ReadPort(text, port)) {

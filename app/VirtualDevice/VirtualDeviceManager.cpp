@@ -1,15 +1,14 @@
 #include <app/VirtualDevice/Environment.h>
+#include <app/VirtualDevice/LocalRequest.h>
 #include <app/VirtualDevice/SettingFile.h>
 #include <app/VirtualDevice/VirtualDevice.h>
 #include <app/VirtualDevice/VirtualDeviceManager.h>
 #include <app/VirtualDevice/WebConnection.h>
 #include <app/VirtualDevice/WebServer.h>
 
-#include <app/device/DeviceId.h>
+#include <app/common/DeviceId.h>
 
 #include <corekit/JDirectory.h>
-
-#include <arpa/inet.h>
 
 namespace VirtualDevice {
 
@@ -23,14 +22,15 @@ VirtualDeviceManager::VirtualDeviceManager()
 {
     (void)LoadRecordPath();
     GetVirtualDeviceList();
+    using M = VirtualDeviceManager;
     mOperations = {
-        {"EnableScanService", &VirtualDeviceManager::EnableScanService},
-        {"GetRecordPath", &VirtualDeviceManager::GetRecordPath},
-        {"SetRecordPath", &VirtualDeviceManager::SetRecordPath},
-        {"List", &VirtualDeviceManager::List},
-        {"Create", &VirtualDeviceManager::Create},
-        {"Delete", &VirtualDeviceManager::Delete},
-        {"Rename", &VirtualDeviceManager::Rename},
+        {"EnableScanService", {&M::EnableScanService, false}},
+        {"GetRecordPath", {&M::GetRecordPath, false}},
+        {"SetRecordPath", {&M::SetRecordPath, true}},
+        {"List", {&M::List, false}},
+        {"Create", {&M::Create, true}},
+        {"Delete", {&M::Delete, true}},
+        {"Rename", {&M::Rename, true}},
     };
     WebServer::Instance()->RegisterInterface("VirtualDevice", this);
     WebServer::Instance()->RegisterInterface("Device", this);
@@ -68,6 +68,12 @@ void VirtualDeviceManager::DeleteDevices()
     mDevices.clear();
 }
 
+void VirtualDeviceManager::SetDiscoveryAddress(const JString& address)
+{
+    std::lock_guard lock(mMutex);
+    mDiscoveryAddress = address;
+}
+
 bool VirtualDeviceManager::Start()
 {
     // Devices that Stop deleted are still on disk; a service started again
@@ -82,7 +88,7 @@ bool VirtualDeviceManager::OpenResponder()
 {
     if (mRunning)
         return true;
-    if (!mSocket.Open(JSocket::UDP) || !mSocket.Bind(JSocketAddr("0.0.0.0", mDiscoveryPort))) {
+    if (!mSocket.Open(JSocket::UDP) || !mSocket.Bind(JSocketAddr(mDiscoveryAddress, mDiscoveryPort))) {
         mSocket.Close();
         return false;
     }
@@ -111,12 +117,6 @@ void VirtualDeviceManager::Stop()
     mDevicesDropped = true;
 }
 
-bool VirtualDeviceManager::IsLoopback(const std::string& address)
-{
-    in_addr parsed{};
-    return inet_pton(AF_INET, address.c_str(), &parsed) == 1 && (ntohl(parsed.s_addr) >> 24) == 127;
-}
-
 bool VirtualDeviceManager::Entry(WebConnection* connection, JVector<WebString>& segments)
 {
     if (segments.IsEmpty())
@@ -129,15 +129,27 @@ bool VirtualDeviceManager::Entry(WebConnection* connection, JVector<WebString>& 
         auto operation = mOperations.find(segments[0]);
         if (operation == mOperations.end())
             return false;
-        if (!IsLoopback(connection->RemoteAddress()))
+        if (!LocalRequest::Accepts(connection->Request()))
             connection->ResponseError(5);
         else
-            (this->*operation->second)(connection);
+            (this->*operation->second.handler)(connection);
         return true;
     }
     if (segments[0] == WebString("Device"))
         return RouteToDevice(connection, segments);
     return false;
+}
+
+bool VirtualDeviceManager::TakesBody(const JVector<WebString>& segments) const
+{
+    if (segments.Size() < 2)
+        return false;
+    // The operation table is filled before the manager registers and never changes.
+    if (segments[0] == WebString("VirtualDevice")) {
+        auto operation = mOperations.find(segments[1]);
+        return operation != mOperations.end() && operation->second.takesBody;
+    }
+    return segments[0] == WebString("Device") && VirtualDevice::TakesBody(segments[1]);
 }
 
 VirtualDevice* VirtualDeviceManager::FindDevice(const JString& id) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <app/VirtualDevice/ReplyLimiter.h>
 #include <app/VirtualDevice/WebInterface.h>
 #include <app/VirtualDevice/WebString.h>
 #include <app/VirtualDevice/WebToken.h>
@@ -19,9 +20,11 @@ class VirtualDevice;
 class WebConnection;
 
 // Owns the virtual devices: loads them from the virtual-device folder, answers
-// the management requests under "/VirtualDevice/" (loopback peers only),
+// the management requests under "/VirtualDevice/" (from this machine only, and
+// never from a web page: see LocalRequest),
 // routes "/Device/" requests to one device, and runs the discovery responder
-// that answers "Scan" datagrams with one JSON datagram per device.
+// that answers "Scan" datagrams with one JSON datagram per device, within the
+// bounds of a ReplyLimiter.
 //
 // The mutex guards the devices, the record path and the opening and closing
 // of the responder's socket. Entry holds it until the answer is given, so no
@@ -36,7 +39,9 @@ public:
     static VirtualDeviceManager* Instance();
     ~VirtualDeviceManager() override;
 
-    // The UDP port Start binds on every interface; takes effect at the next Start.
+    // Where Start binds the responder (every interface and port 6066 unless
+    // set); takes effect at the next Start.
+    void SetDiscoveryAddress(const JString& address);
     void SetDiscoveryPort(int port) { mDiscoveryPort = port; }
 
     // True at once while the responder runs.
@@ -46,6 +51,7 @@ public:
     bool IsRunning() const { return mRunning; }
 
     bool Entry(WebConnection* connection, JVector<WebString>& segments) override;
+    bool TakesBody(const JVector<WebString>& segments) const override;
 
     // One received datagram (length -1 for a failed receive): a "Scan"
     // request is answered, anything else ignored.
@@ -61,7 +67,11 @@ protected:
     void Run() override;
 
 private:
-    using Operation = void (VirtualDeviceManager::*)(WebConnection*);
+    struct Operation
+    {
+        void (VirtualDeviceManager::*handler)(WebConnection*);
+        bool takesBody;
+    };
 
     VirtualDeviceManager();
     void GetVirtualDeviceList();
@@ -69,7 +79,6 @@ private:
     void DeleteDevices();
     bool RouteToDevice(WebConnection* connection, JVector<WebString>& segments);
     VirtualDevice* FindDevice(const JString& id) const;
-    static bool IsLoopback(const std::string& address);
 
     void EnableScanService(WebConnection* connection);
     void GetRecordPath(WebConnection* connection);
@@ -87,7 +96,9 @@ private:
     std::atomic<bool> mRunning{false};
     // Stop deleted the devices; the next Start loads them again.
     std::atomic<bool> mDevicesDropped{false};
+    JString mDiscoveryAddress{"0.0.0.0"};
     std::atomic<int> mDiscoveryPort{DefaultDiscoveryPort};
+    ReplyLimiter mReplyLimiter;
 };
 
 } // namespace VirtualDevice

@@ -1,224 +1,71 @@
-#include <app/VirtualDevice/WebLoop.h>
-#include <app/VirtualDevice/WebServer.h>
+#include <app/VirtualDevice/WebSession.h>
 
-// NOTE: Boost 1.74's Asio uses std::exchange without including <utility>.
-#include <utility>
-
-#include <boost/asio.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
-#include <boost/beast/websocket.hpp>
-
-#include <map>
-#include <optional>
-#include <unistd.h>
+#include <algorithm>
+#include <sys/resource.h>
 
 namespace VirtualDevice {
 
-namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace http = beast::http;
-namespace websocket = beast::websocket;
-using tcp = asio::ip::tcp;
 using namespace std::chrono_literals;
 
-static constexpr size_t HeaderLimit = 8 * 1024;
-static constexpr size_t BodyLimit = 4 * 1024 * 1024;
 static constexpr auto TimerPeriod = 1000ms;
-static constexpr auto WriteTimeout = 60s;
+// After a failed accept: the descriptors or memory it lacked come back only
+// as connections close, so trying again at once would only spin.
+static constexpr auto AcceptPause = 100ms;
+// Enough for every connection with a file it serves, and more; not beyond,
+// as code elsewhere in the process may still use select().
+static constexpr rlim_t WantedDescriptors = 4096;
 
-class WebSession;
-
-struct WebLoop::State
+// Raises the soft limit as far as wanted and allowed; gives the limit then in force.
+static size_t RaiseDescriptorLimit()
 {
-    explicit State(WebServer& server) : server(server) {}
-
-    void Accept();
-    void ArmTimer();
-    void Closed(WebConnectionId id);
-
-    WebServer& server;
-    asio::io_context context{1};
-    tcp::acceptor acceptor{context};
-    asio::steady_timer timer{context};
-    std::chrono::steady_clock::time_point nextTick;
-    std::map<WebConnectionId, std::shared_ptr<WebSession>> sessions;
-    WebConnectionId lastId = 0;
-    std::chrono::milliseconds idleTimeout = 60s;
-};
-
-// One accepted connection: HTTP requests one after another, until it is
-// upgraded to a WebSocket, on which the service only waits for the close.
-class WebSession : public std::enable_shared_from_this<WebSession>
-{
-public:
-    WebSession(WebLoop::State& loop, WebConnectionId id, tcp::socket socket)
-        : mLoop(loop), mId(id), mStream(std::move(socket))
-    {
-        beast::error_code error;
-        auto peer = mStream.socket().remote_endpoint(error).address();
-        if (!error && peer.is_v6() && peer.to_v6().is_v4_mapped())
-            peer = asio::ip::make_address_v4(asio::ip::v4_mapped, peer.to_v6());
-        if (!error && peer.is_v4())
-            mPeerAddress = peer.to_string();
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return WantedDescriptors;
+    if (limit.rlim_cur < WantedDescriptors) {
+        rlimit raised = limit;
+        raised.rlim_cur = std::min(limit.rlim_max, WantedDescriptors);
+        if (setrlimit(RLIMIT_NOFILE, &raised) == 0)
+            limit = raised;
     }
-
-    void Start() { ReadRequest(); }
-
-    // Reported once, however many operations fail afterwards.
-    void Close()
-    {
-        if (mClosed)
-            return;
-        mClosed = true;
-        beast::error_code error;
-        auto& socket = mWebSocket ? beast::get_lowest_layer(*mWebSocket).socket() : mStream.socket();
-        socket.shutdown(tcp::socket::shutdown_both, error);
-        socket.close(error);
-        mLoop.Closed(mId);
-    }
-
-private:
-    void ReadRequest()
-    {
-        mParser.emplace();
-        mParser->header_limit(HeaderLimit);
-        mParser->body_limit(BodyLimit);
-        mStream.expires_after(mLoop.idleTimeout);
-        http::async_read(
-            mStream, mBuffer, *mParser,
-            [self = shared_from_this()](beast::error_code error, size_t) { self->OnRequest(error); });
-    }
-
-    void OnRequest(beast::error_code error)
-    {
-        if (error) {
-            Close();
-            return;
-        }
-        http::request<http::string_body> request = mParser->release();
-        WebRequest record;
-        record.connection = mId;
-        record.method = std::string(request.method_string());
-        record.target = std::string(request.target());
-        record.body = std::move(request.body());
-        record.peerAddress = mPeerAddress;
-        WebReply reply;
-        mLoop.server.HandleRequest(record, reply);
-        if (reply.kind == WebReply::Kind::Upgrade && websocket::is_upgrade(request))
-            Upgrade(std::move(request));
-        else if (reply.kind == WebReply::Kind::File)
-            SendFile(request, reply);
-        else
-            SendText(request, reply);
-    }
-
-    void SendText(const http::request<http::string_body>& request, WebReply& reply)
-    {
-        auto response = std::make_shared<http::response<http::string_body>>();
-        response->version(request.version());
-        if (reply.kind == WebReply::Kind::Upgrade) {
-            response->result(http::status::bad_request);
-            response->set(http::field::content_type, "text/plain");
-            response->body() = "Not a WebSocket upgrade request\n";
-        } else {
-            response->result(unsigned(reply.status));
-            if (!reply.contentType.empty())
-                response->set(http::field::content_type, reply.contentType);
-            response->body() = std::move(reply.body);
-        }
-        response->keep_alive(request.keep_alive());
-        response->prepare_payload();
-        Write(std::move(response));
-    }
-
-    void SendFile(const http::request<http::string_body>& request, WebReply& reply)
-    {
-        beast::file file;
-        file.native_handle(reply.TakeFile());
-        if (request.method() == http::verb::head) {
-            auto response =
-                std::make_shared<http::response<http::empty_body>>(http::status::ok, request.version());
-            response->set(http::field::content_type, reply.contentType);
-            response->content_length(reply.fileSize);
-            response->keep_alive(request.keep_alive());
-            Write(std::move(response));
-            return;
-        }
-        beast::error_code error;
-        http::file_body::value_type body;
-        body.reset(std::move(file), error);
-        auto response =
-            std::make_shared<http::response<http::file_body>>(http::status::ok, request.version());
-        response->set(http::field::content_type, reply.contentType);
-        response->body() = std::move(body);
-        response->keep_alive(request.keep_alive());
-        response->prepare_payload();
-        Write(std::move(response));
-    }
-
-    template <typename Response> void Write(std::shared_ptr<Response> response)
-    {
-        mStream.expires_after(WriteTimeout);
-        http::async_write(mStream, *response,
-                          [self = shared_from_this(), response](beast::error_code error, size_t) {
-                              if (error || response->need_eof())
-                                  self->Close();
-                              else
-                                  self->ReadRequest();
-                          });
-    }
-
-    void Upgrade(http::request<http::string_body> request)
-    {
-        mWebSocket = std::make_unique<websocket::stream<beast::tcp_stream>>(std::move(mStream));
-        // The service sends nothing on its WebSockets, so they never count as idle.
-        beast::get_lowest_layer(*mWebSocket).expires_never();
-        mWebSocket->set_option(websocket::stream_base::timeout{30s, websocket::stream_base::none(), false});
-        mWebSocket->read_message_max(BodyLimit);
-        mWebSocket->async_accept(request, [self = shared_from_this()](beast::error_code error) {
-            if (error)
-                self->Close();
-            else
-                self->ReadFrame();
-        });
-    }
-
-    void ReadFrame()
-    {
-        mWebSocket->async_read(mFrame, [self = shared_from_this()](beast::error_code error, size_t) {
-            if (error) {
-                self->Close();
-                return;
-            }
-            self->mFrame.consume(self->mFrame.size());
-            self->ReadFrame();
-        });
-    }
-
-    WebLoop::State& mLoop;
-    WebConnectionId mId;
-    beast::tcp_stream mStream;
-    beast::flat_buffer mBuffer;
-    std::optional<http::request_parser<http::string_body>> mParser;
-    std::unique_ptr<websocket::stream<beast::tcp_stream>> mWebSocket;
-    beast::flat_buffer mFrame;
-    std::string mPeerAddress;
-    bool mClosed = false;
-};
+    return size_t(std::min(limit.rlim_cur, WantedDescriptors));
+}
 
 void WebLoop::State::Accept()
 {
     acceptor.async_accept([this](beast::error_code error, tcp::socket socket) {
         if (error == asio::error::operation_aborted || !acceptor.is_open())
             return;
-        if (!error) {
-            auto session = std::make_shared<WebSession>(*this, ++lastId, std::move(socket));
-            sessions.emplace(lastId, session);
-            session->Start();
+        if (error) {
+            acceptPause.expires_after(AcceptPause);
+            acceptPause.async_wait([this](beast::error_code paused) {
+                if (!paused)
+                    Accept();
+            });
+            return;
         }
+        Admit(std::move(socket));
         Accept();
     });
+}
+
+// NOTE: a connection beyond the limits is closed at once rather than left
+// waiting in the queue, where it would only stand in front of later clients.
+void WebLoop::State::Admit(tcp::socket socket)
+{
+    beast::error_code error;
+    asio::ip::address peer = socket.remote_endpoint(error).address();
+    if (error)
+        return;
+    if (peer.is_v6() && peer.to_v6().is_v4_mapped())
+        peer = asio::ip::make_address_v4(asio::ip::v4_mapped, peer.to_v6());
+    auto counted = peers.find(peer);
+    if (sessions.size() >= std::min(maxConnections, descriptorShare) ||
+        (counted != peers.end() && counted->second >= maxConnectionsPerPeer))
+        return;
+    auto session = std::make_shared<WebSession>(*this, ++lastId, std::move(socket), peer);
+    sessions.emplace(lastId, session);
+    ++peers[peer];
+    session->Start();
 }
 
 // Ticks keep to a fixed schedule; ticks missed while the loop did not run
@@ -241,7 +88,26 @@ void WebLoop::State::ArmTimer()
 void WebLoop::State::Closed(WebConnectionId id)
 {
     server.ConnectionClosed(id);
-    sessions.erase(id);
+    auto session = sessions.find(id);
+    if (session == sessions.end())
+        return;
+    auto counted = peers.find(session->second->Peer());
+    if (counted != peers.end() && --counted->second == 0)
+        peers.erase(counted);
+    sessions.erase(session);
+}
+
+bool WebLoop::State::ReserveBody(size_t size)
+{
+    if (size > WebServer::BodyBudget - bodiesInFlight)
+        return false;
+    bodiesInFlight += size;
+    return true;
+}
+
+void WebLoop::State::ReleaseBody(size_t size)
+{
+    bodiesInFlight -= size;
 }
 
 WebLoop::WebLoop(WebServer& server) : mState(std::make_unique<State>(server))
@@ -258,8 +124,10 @@ bool WebLoop::Open(const std::string& address, int port, int& boundPort)
     auto ip = asio::ip::make_address(address, error);
     if (error || port < 0 || port > 65535)
         return false;
+    mState->descriptorShare = RaiseDescriptorLimit() / 2;
     auto& acceptor = mState->acceptor;
     acceptor.close(error);
+    mState->acceptPause.cancel();
     tcp::endpoint endpoint(ip, static_cast<unsigned short>(port));
     acceptor.open(endpoint.protocol(), error);
     if (!error)
@@ -287,6 +155,12 @@ void WebLoop::SetIdleTimeout(std::chrono::milliseconds timeout)
     mState->idleTimeout = timeout;
 }
 
+void WebLoop::SetConnectionLimits(size_t total, size_t perPeer)
+{
+    mState->maxConnections = total;
+    mState->maxConnectionsPerPeer = perPeer;
+}
+
 void WebLoop::RunPass(std::chrono::milliseconds duration)
 {
     if (mState->context.stopped())
@@ -303,6 +177,7 @@ void WebLoop::CloseAll()
 {
     beast::error_code error;
     mState->acceptor.close(error);
+    mState->acceptPause.cancel();
     auto sessions = mState->sessions;
     for (auto& [id, session] : sessions)
         session->Close();

@@ -20,10 +20,12 @@ public:
     WebLoop(const WebLoop&) = delete;
     WebLoop& operator=(const WebLoop&) = delete;
 
-    // Replaces any listener; port 0 lets the system choose. Gives the bound port.
+    // Replaces any listener; port 0 lets the system choose. Gives the bound
+    // port. Raises the process's soft descriptor limit for the connections.
     [[nodiscard]] bool Open(const std::string& address, int port, int& boundPort);
     bool IsListening() const;
     void SetIdleTimeout(std::chrono::milliseconds timeout);
+    void SetConnectionLimits(size_t total, size_t perPeer);
 
     void RunPass(std::chrono::milliseconds duration);
     // The open connections, the listener included.

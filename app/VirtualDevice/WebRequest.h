@@ -2,6 +2,7 @@
 
 #include <app/VirtualDevice/WebInterface.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,11 @@ struct WebRequest
     WebConnectionId connection = 0;
     std::string method;
     std::string target; // path and query as sent
+    std::string host;   // the Host header; empty when there is none
+    std::optional<std::string> origin;
+    std::string contentType;
+    // The request carried a body; only a target that takes one gets it in body.
+    bool hasBody = false;
     std::string body;
     std::string peerAddress; // dotted IPv4 text; empty when the peer is not IPv4
 

@@ -6,7 +6,6 @@
 namespace VirtualDevice {
 
 static constexpr auto PassDuration = std::chrono::milliseconds(50);
-static constexpr int FirstScannedPort = 80;
 static constexpr int LastScannedPort = 65534;
 
 WebServer::WebServer() : mLoop(std::make_unique<WebLoop>(*this)) {}
@@ -42,7 +41,7 @@ bool WebServer::Start(int port)
     bool open = mLoop->IsListening();
     if (!open && (mFixedPort || port > 0))
         open = Open(mFixedPort.value_or(port));
-    for (int candidate = FirstScannedPort; !open && !mFixedPort && port <= 0 && candidate <= LastScannedPort;
+    for (int candidate = mFirstScannedPort; !open && !mFixedPort && port <= 0 && candidate <= LastScannedPort;
          ++candidate)
         open = Open(candidate);
     if (!open)
@@ -78,6 +77,12 @@ void WebServer::SetIdleTimeout(std::chrono::milliseconds timeout)
 {
     if (mLoop)
         mLoop->SetIdleTimeout(timeout);
+}
+
+void WebServer::SetConnectionLimits(size_t total, size_t perPeer)
+{
+    if (mLoop)
+        mLoop->SetConnectionLimits(total, perPeer);
 }
 
 void WebServer::Run()
@@ -152,9 +157,8 @@ void WebServer::ConnectionClosed(WebConnectionId connection)
     mWebSocketOwners.erase(owner);
 }
 
-void WebServer::HandleRequest(const WebRequest& request, WebReply& reply)
+WebInterface* WebServer::Route(const WebRequest& request, JVector<WebString>& segments)
 {
-    JVector<WebString> segments;
     std::string_view path = request.Path();
     while (!path.empty()) {
         size_t end = path.find('/');
@@ -163,14 +167,25 @@ void WebServer::HandleRequest(const WebRequest& request, WebReply& reply)
         if (!segment.empty())
             segments.Append(WebString(segment.data(), segment.size()));
     }
-    WebInterface* target = nullptr;
-    if (!segments.IsEmpty()) {
-        WebString key = segments.Size() == 1 ? WebString("/") : segments[0];
-        std::lock_guard lock(mMutex);
-        auto found = mInterfaces.find(key);
-        if (found != mInterfaces.end())
-            target = found->second;
-    }
+    if (segments.IsEmpty())
+        return nullptr;
+    WebString key = segments.Size() == 1 ? WebString("/") : segments[0];
+    std::lock_guard lock(mMutex);
+    auto found = mInterfaces.find(key);
+    return found == mInterfaces.end() ? nullptr : found->second;
+}
+
+bool WebServer::TakesBody(const WebRequest& request)
+{
+    JVector<WebString> segments;
+    WebInterface* target = Route(request, segments);
+    return target && target->TakesBody(segments);
+}
+
+void WebServer::HandleRequest(const WebRequest& request, WebReply& reply)
+{
+    JVector<WebString> segments;
+    WebInterface* target = Route(request, segments);
     bool answered = false;
     if (target) {
         WebConnection connection(request, reply);

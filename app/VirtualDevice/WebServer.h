@@ -26,6 +26,13 @@ class WebLoop;
 // registered under its path's first segment ("/" for a one-segment path);
 // what no target answers is served as a file from the working folder.
 //
+// Whatever peers send, the server's share of the machine stays bounded: it
+// holds at most MaxConnections connections (fewer when the process has not
+// twice as many descriptors) and MaxConnectionsPerPeer from one address,
+// routes on the headers, reads a body (up to BodyLimit) only for a target
+// that takes one, and keeps all bodies being read within one budget; what
+// does not fit is refused instead of queued.
+//
 // The mutex guards the four maps and is held while callbacks and
 // WebSocketClose run, so those must not register or deregister anything.
 // A target's own lock may be held when this mutex is taken, never the reverse.
@@ -38,6 +45,12 @@ public:
         Timer = 1,
     };
     using CallBack = std::function<void()>;
+
+    static constexpr size_t MaxConnections = 256;
+    static constexpr size_t MaxConnectionsPerPeer = 32;
+    static constexpr size_t BodyLimit = 64 * 1024;
+    // Bytes of request bodies that all connections together may be reading.
+    static constexpr size_t BodyBudget = 64 * BodyLimit;
 
     WebServer();
     ~WebServer() override;
@@ -61,6 +74,11 @@ public:
     void SetListenPort(int port) { mFixedPort = port; }
     // How long an HTTP connection may wait for its next request.
     void SetIdleTimeout(std::chrono::milliseconds timeout);
+    // Other bounds than MaxConnections and MaxConnectionsPerPeer, for a
+    // benchmark that holds many connections from loopback.
+    void SetConnectionLimits(size_t total, size_t perPeer);
+    // Where Start's scan for a free port begins (80 unless set).
+    void SetFirstScannedPort(int port) { mFirstScannedPort = port; }
 
     int Port() const { return mPort; }
     bool IsRunning() const { return mRunning; }
@@ -75,8 +93,10 @@ public:
     // Forgets every connection of a target that is about to go.
     void RemoveWebSocketOwner(WebInterface* owner);
 
-    // The web thread's side: the routing of one request (also the seam for
+    // The web thread's side: whether a request's target reads its body (on
+    // the headers alone), the routing of one request (also the seam for
     // driving routing without sockets), a closed connection, a timer tick.
+    bool TakesBody(const WebRequest& request);
     void HandleRequest(const WebRequest& request, WebReply& reply);
     void ConnectionClosed(WebConnectionId connection);
     void TimerCallBack();
@@ -87,11 +107,14 @@ protected:
 private:
     std::map<JString, CallBack>* CallBacks(int type);
     [[nodiscard]] bool Open(int port);
+    // The target of a request's path and the path's segments.
+    WebInterface* Route(const WebRequest& request, JVector<WebString>& segments);
 
     std::atomic<int> mPort{-1};
     std::unique_ptr<WebLoop> mLoop;
     JString mListenAddress{"0.0.0.0"};
     std::optional<int> mFixedPort;
+    int mFirstScannedPort = 80;
     std::mutex mMutex;
     std::map<WebString, WebInterface*> mInterfaces;
     std::map<JString, CallBack> mPollCallBacks;

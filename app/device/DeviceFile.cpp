@@ -2,10 +2,9 @@
 #include <app/device/DeviceJson.h>
 #include <app/device/PasswordProtection.h>
 
-#include <app/shell/ReplaceFile.h>
-
 #include <corekit/JDirectory.h>
 #include <corekit/JFile.h>
+#include <corekit/ReplaceFile.h>
 
 #include <nlohmann/json.hpp>
 

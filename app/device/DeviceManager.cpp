@@ -1,4 +1,4 @@
-#include <app/device/DeviceId.h>
+#include <app/common/DeviceId.h>
 #include <app/device/DeviceManager.h>
 #include <app/device/WebDevice.h>
 

@@ -1,10 +1,9 @@
 #include <app/device/PasswordProtection.h>
 
-#include <app/shell/ReplaceFile.h>
-
 #include <corekit/JDirectory.h>
 #include <corekit/JFile.h>
 #include <corekit/JFilePath.h>
+#include <corekit/ReplaceFile.h>
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>

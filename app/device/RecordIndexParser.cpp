@@ -1,7 +1,7 @@
 #include <app/device/RecordIndexParser.h>
 
-#include <app/services/ContactManager.h>
-#include <app/shell/Language.h>
+#include <app/common/ContactManager.h>
+#include <app/common/Language.h>
 
 #include <algorithm>
 #include <bit>

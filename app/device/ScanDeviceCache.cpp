@@ -1,4 +1,4 @@
-#include <app/device/DeviceId.h>
+#include <app/common/DeviceId.h>
 #include <app/device/ScanDeviceCache.h>
 
 #include <nlohmann/json.hpp>

@@ -1,7 +1,7 @@
+#include <app/common/UpdateServer.h>
 #include <app/device/DeviceJson.h>
 #include <app/device/WebDevice.h>
 #include <app/device/WebSocketClient.h>
-#include <app/shell/UpdateServer.h>
 
 #include <nlohmann/json.hpp>
 

@@ -2,9 +2,10 @@
 // running log and the play-back file list.
 #include <app/device/WebDevice.h>
 
-#include <app/shell/Language.h>
+#include <app/common/Language.h>
 
 #include <corekit/JFile.h>
+#include <corekit/ReplaceFile.h>
 
 #include <nlohmann/json.hpp>
 
@@ -102,18 +103,7 @@ bool WebDevice::DownloadRunningLogImpl(const JString& path)
     JString log;
     if (!GetRunningLogImpl(log))
         return false;
-    JString temporary = path + ".tmp";
-    JFile file(temporary);
-    bool saved = file.Open(JFile::WriteOnly | JFile::Truncate | JFile::Create);
-    if (saved) {
-        saved = log.IsEmpty() || file.Write(log.Data(), log.ByteCount()) == log.ByteCount();
-        if (saved)
-            file.Sync();
-        file.Close();
-        saved = saved && JFile::Rename(temporary.Data(), path.Data());
-        if (!saved)
-            JFile::Remove(temporary.Data());
-    }
+    const bool saved = ReplaceFile(path, std::string_view(log.Data(), size_t(log.ByteCount())));
     if (!saved)
         ReportWord(*this, "UnableToSaveLogFile");
     return saved;

@@ -4,8 +4,8 @@
 #include <app/device/RecordIndexParser.h>
 #include <app/device/WebDevice.h>
 
-#include <app/services/ContactManager.h>
-#include <app/shell/Language.h>
+#include <app/common/ContactManager.h>
+#include <app/common/Language.h>
 
 #include <nlohmann/json.hpp>
 

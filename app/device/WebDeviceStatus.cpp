@@ -1,7 +1,7 @@
+#include <app/common/Language.h>
+#include <app/common/SoftwareSettings.h>
 #include <app/device/DeviceJson.h>
 #include <app/device/WebDevice.h>
-#include <app/shell/Language.h>
-#include <app/shell/SoftwareSettings.h>
 
 #include <nlohmann/json.hpp>
 

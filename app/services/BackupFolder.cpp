@@ -1,6 +1,6 @@
 #include <app/services/BackupFolder.h>
 
-#include <app/device/DeviceId.h>
+#include <app/common/DeviceId.h>
 
 JString MakeDeviceBackupPath(JString base, const JString& deviceID)
 {

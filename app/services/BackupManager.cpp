@@ -1,8 +1,8 @@
 #include <app/services/BackupManager.h>
 
+#include <app/common/SoftwareSettings.h>
 #include <app/device/DeviceManager.h>
 #include <app/services/BackupFolder.h>
-#include <app/shell/SoftwareSettings.h>
 
 namespace {
 

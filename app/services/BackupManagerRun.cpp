@@ -4,11 +4,11 @@
 
 #include <app/device/RecordIndexParser.h>
 #include <app/services/BackupFolder.h>
-#include <app/shell/ReplaceFile.h>
 
 #include <corekit/JDirectory.h>
 #include <corekit/JFile.h>
 #include <corekit/JFileInfo.h>
+#include <corekit/ReplaceFile.h>
 
 #include <algorithm>
 #include <charconv>
@@ -269,7 +269,7 @@ BackupManager::Outcome BackupManager::DownloadAudioFile(const JString& url, cons
             return outcome;
         }
     }
-    if (!mRunning || !JFile::Rename(temporary.Data(), localPath.Data())) {
+    if (!mRunning || !MoveFileOver(temporary, localPath)) {
         (void)JFile::Remove(temporary.Data());
         SetFileStatus(task, index, BackupFileFailed, -1);
         return Outcome::Failed;

@@ -2,9 +2,9 @@
 #include <app/services/BackupManager.h>
 
 #include <app/services/BackupFolder.h>
-#include <app/shell/ReplaceFile.h>
 
 #include <corekit/JFile.h>
+#include <corekit/ReplaceFile.h>
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,7 @@
 #include "DownloadManager.h"
 
 #include <corekit/JFile.h>
+#include <corekit/ReplaceFile.h>
 
 #include <curl/curl.h>
 
@@ -207,10 +208,7 @@ bool DownloadManager::Replace(const JString& temp, const JString& target)
 {
     // NOTE: rename alone replaces the target atomically; removing it first
     // would lose the old file when the rename then fails.
-    if (JFile::Rename(temp.Data(), target.Data()))
-        return true;
-    JFile::Remove(temp.Data());
-    return false;
+    return MoveFileOver(temp, target);
 }
 
 bool DownloadManager::DownloadFile(int index)

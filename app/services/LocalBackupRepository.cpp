@@ -1,13 +1,13 @@
 #include <app/services/LocalBackupRepository.h>
 
+#include <app/common/SoftwareSettings.h>
 #include <app/device/DeviceManager.h>
 #include <app/device/RecordIndexParser.h>
 #include <app/services/BackupFolder.h>
-#include <app/shell/ReplaceFile.h>
-#include <app/shell/SoftwareSettings.h>
 
 #include <corekit/JDirectory.h>
 #include <corekit/JFile.h>
+#include <corekit/ReplaceFile.h>
 
 #include <algorithm>
 #include <cstdio>

@@ -2,9 +2,9 @@
 
 #include <app/shell/UpdatePath.h>
 
+#include <corekit/JDirectory.h>
 #include <corekit/JFile.h>
 
-#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,20 +13,6 @@
 #include <vector>
 
 extern char** environ;
-
-namespace {
-
-// Makes renames inside the folder survive a crash.
-void SyncFolder(const JString& folder)
-{
-    int handle = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (handle >= 0) {
-        fsync(handle);
-        close(handle);
-    }
-}
-
-} // namespace
 
 bool LauncherHandOver::Start(const JString& stagedLauncher, const JString& planPath, pid_t processId)
 {
@@ -50,10 +36,7 @@ bool LauncherHandOver::Swap(const JString& stagedLauncher)
         !JFile::Rename(launcher, InRoot(UpdatePath::LauncherOldFile)))
         return false;
     mSwapped = true;
-    if (!JFile::Rename(newLauncher, launcher))
-        return false;
-    SyncFolder(mRoot);
-    return true;
+    return JFile::Rename(newLauncher, launcher) && JDirectory::Sync(mRoot);
 }
 
 // The copy keeps the mode of the launcher it replaces, so it stays executable.
@@ -84,7 +67,7 @@ void LauncherHandOver::Restore()
 {
     if (mSwapped) {
         (void)JFile::Rename(InRoot(UpdatePath::LauncherOldFile), InRoot(UpdatePath::LauncherFile));
-        SyncFolder(mRoot);
+        (void)JDirectory::Sync(mRoot);
         mSwapped = false;
     }
     (void)JFile::Remove(InRoot(UpdatePath::LauncherNewFile));

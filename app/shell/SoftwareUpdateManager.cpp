@@ -1,9 +1,9 @@
 #include <app/shell/SoftwareUpdateManager.h>
 
+#include <app/common/UpdateServer.h>
 #include <app/shell/LauncherHandOver.h>
 #include <app/shell/UpdateFiles.h>
 #include <app/shell/UpdatePreparation.h>
-#include <app/shell/UpdateServer.h>
 #include <app/shell/VersionText.h>
 
 #include <nlohmann/json.hpp>

@@ -1,9 +1,10 @@
 #include <app/shell/UpdateFetcher.h>
 
+#include <app/common/UpdateServer.h>
 #include <app/shell/UpdateFiles.h>
-#include <app/shell/UpdateServer.h>
 
 #include <corekit/JFile.h>
+#include <corekit/ReplaceFile.h>
 
 HttpRequest UpdateFetcher::Request(const JString& url, long timeoutSeconds)
 {
@@ -56,7 +57,7 @@ bool UpdateFetcher::DownloadFile(const JString& url, const JString& destination,
     file.Close();
     const bool complete = response && response->Status == 200 && response->Header("Location").empty() &&
                           received > 0 && (expectedSize == 0 || received == expectedSize);
-    if (!complete || !JFile::Rename(part, destination)) {
+    if (!complete || !MoveFileOver(part, destination)) {
         (void)JFile::Remove(part);
         return false;
     }

@@ -3,6 +3,7 @@
 #include <corekit/JDirectory.h>
 #include <corekit/JFile.h>
 #include <corekit/JFilePath.h>
+#include <corekit/ReplaceFile.h>
 
 #include <openssl/evp.h>
 #include <zlib.h>
@@ -122,7 +123,7 @@ bool DecompressGzip(const JString& package, const JString& destination, uint64_t
         (void)JFile::Remove(temporary);
         return false;
     }
-    return JFile::Rename(temporary, destination);
+    return MoveFileOver(temporary, destination);
 }
 
 JString InstallRoot()

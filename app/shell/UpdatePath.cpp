@@ -34,6 +34,13 @@ std::optional<std::string> Normalize(std::string_view path)
     return normalized;
 }
 
+bool IsReserved(std::string_view normalized)
+{
+    const std::string_view staging = ".update";
+    return normalized == LauncherFile || normalized == LauncherNewFile || normalized == LauncherOldFile ||
+           normalized == staging || (normalized.starts_with(staging) && normalized[staging.size()] == '/');
+}
+
 std::optional<std::vector<PlanEntry>> ParsePlan(std::string_view text)
 {
     const std::string header = std::string(PlanHeader) + "\n";
@@ -50,7 +57,7 @@ std::optional<std::vector<PlanEntry>> ParsePlan(std::string_view text)
         if (line.size() < 3 || line[1] != '\t' || (line[0] != 'F' && line[0] != 'D'))
             return std::nullopt;
         std::optional<std::string> path = Normalize(line.substr(2));
-        if (!path)
+        if (!path || IsReserved(*path))
             return std::nullopt;
         entries.push_back({line[0] == 'F' ? PlanEntry::Kind::File : PlanEntry::Kind::Delete, *path});
     }

@@ -24,6 +24,11 @@ inline constexpr const char* PlanHeader = "PARLON_UPDATE_V1";
 // "\" both separate; empty components (a trailing separator) are dropped.
 std::optional<std::string> Normalize(std::string_view path);
 
+// Whether a normalized path names what no manifest line may touch: the
+// launcher's three files, which only the hand-over replaces, or the staging
+// folder ".update" with anything in it.
+bool IsReserved(std::string_view normalized);
+
 struct PlanEntry
 {
     enum class Kind
@@ -37,7 +42,7 @@ struct PlanEntry
 };
 
 // The entries of a whole plan text, or nothing when any line is malformed or
-// names an unsafe path.
+// names an unsafe or reserved path.
 std::optional<std::vector<PlanEntry>> ParsePlan(std::string_view text);
 
 } // namespace UpdatePath

@@ -1,18 +1,15 @@
 #include <app/shell/UpdatePreparation.h>
 
-#include <app/shell/ReplaceFile.h>
+#include <app/common/UpdateServer.h>
 #include <app/shell/UpdateFiles.h>
 #include <app/shell/UpdatePath.h>
-#include <app/shell/UpdateServer.h>
 #include <app/shell/VersionText.h>
 
 #include <corekit/JDirectory.h>
-#include <corekit/JFile.h>
 #include <corekit/JFileInfo.h>
+#include <corekit/ReplaceFile.h>
 
 #include <nlohmann/json.hpp>
-
-#include <unistd.h>
 
 using json = nlohmann::json;
 
@@ -98,7 +95,10 @@ bool UpdatePreparation::ReadManifest(const std::string& body, const JString& ver
             if (!path || !package || !element.contains("Compression") ||
                 Text(element, "Compression") != "gzip")
                 return false;
-            file.IsLauncher = Text(element, "Path") == UpdatePath::LauncherFile;
+            // The launcher's own file is staged for the hand-over, never named in the plan.
+            file.IsLauncher = *path == UpdatePath::LauncherFile;
+            if (!file.IsLauncher && UpdatePath::IsReserved(*path))
+                return false;
             file.Path = *path;
             file.Package = *package;
             if (!IsInstalled(file))
@@ -109,7 +109,7 @@ bool UpdatePreparation::ReadManifest(const std::string& body, const JString& ver
             for (const json& element : *deletions) {
                 std::optional<std::string> path =
                     element.is_string() ? UpdatePath::Normalize(element.get<std::string>()) : std::nullopt;
-                if (!path || element.get<std::string>() == UpdatePath::LauncherFile)
+                if (!path || UpdatePath::IsReserved(*path))
                     return false;
                 mDelete.push_back(*path);
             }
@@ -150,17 +150,8 @@ bool UpdatePreparation::WritePlan()
         plan += "D\t" + path + "\n";
 
     const JString path = mStaging + "/" + UpdatePath::PlanFile;
-    const JString temporary = path + ".tmp";
-    JFile file(temporary);
-    if (!file.Open(JFile::WriteOnly | JFile::Truncate | JFile::Create))
+    if (!ReplaceFile(path, plan))
         return false;
-    const bool written =
-        file.Write(plan.data(), int(plan.size())) == int(plan.size()) && fsync(file.Handle()) == 0;
-    file.Close();
-    if (!written || !JFile::Rename(temporary, path)) {
-        (void)JFile::Remove(temporary);
-        return false;
-    }
     mPlanPath = path;
     return true;
 }

@@ -39,11 +39,16 @@ void WriteDeviceFolder(const std::string& id, const std::string& name)
     std::ofstream(DeviceFolder(id) + "/Info") << R"({"Name":")" << name << R"("})";
 }
 
-CurlAnswer Curl(int port, const std::string& target, const std::string& body)
+CurlAnswer Curl(int port, const std::string& target, const std::string& body,
+                const std::vector<std::string>& headers)
 {
     std::vector<std::string> arguments = {"curl", "-s", "--noproxy", "*", "-w", "\n%{http_code}\n"};
     if (!body.empty())
         arguments.insert(arguments.end(), {"--data-binary", body});
+    if (headers.empty() && !body.empty())
+        arguments.insert(arguments.end(), {"-H", "Content-Type: application/json"});
+    for (const std::string& header : headers)
+        arguments.insert(arguments.end(), {"-H", header});
     arguments.push_back("http://127.0.0.1:" + std::to_string(port) + target);
     ChildProcess curl(arguments);
     CurlAnswer answer;
@@ -59,6 +64,9 @@ void Route(const std::string& target, const std::string& body, const std::string
     VirtualDevice::WebRequest request;
     request.method = body.empty() ? "GET" : "POST";
     request.target = target;
+    request.host = "127.0.0.1";
+    request.hasBody = !body.empty();
+    request.contentType = body.empty() ? "" : "application/json";
     request.body = body;
     request.peerAddress = peer;
     VirtualDevice::WebServer::Instance()->HandleRequest(request, reply);

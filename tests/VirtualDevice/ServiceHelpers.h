@@ -21,10 +21,12 @@ struct CurlAnswer
 };
 
 // One request by the curl program on 127.0.0.1: a POST of the body when one is
-// given, else a GET.
-CurlAnswer Curl(int port, const std::string& target, const std::string& body = {});
+// given, else a GET. A body goes as "application/json" unless headers are
+// given ("Name: value" each), which are then sent instead.
+CurlAnswer Curl(int port, const std::string& target, const std::string& body = {},
+                const std::vector<std::string>& headers = {});
 
-// Routes one request through the web server's routing seam, as if it came
-// from that peer.
+// Routes one request through the web server's routing seam, as if a program
+// on that peer sent it to "127.0.0.1" (a body as JSON).
 void Route(const std::string& target, const std::string& body, const std::string& peer,
            VirtualDevice::WebReply& reply);

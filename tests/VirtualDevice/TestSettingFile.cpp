@@ -111,4 +111,9 @@ TEST(SettingFile, SetAsideKeepsTheOldBytes)
     EXPECT_TRUE(SettingFile(path.c_str()).SetAside());
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_EQ(ReadBytes(path + ".bad"), "{broken");
+    // A second one does not overwrite the first.
+    WriteBytes(path, "{broken again");
+    EXPECT_TRUE(SettingFile(path.c_str()).SetAside());
+    EXPECT_EQ(ReadBytes(path + ".bad"), "{broken");
+    EXPECT_EQ(ReadBytes(path + ".bad.1"), "{broken again");
 }

@@ -119,6 +119,15 @@ TEST_F(UserManagerTest, AStoreWithoutAValidAdminIsResetAndKeepsTheOldFilesAside)
     UserManager again(device.c_str());
     EXPECT_FALSE(again.Exists("bob"));
     EXPECT_EQ(Entries(accounts).size(), 3u);
+
+    // Later resets keep the copies of the earlier ones and leave them alone.
+    for (const char* kept : {"admin.bad.1", "admin.bad.2"}) {
+        WriteBytes(accounts + "/admin", admin.dump());
+        UserManager reset(device.c_str());
+        EXPECT_EQ(json::parse(ReadBytes(accounts + "/" + kept)), admin);
+    }
+    EXPECT_EQ(Entries(accounts),
+              (std::set<std::string>{"admin", "admin.bad", "admin.bad.1", "admin.bad.2", "bob.bad"}));
 }
 
 TEST_F(UserManagerTest, AccountsAreLoadedAndListedWithoutPasswords)
@@ -236,6 +245,40 @@ TEST_F(UserManagerTest, EditingValidatesBeforeItWrites)
     EXPECT_TRUE(users.VerifyPassword("admin", AdminPassword::DigestOf("admin")));
     EXPECT_EQ(json::parse(ReadBytes(accounts + "/admin")), edited);
     EXPECT_FALSE(users.EditUser("nobody", edited, invalid));
+}
+
+// A user name becomes a file name in the account folder: a name that would
+// leave it, or is no name at all, is refused before any file is touched.
+TEST_F(UserManagerTest, UserNamesThatAreNoFileNamesAreRefused)
+{
+    UserManager users(device.c_str());
+    const auto tree = [&] {
+        std::set<std::string> paths;
+        for (const auto& entry : fs::recursive_directory_iterator(device))
+            paths.insert(fs::relative(entry.path(), device).string());
+        return paths;
+    };
+    const std::set<std::string> before = tree();
+    for (const std::string& name :
+         {std::string(), std::string("."), std::string(".."), std::string("../admin"), std::string("../../x"),
+          std::string("a/b"), std::string("a\\b"), std::string("tab\there"), std::string("new\nline"),
+          std::string("\x7F"), std::string("nul\0in", 6)}) {
+        SCOPED_TRACE(testing::PrintToString(name));
+        EXPECT_FALSE(UserData().Parse(Record(name)));
+        EXPECT_FALSE(users.AddUser(new User(accounts.c_str(), Record(name))));
+        bool invalid = false;
+        json renamed = Record(name);
+        EXPECT_FALSE(users.EditUser("admin", renamed, invalid));
+        EXPECT_TRUE(invalid);
+    }
+    EXPECT_EQ(tree(), before);
+    EXPECT_TRUE(users.VerifyPassword("admin", AdminDigest));
+
+    for (const char* name : {"张三", "..a", "a.b", "O'Brien", "名前 with blanks"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(users.AddUser(new User(accounts.c_str(), Record(name))));
+        EXPECT_EQ(json::parse(ReadBytes(accounts + "/" + name))["UserName"], name);
+    }
 }
 
 TEST_F(UserManagerTest, TheInitialPasswordComesFromTheEnvironmentOrIsRandom)

@@ -33,12 +33,19 @@ protected:
         WebServer::Instance()->SetListenAddress("127.0.0.1");
         WebServer::Instance()->SetListenPort(0);
         VirtualDeviceManager::Instance()->SetDiscoveryPort(mDiscoveryPort);
-        ASSERT_TRUE(mProbe.Open(JSocket::UDP));
-        mProbePort = FreeUdpPort();
-        ASSERT_TRUE(mProbe.Bind(JSocketAddr("127.0.0.1", mProbePort)));
-        ASSERT_TRUE(mProbe.SetRecvTimeout(20000));
+        ProbeFrom("127.0.0.1");
     }
     void TearDown() override { ParlonSDK_Exit(); }
+
+    // Replies are limited per sender: a probe on its own address starts afresh.
+    void ProbeFrom(const std::string& address, int timeoutMs = 20000)
+    {
+        mProbe.Close();
+        ASSERT_TRUE(mProbe.Open(JSocket::UDP));
+        mProbePort = FreeUdpPort();
+        ASSERT_TRUE(mProbe.Bind(JSocketAddr(address.c_str(), mProbePort)));
+        ASSERT_TRUE(mProbe.SetRecvTimeout(timeoutMs));
+    }
 
     void Send(const std::string& request)
     {
@@ -108,8 +115,10 @@ TEST_F(DiscoveryTest, EachDeviceAnswersOnceInIdOrderUnlessListed)
     // The responder handles datagrams in order, so the answer to a request
     // that only the third device answers marks the end of the answers before it.
     const std::string marker = "Scan" + First + Second;
+    int probe = 2;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.request);
+        ProbeFrom("127.0.0." + std::to_string(probe++));
         Send(c.request);
         Send(marker);
         std::vector<std::string> expected = Replies(c.answering);
@@ -163,4 +172,26 @@ TEST_F(DiscoveryTest, ATakenPortIsReportedAndTheResponderCanBeEnabledLater)
     EXPECT_EQ(enabled.status, 200);
     Send("Scan" + First);
     EXPECT_EQ(Receive(2), Replies({Second, Third}));
+}
+
+// A request of four bytes brings back a datagram per device: a sender gets
+// at most ten a second, however fast it asks, and more once a second passed.
+TEST_F(DiscoveryTest, RepliesToOneSenderAreLimited)
+{
+    ASSERT_GT(ParlonSDK_Init(), 0);
+    ProbeFrom("127.0.0.1", 1500);
+    for (int i = 0; i < 20; ++i)
+        Send("Scan");
+    int received = 0;
+    char buffer[2048];
+    JSocketAddr sender;
+    while (mProbe.RecvFrom(buffer, int(sizeof buffer), sender) > 0)
+        ++received;
+    // One window takes ten; a burst that straddles a second boundary, twenty.
+    EXPECT_GE(received, 10);
+    EXPECT_LE(received, 20) << "of the 60 replies asked for";
+
+    ProbeFrom("127.0.0.1", 20000);
+    Send("Scan" + First + Second);
+    EXPECT_EQ(Receive(1), Replies({Third}));
 }

@@ -16,6 +16,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 using namespace VirtualDevice;
 using json = nlohmann::json;
@@ -157,6 +158,56 @@ TEST_F(ManagerTest, ManagementFromAPeerThatIsNotLoopbackIsRefused)
     EXPECT_EQ(reply.body, R"({"Array":null})");
 }
 
+// A page in a browser on this machine reaches loopback too; what it sends
+// gives it away, and such a request changes nothing. curl sends the headers
+// a browser would.
+TEST_F(ManagerTest, ManagementFromAWebPageIsRefused)
+{
+    ASSERT_EQ(Curl(mPort, "/VirtualDevice/Create", R"({"Name":"Kept"})").status, 200);
+    const json before = List();
+    const std::string id = before["Array"][0]["ID"];
+    const std::string port = std::to_string(mPort);
+    const std::string jsonType = "Content-Type: application/json";
+    const std::string folder = MakeTestFolder("from-a-page");
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> headers;
+    } cases[] = {
+        {"an Origin", {jsonType, "Origin: http://evil.example"}},
+        {"a null Origin", {jsonType, "Origin: null"}},
+        {"a rebound host name", {jsonType, "Host: evil.example:" + port}},
+        {"another loopback name", {jsonType, "Host: 127.0.0.2:" + port}},
+        {"a plain text body", {"Content-Type: text/plain"}},
+        {"a form body", {"Content-Type: application/x-www-form-urlencoded"}},
+        {"a body without a type", {"Content-Type:"}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        for (const char* operation : {"Create", "Rename", "Delete", "SetRecordPath"}) {
+            SCOPED_TRACE(operation);
+            const nlohmann::json body = {{"ID", id}, {"Name", "Changed"}, {"Path", folder + "/records"}};
+            CurlAnswer answer =
+                Curl(mPort, std::string("/VirtualDevice/") + operation, body.dump(), test.headers);
+            EXPECT_EQ(answer.status, 500);
+            EXPECT_EQ(answer.body, PermissionDenied);
+        }
+    }
+    EXPECT_EQ(List(), before);
+    EXPECT_EQ(Curl(mPort, "/VirtualDevice/GetRecordPath").body, R"({"Path":""})");
+    EXPECT_FALSE(fs::exists(folder + "/records"));
+
+    // Programs name this machine as they like, and may give the type's charset.
+    for (const std::string& host : {"localhost:" + port, "[::1]:" + port, std::string("127.0.0.1")}) {
+        SCOPED_TRACE(host);
+        EXPECT_EQ(Curl(mPort, "/VirtualDevice/Rename", nlohmann::json{{"ID", id}, {"Name", host}}.dump(),
+                       {"Host: " + host, "Content-Type: application/json; charset=utf-8"})
+                      .status,
+                  200);
+        EXPECT_EQ(List()["Array"][0]["Name"], host);
+    }
+}
+
 TEST_F(ManagerTest, PathsThatNameNoOperationOrDeviceAreAnsweredAsDesigned)
 {
     struct Case
@@ -190,6 +241,14 @@ TEST(ManagerLoading, FoldersWhoseNamesAreNoDeviceIdAreLeftAlone)
     fs::create_directories(DeviceFolder("VIRTUAL0000000000003"));
     std::ofstream(DeviceFolder("RecordPath")) << R"({"RecordPath":"/srv/records"})";
 
+    auto entries = [] {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(DeviceFolder("")))
+            names.insert(entry.path().filename().string());
+        return names;
+    };
+    const std::set<std::string> before = entries();
+
     VirtualDeviceManager::Instance();
     WebReply list;
     Route("/VirtualDevice/List", {}, "127.0.0.1", list);
@@ -198,8 +257,15 @@ TEST(ManagerLoading, FoldersWhoseNamesAreNoDeviceIdAreLeftAlone)
     EXPECT_EQ(devices[0]["ID"], "VIRTUAL0000000000002");
     EXPECT_EQ(devices[1]["ID"], "short");
     EXPECT_EQ(devices[1]["Name"], "Name of short");
-    for (const std::string& id : {std::string("bad\x01name"), longName, std::string("RecordPath")})
+    for (const std::string& id : {std::string("bad\x01name"), longName})
         EXPECT_FALSE(fs::exists(DeviceFolder(id) + "/UserManager")) << id;
+    // The record-path file is a file named like a valid ID: loading it as a
+    // device leaves it as it was and sets nothing aside beside it.
+    EXPECT_TRUE(fs::is_regular_file(DeviceFolder("RecordPath")));
+    std::ifstream recordPath(DeviceFolder("RecordPath"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(recordPath), {}),
+              R"({"RecordPath":"/srv/records"})");
+    EXPECT_EQ(entries(), before);
 
     WebReply path;
     Route("/VirtualDevice/GetRecordPath", {}, "127.0.0.1", path);
@@ -285,6 +351,12 @@ TEST(ManagerHost, TheHostProgramServesItsDevices)
 
     json list = json::parse(Curl(port, "/VirtualDevice/List").body, nullptr, false);
     EXPECT_EQ(list["Array"][0]["Name"], "Hosted");
+
+    // The responder listens on the host's address alone: another loopback
+    // address keeps the discovery port free.
+    JSocket other;
+    ASSERT_TRUE(other.Open(JSocket::UDP));
+    EXPECT_TRUE(other.Bind(JSocketAddr("127.0.0.2", discoveryPort)));
 
     JSocket probe;
     ASSERT_TRUE(probe.Open(JSocket::UDP));

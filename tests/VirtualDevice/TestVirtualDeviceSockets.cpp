@@ -21,6 +21,10 @@ struct DeviceRoute final : WebInterface
         segments.Erase(0);
         return device->Entry(connection, segments);
     }
+    bool TakesBody(const JVector<WebString>& segments) const override
+    {
+        return segments.Size() > 1 && ::VirtualDevice::VirtualDevice::TakesBody(segments[1]);
+    }
     ::VirtualDevice::VirtualDevice* device = nullptr;
 };
 

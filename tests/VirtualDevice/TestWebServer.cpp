@@ -7,14 +7,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <mutex>
 #include <sstream>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace VirtualDevice;
+namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using nlohmann::json;
 
@@ -38,6 +47,11 @@ struct EchoTarget final : WebInterface
         else
             return false;
         return true;
+    }
+
+    bool TakesBody(const JVector<WebString>& segments) const override
+    {
+        return segments.Size() > 1 && segments[1] == WebString("Size");
     }
 
     void WebSocketClose(WebConnectionId) override { ++closes; }
@@ -88,6 +102,14 @@ TEST_F(WebServerTest, AnswersRequestsOnOneKeepAliveConnection)
     HttpAnswer answer = client.Request("POST", "/Echo/Json");
     EXPECT_EQ(answer.status, 200);
     EXPECT_EQ(answer.body, R"({"Text":"100% %s %n"})");
+
+    // The answer to HEAD announces the body without sending it: a stray body
+    // would be read as the next answer on this connection.
+    HttpAnswer routedHead = client.Request("HEAD", "/Echo/Json");
+    EXPECT_EQ(routedHead.status, 200);
+    EXPECT_EQ(routedHead.contentLength, answer.body.size());
+    EXPECT_TRUE(routedHead.body.empty());
+    EXPECT_EQ(client.Request("GET", "/Echo/Error").status, 500);
 
     std::string readme = ReadFile("README.md");
     HttpAnswer file = client.Request("GET", "/README.md");
@@ -159,20 +181,226 @@ TEST_F(WebServerTest, ARemovedOwnerHearsNothing)
     EXPECT_EQ(target.closes, 0);
 }
 
+// The JSON answers carry their Content-Type line exactly as the device
+// protocol writes it, seen by curl as it arrives.
+TEST_F(WebServerTest, JsonAnswersCarryTheContentTypeLineWithoutABlank)
+{
+    ChildProcess curl({"curl", "-s", "-i", "--noproxy", "*", "-w", "\n",
+                       "http://127.0.0.1:" + std::to_string(port) + "/Echo/Error"});
+    std::vector<std::string> lines;
+    for (std::string line = curl.ReadLine(); !line.empty(); line = curl.ReadLine())
+        lines.push_back(line);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "HTTP/1.1 500 Internal Server Error\r");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Content-Type:application/json;charset=utf-8\r"),
+              lines.end());
+    EXPECT_EQ(lines.back(), R"({"Error":["Not logged in", "未登录", "未登錄"]})");
+}
+
+// A body is read only for a target that takes it, up to 64 KiB; other bodies
+// are discarded as they arrive, and an announced body too large for either
+// is refused before it is read.
 TEST_F(WebServerTest, LimitsRequestHeadersAndBodies)
 {
     HttpClient fits(port);
-    HttpAnswer answer = fits.Request("POST", "/Echo/Size", std::string(4 * 1024 * 1024, 'x'));
+    HttpAnswer answer = fits.Request("POST", "/Echo/Size", std::string(WebServer::BodyLimit, 'x'));
     EXPECT_EQ(answer.status, 200);
-    EXPECT_EQ(answer.body, R"({"Size":4194304})");
+    EXPECT_EQ(answer.body, R"({"Size":65536})");
 
-    HttpClient body(port);
-    body.SendRaw("POST /Echo/Size HTTP/1.1\r\nHost: x\r\nContent-Length: 4194305\r\n\r\n");
-    EXPECT_TRUE(body.WaitClosed());
+    HttpClient discarded(port);
+    EXPECT_EQ(discarded.Request("POST", "/Echo/Error", std::string(3 * 1024 * 1024, 'x')).status, 500);
+    EXPECT_EQ(discarded.Request("POST", "/Echo/Size", "four").body, R"({"Size":4})");
 
-    HttpClient headers(port);
-    headers.SendRaw("GET /Echo/Error HTTP/1.1\r\nHost: x\r\nX-Long: " + std::string(9000, 'a') + "\r\n\r\n");
-    EXPECT_TRUE(headers.WaitClosed());
+    struct Case
+    {
+        const char* name;
+        std::string request;
+        int status; // 0: closed without an answer
+    };
+    const Case cases[] = {
+        {"announced body beyond the limit",
+         "POST /Echo/Size HTTP/1.1\r\nHost: x\r\nContent-Length: 65537\r\n\r\n", 413},
+        {"discarded body beyond its limit",
+         "POST /Echo/Error HTTP/1.1\r\nHost: x\r\nContent-Length: 4194305\r\n\r\n", 413},
+        {"chunked body beyond the limit",
+         "POST /Echo/Size HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n10001\r\n" +
+             std::string(0x10001, 'x') + "\r\n0\r\n\r\n",
+         0},
+        {"header beyond the limit",
+         "GET /Echo/Error HTTP/1.1\r\nHost: x\r\nX-Long: " + std::string(9000, 'a') + "\r\n\r\n", 0},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        HttpClient client(port);
+        client.SendRaw(test.request);
+        if (test.status) {
+            EXPECT_EQ(client.ReadAnswer().status, test.status);
+        }
+        EXPECT_TRUE(client.WaitClosed());
+    }
+}
+
+// Bodies being read share one budget: beyond it a request is refused at
+// once instead of holding memory, and what is released serves the next.
+TEST(WebServerBodies, ABudgetBoundsTheBodiesBeingRead)
+{
+    WebServer server;
+    EchoTarget target(server);
+    server.SetListenAddress("127.0.0.1");
+    server.SetConnectionLimits(WebServer::MaxConnections, WebServer::MaxConnections);
+    server.RegisterInterface("Echo", &target);
+    ASSERT_TRUE(server.Listen(0));
+
+    const std::string head = "POST /Echo/Size HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
+                             std::to_string(WebServer::BodyLimit) + "\r\n\r\n";
+    const size_t budgeted = WebServer::BodyBudget / WebServer::BodyLimit;
+    std::vector<std::unique_ptr<HttpClient>> clients;
+    for (size_t i = 0; i < budgeted + 6; ++i) {
+        clients.push_back(std::make_unique<HttpClient>(server.Port()));
+        clients.back()->SendRaw(head);
+    }
+    auto refused = [&] {
+        return std::count_if(clients.begin(), clients.end(), [](auto& client) { return client->HasInput(); });
+    };
+    EXPECT_TRUE(WaitFor([&] { return refused() == 6; }));
+    std::this_thread::sleep_for(200ms); // no seventh refusal follows
+    EXPECT_EQ(refused(), 6);
+
+    int served = 0;
+    for (auto& client : clients) {
+        if (client->HasInput()) {
+            EXPECT_EQ(client->ReadAnswer().status, 503);
+            continue;
+        }
+        client->SendRaw(std::string(WebServer::BodyLimit, 'x'));
+        served += client->ReadAnswer().body == R"({"Size":65536})";
+    }
+    EXPECT_EQ(served, int(budgeted));
+    HttpClient later(server.Port());
+    EXPECT_EQ(later.Request("POST", "/Echo/Size", std::string(WebServer::BodyLimit, 'x')).status, 200);
+    server.Disable();
+}
+
+// A peer holds at most 32 connections and all peers together 256; what is
+// beyond is closed at once, and a slot that frees serves the next client.
+TEST(WebServerConnections, AreCappedPerPeerAndInAll)
+{
+    WebServer server;
+    EchoTarget target(server);
+    server.SetListenAddress("127.0.0.1");
+    server.RegisterInterface("Echo", &target);
+    ASSERT_TRUE(server.Listen(0));
+    const int port = server.Port();
+
+    auto connect = [&](const std::string& from, size_t count) {
+        std::vector<std::unique_ptr<HttpClient>> clients;
+        for (size_t i = 0; i < count; ++i)
+            clients.push_back(std::make_unique<HttpClient>(port, from));
+        return clients;
+    };
+    // Held connections answer; the others were closed.
+    auto served = [](std::vector<std::unique_ptr<HttpClient>>& clients) {
+        size_t count = 0;
+        for (auto& client : clients)
+            count += client->Request("GET", "/Echo/Error").status == 500;
+        return count;
+    };
+
+    auto first = connect("127.0.0.2", 40);
+    EXPECT_EQ(served(first), WebServer::MaxConnectionsPerPeer);
+
+    std::vector<std::unique_ptr<HttpClient>> others;
+    for (int peer = 3; peer <= 10; ++peer) {
+        for (auto& client : connect("127.0.0." + std::to_string(peer), 30))
+            others.push_back(std::move(client));
+    }
+    EXPECT_EQ(served(others), WebServer::MaxConnections - WebServer::MaxConnectionsPerPeer);
+
+    for (auto& client : first) {
+        if (client->Request("GET", "/Echo/Error").status == 500) {
+            client.reset();
+            break;
+        }
+    }
+    EXPECT_TRUE(
+        WaitFor([&] { return HttpClient(port, "127.0.0.20").Request("GET", "/Echo/Error").status == 500; }));
+    server.Disable();
+}
+
+// When an accept fails for want of descriptors, the server waits before the
+// next try instead of spinning, and takes the waiting clients once there are
+// descriptors again. The descriptors run out here below the server's own
+// limits, as when the rest of the process holds them.
+TEST(WebServerAccept, AFailedAcceptWaitsInsteadOfSpinning)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    // NOTE: the UndefinedBehaviorSanitizer that runs with it checks virtual
+    // calls through a pipe, which a process out of descriptors cannot open:
+    // it would report every call the failed accept makes. The
+    // ThreadSanitizer pass runs this test.
+    GTEST_SKIP() << "not under AddressSanitizer";
+#endif
+    WebServer server;
+    EchoTarget target(server);
+    server.SetListenAddress("127.0.0.1");
+    server.RegisterInterface("Echo", &target);
+    ASSERT_TRUE(server.Listen(0));
+    // The clients live in another process, which keeps its own descriptors.
+    ChildProcess clients(
+        {"python3", "-c",
+         "import socket,sys,time\n"
+         "held=[socket.create_connection(('127.0.0.1',int(sys.argv[1]))) for _ in range(20)]\n"
+         "print('connected',flush=True)\n"
+         "time.sleep(4)\n"
+         "for s in held:\n"
+         "    s.settimeout(20); s.sendall(b'GET /Echo/Error HTTP/1.1\\r\\nHost: x\\r\\n\\r\\n')\n"
+         "print('answered',sum(1 for s in held if s.recv(12)==b'HTTP/1.1 500'),flush=True)\n",
+         std::to_string(server.Port())});
+    ASSERT_EQ(clients.ReadLine(), "connected");
+
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    rlimit exhausted = limit;
+    exhausted.rlim_cur = std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()) - 1;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &exhausted), 0);
+    auto processorTime = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+               double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    };
+    const double before = processorTime();
+    std::this_thread::sleep_for(2s);
+    const double used = processorTime() - before;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+    EXPECT_LT(used, 0.5) << "seconds of processor time in 2 s";
+    EXPECT_EQ(clients.ReadLine(), "answered 20");
+    server.Disable();
+}
+
+// One client that sends its request a byte every few seconds holds nothing
+// up: the others are served meanwhile, and it is answered once it is done.
+TEST_F(WebServerTest, ASlowSenderDoesNotHoldUpOthers)
+{
+    const std::string request = "GET /Echo/Error HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    HttpClient slow(port);
+    std::atomic<bool> trickling{true};
+    std::thread sender([&] {
+        for (size_t i = 0; i < 3; ++i) {
+            slow.SendRaw(request.substr(i, 1));
+            std::this_thread::sleep_for(2s);
+        }
+        trickling = false;
+    });
+    HttpClient other(port);
+    int answered = 0;
+    for (int i = 0; i < 20; ++i)
+        answered += other.Request("GET", "/Echo/Error").status == 500;
+    EXPECT_TRUE(trickling) << "the others waited for the slow sender";
+    sender.join();
+    EXPECT_EQ(answered, 20);
+    slow.SendRaw(request.substr(3));
+    EXPECT_EQ(slow.ReadAnswer().status, 500);
 }
 
 TEST_F(WebServerTest, CallsPollAndTimerCallBacksOnTheWebThread)
@@ -259,8 +487,69 @@ TEST(WebServerIdle, ClosesIdleHttpConnectionsButNeverWebSockets)
 
     std::this_thread::sleep_for(1s);
     EXPECT_EQ(target.closes, 0);
-    EXPECT_TRUE(socket.Send("still open"));
+    EXPECT_TRUE(socket.Ping());
     EXPECT_TRUE(socket.Close());
     EXPECT_TRUE(WaitFor([&] { return target.closes == 1; }));
     server.Disable();
+}
+
+namespace {
+
+// A listening socket on 127.0.0.1 that holds its port.
+class PortHolder
+{
+public:
+    explicit PortHolder(int port)
+    {
+        mHandle = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(uint16_t(port));
+        socklen_t size = sizeof address;
+        if (bind(mHandle, reinterpret_cast<sockaddr*>(&address), size) == 0 && listen(mHandle, 1) == 0 &&
+            getsockname(mHandle, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+            mPort = ntohs(address.sin_port);
+    }
+    ~PortHolder() { close(mHandle); }
+    PortHolder(const PortHolder&) = delete;
+    PortHolder& operator=(const PortHolder&) = delete;
+
+    int Port() const { return mPort; }
+
+private:
+    int mHandle = -1;
+    int mPort = -1;
+};
+
+} // namespace
+
+// Start(0) takes the first free port from where its scan begins (80 unless
+// moved); here the scan begins at a port held by the test.
+TEST(WebServerPortScan, TakesTheFirstFreePortFromTheFirstScanned)
+{
+    std::unique_ptr<PortHolder> held;
+    for (int attempt = 0; attempt < 20 && !held; ++attempt) {
+        held = std::make_unique<PortHolder>(0);
+        if (held->Port() <= 0 || held->Port() >= 65534 || PortHolder(held->Port() + 1).Port() < 0)
+            held.reset();
+    }
+    ASSERT_TRUE(held) << "no port with a free neighbour";
+
+    WebServer server;
+    server.SetListenAddress("127.0.0.1");
+    server.SetFirstScannedPort(held->Port());
+    ASSERT_TRUE(server.Start(0));
+    EXPECT_EQ(server.Port(), held->Port() + 1);
+    EXPECT_EQ(HttpClient(server.Port()).Request("GET", "/nothing").status, 404);
+    server.Disable();
+
+    // 65534 is the last port scanned: with it taken, none is left.
+    PortHolder last(65534);
+    WebServer none;
+    none.SetListenAddress("127.0.0.1");
+    none.SetFirstScannedPort(65534);
+    EXPECT_FALSE(none.Start(0));
+    EXPECT_EQ(none.Port(), -1);
+    EXPECT_FALSE(none.IsRunning());
 }

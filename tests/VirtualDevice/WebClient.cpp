@@ -17,11 +17,15 @@ namespace http = beast::http;
 namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 
-static bool Connect(tcp::socket& socket, int port)
+static bool Connect(tcp::socket& socket, int port, const std::string& from = "127.0.0.1")
 {
     beast::error_code error;
-    socket.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)),
-                   error);
+    socket.open(tcp::v4(), error);
+    if (!error)
+        socket.bind(tcp::endpoint(asio::ip::make_address(from, error), 0), error);
+    if (!error)
+        socket.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)),
+                       error);
     if (error)
         return false;
     timeval timeout{20, 0};
@@ -37,9 +41,9 @@ struct HttpClient::State
     bool connected = false;
 };
 
-HttpClient::HttpClient(int port) : mState(std::make_unique<State>())
+HttpClient::HttpClient(int port, const std::string& from) : mState(std::make_unique<State>())
 {
-    mState->connected = Connect(mState->socket, port);
+    mState->connected = Connect(mState->socket, port, from);
 }
 
 HttpClient::~HttpClient() = default;
@@ -61,9 +65,16 @@ HttpAnswer HttpClient::Request(const std::string& method, const std::string& tar
     http::write(mState->socket, request, error);
     if (error)
         return answer;
+    return ReadAnswer(method == "HEAD");
+}
+
+HttpAnswer HttpClient::ReadAnswer(bool head)
+{
+    HttpAnswer answer;
+    beast::error_code error;
     http::response_parser<http::string_body> parser;
     parser.body_limit(64 * 1024 * 1024);
-    parser.skip(method == "HEAD");
+    parser.skip(head);
     http::read(mState->socket, mState->buffer, parser, error);
     if (error)
         return answer;
@@ -82,6 +93,12 @@ void HttpClient::SendRaw(const std::string& bytes)
 {
     beast::error_code error;
     asio::write(mState->socket, asio::buffer(bytes), error);
+}
+
+bool HttpClient::HasInput() const
+{
+    pollfd ready{mState->socket.native_handle(), POLLIN, 0};
+    return mState->buffer.size() > 0 || poll(&ready, 1, 0) > 0;
 }
 
 bool HttpClient::WaitClosed(int timeoutMs)
@@ -125,6 +142,19 @@ bool WebSocketClient::Send(const std::string& text)
     beast::error_code error;
     mState->stream.write(asio::buffer(text), error);
     return !error;
+}
+
+bool WebSocketClient::Ping()
+{
+    beast::error_code error;
+    mState->stream.ping({}, error);
+    if (error)
+        return false;
+    // The server sends nothing else on its WebSockets: the next frame is the
+    // pong, final, unmasked and empty.
+    unsigned char frame[2] = {};
+    asio::read(mState->stream.next_layer(), asio::buffer(frame), error);
+    return !error && frame[0] == 0x8A && frame[1] == 0x00;
 }
 
 bool WebSocketClient::Close()

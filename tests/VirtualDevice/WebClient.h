@@ -19,12 +19,17 @@ struct HttpAnswer
 class HttpClient
 {
 public:
-    explicit HttpClient(int port);
+    // Connects from that loopback address (any of 127.0.0.0/8).
+    explicit HttpClient(int port, const std::string& from = "127.0.0.1");
     ~HttpClient();
 
     bool IsConnected() const;
     HttpAnswer Request(const std::string& method, const std::string& target, const std::string& body = {});
     void SendRaw(const std::string& bytes);
+    // The next answer, for a request sent raw.
+    HttpAnswer ReadAnswer(bool head = false);
+    // True when bytes or the end of the connection wait to be read.
+    bool HasInput() const;
     // True when the server closes the connection within the time-out.
     bool WaitClosed(int timeoutMs = 20000);
 
@@ -42,6 +47,9 @@ public:
 
     bool IsOpen() const;
     bool Send(const std::string& text);
+    // True when the server answers a ping with a pong: the connection is open
+    // at both ends (a send alone succeeds on a connection the server closed).
+    bool Ping();
     // A close handshake; false when it did not complete.
     bool Close();
     // Drops the TCP connection without a close frame.

@@ -155,6 +155,16 @@ TEST(JDirectory, FileListOfWhatIsNoReadableFolderIsEmpty)
     EXPECT_TRUE(JDirectory::FileList("").IsEmpty());
 }
 
+TEST(JDirectory, SyncNeedsAnExistingFolder)
+{
+    auto folder = MakeTestFolder("sync");
+    Touch(folder + "/file");
+    EXPECT_TRUE(JDirectory::Sync(folder.c_str()));
+    EXPECT_FALSE(JDirectory::Sync((folder + "/file").c_str()));
+    EXPECT_FALSE(JDirectory::Sync((folder + "/missing").c_str()));
+    EXPECT_FALSE(JDirectory::Sync(""));
+}
+
 TEST(JDirectory, Rename)
 {
     auto folder = MakeTestFolder("rename");

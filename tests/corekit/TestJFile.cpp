@@ -151,6 +151,7 @@ TEST(JFile, ClosedFileReportsFailure)
     EXPECT_EQ(file.Pos(), -1);
     EXPECT_FALSE(file.Seek(0));
     EXPECT_FALSE(file.ReadAll(data));
+    EXPECT_FALSE(file.Sync());
     file.Close();
     EXPECT_EQ(file.Handle(), -1);
 }
@@ -207,7 +208,7 @@ TEST(JFile, RenameReplacesTheOldFile)
         JFile file(temporary.c_str());
         ASSERT_TRUE(file.Open(26));
         ASSERT_EQ(file.Write("new", 3), 3);
-        file.Sync();
+        EXPECT_TRUE(file.Sync());
     }
     ASSERT_TRUE(JFile::Rename(temporary.c_str(), target.c_str()));
     EXPECT_FALSE(JFile::Exists(temporary.c_str()));
@@ -217,6 +218,28 @@ TEST(JFile, RenameReplacesTheOldFile)
     ASSERT_TRUE(file.ReadAll(data));
     EXPECT_EQ(data, (JVector<unsigned char>{'n', 'e', 'w'}));
     EXPECT_FALSE(JFile::Rename((folder + "/missing").c_str(), target.c_str()));
+}
+
+TEST(JFile, SetAsideKeepsEveryEarlierCopy)
+{
+    auto folder = MakeTestFolder("set-aside");
+    auto path = folder + "/Contacts.json";
+    const std::vector<std::string> names = {".bad", ".bad.1", ".bad.2"};
+    for (size_t i = 0; i < names.size(); ++i) {
+        WriteText(path, "version " + std::to_string(i));
+        EXPECT_EQ(JFile::SetAside(path.c_str()), JString((path + names[i]).c_str()));
+        EXPECT_FALSE(fs::exists(path));
+    }
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(ReadText(path + names[i]), "version " + std::to_string(i)) << names[i];
+
+    // A gap is filled, a file that is not there is not set aside.
+    fs::remove(path + ".bad.1");
+    WriteText(path, "version 3");
+    EXPECT_EQ(JFile::SetAside(path.c_str()), JString((path + ".bad.1").c_str()));
+    EXPECT_EQ(ReadText(path + ".bad.1"), "version 3");
+    EXPECT_EQ(JFile::SetAside(path.c_str()), JString());
+    EXPECT_EQ(JFile::SetAside(""), JString());
 }
 
 TEST(JFile, ExistsAndRemove)

@@ -1,5 +1,6 @@
 #include <corekit/JFilePath.h>
 
+#include "support/ChildTest.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -166,4 +167,30 @@ TEST(JFilePath, ApplicationPathIsTheRunningProgram)
     EXPECT_TRUE(fs::is_regular_file(path.Data()));
     EXPECT_EQ(JFilePath(path).FileName().ToString(), ProgramName);
     EXPECT_EQ(JFilePath::ApplicationDirPath() + "/" + ProgramName, path);
+}
+
+// A reinstall or an update replaces the program's file while it runs; the
+// settings and contacts must still go to the folder they came from.
+TEST(JFilePath, FoldersStayWhenTheProgramFileIsReplaced)
+{
+    if (!InChildTest()) {
+        // On a copy of this program, so the build's own file stays as it is.
+        const std::string copy = MakeTestFolder("replaced") + "/" + ProgramName;
+        fs::copy_file(fs::read_symlink("/proc/self/exe"), copy);
+        EXPECT_EQ(RunThisTestInChild({}, copy), 0);
+        return;
+    }
+    const JString config = JFilePath::AppConfigLocation();
+    const JString data = JFilePath::AppDataLocation();
+    const JString program = JFilePath::ApplicationFilePath();
+    ASSERT_EQ(config, JString((std::string(getenv("XDG_CONFIG_HOME")) + "/" + ProgramName).c_str()));
+
+    const std::string file = program.StdString();
+    fs::copy_file(file, file + ".new");
+    fs::rename(file + ".new", file);
+    ASSERT_EQ(fs::read_symlink("/proc/self/exe").string(), file + " (deleted)");
+
+    EXPECT_EQ(JFilePath::AppConfigLocation(), config);
+    EXPECT_EQ(JFilePath::AppDataLocation(), data);
+    EXPECT_EQ(JFilePath::ApplicationFilePath(), program);
 }

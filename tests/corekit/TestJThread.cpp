@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <sys/resource.h>
 
 namespace {
 
@@ -32,6 +33,15 @@ protected:
 long long MillisecondsSince(Clock::time_point start)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+// The times this thread gave up the processor to wait (a sleep counts, giving
+// up the time slice does not), as the kernel counts them.
+long VoluntarySwitches()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
 }
 
 } // namespace
@@ -75,13 +85,30 @@ TEST(JThread, NeverStartedJoinsAndDestroysAtOnce)
     EXPECT_EQ(thread.mRuns, 0);
 }
 
-TEST(JThread, ShortSleepsReturnAtOnce)
+TEST(JThread, SleepsBelowAMillisecondOnlyGiveUpTheTimeSlice)
 {
-    // Time slice only: nothing measurable, so only check that they come back.
-    JThread::uSleep(500);
-    JThread::uSleep(0);
-    JThread::mSleep(0);
-    SUCCEED();
+    struct Case
+    {
+        void (*sleep)(unsigned);
+        unsigned amount;
+        bool waits;
+    };
+    const Case cases[] = {
+        {JThread::uSleep, 0, false},   {JThread::uSleep, 999, false}, {JThread::mSleep, 0, false},
+        {JThread::uSleep, 1000, true}, {JThread::mSleep, 1, true},
+    };
+    constexpr int Calls = 20;
+    for (const Case& c : cases) {
+        c.sleep(c.amount);
+        const long before = VoluntarySwitches();
+        for (int i = 0; i < Calls; ++i)
+            c.sleep(c.amount);
+        const long waits = VoluntarySwitches() - before;
+        if (c.waits)
+            EXPECT_GE(waits, Calls) << c.amount;
+        else
+            EXPECT_EQ(waits, 0) << c.amount;
+    }
 }
 
 TEST(JThread, SleepsLastAtLeastTheirTime)

@@ -15,7 +15,8 @@ TEST(JVector, ConstructAppendInsertErase)
     values.Erase(2);
     EXPECT_EQ(values, (JVector<int>{7, 1, 3, 4, 1, 2, 9}));
     EXPECT_EQ(values.Size(), 7);
-    EXPECT_EQ(values.Length(), values.Count());
+    EXPECT_EQ(values.Length(), 7);
+    EXPECT_EQ(values.Count(), 7);
     EXPECT_EQ(values.Data(), &values[0]);
 
     EXPECT_EQ(JVector<int>(3), (JVector<int>{0, 0, 0}));

@@ -1,6 +1,6 @@
+#include <app/common/ContactManager.h>
+#include <app/common/Language.h>
 #include <app/device/RecordIndexParser.h>
-#include <app/services/ContactManager.h>
-#include <app/shell/Language.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

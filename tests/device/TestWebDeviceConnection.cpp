@@ -5,8 +5,8 @@
 #include <tests/recorder/TestRecorder.h>
 #include <tests/shell/ReleaseServer.h>
 
+#include <app/common/SoftwareSettings.h>
 #include <app/device/WebDevice.h>
-#include <app/shell/SoftwareSettings.h>
 
 #include "support/TestEnvironment.h"
 

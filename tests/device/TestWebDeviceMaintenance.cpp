@@ -2,7 +2,7 @@
 
 #include "support/TestEnvironment.h"
 
-#include <app/shell/Language.h>
+#include <app/common/Language.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "BackupSession.h"
 
+#include <app/common/SoftwareSettings.h>
 #include <app/device/DeviceManager.h>
-#include <app/shell/SoftwareSettings.h>
 
 #include "support/TestEnvironment.h"
 

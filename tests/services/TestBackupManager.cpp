@@ -1,8 +1,12 @@
 #include "BackupSession.h"
 
+#include "support/ChildTest.h"
+#include "support/SyscallTrace.h"
+
+#include <app/common/SoftwareSettings.h>
+#include <app/device/WebDevice.h>
 #include <app/services/BackupFolder.h>
 #include <app/services/LocalBackupRepository.h>
-#include <app/shell/SoftwareSettings.h>
 
 #include <nlohmann/json.hpp>
 
@@ -251,3 +255,20 @@ TEST_F(BackupManagerRun, RefusesToStartWithoutABackupFolder)
 }
 
 } // namespace
+
+// A day is marked done only after its recordings are stored: after a power
+// cut, a renamed file that never reached the disk would stay empty and its
+// day would not be fetched again.
+TEST_F(BackupManagerRun, EveryFileIsSyncedBeforeItsRename)
+{
+    if (!InChildTest()) {
+        SyscallTrace trace = SyscallTrace::OfThisTest();
+        ASSERT_TRUE(trace.ChildPassed());
+        // Not the test recorder's own files: those of the backup folder.
+        for (const char* end : {".wav", ".Index", "/LastBackupDate"})
+            EXPECT_TRUE(trace.ReplacedDurably(end, ".Backup/")) << end;
+        return;
+    }
+    ASSERT_TRUE(mManager->StartBackup(mDevice.get()));
+    ASSERT_EQ(WaitForEnd(), BackupFinished);
+}

@@ -1,10 +1,15 @@
-#include <app/services/ContactManager.h>
+#include <app/common/ContactManager.h>
+
+#include "support/ChildTest.h"
+#include "support/SyscallTrace.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -40,7 +45,21 @@ protected:
         WriteFile(Book().FilePath(), text);
         ASSERT_TRUE(Book().Load());
         Book().RebuildLookup();
-        std::filesystem::remove(Book().FilePath().StdString() + ".bad");
+        for (const std::string& name : SetAsideFiles())
+            std::filesystem::remove(name);
+    }
+
+    // The files beside the book whose names begin with its own and ".bad".
+    static std::vector<std::string> SetAsideFiles()
+    {
+        const std::filesystem::path book = Book().FilePath().StdString();
+        std::vector<std::string> names;
+        for (auto& entry : std::filesystem::directory_iterator(book.parent_path())) {
+            if (entry.path().filename().string().starts_with(book.filename().string() + ".bad"))
+                names.push_back(entry.path().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
     void AddAll(std::initializer_list<ContactItem> contacts)
@@ -220,12 +239,14 @@ TEST_F(ContactManagerTest, RefusesIllFormedFilesAndSetsThemAside)
         WriteFile(Book().FilePath(), text);
         EXPECT_FALSE(Book().Load());
         EXPECT_EQ(Names(), (std::vector<JString>{"Kept"}));
+        EXPECT_EQ(Book().SetAsideFile(), Book().FilePath() + ".bad");
         ASSERT_TRUE(Book().AddContact(Contact("New", "2")));
         EXPECT_EQ(ReadFile(Book().FilePath() + ".bad"), text);
         EXPECT_EQ(Names(), (std::vector<JString>{"Kept", "New"}));
         // Set aside once: the next save simply replaces the good file.
         ASSERT_TRUE(Book().AddContact(Contact("Third", "3")));
         EXPECT_EQ(ReadFile(Book().FilePath() + ".bad"), text);
+        EXPECT_EQ(SetAsideFiles().size(), 1u);
     }
 }
 
@@ -235,7 +256,34 @@ TEST_F(ContactManagerTest, MissingFileLoadsNothingAndSetsNothingAside)
     std::filesystem::remove(Book().FilePath().StdString());
     EXPECT_FALSE(Book().Load());
     ASSERT_TRUE(Book().AddContact(Contact("B", "2")));
-    EXPECT_FALSE(std::filesystem::exists(Book().FilePath().StdString() + ".bad"));
+    EXPECT_TRUE(SetAsideFiles().empty());
+}
+
+// Each start with an unparsable book, then a save: no copy overwrites another.
+TEST_F(ContactManagerTest, EveryUnparsableFileIsKeptWithItsOwnContent)
+{
+    const std::string path = Book().FilePath().StdString();
+    const std::string texts[] = {"[{\"Name\":", "{\"Name\":\"A\"}", "[1]"};
+    for (const std::string& text : texts) {
+        WriteFile(Book().FilePath(), text);
+        EXPECT_FALSE(Book().Load());
+        ASSERT_TRUE(Book().AddContact(Contact("New", "2")));
+    }
+    ASSERT_EQ(SetAsideFiles(), (std::vector<std::string>{path + ".bad", path + ".bad.1", path + ".bad.2"}));
+    for (size_t i = 0; i < std::size(texts); ++i)
+        EXPECT_EQ(ReadFile(SetAsideFiles()[i].c_str()), texts[i]) << i;
+    EXPECT_EQ(Book().SetAsideFile(), JString((path + ".bad.2").c_str()));
+}
+
+TEST_F(ContactManagerTest, SaveSyncsTheFileBeforeItReplacesTheBook)
+{
+    if (!InChildTest()) {
+        SyscallTrace trace = SyscallTrace::OfThisTest();
+        ASSERT_TRUE(trace.ChildPassed());
+        EXPECT_TRUE(trace.ReplacedDurably("/Contacts.json"));
+        return;
+    }
+    ASSERT_TRUE(Book().AddContact(Contact("A", "1")));
 }
 
 TEST_F(ContactManagerTest, FailedSaveRollsBack)

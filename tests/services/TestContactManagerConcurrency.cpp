@@ -1,4 +1,4 @@
-#include <app/services/ContactManager.h>
+#include <app/common/ContactManager.h>
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,8 @@
 
 #include <app/services/DownloadManager.h>
 
+#include "support/ChildTest.h"
+#include "support/SyscallTrace.h"
 #include "support/TestEnvironment.h"
 
 #include <corekit/JFile.h>
@@ -113,6 +115,22 @@ TEST_F(DownloadManagerTest, DownloadsOneAfterTheOtherAndEqualTheSource)
     EXPECT_EQ(task.Progress, 100);
     // Linux paths keep their "/".
     EXPECT_EQ(task.LocalPath.StdString(), mFolder + "/a.wav");
+}
+
+TEST_F(DownloadManagerTest, DownloadIsSyncedBeforeItReplacesTheTarget)
+{
+    if (!InChildTest()) {
+        SyscallTrace trace = SyscallTrace::OfThisTest();
+        ASSERT_TRUE(trace.ChildPassed());
+        EXPECT_TRUE(trace.ReplacedDurably("/a.wav"));
+        return;
+    }
+    std::string served = MakeTestFolder("served");
+    WriteRandomFile(served + "/a.wav", 70000);
+    FolderHttpServer server(served);
+    ASSERT_FALSE(server.BaseUrl().empty());
+    mManager->AddTask(JString((server.BaseUrl() + "a.wav").c_str()), JString((mFolder + "/a.wav").c_str()));
+    ASSERT_TRUE(WaitForStatus(0, DownloadFinished));
 }
 
 TEST_F(DownloadManagerTest, FailuresLeaveNoFile)

@@ -1,8 +1,8 @@
 #include <tests/recorder/RecorderIndexFile.h>
 
+#include <app/common/SoftwareSettings.h>
 #include <app/device/DeviceManager.h>
 #include <app/services/LocalBackupRepository.h>
-#include <app/shell/SoftwareSettings.h>
 
 #include "support/TestEnvironment.h"
 

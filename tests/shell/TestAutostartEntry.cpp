@@ -1,20 +1,17 @@
-#include <app/shell/AutostartEntry.h>
-#include <app/shell/SoftwareSettings.h>
+#include <app/common/AutostartEntry.h>
+#include <app/common/SoftwareSettings.h>
 
 #include <corekit/JFilePath.h>
 
+#include "support/ChildProcess.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace {
 
@@ -37,14 +34,16 @@ std::string Value(const std::string& entry, const std::string& key)
     return "<none>";
 }
 
-bool DesktopFileValid(const std::string& path)
+// desktop-file-validate exits with 0 also when it has warnings and hints to
+// give: the entry is valid when it says nothing at all.
+testing::AssertionResult DesktopFileValid(const std::string& path)
 {
-    const char* arguments[] = {"desktop-file-validate", path.c_str(), nullptr};
-    pid_t child = 0;
-    if (posix_spawnp(&child, arguments[0], nullptr, nullptr, const_cast<char**>(arguments), environ) != 0)
-        return false;
-    int status = 0;
-    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    ChildProcess validator({"sh", "-c", "exec desktop-file-validate \"$0\" 2>&1", path});
+    std::string report;
+    const int status = validator.Wait(report);
+    if (status == 0 && report.empty())
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "desktop-file-validate ended with " << status << ":\n" << report;
 }
 
 std::string MakeFile(const std::filesystem::path& path)

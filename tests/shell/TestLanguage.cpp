@@ -1,4 +1,4 @@
-#include <app/shell/Language.h>
+#include <app/common/Language.h>
 
 #include "shell/WorkingFolder.h"
 #include "support/TestEnvironment.h"
@@ -138,6 +138,24 @@ TEST(Language, OverlayReachesArraysAndWindowTexts)
     EXPECT_EQ(Strings(language.TranslateArray("List")), (std::vector<std::string>{"Y", "XZ", ""}));
     EXPECT_EQ(language.Texts()["MainWindow"]["Text"], "Y");
     EXPECT_EQ(language.Texts()["MainWindow"]["Child"]["Text"], "XZ");
+}
+
+// Translations and replacements reach every text however deep a file nests
+// them, without running out of stack.
+TEST(Language, DeeplyNestedFileIsTranslated)
+{
+    const int depth = 20000;
+    const std::string nested = std::string(depth, '[') + "\"X\"" + std::string(depth, ']');
+    WorkingFolder folder(FreshFolder(),
+                         {{Base, R"({"Words": {"Exact": "X"}, "Deep": )" + nested + "}"},
+                          {English, R"({"Translations": {"X": "Y"}, "Replacements": {"Y": "Z"}})"}});
+    Language language;
+    language.SetLanguage(Language::English);
+    EXPECT_EQ(language.TranslateWord("Exact"), "Z");
+    const nlohmann::json* node = &language.Texts()["Deep"];
+    for (int level = 0; level < depth && node->is_array(); ++level)
+        node = &node->at(0);
+    EXPECT_EQ(*node, "Z");
 }
 
 TEST(Language, UnreadableFileChangesNothingButIsAnnounced)

@@ -1,4 +1,4 @@
-#include <app/shell/Language.h>
+#include <app/common/Language.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <app/shell/SoftwareSettings.h>
+#include <app/common/SoftwareSettings.h>
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -154,29 +155,39 @@ TEST_F(SoftwareSettingsFile, OlderKeysAreNotWritten)
     EXPECT_EQ(text.find("IncomingCallPopup"), std::string::npos);
 }
 
-TEST_F(SoftwareSettingsFile, UnreadableFileIsKeptAsideBeforeTheFirstSave)
+TEST_F(SoftwareSettingsFile, EveryUnreadableFileIsKeptAsideBeforeTheFirstSave)
 {
-    for (const char* bad : {"{\"Language\":", R"({"StatusPopupTime":"20"})"}) {
-        SCOPED_TRACE(bad);
-        std::filesystem::remove(mPath + ".bad");
-        WriteText(mPath, bad);
+    const std::vector<std::string> bad = {"{\"Language\":", R"({"StatusPopupTime":"20"})"};
+    const std::vector<std::string> names = {mPath + ".bad", mPath + ".bad.1"};
+    for (size_t i = 0; i < bad.size(); ++i) {
+        SCOPED_TRACE(bad[i]);
+        WriteText(mPath, bad[i]);
         SoftwareSettings settings;
         EXPECT_FALSE(settings.Load());
+        EXPECT_EQ(settings.SetAsideFile(), JString(names[i].c_str()));
         ASSERT_TRUE(settings.Save());
-        EXPECT_EQ(ReadText(mPath + ".bad"), bad);
         EXPECT_EQ(ReadText(mPath), DefaultFile);
 
         // Only the file that failed is kept aside, not the program's own.
         settings.Language = 1;
         ASSERT_TRUE(settings.Save());
-        EXPECT_EQ(ReadText(mPath + ".bad"), bad);
+        EXPECT_FALSE(std::filesystem::exists(mPath + ".bad.2"));
     }
+    for (size_t i = 0; i < bad.size(); ++i)
+        EXPECT_EQ(ReadText(names[i]), bad[i]);
 }
 
-TEST_F(SoftwareSettingsFile, FolderNameThatIsNotUtf8IsWrittenReplaced)
+// Written with U+FFFD in its place, the name would point elsewhere after the
+// next start, so the save is refused and the preferences window stays open.
+TEST_F(SoftwareSettingsFile, FolderNameThatIsNotUtf8IsRefused)
 {
     SoftwareSettings settings;
-    settings.BackupPath = JString("/backup/\xFF\xFE");
     ASSERT_TRUE(settings.Save());
-    EXPECT_NE(ReadText(mPath).find("\"BackupPath\":\"/backup/\xEF\xBF\xBD\xEF\xBF\xBD\""), std::string::npos);
+    int changes = 0;
+    settings.Changed.Connect([&] { ++changes; }, DirectConnection);
+    settings.BackupPath = JString("/backup/\xFF\xFE");
+    settings.Language = 2;
+    EXPECT_FALSE(settings.Save());
+    EXPECT_EQ(ReadText(mPath), DefaultFile);
+    EXPECT_EQ(changes, 0);
 }

@@ -8,6 +8,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using json = nlohmann::json;
 
@@ -152,21 +159,86 @@ TEST_F(SoftwareUpdateCheckTest, OnlyVerifiedHttpsWithoutRedirectsIsAccepted)
     }
 }
 
+// A server that accepts connections and answers none until it is told to
+// close them: a check against it runs until then.
+class StalledServer
+{
+public:
+    StalledServer()
+    {
+        mListener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (bind(mListener, reinterpret_cast<sockaddr*>(&address), size) == 0 && listen(mListener, 16) == 0 &&
+            getsockname(mListener, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+            mPort = ntohs(address.sin_port);
+        mThread = std::thread([this] { Serve(); });
+    }
+    ~StalledServer()
+    {
+        shutdown(mListener, SHUT_RDWR);
+        mThread.join();
+        CloseConnections();
+        close(mListener);
+    }
+
+    int Port() const { return mPort; }
+    int Accepted()
+    {
+        std::lock_guard lock(mMutex);
+        return mAccepted;
+    }
+    void CloseConnections()
+    {
+        std::lock_guard lock(mMutex);
+        for (int connection : mConnections)
+            close(connection);
+        mConnections.clear();
+    }
+
+private:
+    void Serve()
+    {
+        for (int connection; (connection = accept4(mListener, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) {
+            std::lock_guard lock(mMutex);
+            ++mAccepted;
+            mConnections.push_back(connection);
+        }
+    }
+
+    int mListener = -1;
+    int mPort = -1;
+    std::thread mThread;
+    std::mutex mMutex;
+    int mAccepted = 0;
+    std::vector<int> mConnections;
+};
+
+// While a check waits for a server that does not answer, a second request
+// starts nothing: each pair of calls makes exactly one check, one connection.
 TEST_F(SoftwareUpdateCheckTest, RequestsDuringACheckAreDropped)
 {
-    PublishInfo(Newer);
-    for (int round = 0; round < 5; ++round) {
-        const int before = Finished();
+    StalledServer stalled;
+    ASSERT_GT(stalled.Port(), 0);
+    setenv("PARLON_UPDATE_SERVER_URL", ("https://127.0.0.1:" + std::to_string(stalled.Port())).c_str(), 1);
+    const int rounds = 3;
+    for (int round = 1; round <= rounds; ++round) {
+        SCOPED_TRACE(round);
         mManager.CheckForUpdates();
+        for (int wait = 0; wait < 2000 && stalled.Accepted() < round; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(stalled.Accepted(), round);
         mManager.CheckForUpdates();
+        EXPECT_EQ(Finished(), round - 1) << "the second call waited for the first check";
+        stalled.CloseConnections();
         std::unique_lock lock(mMutex);
-        ASSERT_TRUE(mChanged.wait_for(lock, std::chrono::seconds(60), [&] { return mFinished > before; }));
+        ASSERT_TRUE(mChanged.wait_for(lock, std::chrono::seconds(60), [&] { return mFinished >= round; }));
     }
-    // Every request either started a check or was dropped while one ran.
     mManager.Shutdown();
-    EXPECT_GE(Finished(), 5);
-    EXPECT_LE(Finished(), 10);
-    EXPECT_TRUE(mManager.HasUpdate());
+    EXPECT_EQ(Finished(), rounds);
+    EXPECT_EQ(stalled.Accepted(), rounds);
 }
 
 TEST_F(SoftwareUpdateCheckTest, ShutdownEndsAStalledCheckAtOnce)

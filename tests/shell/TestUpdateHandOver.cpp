@@ -2,6 +2,8 @@
 
 #include "ReleaseServer.h"
 #include "UpdateTestTree.h"
+#include "support/ChildTest.h"
+#include "support/SyscallTrace.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -172,6 +174,33 @@ TEST_F(UpdateHandOverTest, ALauncherThatCannotStartIsReplacedByTheOldOne)
     EXPECT_FALSE(std::filesystem::exists(mRoot + "/Launcher.old"));
 }
 
+// A power cut after the plan is written or the launcher has installed a file
+// must find the staged files, the plan and the installed files on the disk.
+TEST_F(UpdateHandOverTest, EveryStagedAndInstalledFileIsSyncedBeforeItsRename)
+{
+    if (!InChildTest()) {
+        SyscallTrace trace = SyscallTrace::OfThisTest();
+        ASSERT_TRUE(trace.ChildPassed());
+        // The manifest, the package, its unpacked file and the plan, then the
+        // file that the launcher installs in the root (named after the test).
+        const std::string installed =
+            std::string("/") + testing::UnitTest::GetInstance()->current_test_info()->name() + "/data.txt";
+        const std::pair<std::string, std::string> files[] = {{"/List.json", ""},
+                                                             {"", "/packages/"},
+                                                             {"/files/data.txt", ""},
+                                                             {"/UpdatePlan.txt", ""},
+                                                             {installed, ""}};
+        for (auto& [end, within] : files)
+            EXPECT_TRUE(trace.ReplacedDurably(end, within)) << end << within;
+        return;
+    }
+    ASSERT_TRUE(Prepare({{"data.txt", "new data"}}));
+    ASSERT_TRUE(mManager.LaunchUpdater());
+    kill(mStandIn, SIGKILL);
+    ASSERT_TRUE(WaitForText(mRoot + "/data.txt", "new data"));
+    ExitCode(mStandIn);
+}
+
 // The launcher by itself: a plan it cannot apply whole is not applied at all.
 TEST(Launcher, RefusesBadPlansBeforeChangingAnything)
 {
@@ -195,6 +224,8 @@ TEST(Launcher, RefusesBadPlansBeforeChangingAnything)
         "PARLON_UPDATE_V1\nD\tb.txt\nF\tmissing.txt\n",
         "PARLON_UPDATE_V1\nF\ta.txt\nF\tfolder\n",
         "PARLON_UPDATE_V1\nD\tb.txt\nX\ta.txt\n",
+        "PARLON_UPDATE_V1\nF\ta.txt\nD\tLauncher/\n",
+        "PARLON_UPDATE_V1\nF\ta.txt\nD\t.update/staging/2/files/a.txt\n",
     };
     for (const char* plan : plans) {
         ReleaseServer::WriteText(staging + "/UpdatePlan.txt", plan);
@@ -214,6 +245,52 @@ TEST(Launcher, RefusesBadPlansBeforeChangingAnything)
     for (const auto& usage : usages)
         EXPECT_EQ(ExitCode(Spawn(usage, root)), 2) << usage.size();
     EXPECT_EQ(TreeDigests(root), before);
+}
+
+// A symbolic link inside the root leads nowhere: a line whose path passes
+// through one is refused before anything changes, and a link that a line
+// names itself is removed or replaced, never what it points to.
+TEST(Launcher, NeverFollowsASymbolicLinkOutOfTheRoot)
+{
+    namespace fs = std::filesystem;
+    const std::string root = MakeTestFolder("linked-root");
+    const std::string outside = MakeTestFolder("outside");
+    const std::string staging = root + "/.update/staging/2";
+    ReleaseServer::WriteText(outside + "/victim", "outside the root");
+    ReleaseServer::WriteText(root + "/a.txt", "installed a");
+    fs::create_symlink("../outside", root + "/linked");
+    fs::create_symlink(outside + "/victim", root + "/victim-link");
+    for (const char* staged : {"a.txt", "linked/victim", "linked/new.txt", "victim-link"})
+        ReleaseServer::WriteText(staging + "/files/" + staged, std::string("staged ") + staged);
+    const auto before = TreeDigests(root);
+    const auto outsideBefore = TreeDigests(outside);
+    const pid_t gone = Spawn({"true"});
+    ExitCode(gone);
+    auto apply = [&](const std::string& plan) {
+        ReleaseServer::WriteText(staging + "/UpdatePlan.txt", plan);
+        return ExitCode(Spawn(
+            {LauncherProgram, "--apply-update", staging + "/UpdatePlan.txt", "--pid", std::to_string(gone)},
+            root));
+    };
+
+    for (const char* plan :
+         {"PARLON_UPDATE_V1\nF\ta.txt\nD\tlinked/victim\n", "PARLON_UPDATE_V1\nF\ta.txt\nF\tlinked/victim\n",
+          "PARLON_UPDATE_V1\nF\ta.txt\nF\tlinked/new.txt\n"}) {
+        EXPECT_EQ(apply(plan), 1) << plan;
+        EXPECT_EQ(TreeDigests(root), before) << plan;
+        EXPECT_EQ(TreeDigests(outside), outsideBefore) << plan;
+    }
+
+    EXPECT_EQ(apply("PARLON_UPDATE_V1\nD\tvictim-link\n"), 0);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(root + "/victim-link")));
+    ASSERT_EQ(apply("PARLON_UPDATE_V1\nD\tlinked\n"), 0);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(root + "/linked")));
+    EXPECT_EQ(TreeDigests(outside), outsideBefore);
+    fs::create_symlink(outside + "/victim", root + "/victim-link");
+    ASSERT_EQ(apply("PARLON_UPDATE_V1\nF\tvictim-link\n"), 0);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(root + "/victim-link")));
+    EXPECT_EQ(ReleaseServer::ReadText(root + "/victim-link"), "staged victim-link");
+    EXPECT_EQ(TreeDigests(outside), outsideBefore);
 }
 
 } // namespace

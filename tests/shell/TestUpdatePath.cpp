@@ -54,3 +54,33 @@ TEST(UpdatePath, PlansAreReadWholeOrRefused)
     for (const char* text : refused)
         EXPECT_FALSE(UpdatePath::ParsePlan(text)) << text;
 }
+
+// The launcher's own files and the staging folder are no plan's business,
+// however a line spells them.
+TEST(UpdatePath, PlansNeverNameTheLauncherOrTheStagingFolder)
+{
+    struct Case
+    {
+        const char* line;
+        bool accepted;
+    } cases[] = {
+        {"D\tLauncher", false},
+        {"D\tLauncher/", false},
+        {"D\tLauncher\\", false},
+        {"F\tLauncher", false},
+        {"D\tLauncher.new", false},
+        {"D\tLauncher.old/", false},
+        {"D\t.update", false},
+        {"F\t.update/staging/1/x", false},
+        {"D\t.update\\UpdatePlan.txt", false},
+        {"F\tLib/Launcher", true},
+        {"D\tlauncher", true},
+        {"D\tLauncher.older", true},
+        {"F\t.updates/x", true},
+        {"F\tx/.update/y", true},
+    };
+    for (const Case& test : cases) {
+        const std::string plan = std::string("PARLON_UPDATE_V1\n") + test.line + "\n";
+        EXPECT_EQ(UpdatePath::ParsePlan(plan).has_value(), test.accepted) << test.line;
+    }
+}

@@ -86,6 +86,17 @@ TEST_F(UpdatePreparationTest, AnUnchangedTreeGivesAOneLinePlan)
     EXPECT_FALSE(std::filesystem::exists(Staging() + "/files/stale"));
 }
 
+// "Launcher/" is the launcher: it is staged for the hand-over, never named
+// in the plan, where the launcher would install over itself.
+TEST_F(UpdatePreparationTest, TheLauncherIsKnownByItsNormalisedPath)
+{
+    json files = mRelease.Package({{"Launcher", "new launcher"}, {"b.bin", "new b"}}, "");
+    files[0]["Path"] = "Launcher/";
+    ASSERT_TRUE(Prepare(Manifest(files)));
+    EXPECT_EQ(ReleaseServer::ReadText(mManager.PlanPath().Data()), "PARLON_UPDATE_V1\nF\tb.bin\n");
+    EXPECT_EQ(ReleaseServer::ReadText(Staging() + "/files/Launcher"), "new launcher");
+}
+
 TEST_F(UpdatePreparationTest, NothingToPrepareWithoutANewerRelease)
 {
     mManager.SetLastError("Earlier");
@@ -163,6 +174,14 @@ TEST_F(UpdatePreparationTest, BadReleasesFailAndLeaveTheInstalledTree)
         {"file not an object", [](json& manifest, json&) { manifest["Files"].push_back(7); }, {}, verify},
         {"manifest not an object", [](json& manifest, json&) { manifest = "text"; }, {}, verify},
         {"deleting the launcher", manifestKey("Delete", {"Launcher"}), {}, verify},
+        {"deleting the launcher as a folder", manifestKey("Delete", {"Launcher/"}), {}, verify},
+        {"deleting the previous launcher", manifestKey("Delete", {"Launcher.old"}), {}, verify},
+        {"deleting the staging folder", manifestKey("Delete", {".update\\staging"}), {}, verify},
+        {"a file for the launcher's copy", fileKey("Path", "Launcher.new"), {}, verify},
+        {"a file in the staging folder",
+         fileKey("Path", ".update/staging/1.0.0.2/UpdatePlan.txt"),
+         {},
+         verify},
         {"deleting a number", manifestKey("Delete", {"a.txt", 3}), {}, verify},
         {"deleting outside", manifestKey("Delete", {"x/../../a"}), {}, verify},
     };

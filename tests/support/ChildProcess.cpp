@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <utility>
+
 extern char** environ;
 
 ChildProcess::ChildProcess(const std::vector<std::string>& arguments)
@@ -39,6 +41,26 @@ ChildProcess::~ChildProcess()
     }
     if (mOutput >= 0)
         close(mOutput);
+}
+
+int ChildProcess::Wait(std::string& output)
+{
+    if (mPid <= 0)
+        return -1;
+    char buffer[4096];
+    for (ssize_t got; (got = read(mOutput, buffer, sizeof buffer)) != 0;) {
+        if (got > 0)
+            mBuffered.append(buffer, size_t(got));
+        else if (errno != EINTR)
+            break;
+    }
+    output = std::exchange(mBuffered, {});
+    int status = 0;
+    pid_t ended;
+    while ((ended = waitpid(mPid, &status, 0)) < 0 && errno == EINTR) {
+    }
+    mPid = -1;
+    return ended > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::string ChildProcess::ReadLine(int timeoutMs)

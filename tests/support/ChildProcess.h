@@ -14,9 +14,13 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool IsRunning() const { return mPid > 0; }
+    int Pid() const { return mPid; }
     // One line of the child's standard output, without its line break; empty
     // when the child closes its output or says nothing within the time-out.
     std::string ReadLine(int timeoutMs = 30000);
+    // Waits for the child to end and gives what it wrote that ReadLine has not
+    // returned. Its exit status; -1 when it did not exit by itself.
+    int Wait(std::string& output);
 
 private:
     int mPid = -1;

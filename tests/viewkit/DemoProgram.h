@@ -5,27 +5,112 @@
 
 #include <viewkit/JImage.h>
 
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 
 // The demonstration programs report "at NAME X Y" for each control a test
 // clicks, then "ready", on their standard output.
 using DemoPositions = std::map<std::string, std::pair<std::string, std::string>>;
 
-// Reads the program's report up to "ready"; false when it ends first.
+// True once a window of the program lies under the point. The toolkit maps a
+// program's first main window two seconds after the program shows it, fully
+// painted (its popups at once), so "ready" can come before the window is on
+// screen. Waits at most 30 s.
+inline bool WaitForWindowAt(ChildProcess& program, const std::string& x, const std::string& y)
+{
+    const std::string pid = std::to_string(program.Pid());
+    for (int attempt = 0; attempt < 300; ++attempt) {
+        std::string geometry;
+        // --sync waits for a first window of the program; the one under the
+        // point may come later.
+        if (XvfbSession::XDoTool({"search", "--sync", "--all", "--onlyvisible", "--pid", pid, "--name", "",
+                                  "getwindowgeometry", "--shell", "%@"},
+                                 &geometry) != 0)
+            return false;
+        std::istringstream lines(geometry);
+        std::map<std::string, int> window;
+        for (std::string line; std::getline(lines, line);) {
+            const size_t equals = line.find('=');
+            if (equals == std::string::npos)
+                continue;
+            window[line.substr(0, equals)] = std::atoi(line.c_str() + equals + 1);
+            if (line.starts_with("SCREEN=")) {
+                const int px = std::stoi(x), py = std::stoi(y);
+                if (px >= window["X"] && px < window["X"] + window["WIDTH"] && py >= window["Y"] &&
+                    py < window["Y"] + window["HEIGHT"])
+                    return true;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+// Reads the program's report up to "ready", then waits until its window is
+// on screen under the first control reported; false when it ends first.
 inline bool ReadUntilReady(ChildProcess& program, DemoPositions& positions)
 {
     for (std::string line = program.ReadLine(); !line.empty(); line = program.ReadLine()) {
         if (line == "ready")
-            return true;
+            return positions.empty() || WaitForWindowAt(program, positions.begin()->second.first,
+                                                        positions.begin()->second.second);
         std::istringstream fields(line);
         std::string word, name, x, y;
         if (fields >> word >> name >> x >> y && word == "at")
             positions[name] = {x, y};
     }
     return false;
+}
+
+// The next line that starts with prefix, skipping the others; empty when the
+// program ends first or says nothing for the time-out.
+inline std::string ReadUntil(ChildProcess& program, const std::string& prefix)
+{
+    for (std::string line = program.ReadLine(); !line.empty(); line = program.ReadLine()) {
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            return line;
+    }
+    return {};
+}
+
+// The X window with that title, as xdotool prints its id; empty when there
+// is none.
+inline std::string WindowNamed(XvfbSession& x, const std::string& title)
+{
+    std::string id;
+    if (x.XDoTool({"search", "--name", title}, &id) != 0)
+        return {};
+    return id.substr(0, id.find('\n'));
+}
+
+// Waits until the X window has the keyboard focus; false when it does not
+// get it within the time-out.
+inline bool WaitForFocus(XvfbSession& x, const std::string& window, int timeoutMs = 30000)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        std::string focused;
+        // -f: the focus as the server holds it, also when it is nobody's.
+        if (x.XDoTool({"getwindowfocus", "-f"}, &focused) == 0 && focused == window)
+            return true;
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+// A screen pixel as 0xRRGGBB; 0x1000000 outside the picture.
+inline uint32_t ScreenPixel(const JImage& screen, int x, int y)
+{
+    if (x < 0 || y < 0 || x >= screen.Width() || y >= screen.Height())
+        return 0x1000000;
+    return reinterpret_cast<const uint32_t*>(screen.Pixel())[y * screen.Width() + x] & 0xFFFFFF;
 }
 
 // "screenshots/<name>.png" in the build folder, which is made if missing.

@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, ReferenceDecoding,
                                          Fixture{"rgba8interlaced.png", 0, true},
                                          Fixture{"rgb16.png", 0, false}, Fixture{"rgba16.png", 0, true},
                                          Fixture{"colour.jpg", 1, false}, Fixture{"grey.jpg", 1, false},
-                                         Fixture{"progressive.jpg", 1, false},
+                                         Fixture{"progressive.jpg", 1, false}, Fixture{"cmyk.jpg", 1, false},
                                          Fixture{"lossy.webp", 1, false}, Fixture{"lossless.webp", 1, true}),
                          [](const testing::TestParamInfo<Fixture>& info) {
                              std::string name = info.param.name;
@@ -171,15 +171,51 @@ TEST(ImageCodecs, AnimatedWebpIsRefused)
 
 TEST(ImageCodecs, TruncatedFilesFail)
 {
-    for (const char* name : {"rgb24.bmp", "palette8.bmp", "rgb8.png", "rgba8interlaced.png", "palette8.png",
-                             "colour.jpg", "progressive.jpg", "grey.jpg", "lossy.webp", "lossless.webp"}) {
+    for (const char* name :
+         {"rgb24.bmp", "palette8.bmp", "rgb8.png", "rgba8interlaced.png", "palette8.png", "colour.jpg",
+          "progressive.jpg", "grey.jpg", "cmyk.jpg", "lossy.webp", "lossless.webp"}) {
         const JVector<unsigned char> data = ReadBytes(Images + name);
         ASSERT_FALSE(data.IsEmpty()) << name;
-        for (size_t size : {size_t(0), size_t(1), size_t(data.Size()) / 2, size_t(data.Size()) - 2}) {
+        // A JPEG cut at size - 2 has only lost its end marker: see below.
+        const size_t last = size_t(data.Size()) - (std::string(name).ends_with(".jpg") ? 3 : 2);
+        for (size_t size : {size_t(0), size_t(1), size_t(data.Size()) / 2, last}) {
             JBitmap bitmap;
             EXPECT_FALSE(CodecFor(name).Load(data.Data(), size, &bitmap)) << name << " cut at " << size;
         }
     }
+}
+
+// djpeg decodes these fully; the reference is its decoding of the whole file.
+TEST(ImageCodecs, JpegWithoutItsEndMarkerDecodesWhole)
+{
+    for (const char* name : {"colour.jpg", "grey.jpg", "progressive.jpg", "cmyk.jpg"}) {
+        SCOPED_TRACE(name);
+        const JVector<unsigned char> data = ReadBytes(Images + name);
+        ASSERT_GT(data.Size(), 2);
+        ASSERT_EQ(data[data.Size() - 2], 0xFF);
+        ASSERT_EQ(data[data.Size() - 1], 0xD9);
+        RgbaImage reference;
+        ASSERT_TRUE(ReadPam(Images + name + ".pam", reference));
+        JBitmap bitmap;
+        ASSERT_TRUE(Jpeg.Load(data.Data(), size_t(data.Size()) - 2, &bitmap));
+        ASSERT_EQ(bitmap.Width(), reference.width);
+        ASSERT_EQ(bitmap.Height(), reference.height);
+        EXPECT_LE(MaxDifference(bitmap, reference), 1);
+    }
+}
+
+// A progressive file cut between two scans decodes blurred without a
+// warning from libjpeg: the later scans' detail is missing.
+TEST(ImageCodecs, ProgressiveJpegCutBetweenScansIsRefused)
+{
+    const JVector<unsigned char> data = ReadBytes(Images + "progressive.jpg");
+    int lastScan = -1;
+    for (int i = 0; i + 1 < data.Size(); ++i)
+        if (data[i] == 0xFF && data[i + 1] == 0xDA)
+            lastScan = i;
+    ASSERT_GT(lastScan, 0);
+    JBitmap bitmap;
+    EXPECT_FALSE(Jpeg.Load(data.Data(), size_t(lastScan), &bitmap));
 }
 
 TEST(ImageCodecs, JpegWarningsOtherThanAnEarlyEndAreHarmlessAndSilent)

@@ -43,7 +43,8 @@ protected:
     // The popup's layout is posted when it shows, and done at the next tick.
     void Open()
     {
-        Click(&mWindow, {50, 40});
+        const JRect& box = mCombo->Geometry();
+        Click(&mWindow, {(box.left + box.right) / 2, (box.top + box.bottom) / 2});
         ASSERT_TRUE(Popup()->Visible(false));
         Settle();
     }
@@ -170,24 +171,101 @@ TEST_F(ComboBoxTest, PressOutsideOrLostActivationClosesWithoutChoosing)
     EXPECT_EQ(mCombo->SelectedIndex(), -1);
 }
 
+// One notch scrolls one item, whatever the item height.
 TEST_F(ComboBoxTest, WheelScrollsALongListOnly)
 {
-    mCombo->SetItems(Texts(20));
-    Open();
-    JScrollBar* bar = Popup()->VerticalScrollBar();
-    ASSERT_TRUE(bar->Visible(false));
-    EXPECT_EQ(bar->Maximum(), 410 - 198);
-    Wheel(Popup(), InPopup(30, 30), -1);
-    EXPECT_GT(bar->Value(), 0);
-    int scrolled = bar->Value();
-    EXPECT_EQ(mCombo->DropDownContent()->Geometry().top, -scrolled);
-    Click(&mWindow, {50, 40});
+    // The default height first, then one set.
+    for (int itemHeight : {20, 25}) {
+        if (itemHeight != mCombo->ItemHeight())
+            mCombo->SetItemHeight(itemHeight);
+        mCombo->SetItems(Texts(20));
+        JScrollBar* bar = Popup()->VerticalScrollBar();
+        bar->SetValue(0);
+        Open();
+        ASSERT_TRUE(bar->Visible(false));
+        EXPECT_EQ(bar->Maximum(), 20 * itemHeight + 10 - 198);
+        Wheel(Popup(), InPopup(30, 30), -1);
+        EXPECT_EQ(bar->Value(), itemHeight);
+        EXPECT_EQ(mCombo->DropDownContent()->Geometry().top, -itemHeight);
+        Wheel(Popup(), InPopup(30, 30 + itemHeight), -2);
+        EXPECT_EQ(bar->Value(), 3 * itemHeight);
+        Wheel(Popup(), InPopup(30, 30 + 3 * itemHeight), 1);
+        EXPECT_EQ(bar->Value(), 2 * itemHeight);
+        Click(&mWindow, {50, 40});
+    }
 
     mCombo->SetItems(Texts(3));
     Open();
-    EXPECT_FALSE(bar->Visible(false));
+    EXPECT_FALSE(Popup()->VerticalScrollBar()->Visible(false));
     Wheel(Popup(), InPopup(30, 30), -1);
     EXPECT_TRUE(Popup()->Visible(false));
+}
+
+// The pointer stays still while the rows move under it: after each notch the
+// hovered row is the one under the pointer, and a click chooses it.
+TEST_F(ComboBoxTest, AfterTheWheelTheRowUnderThePointerIsHoveredAndChosen)
+{
+    struct Case
+    {
+        JVector<int> notches;
+        int row;
+    };
+    // The pointer rests 30 pixels into the list, on row 1; rows are 20 high.
+    const Case cases[] = {{{-1}, 2}, {{-1, -1, -1}, 4}, {{-3, 1}, 3}, {{1}, 1}};
+    for (const Case& c : cases) {
+        mCombo->SetItems(Texts(20));
+        mCombo->SetSelectedIndex(-1);
+        Popup()->VerticalScrollBar()->SetValue(0);
+        Open();
+        const JPoint pointer = InPopup(30, 30);
+        Move(Popup(), pointer);
+        ASSERT_EQ(mCombo->HoverIndex(), 1);
+        for (int notch : c.notches)
+            Wheel(Popup(), pointer, notch);
+        EXPECT_EQ(mCombo->HoverIndex(), c.row) << c.row;
+        Click(Popup(), pointer);
+        EXPECT_FALSE(Popup()->Visible(false));
+        EXPECT_EQ(mCombo->SelectedIndex(), c.row);
+    }
+    // A click on a row chooses it even when no move came first.
+    Open();
+    Click(Popup(), InPopup(30, 70));
+    EXPECT_EQ(mCombo->SelectedIndex(), 3);
+}
+
+// The list stays inside the work area of the screen: below the box when it
+// fits, above it when only that side has room, else shortened on the side
+// with more room.
+TEST_F(ComboBoxTest, ListStaysInsideTheWorkArea)
+{
+    // The box lies at screen y 350 to 374 (x 220 to 339), with 1-pixel
+    // borders; the list of nine items wants 192 pixels.
+    mCombo->SetGeometry({20, 250, 139, 274});
+    mCombo->SetItems(Texts(9));
+    struct Case
+    {
+        const char* name;
+        JRect workArea;
+        JRect list;
+    };
+    const Case cases[] = {
+        {"below", {0, 0, 1919, 1039}, {220, 374, 339, 565}},
+        {"just fits below", {0, 0, 1919, 565}, {220, 374, 339, 565}},
+        {"above", {0, 0, 1919, 564}, {220, 159, 339, 350}},
+        {"just fits above", {0, 159, 1919, 500}, {220, 159, 339, 350}},
+        {"shortened below", {0, 250, 1919, 500}, {220, 374, 339, 500}},
+        {"shortened above", {0, 250, 1919, 460}, {220, 250, 339, 350}},
+        {"moved left", {0, 0, 299, 1039}, {180, 374, 299, 565}},
+        {"moved right", {230, 0, 1919, 1039}, {230, 374, 349, 565}},
+    };
+    for (const Case& c : cases) {
+        mFake.mWorkArea = c.workArea;
+        Open();
+        EXPECT_EQ(Popup()->Geometry(), c.list) << c.name;
+        // A shortened list scrolls.
+        EXPECT_EQ(Popup()->VerticalScrollBar()->Visible(false), c.list.Height() < 192) << c.name;
+        Click(&mWindow, {50, 260});
+    }
 }
 
 TEST_F(ComboBoxTest, SelectionByTheProgram)

@@ -6,6 +6,7 @@
 #include <viewkit/JFontFamily.h>
 #include <viewkit/JFontManager.h>
 #include <viewkit/JFontMetrics.h>
+#include <viewkit/JTextMask.h>
 
 #include <gtest/gtest.h>
 
@@ -22,22 +23,32 @@ struct PinnedLocale : testing::Environment
 };
 const auto* const Locale = testing::AddGlobalTestEnvironment(new PinnedLocale);
 
-// fc-match's answer under the program's alias configuration: "file\nindex".
-std::string FcMatch(const std::string& family)
+// A fontconfig tool's output under the program's alias configuration.
+std::string Fontconfig(const std::vector<std::string>& arguments)
 {
-    const std::string folder = MakeTestFolder("fcmatch");
+    const std::string folder = MakeTestFolder("fontconfig");
     const std::string config = folder + "/fonts.conf";
     std::ofstream(config)
         << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
         << "<fontconfig><include>/etc/fonts/fonts.conf</include><include>"
         << std::filesystem::absolute("viewkit/FontAliases.conf").string() << "</include></fontconfig>\n";
     const std::string output = folder + "/answer";
-    if (RunProgram({"fc-match", "-f", "%{file}\n%{index}", family}, output, {"FONTCONFIG_FILE=" + config}) !=
-        0)
-        return "fc-match failed";
+    if (RunProgram(arguments, output, {"FONTCONFIG_FILE=" + config}) != 0)
+        return arguments[0] + " failed";
     std::stringstream answer;
     answer << std::ifstream(output).rdbuf();
     return answer.str();
+}
+
+// fc-match's answer: "file\nindex".
+std::string FcMatch(const std::string& family)
+{
+    return Fontconfig({"fc-match", "-f", "%{file}\n%{index}", family});
+}
+
+std::string FaceName(const JFontFace* face)
+{
+    return face ? std::string(face->mFile.Data()) + "\n" + std::to_string(face->mIndex) : "none";
 }
 
 TEST(JFont, ResolvesFamiliesLikeFcMatch)
@@ -47,8 +58,7 @@ TEST(JFont, ResolvesFamiliesLikeFcMatch)
         SCOPED_TRACE(family);
         const JFont font(family, 12, JFont::Normal, 80);
         ASSERT_NE(font.Face(), nullptr);
-        EXPECT_EQ(FcMatch(family),
-                  std::string(font.Face()->mFile.Data()) + "\n" + std::to_string(font.Face()->mIndex));
+        EXPECT_EQ(FcMatch(family), FaceName(font.Face()));
     }
     EXPECT_EQ(JFont("Microsoft YaHei", 12, JFont::Normal, 80).Family(), "WenQuanYi Micro Hei");
 }
@@ -88,6 +98,62 @@ TEST(JFont, WeightChoosesTheBoldFace)
     EXPECT_EQ(bold.Face()->mStyle, 0);
     EXPECT_EQ(JFont("No Such Family At All", 12, JFont::Normal, 80).Family(),
               JFont("sans-serif", 12, JFont::Normal, 80).Family());
+}
+
+// The font that draws a character DejaVu Sans lacks is the first of
+// fc-match's sorted list for the family that fc-list says has it.
+TEST(JFont, MissingCharactersComeFromTheFallbackList)
+{
+    std::istringstream sorted(Fontconfig({"fc-match", "-s", "-f", "%{file}\n%{index}\n", "DejaVu Sans"}));
+    const std::string having = Fontconfig({"fc-list", "-f", "%{file}\n%{index}\n", ":charset=4e2d"});
+    std::string expected = "none";
+    for (std::string file, index; std::getline(sorted, file) && std::getline(sorted, index);) {
+        if (("\n" + having).find("\n" + file + "\n" + index + "\n") != std::string::npos) {
+            expected = file + "\n" + index;
+            break;
+        }
+    }
+    const JFont dejaVu("DejaVu Sans", 24, JFont::Normal, 80);
+    ASSERT_EQ(dejaVu.Family(), "DejaVu Sans");
+    const JFontFace* fallback = JFontManager::FallbackFace(dejaVu.Face(), 0x4E2D);
+    ASSERT_EQ(FaceName(fallback), expected);
+
+    // Measured and drawn with that face's glyph, as FreeType renders it from
+    // the file, where DejaVu alone would draw its missing-glyph box.
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    ASSERT_EQ(FT_New_Face(library, fallback->mFile.Data(), fallback->mIndex, &face), 0);
+    ASSERT_EQ(FT_Set_Pixel_Sizes(face, 0, 24), 0);
+    ASSERT_EQ(FT_Load_Char(face, 0x4E2D, FT_LOAD_RENDER), 0);
+    const FT_GlyphSlot glyph = face->glyph;
+
+    JTextMetrics mixed, latin;
+    JFontMetrics(dejaVu).GetTextMetrics("A\u4E2DB", mixed, false);
+    JFontMetrics(dejaVu).GetTextMetrics("AB", latin, false);
+    ASSERT_EQ(mixed.mGlyphs.Size(), 3);
+    const int advance = int((glyph->advance.x + 32) >> 6);
+    EXPECT_EQ(mixed.mGlyphs[1].mAdvance, advance);
+    EXPECT_EQ(mixed.mGlyphs[1].mLeft, glyph->bitmap_left);
+    EXPECT_EQ(mixed.mWidth, latin.mWidth + advance);
+
+    // One glyph: its ink starts at column 0, its origin on DejaVu's baseline.
+    JTextMask mask;
+    ASSERT_TRUE(mask.Layout(dejaVu, "\u4E2D"));
+    mask.Render(0, mask.TextWidth());
+    const int top = mask.Ascent() - glyph->bitmap_top;
+    int ink = 0;
+    for (int y = 0; y < mask.Height(); ++y)
+        for (int x = 0; x < mask.Width(); ++x) {
+            const int row = y - top;
+            const bool inside = row >= 0 && row < int(glyph->bitmap.rows) && x < int(glyph->bitmap.width);
+            const int expected = inside ? glyph->bitmap.buffer[row * glyph->bitmap.pitch + x] : 0;
+            ASSERT_EQ(mask.Data()[y * mask.Stride() + x], expected) << x << "," << y;
+            ink += expected != 0;
+        }
+    EXPECT_GT(ink, 40);
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
 }
 
 struct Choice

@@ -19,14 +19,26 @@ struct PinnedLocale : testing::Environment
 const auto* const Locale = testing::AddGlobalTestEnvironment(new PinnedLocale);
 
 // The width of a line measured with FreeType alone: whole-pixel outline
-// advances, less the first glyph's left bearing.
+// advances, less the first glyph's left bearing. A character the face lacks
+// is measured in the face the font manager falls back to for it (which face
+// that is, TestJFont checks against fontconfig's tools).
 int PlainFreeTypeWidth(const JFontFace& face, int size, const char* text)
 {
     FT_Library library = nullptr;
-    FT_Face ftFace = nullptr;
-    if (FT_Init_FreeType(&library) || FT_New_Face(library, face.mFile.Data(), face.mIndex, &ftFace))
+    if (FT_Init_FreeType(&library))
         return -1;
-    FT_Set_Pixel_Sizes(ftFace, 0, FT_UInt(size));
+    auto open = [&](const JFontFace& record) {
+        FT_Face opened = nullptr;
+        if (FT_New_Face(library, record.mFile.Data(), record.mIndex, &opened))
+            return FT_Face(nullptr);
+        FT_Set_Pixel_Sizes(opened, 0, FT_UInt(size));
+        return opened;
+    };
+    FT_Face ftFace = open(face);
+    if (!ftFace) {
+        FT_Done_FreeType(library);
+        return -1;
+    }
     int width = 0;
     bool first = true;
     const auto* bytes = reinterpret_cast<const FcChar8*>(text);
@@ -34,12 +46,19 @@ int PlainFreeTypeWidth(const JFontFace& face, int size, const char* text)
     FcChar32 character = 0;
     for (int length; remaining > 0 && (length = FcUtf8ToUcs4(bytes, &character, remaining)) > 0;
          bytes += length, remaining -= length) {
-        if (FT_Load_Char(ftFace, character, FT_LOAD_RENDER | FT_LOAD_NO_BITMAP))
-            continue;
-        width += int((ftFace->glyph->advance.x + 32) >> 6);
-        if (first)
-            width -= ftFace->glyph->bitmap_left;
-        first = false;
+        FT_Face measured = ftFace;
+        const JFontFace* fallback = nullptr;
+        if (FT_Get_Char_Index(ftFace, character) == 0 &&
+            (fallback = JFontManager::FallbackFace(&face, character)) != nullptr)
+            measured = open(*fallback);
+        if (measured && !FT_Load_Char(measured, character, FT_LOAD_RENDER | FT_LOAD_NO_BITMAP)) {
+            width += int((measured->glyph->advance.x + 32) >> 6);
+            if (first)
+                width -= measured->glyph->bitmap_left;
+            first = false;
+        }
+        if (measured && measured != ftFace)
+            FT_Done_Face(measured);
     }
     FT_Done_Face(ftFace);
     FT_Done_FreeType(library);

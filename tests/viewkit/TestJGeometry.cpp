@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
+
 namespace {
 
 const JRect Empty;
@@ -90,11 +93,19 @@ TEST(JGeometry, ColourChannelsAndOrder)
     EXPECT_EQ(JColor(0xFF, 0x40, 0x20, 0x80), c);
     EXPECT_DOUBLE_EQ(c.RedF(), 1.0);
     EXPECT_LT(JColor(0x00FFFFFF), JColor(0x01000000));
-    // Stored little-endian: blue, green, red, alpha.
-    const uint32_t value = c;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(&value);
-    EXPECT_EQ(bytes[0], 0x20);
-    EXPECT_EQ(bytes[3], 0x80);
+}
+
+// A colour is stored as a bitmap pixel is: one 32-bit word, in memory blue,
+// green, red, alpha; so an array of colours is a row of pixels.
+TEST(JGeometry, ColourStorageIsAPixel)
+{
+    static_assert(sizeof(JColor) == 4);
+    const JColor row[2] = {0x80FF4020, JColor(0x11, 0x22, 0x33, 0x44)};
+    uint8_t bytes[8];
+    std::memcpy(bytes, row, sizeof bytes);
+    const uint8_t expected[8] = {0x20, 0x40, 0xFF, 0x80, 0x33, 0x22, 0x11, 0x44};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(bytes[i], expected[i]) << i;
 }
 
 } // namespace

@@ -198,6 +198,53 @@ TEST_F(GridListTest, RowsAlternateBackgroundsAndTheSelectedRowStandsOut)
     EXPECT_EQ(mScreen.Pixel(2, 24 + 5 * 20 + 10), 0u);
 }
 
+// Inside a border the rows, the header and its lines are painted where the
+// hit tests find them: a press on the first pixel row of a painted row
+// selects that row, every row is as high as the model says, and a column's
+// line lies on the edge that resizes it.
+TEST_F(GridListTest, WithABorderPaintAndHitTestsAgree)
+{
+    const uint32_t border = 0xFF00FF00;
+    mGrid->SetBorder({1, 1, 1, 1});
+    mGrid->SetBorderColor(border);
+    mModel.mGridLine = 0xFFFF00FF;
+    Attach(5);
+    ASSERT_EQ(mGrid->RowsArea(), (JRect{1, 25, 398, 198}));
+
+    // Runs of one background down the rows, left of the cell texts.
+    std::vector<std::pair<int, int>> runs;
+    for (int y = 1; y < 199; ++y) {
+        uint32_t pixel = mScreen.Pixel(5, y);
+        bool row = pixel == mModel.mSingle.Value() || pixel == mModel.mDouble.Value();
+        if (!row)
+            continue;
+        if (runs.empty() || runs.back().first + runs.back().second != y || pixel != mScreen.Pixel(5, y - 1))
+            runs.push_back({y, 0});
+        ++runs.back().second;
+    }
+    ASSERT_EQ(runs.size(), 5u);
+    EXPECT_EQ(runs[0].first, 25);
+    for (size_t row = 0; row < runs.size(); ++row) {
+        EXPECT_EQ(runs[row].second, 20) << row;
+        Press({50, runs[row].first}, JMouseButtonLeft);
+        EXPECT_EQ(mGrid->SelectedRow(), int(row)) << row;
+    }
+
+    Paint();
+    std::vector<int> lines;
+    for (int x = 0; x < 400; ++x)
+        if (mScreen.Pixel(x, 12) == mModel.mGridLine.Value())
+            lines.push_back(x);
+    ASSERT_EQ(lines.size(), 2u);
+    for (int column = 0; column < 2; ++column) {
+        EXPECT_EQ(mGrid->GetColumnResizeIndex(lines[column] + 3, 12), column);
+        EXPECT_EQ(mGrid->GetColumnResizeIndex(lines[column] + 4, 12), -1);
+    }
+    // The border stays whole where the header meets it.
+    for (JPoint point : {JPoint{0, 24}, JPoint{399, 24}, JPoint{50, 0}, JPoint{100, 0}})
+        EXPECT_EQ(mScreen.Pixel(point.x, point.y), border) << point.x << "," << point.y;
+}
+
 TEST_F(GridListTest, SelectionSurvivesCellChangesButNotFigureChanges)
 {
     Attach(5);

@@ -1,8 +1,33 @@
+#include "Canvas.h"
 #include "InputDriver.h"
 
+#include <viewkit/JPainter.h>
 #include <viewkit/JTextBox.h>
 
 #include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_CACHE_H
+
+#include <functional>
+#include <string>
+
+// Glyph look-ups on their way to FreeType's cache, counted: the work of
+// measuring and laying out text. The program's own calls reach this first.
+namespace {
+long gGlyphLookups = 0;
+}
+
+extern "C" FT_Error FTC_SBitCache_Lookup(FTC_SBitCache cache, FTC_ImageType type, FT_UInt glyph,
+                                         FTC_SBit* sbit, FTC_Node* node)
+{
+    using Lookup = FT_Error (*)(FTC_SBitCache, FTC_ImageType, FT_UInt, FTC_SBit*, FTC_Node*);
+    static const auto real = reinterpret_cast<Lookup>(dlsym(RTLD_NEXT, "FTC_SBitCache_Lookup"));
+    ++gGlyphLookups;
+    return real(cache, type, glyph, sbit, node);
+}
 
 namespace {
 
@@ -10,7 +35,27 @@ constexpr uint8_t Shift = JModifierShift;
 constexpr uint8_t Ctrl = JModifierCtrl;
 
 // The box sits at (10, 20) in the window, 200 x 30, so its visible text is
-// 200 - 17 = 183 pixels wide. A monospaced font makes every advance equal.
+// 200 - 17 = 183 pixels wide and starts at window x 10 + 8. DejaVu Sans Mono
+// at 16 pixels: every advance 10 pixels, a line 19 pixels high (ascent 15,
+// descent 4), so the line's top lies at y 20 + (30 - 19) / 2 = 25. Its
+// Chinese characters come from WenQuanYi Micro Hei, 16 pixels wide. The ink of
+// "0", "a" and "中" starts 1 pixel right of the pen, and the box takes the
+// first character's bearing off: position i > 0 lies at 10 i - 1. (Pillow
+// draws these glyphs with the same advances and bearings.)
+constexpr int TextLeft = 18;
+constexpr int LineTop = 25;
+constexpr int Advance = 10;
+constexpr int LineHeight = 19;
+constexpr int HanAdvance = 16;
+constexpr int FirstBearing = 1;
+constexpr int VisibleWidth = 183;
+
+// x of position i in a line of those characters.
+constexpr int XOf(int index)
+{
+    return index == 0 ? 0 : index * Advance - FirstBearing;
+}
+
 class TextBoxTest : public testing::Test
 {
 protected:
@@ -27,7 +72,6 @@ protected:
         mBox->SetText(text);
         mBox->ChangeCaretIndex(caret, true);
     }
-    int Advance() const { return mBox->TextMetrics().mGlyphs[1].mAdvance; }
     JString Clipboard() const { return mDriver.mPlatform.mClipBoard.mText; }
     void SetClipboard(const char* text) { (void)mDriver.mPlatform.mClipBoard.SetText(text); }
 
@@ -234,14 +278,11 @@ TEST_F(TextBoxTest, SetTextMovesTheCaretOnlyForAnotherText)
 
 TEST_F(TextBoxTest, WideTextScrollsToKeepTheCaretInView)
 {
-    const int visible = 183;
     SetText("0123456789012345678901234567890123456789", 0);
-    const int total = mBox->TextMetrics().mWidth;
-    ASSERT_GT(total, visible);
 
     mBox->ChangeCaretIndex(40, false);
-    EXPECT_EQ(mBox->ScrollX(), total - visible);
-    EXPECT_EQ(mBox->ComputeCaretPos(40) - mBox->ScrollX(), visible);
+    EXPECT_EQ(mBox->ScrollX(), XOf(40) - VisibleWidth);
+    EXPECT_EQ(mBox->ComputeCaretPos(40), XOf(40));
 
     // Walking left stays put until the caret reaches the left edge.
     const int scrolled = mBox->ScrollX();
@@ -254,8 +295,7 @@ TEST_F(TextBoxTest, WideTextScrollsToKeepTheCaretInView)
     mBox->ChangeCaretIndex(40, false);
     for (int i = 0; i < 10; ++i)
         mDriver.Key(JKeyBackspace);
-    EXPECT_EQ(mBox->ScrollX(), std::max(0, mBox->TextMetrics().mWidth - visible));
-    EXPECT_LE(mBox->ScrollX(), mBox->TextMetrics().mWidth - visible);
+    EXPECT_EQ(mBox->ScrollX(), XOf(30) - VisibleWidth);
 
     // A focus change drops the caret to the start but keeps the view.
     const int kept = mBox->ScrollX();
@@ -268,9 +308,8 @@ TEST_F(TextBoxTest, MouseSetsTheCaretAndDragsASelection)
 {
     JApplication::SetFocus(nullptr);
     SetText("abcdefgh", 0);
-    const int a = Advance();
-    // Window x of the text start is 10 + 8.
-    auto at = [a](int chars, int past) { return 18 + chars * a + past; };
+    const int a = Advance;
+    auto at = [](int chars, int past) { return TextLeft + XOf(chars) + past; };
 
     mDriver.Mouse(JEvent::MousePress, at(2, 1), 30);
     EXPECT_EQ(JApplication::FocusWidget(), mBox);
@@ -315,10 +354,9 @@ TEST_F(TextBoxTest, InputMethodFollowsTheCaret)
     SetText("ab", 0);
     mDriver.Type("中");
     const JRect rect = mDriver.Native()->mTextInputRect;
-    const int lineHeight = mBox->TextMetrics().mHeight;
-    EXPECT_EQ(rect.left, 10 + 8 + mBox->ComputeCaretPos(1));
-    EXPECT_EQ(rect.top, 20 + (30 - lineHeight) / 2);
-    EXPECT_EQ(rect.Height(), lineHeight);
+    EXPECT_EQ(rect.left, TextLeft + HanAdvance - FirstBearing);
+    EXPECT_EQ(rect.top, LineTop);
+    EXPECT_EQ(rect.Height(), LineHeight);
 }
 
 TEST_F(TextBoxTest, PaintsTheSelectionInItsColours)
@@ -330,13 +368,115 @@ TEST_F(TextBoxTest, PaintsTheSelectionInItsColours)
     mDriver.Key(JKeyRight, Shift);
     mDriver.Key(JKeyRight, Shift);
     mDriver.Flush();
-    const int lineHeight = mBox->TextMetrics().mHeight;
-    const int y = 20 + (30 - lineHeight) / 2 + 1;
-    const int selectedX = 10 + 8 + mBox->ComputeCaretPos(1) + 1;
-    const int plainX = 10 + 8 + mBox->ComputeCaretPos(4) + 1;
+    const int y = LineTop + 1;
+    const int selectedX = TextLeft + XOf(1) + 1;
+    const int plainX = TextLeft + XOf(4) + 1;
     const JVector<uint32_t>& pixels = mDriver.Native()->mFrameBuffer;
     EXPECT_EQ(pixels[y * 640 + selectedX], 0xFF0000FFu);
     EXPECT_EQ(pixels[y * 640 + plainX], 0xFFFFFFFFu);
+}
+
+// Only the visible part of a long line is laid out: the pixels equal those of
+// the whole line drawn as one, scrolled, with the selection's parts in their
+// colours over it.
+TEST_F(TextBoxTest, VisiblePartPaintsLikeTheWholeLine)
+{
+    std::string line;
+    for (int i = 0; i < 300; ++i)
+        line += i % 7 == 3 ? "\xE5\xBD\x95" : std::string(1, char('a' + i % 26));
+    const JString text(line);
+    mBox->SetBackColor(0xFFFFFFFF);
+    mBox->SetForeColor(0xFF000000);
+    mBox->SetSelectedTextBackColor(0xFF0000FF);
+    mBox->SetSelectedTextForeColor(0xFFFFFFFF);
+    const JFont font = mBox->Font();
+    JTextMetrics whole;
+    JFontMetrics(font).GetTextMetrics(text, whole, true);
+    auto xOf = [&](int index) {
+        int x = 0;
+        for (int i = 0; i < index; ++i)
+            x += whole.mGlyphs[i].mAdvance;
+        return x;
+    };
+    struct Case
+    {
+        const char* name;
+        int caret;
+        int selected;
+    };
+    for (const Case& c : {Case{"caret", 150, 150}, Case{"selection across the left edge", 150, 135},
+                          Case{"selection across the right edge", 140, 160}, Case{"end", 300, 300}}) {
+        SCOPED_TRACE(c.name);
+        mBox->SetText("");
+        SetText(line.c_str(), c.caret);
+        mBox->ChangeSelectedIndex(c.selected);
+        mDriver.Flush();
+
+        Canvas expected(640, 480);
+        JPainter painter(&expected.buffer);
+        painter.FillRect({TextLeft, 20, 10 + 200 - 1 - 8, 49}, 0xFFFFFFFF);
+        painter.SetClipRect({TextLeft, 20, 10 + 200 - 1 - 8, 49});
+        painter.Translate(TextLeft - mBox->ScrollX(), LineTop);
+        const int lo = std::min(c.caret, c.selected), hi = std::max(c.caret, c.selected);
+        painter.SetPen(0xFF000000);
+        if (lo == hi) {
+            painter.DrawText(JPoint{0, 0}, font, text);
+            // Focused since it was made, the box shows its caret.
+            painter.FillRect({xOf(lo), 0, xOf(lo), LineHeight - 1}, 0xFF000000);
+        } else {
+            painter.FillRect({xOf(lo), 0, xOf(hi) - 1, LineHeight - 1}, 0xFF0000FF);
+            painter.DrawText(JPoint{0, 0}, font, text.Left(lo));
+            if (hi < text.Count())
+                painter.DrawText(JPoint{xOf(hi) + whole.mGlyphs[hi].mLeft, 0}, font,
+                                 text.Mid(hi, text.Count()));
+            painter.SetPen(0xFFFFFFFF);
+            painter.DrawText(JPoint{xOf(lo) + whole.mGlyphs[lo].mLeft, 0}, font, text.Mid(lo, hi - lo));
+        }
+
+        const JVector<uint32_t>& pixels = mDriver.Native()->mFrameBuffer;
+        int differences = 0;
+        for (int y = 20; y <= 49; ++y)
+            for (int x = TextLeft; x <= 10 + 200 - 1 - 8; ++x)
+                differences += pixels[y * 640 + x] != expected.At(x, y);
+        EXPECT_EQ(differences, 0);
+    }
+}
+
+// Typing, erasing, moving and blinking in a long text measure only what an
+// edit changed and lay out only what the box shows: the glyph look-ups stay
+// those of a few dozen characters, not of the 100,000 in the box.
+TEST_F(TextBoxTest, KeystrokesAndBlinksLayOutOnlyWhatChangesOrShows)
+{
+    std::string line;
+    for (int i = 0; i < 100'000; ++i)
+        line += char('a' + i % 26);
+    SetText(line.c_str(), 50'000);
+    mDriver.Flush();
+    struct Step
+    {
+        const char* name;
+        std::function<void()> act;
+    };
+    const Step steps[] = {
+        {"blink", [&] { JApplication::Notify(mBox, JEvent::CaretBlink); }},
+        {"type", [&] { mDriver.Type("k"); }},
+        {"backspace", [&] { mDriver.Key(JKeyBackspace); }},
+        {"left", [&] { mDriver.Key(JKeyLeft); }},
+        {"shift right", [&] { mDriver.Key(JKeyRight, Shift); }},
+        {"type over the selection", [&] { mDriver.Type("z"); }},
+        {"delete", [&] { mDriver.Key(JKeyDelete); }},
+        {"click", [&] { mDriver.Click(TextLeft + 55, 30); }},
+        {"blink again", [&] { JApplication::Notify(mBox, JEvent::CaretBlink); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        gGlyphLookups = 0;
+        step.act();
+        mDriver.Flush();
+        EXPECT_LT(gGlyphLookups, 500);
+    }
+    // One typed and erased, one typed over the selection, one deleted.
+    EXPECT_EQ(mBox->Text().Count(), 99'999);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 using viewkit::Resources;
 
@@ -66,6 +67,7 @@ TEST(Resources, RecolouredGlyphIsMadeOnceAndShared)
 {
     Resources::BitmapCache cache;
     const JImage& glyph = Resources::Image_CheckIndicator;
+    const std::vector<uint8_t> before(glyph.Pixel(), glyph.Pixel() + 16 * 16 * 4);
     JBitmap first = Resources::Recoloured(cache, glyph, 0xFF3080C0);
     JBitmap second = Resources::Recoloured(cache, glyph, 0xFF3080C0);
     EXPECT_EQ(first.Pixel(), second.Pixel());
@@ -82,8 +84,9 @@ TEST(Resources, RecolouredGlyphIsMadeOnceAndShared)
                                                              (0x80 * alpha / 255) << 8 |
                                                              (0xC0 * alpha / 255));
         }
-        EXPECT_EQ(original & 0xFFFFFF, (original >> 24) ? 0xFFFFFFu : original & 0xFFFFFF);
     }
+    // The built-in glyph keeps its own pixels.
+    EXPECT_EQ(std::vector<uint8_t>(glyph.Pixel(), glyph.Pixel() + 16 * 16 * 4), before);
 }
 
 TEST(Resources, ColoursDifferingOnlyInAlphaGetTwoEqualEntries)

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <iostream>
+#include <thread>
 
 // The demonstration program on a private X server, driven from outside as a
 // user would: real clicks, the real clipboard, a screenshot of the result.
@@ -40,6 +42,11 @@ TEST(WidgetsDemo, ClicksClipBoardAndScreenshotUnderX)
 
     const std::string pasted = "Pasted through xclip: d\xC3\xA9j\xC3\xA0 vu \xE2\x82\xAC";
     ASSERT_TRUE(x.SetClipBoardText(pasted));
+    // xclip takes the selection from its background process, after the
+    // command has returned: wait until it serves the text.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (x.ClipBoardText() != pasted && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_EQ(click("paste"), 0);
     EXPECT_EQ(program.ReadLine(), "pasted " + pasted);
 
@@ -48,12 +55,20 @@ TEST(WidgetsDemo, ClicksClipBoardAndScreenshotUnderX)
     JImage screen;
     const std::string path = ScreenshotPath("WidgetsDemo");
     ASSERT_TRUE(SaveScreenshot(x, path, screen));
-    ASSERT_EQ(screen.Width(), 800);
-    ASSERT_EQ(screen.Height(), 600);
-    // The caption band of the window at (40, 40), clear of the title text.
-    const auto* pixels = reinterpret_cast<const uint32_t*>(screen.Pixel());
-    EXPECT_EQ(pixels[(40 + 4) * 800 + 40 + 250] & 0xFFFFFF, 0x52B2FAu);
     std::cout << "screenshot: " << path << "\n";
+    // The caption band of the window at (40, 40), clear of the title text.
+    EXPECT_EQ(ScreenPixel(screen, 40 + 250, 40 + 4), 0x52B2FAu);
+    // The boxes show what the clicks left: "Back up every night" checked,
+    // its mark in the accent colour; "Record incoming calls" clear.
+    auto accentPixels = [&](int top) {
+        int count = 0;
+        for (int y = top; y < top + 24; ++y)
+            for (int x = 40 + 16; x < 40 + 16 + 30; ++x)
+                count += ScreenPixel(screen, x, y) == 0x2D7FF9u;
+        return count;
+    };
+    EXPECT_GT(accentPixels(40 + 120), 10);
+    EXPECT_EQ(accentPixels(40 + 80), 0);
 }
 
 } // namespace

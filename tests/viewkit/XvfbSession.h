@@ -52,12 +52,12 @@ public:
     // given, exactly as written. A program still running after timeoutMs is
     // killed. Returns the exit status, or -1 when it could not run, was killed
     // or timed out; on failure its error output is copied to this process's.
-    int Run(const std::vector<std::string>& arguments, std::string* output = nullptr,
-            const std::string& input = {}, int timeoutMs = 30000);
+    static int Run(const std::vector<std::string>& arguments, std::string* output = nullptr,
+                   const std::string& input = {}, int timeoutMs = 30000);
 
     // xdotool with the given arguments, its output without the last line
     // break; see Run.
-    int XDoTool(const std::vector<std::string>& arguments, std::string* output = nullptr);
+    static int XDoTool(const std::vector<std::string>& arguments, std::string* output = nullptr);
     // The CLIPBOARD selection as xclip reads it; empty when nobody owns it.
     std::string ClipBoardText();
     // Makes xclip own the CLIPBOARD selection with the text. xclip keeps

@@ -145,6 +145,14 @@ def make_jpeg():
         colourful(mode).save(path, **options)
         ppm = subprocess.run(["djpeg", "-pnm", path], check=True, capture_output=True).stdout
         write_pam(path + ".pam", Image.open(io.BytesIO(ppm)))
+    # CMYK as Photoshop and ImageMagick write it: Adobe marker, inverted samples, YCCK transform.
+    source = os.path.join(OUT, "cmyk-source.png")
+    colourful("RGB").save(source)
+    path = os.path.join(OUT, "cmyk.jpg")
+    subprocess.run(["/usr/bin/convert", source, "-colorspace", "CMYK", "-quality", "90", path], check=True)
+    os.remove(source)
+    ppm = subprocess.run(["djpeg", "-pnm", path], check=True, capture_output=True).stdout
+    write_pam(path + ".pam", Image.open(io.BytesIO(ppm)))
 
 
 def make_webp():

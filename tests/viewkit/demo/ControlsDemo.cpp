@@ -2,10 +2,15 @@
 // hand and for the test that photographs them under X: a grid of 100,000
 // rows, an item list, a scroll container, a combo box with its list open, a
 // menu, the date-time and time-range editors, text boxes (one in Chinese),
-// a track bar, a scroll bar and a tab control. It reports on standard output:
+// a track bar, a scroll bar, a tab control, and a second combo box at the
+// bottom, whose list has no room below it. It reports on standard output:
 //   "at <name> <x> <y>"   the centre of a control, in screen pixels
 //   "ready"               the window has been painted and the popups opened
 //   "tab <index>"         the tab control shows another page
+//   "list <name> <left> <top> <right> <bottom>"  a combo box's list has
+//                         been shown and painted there, in screen pixels
+//   "combo <name> <index>" a combo box's selection changed
+//   "saved <text>"        the Save button was clicked; the note's text
 
 #include <corekit/JSignalSlot.h>
 #include <viewkit/JApplication.h>
@@ -30,6 +35,8 @@
 #include <viewkit/JWindow.h>
 
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -98,6 +105,36 @@ public:
     }
 };
 
+// Reports a combo box's list once it is on screen after each opening: the
+// slot call runs after the paint has been presented.
+class ListWatcher : public JObject
+{
+public:
+    ListWatcher(const JString& name, JComboBox* combo) : mName(name), mList(combo->DropDown())
+    {
+        mList->InstallEventFilter(this);
+    }
+    ~ListWatcher() override { mList->RemoveEventFilter(this); }
+
+    bool EventFilter(JObject*, JEvent* event) override
+    {
+        if (event->Type() == JEvent::Show)
+            mShown = true;
+        if (event->Type() == JEvent::Paint && mShown) {
+            mShown = false;
+            const JRect& at = mList->Geometry();
+            JSignalSlot::Push([line = JString::Format("list %s %d %d %d %d", mName.Data(), at.left, at.top,
+                                                      at.right, at.bottom)] { Report(line); });
+        }
+        return false;
+    }
+
+private:
+    JString mName;
+    JWidget* mList;
+    bool mShown = false;
+};
+
 class DemoWindow : public JWindow
 {
 public:
@@ -135,19 +172,10 @@ public:
         MakeScrollContainer({316, 576, 625, 743});
 
         MakeLabel("Channel", {648, 48, 900, 67});
-        auto* combo = new JComboBox(this);
-        combo->SetGeometry({648, 72, 900, 99});
-        combo->SetBorder({1, 1, 1, 1});
-        combo->SetBorderColor(Line);
-        combo->SetBackColor(0xFFFFFFFF);
-        combo->SetForeColor(Text);
-        combo->SetItemBackColorHovering(0xFFD0E2FC);
-        combo->SetItemForeColorHovering(Text);
-        combo->SetDropDownArrowColorNormal(Text);
+        auto* combo = MakeComboBox("channel", {648, 72, 900, 99});
         for (int i = 1; i <= 16; ++i)
             combo->AddItem(JString::Format("通道 Channel %02d", i));
         combo->SetSelectedIndex(3);
-        StyleBar(combo->DropDown()->VerticalScrollBar());
         mCombo = combo;
 
         MakeLabel("Recording from", {648, 310, 900, 329});
@@ -162,8 +190,8 @@ public:
         range->SetTimeRange(22, 0, 6, 30);
 
         MakeLabel("Note 备注", {648, 430, 900, 449});
-        auto* note = MakeTextBox({648, 454, 900, 483});
-        note->SetText("客户要求明天上午回电，确认订单");
+        mNote = MakeTextBox({648, 454, 900, 483});
+        mNote->SetText("客户要求明天上午回电，确认订单");
         MakeLabel("Password", {648, 492, 900, 511});
         auto* password = MakeTextBox({648, 516, 900, 545});
         password->SetType(JTextBox::TypePassword);
@@ -200,18 +228,27 @@ public:
         save->SetGeometry({648, 700, 767, 729});
         save->SetBackColor(Accent);
         save->SetForeColor(0xFFFFFFFF);
+        save->SetBackColorHovering(0xFF1C6AE0);
+        save->SetForeColorHovering(0xFFFFFFFF);
+        save->SetBackColorPressed(0xFF1558C0);
+        save->mClicked.Connect([this](JButton*) { Report("saved " + mNote->Text()); });
+        mSave = save;
+        mSpeed = MakeComboBox("speed", {780, 700, 900, 729});
+        for (const char* speed : {"0.5x", "0.75x", "1.0x", "1.25x", "1.5x", "2.0x"})
+            mSpeed->AddItem(speed);
+        mSpeed->SetSelectedIndex(2);
 
         MakeTabControl({920, 48, 1223, 420});
     }
 
     void ReportPositions()
     {
-        for (int i = 0; i < mTabButtons.Size(); ++i) {
-            JImageButton* button = mTabButtons[i];
-            JPoint centre = button->MapToGlobal({button->Width() / 2, button->Height() / 2});
-            std::printf("at tab%d %d %d\n", i, centre.x, centre.y);
-        }
-        std::fflush(stdout);
+        for (int i = 0; i < mTabButtons.Size(); ++i)
+            ReportPosition(JString::Format("tab%d", i), mTabButtons[i]);
+        ReportPosition("channel", mCombo);
+        ReportPosition("speed", mSpeed);
+        ReportPosition("note", mNote);
+        ReportPosition("save", mSave);
     }
 
 protected:
@@ -250,6 +287,30 @@ private:
         auto* relayout = new JEvent(JEvent::Relayout);
         relayout->mCallback = [] { Report("ready"); };
         JApplication::PostEvent(this, relayout);
+    }
+
+    static void ReportPosition(const JString& name, JWidget* widget)
+    {
+        JPoint centre = widget->MapToGlobal({widget->Width() / 2, widget->Height() / 2});
+        Report(JString::Format("at %s %d %d", name.Data(), centre.x, centre.y));
+    }
+
+    JComboBox* MakeComboBox(const JString& name, const JRect& rect)
+    {
+        auto* combo = new JComboBox(this);
+        combo->SetGeometry(rect);
+        combo->SetBorder({1, 1, 1, 1});
+        combo->SetBorderColor(Line);
+        combo->SetBackColor(0xFFFFFFFF);
+        combo->SetForeColor(Text);
+        combo->SetItemBackColorHovering(0xFFD0E2FC);
+        combo->SetItemForeColorHovering(Text);
+        combo->SetDropDownArrowColorNormal(Text);
+        StyleBar(combo->DropDown()->VerticalScrollBar());
+        combo->mSelectedIndexChanged.Connect(
+            [name](int index) { Report(JString::Format("combo %s %d", name.Data(), index)); });
+        mWatchers.push_back(std::make_unique<ListWatcher>(name, combo));
+        return combo;
     }
 
     void StyleBar(JScrollBar* bar)
@@ -345,7 +406,12 @@ private:
     }
 
     JComboBox* mCombo = nullptr;
+    JComboBox* mSpeed = nullptr;
+    JTextBox* mNote = nullptr;
+    JButton* mSave = nullptr;
     JVector<JImageButton*> mTabButtons;
+    // Gone before the combo boxes, which go with the children.
+    std::vector<std::unique_ptr<ListWatcher>> mWatchers;
     bool mPainted = false;
 };
 

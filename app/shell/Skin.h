@@ -1,0 +1,48 @@
+#pragma once
+
+#include <corekit/JSignal.h>
+#include <viewkit/JColor.h>
+#include <viewkit/JFont.h>
+
+class JWidget;
+
+// The process-wide colour scheme: one font, the accent colour with the
+// colours made from it, and fixed greys. Apply colours a widget tree by
+// widget kind; a widget marked with SkipAutoApply colours itself and keeps
+// Apply out of its subtree. Setting the accent emits Changed, on which every
+// window and page colours itself again. GUI thread only; the colours are read
+// directly.
+class Skin
+{
+public:
+    // Built on first use, once the application object exists (the font needs
+    // it).
+    static Skin* Instance();
+
+    Skin();
+    Skin(const Skin&) = delete;
+    Skin& operator=(const Skin&) = delete;
+
+    // The accent and its variants, the text colour on it, the three tinted
+    // application images; then Changed.
+    void SetBackgroundColor(JColor color);
+    // Colours the widget and its subtree unless the widget is marked.
+    void Apply(JWidget* widget) const;
+    // Colours this one widget by its kind: no mark check, no recursion.
+    void ApplyToWidget(JWidget* widget) const;
+    // Apply leaves the widget and everything under it alone from now on.
+    static void SkipAutoApply(JWidget* widget);
+
+    JFont Font;
+    JColor AccentColor = 0;
+    JColor HoverColor = 0;
+    JColor PressedColor = 0;
+    JColor DisabledColor = 0xFFC8C8C8;
+    JColor BorderColor = 0xFFE6E6E6;
+    JColor AccentTextColor = 0;
+    JColor ForeColor = 0xFF646464;
+    JColor SingleRowBackColor = 0xFFFAFAFA;
+    JColor DoubleRowBackColor = 0;
+    JColor SelectedRowBackColor = 0xFFF0F0F0;
+    JSignal<> Changed;
+};

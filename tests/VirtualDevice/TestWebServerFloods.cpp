@@ -1,0 +1,153 @@
+// The service's host program under floods of idle connections and large
+// bodies from loopback, each bounded in count and time: it stays quiet and
+// small, and keeps serving.
+
+#include "ServiceHelpers.h"
+#include "WaitFor.h"
+#include "WebClient.h"
+#include "support/ChildProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The host program on 127.0.0.1, started through the given launcher prefix
+// (such as prlimit) when there is one.
+class Host
+{
+public:
+    explicit Host(std::vector<std::string> prefix = {})
+    {
+        setenv("PARLON_SDK_ADDRESS", "127.0.0.1", 1);
+        setenv("PARLON_SDK_PORT", "0", 1);
+        setenv("PARLON_SDK_DISCOVERY_PORT", std::to_string(FreeUdpPort()).c_str(), 1);
+        setenv("PARLON_VD_ADMIN_PASSWORD", "flood test", 1);
+        prefix.push_back(VIRTUAL_DEVICE_HOST);
+        mProcess = std::make_unique<ChildProcess>(prefix);
+        const std::string line = mProcess->ReadLine();
+        if (line.rfind("Port ", 0) == 0)
+            mPort = std::stoi(line.substr(5));
+    }
+
+    int Port() const { return mPort; }
+
+    // Processor time used so far, user and system.
+    std::chrono::duration<double> ProcessorTime() const
+    {
+        std::ifstream file("/proc/" + std::to_string(mProcess->Pid()) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        std::istringstream fields(text.substr(text.rfind(')') + 2));
+        std::string field;
+        unsigned long long user = 0, system = 0;
+        // Fields 3 to 13, then utime and stime.
+        for (int i = 3; i <= 13; ++i)
+            fields >> field;
+        fields >> user >> system;
+        return std::chrono::duration<double>(double(user + system) / double(sysconf(_SC_CLK_TCK)));
+    }
+
+    // The largest resident size the process has had, in bytes.
+    size_t PeakResidentSize() const
+    {
+        std::ifstream file("/proc/" + std::to_string(mProcess->Pid()) + "/status");
+        for (std::string line; std::getline(file, line);) {
+            if (line.rfind("VmHWM:", 0) == 0)
+                return std::stoull(line.substr(6)) * 1024;
+        }
+        return 0;
+    }
+
+private:
+    std::unique_ptr<ChildProcess> mProcess;
+    int mPort = -1;
+};
+
+std::string LoopbackAddress(int index)
+{
+    return "127.0.0." + std::to_string(2 + index);
+}
+
+} // namespace
+
+// With fewer descriptors than idle connections, the server neither spins
+// on accepts that fail nor leaves the connections it cannot take in front
+// of later clients: it refuses them, and serves a new client as soon as one
+// of those it holds closes. The clients come from four addresses, so that
+// the descriptors, not the per-peer limit, decide.
+TEST(WebServerFloods, OutOfDescriptorsItStaysQuietAndServesOnceAConnectionCloses)
+{
+    Host host({"prlimit", "--nofile=64:64"});
+    ASSERT_GT(host.Port(), 0);
+    std::vector<std::unique_ptr<HttpClient>> idle;
+    for (int i = 0; i < 120; ++i)
+        idle.push_back(std::make_unique<HttpClient>(host.Port(), LoopbackAddress(i % 4)));
+
+    std::this_thread::sleep_for(1s);
+    const auto before = host.ProcessorTime();
+    std::this_thread::sleep_for(5s);
+    const auto used = host.ProcessorTime() - before;
+    RecordProperty("ProcessorSecondsIn5s", std::to_string(used.count()));
+    EXPECT_LT(used.count(), 0.5) << "seconds of processor time in 5 s";
+
+    auto refused = std::partition(idle.begin(), idle.end(), [](auto& client) { return !client->HasInput(); });
+    EXPECT_GT(idle.end() - refused, 0) << "no connection was refused: the limit was not reached";
+    ASSERT_GT(refused - idle.begin(), 0);
+    HttpClient& held = *idle.front();
+    EXPECT_EQ(held.Request("GET", "/VirtualDevice/List").status, 200);
+    idle.front().reset();
+    EXPECT_TRUE(WaitFor([&] {
+        return HttpClient(host.Port(), LoopbackAddress(4)).Request("GET", "/VirtualDevice/List").status ==
+               200;
+    }));
+}
+
+// 200 connections send 3 MiB bodies at once, half to an operation that takes
+// a body, half to one that does not: neither kind is held in memory. (A
+// build without sanitizers starts at about 9 MB; this bound keeps it under 50.)
+TEST(WebServerFloods, LargeBodiesOnManyConnectionsKeepTheServerSmall)
+{
+    // Freed memory that AddressSanitizer holds back to catch late uses would
+    // count as resident: without that quarantine the figure is the server's own.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    setenv("ASAN_OPTIONS", (std::string(sanitizer ? sanitizer : "") + ":quarantine_size_mb=0").c_str(), 1);
+    Host host;
+    ASSERT_GT(host.Port(), 0);
+    const size_t before = host.PeakResidentSize();
+    const size_t connections = 200, chunk = 64 * 1024, chunks = 48;
+    std::vector<std::unique_ptr<HttpClient>> clients;
+    for (size_t i = 0; i < connections; ++i) {
+        clients.push_back(std::make_unique<HttpClient>(host.Port(), LoopbackAddress(int(i % 8))));
+        const char* target = i % 2 ? "/VirtualDevice/List" : "/VirtualDevice/Create";
+        clients.back()->SendRaw(std::string("POST ") + target +
+                                " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+                                "Content-Length: " +
+                                std::to_string(chunk * chunks) + "\r\n\r\n");
+    }
+    const std::string block(chunk, 'x');
+    for (size_t round = 0; round < chunks; ++round) {
+        for (size_t i = 1; i < connections; i += 2)
+            clients[i]->SendRaw(block);
+    }
+    for (size_t i = 0; i < connections; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(clients[i]->ReadAnswer().status, i % 2 ? 200 : 413);
+    }
+    const size_t peak = host.PeakResidentSize();
+    RecordProperty("ResidentBytesBefore", std::to_string(before));
+    RecordProperty("PeakResidentBytes", std::to_string(peak));
+    EXPECT_LT(peak - before, size_t(40) << 20)
+        << "bytes resident before: " << before << ", at the peak: " << peak;
+    EXPECT_EQ(HttpClient(host.Port()).Request("GET", "/VirtualDevice/List").status, 200);
+}

@@ -1,0 +1,87 @@
+#include <corekit/ReplaceFile.h>
+
+#include "support/ChildTest.h"
+#include "support/SyscallTrace.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace fs = std::filesystem;
+
+namespace {
+void WriteText(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream stream(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(stream), {});
+}
+} // namespace
+
+TEST(ReplaceFile, ReplacesTheWholeFileAndLeavesNoTemporaryFile)
+{
+    const std::string path = MakeTestFolder("replace") + "/file";
+    WriteText(path, "an old content that is longer");
+    ASSERT_TRUE(ReplaceFile(path.c_str(), "new"));
+    EXPECT_EQ(ReadText(path), "new");
+    ASSERT_TRUE(ReplaceFile(path.c_str(), ""));
+    EXPECT_EQ(ReadText(path), "");
+    EXPECT_FALSE(fs::exists(path + ".tmp"));
+}
+
+TEST(ReplaceFile, AFailedReplaceLeavesTheOldFile)
+{
+    const std::string folder = MakeTestFolder("replace-fails");
+    // A folder in the temporary file's place, and one in the file's place.
+    const std::string blocked = folder + "/blocked", occupied = folder + "/occupied";
+    WriteText(blocked, "old");
+    fs::create_directories(blocked + ".tmp/inside");
+    fs::create_directories(occupied + "/inside");
+    EXPECT_FALSE(ReplaceFile(blocked.c_str(), "new"));
+    EXPECT_EQ(ReadText(blocked), "old");
+    EXPECT_FALSE(ReplaceFile(occupied.c_str(), "new"));
+    EXPECT_TRUE(fs::is_directory(occupied + "/inside"));
+    EXPECT_FALSE(fs::exists(occupied + ".tmp"));
+}
+
+TEST(MoveFileOver, MovesTheFileOrRemovesIt)
+{
+    const std::string folder = MakeTestFolder("move-over");
+    const std::string path = folder + "/file", temporary = folder + "/file.part";
+    WriteText(path, "old");
+    WriteText(temporary, "new");
+    ASSERT_TRUE(MoveFileOver(temporary.c_str(), path.c_str()));
+    EXPECT_EQ(ReadText(path), "new");
+    EXPECT_FALSE(fs::exists(temporary));
+
+    EXPECT_FALSE(MoveFileOver((folder + "/missing").c_str(), path.c_str()));
+    EXPECT_EQ(ReadText(path), "new");
+    fs::create_directories(folder + "/occupied/inside");
+    WriteText(temporary, "newer");
+    EXPECT_FALSE(MoveFileOver(temporary.c_str(), (folder + "/occupied").c_str()));
+    EXPECT_FALSE(fs::exists(temporary));
+}
+
+// A file renamed over another before its data reaches the disk can be empty
+// after a power cut; a rename whose folder entry is not synced can be undone.
+TEST(ReplaceFile, SyncsTheFileBeforeItsRenameAndTheFolderAfter)
+{
+    if (!InChildTest()) {
+        SyscallTrace trace = SyscallTrace::OfThisTest();
+        ASSERT_TRUE(trace.ChildPassed());
+        EXPECT_TRUE(trace.ReplacedDurably("/replaced"));
+        EXPECT_TRUE(trace.ReplacedDurably("/moved"));
+        return;
+    }
+    const std::string folder = MakeTestFolder("durable");
+    ASSERT_TRUE(ReplaceFile((folder + "/replaced").c_str(), "content"));
+    WriteText(folder + "/moved.part", "content");
+    ASSERT_TRUE(MoveFileOver((folder + "/moved.part").c_str(), (folder + "/moved").c_str()));
+}

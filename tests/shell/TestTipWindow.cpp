@@ -1,0 +1,284 @@
+#include <app/common/Language.h>
+#include <app/device/DeviceManager.h>
+#include <app/shell/Resources.h>
+#include <app/shell/Skin.h>
+#include <app/shell/TipWindow.h>
+#include <app/shell/TipsWindow.h>
+#include <app/shell/WaitWindow.h>
+
+#include "shell/OffscreenApplication.h"
+#include "shell/SdlClicks.h"
+#include "shell/UiLoop.h"
+#include "shell/WindowPicture.h"
+
+#include <corekit/JSignalSlot.h>
+#include <viewkit/JFontMetrics.h>
+#include <viewkit/JImageButton.h>
+#include <viewkit/JLabel.h>
+#include <viewkit/PlatformWindow.h>
+#include <viewkit/SdlPlatform.h>
+#include <viewkit/SdlWindow.h>
+
+#include <SDL.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// The tip and message windows on SDL's offscreen driver, with the shipped
+// language files from the working folder.
+
+namespace {
+
+// As a device keeps them: English, Simplified, Traditional Chinese.
+const char* const ThreeMessages[] = {"Storage is full", "存储已满", "儲存已滿"};
+
+JList<JString> FirstMessages(int count)
+{
+    JList<JString> messages;
+    for (int i = 0; i < count; ++i)
+        messages.Append(ThreeMessages[i]);
+    return messages;
+}
+
+class TipWindowTest : public ::testing::Test
+{
+protected:
+    TipWindowTest()
+    {
+        Skin::Instance()->SetBackgroundColor(0xFF52B2FA);
+        mOwner = std::make_unique<JWindow>();
+        mOwner->SetGeometry({100, 100, 699, 499});
+        mOwner->SetVisible(true);
+    }
+
+    std::vector<TipWindow*> Tips() const
+    {
+        std::vector<TipWindow*> tips;
+        for (JObject* child : mOwner->Children())
+            if (auto* tip = dynamic_cast<TipWindow*>(child))
+                tips.push_back(tip);
+        return tips;
+    }
+
+    TipWindow* OnlyTip() const
+    {
+        std::vector<TipWindow*> tips = Tips();
+        return tips.size() == 1 ? tips.front() : nullptr;
+    }
+
+    void DeleteTips()
+    {
+        for (TipWindow* tip : Tips())
+            delete tip;
+    }
+
+    static int TextWidth(const JString& text)
+    {
+        JRect bounds = JFontMetrics(JFont("Microsoft YaHei", 12, JFont::Normal, 80)).BoundingRect(text, true);
+        return bounds.right - bounds.left + 1;
+    }
+
+    // A nested loop that never ends fails the test instead of hanging it.
+    void TearDown() override { EXPECT_FALSE(mWatchdog.Fired()); }
+
+    OffscreenApplication mApplication;
+    UiLoop::Watchdog mWatchdog;
+    std::unique_ptr<JWindow> mOwner;
+};
+
+} // namespace
+
+// The text a result shows, by language, the number of messages the device
+// kept (English, Simplified, Traditional Chinese) and success.
+TEST_F(TipWindowTest, ResultTextByLanguageAndMessages)
+{
+    struct Words
+    {
+        int language;
+        std::string succeeded;
+        std::string failed;
+    };
+    const Words languages[] = {
+        {Language::SimplifiedChinese, "操作成功", "网络请求失败"},
+        {Language::TraditionalChinese, "操作成功", "網路請求失敗"},
+        {Language::English, "Operation succeeded", "Network request failed"},
+    };
+    for (const Words& words : languages) {
+        Language::Instance()->SetLanguage(words.language);
+        for (int count = 0; count <= 3; ++count) {
+            for (bool ok : {true, false}) {
+                std::string expected;
+                if (ok)
+                    expected = words.succeeded;
+                else if (count == 0)
+                    expected = words.failed;
+                else if (words.language == Language::SimplifiedChinese && count >= 2)
+                    expected = "存储已满";
+                else
+                    expected = "Storage is full";
+                SCOPED_TRACE(testing::Message()
+                             << "language " << words.language << ", " << count << " messages, ok " << ok);
+                TipWindow::ShowResult(mOwner.get(), ok, FirstMessages(count));
+                TipWindow* tip = OnlyTip();
+                ASSERT_NE(tip, nullptr);
+                EXPECT_EQ(tip->TextLabel()->Text(), expected.c_str());
+                const JImage& icon = ok ? Resources::TipWindowCorrect : Resources::TipWindowError;
+                EXPECT_EQ(tip->Icon()->ImageNormal().Pixel(), icon.Pixel());
+                EXPECT_TRUE(tip->Visible(false));
+                DeleteTips();
+            }
+        }
+    }
+}
+
+// The device-aware run: a read that succeeds shows nothing, a change that
+// succeeds says so, a failure shows the device's message of this job only.
+TEST_F(TipWindowTest, DeviceJobReportsInATip)
+{
+    Language::Instance()->SetLanguage(Language::English);
+    std::shared_ptr<Device> device =
+        DeviceManager::CreateDevice(JString("/nonexistent/VIRTUAL1"), "VIRTUAL1");
+    ASSERT_NE(device, nullptr);
+    struct Case
+    {
+        std::string name;
+        bool result;
+        bool showSuccess;
+        int messagesOfTheJob;
+        // Empty: no tip.
+        std::string text;
+    };
+    const Case cases[] = {
+        {"read succeeds", true, false, 0, ""},
+        {"change succeeds", true, true, 0, "Operation succeeded"},
+        {"read fails with a message", false, false, 3, "Storage is full"},
+        {"change fails without one", false, true, 0, "Network request failed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Messages of an earlier request are not this job's.
+        JList<JString> earlier;
+        earlier.Append("Earlier failure");
+        device->SetOperationMessages(earlier);
+        Device* raw = device.get();
+        bool ok = WaitWindow::Run(
+            mOwner.get(), raw,
+            [&] {
+                if (c.messagesOfTheJob > 0)
+                    raw->SetOperationMessages(FirstMessages(c.messagesOfTheJob));
+                return c.result;
+            },
+            c.showSuccess);
+        EXPECT_EQ(ok, c.result);
+        TipWindow* tip = OnlyTip();
+        if (c.text.empty()) {
+            EXPECT_TRUE(Tips().empty());
+        } else {
+            ASSERT_NE(tip, nullptr);
+            EXPECT_EQ(tip->TextLabel()->Text(), c.text.c_str());
+        }
+        DeleteTips();
+    }
+}
+
+// 120 wide at least, else the text's width plus 40; the icon stays centred
+// above the text.
+TEST_F(TipWindowTest, WidthFollowsTheText)
+{
+    const std::string texts[] = {"", "OK", "操作成功", "The device refused the new recording schedule"};
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        int expected = std::max(120, TextWidth(JString(text)) + 40);
+        TipWindow::Show(mOwner.get(), text.size() < 40, JString(text));
+        TipWindow* tip = OnlyTip();
+        ASSERT_NE(tip, nullptr);
+        EXPECT_EQ(tip->Width(), expected);
+        EXPECT_EQ(tip->Height(), 100);
+        EXPECT_EQ(tip->Icon()->Geometry(), (JRect{(expected - 50) / 2, 10, (expected - 50) / 2 + 49, 59}));
+        EXPECT_EQ(tip->TextLabel()->Geometry(), (JRect{0, 60, expected - 1, 99}));
+        // Centred on the owner, 600 x 400 at (100, 100).
+        EXPECT_EQ(tip->Geometry().left, 100 + (599 - (expected - 1)) / 2);
+        EXPECT_EQ(tip->Geometry().top, 100 + (399 - 99) / 2);
+        JApplication::RequestUpdate(mOwner.get(), mOwner->LocalRect(), true);
+        JApplication::RequestUpdate(tip, tip->LocalRect(), true);
+        // No drop shadow on SDL: a frame in the border grey instead.
+        const uint32_t* pixels = tip->Window()->mPixels;
+        ASSERT_NE(pixels, nullptr);
+        EXPECT_EQ(pixels[0], 0xFFE6E6E6u);
+        EXPECT_EQ(pixels[tip->Width() * 100 - 1], 0xFFE6E6E6u);
+        EXPECT_EQ(pixels[tip->Width() * 5 + 5], 0xFFFFFFFFu);
+        EXPECT_NE(SaveWindowPicture({mOwner.get(), tip}, "TipWindow" + std::to_string(text.size())), "");
+        DeleteTips();
+    }
+    EXPECT_GT(TextWidth("The device refused the new recording schedule") + 40, 120);
+}
+
+// A tip on a widget deep in a window sits on that window.
+TEST_F(TipWindowTest, SitsOnTheTopWindow)
+{
+    auto* inner = new JWidget(new JWidget(mOwner.get()));
+    TipWindow::Show(inner, false, "x");
+    EXPECT_NE(OnlyTip(), nullptr);
+    EXPECT_TRUE(inner->Children().IsEmpty());
+}
+
+// A tip closes itself when its time is up, and the toolkit deletes it.
+TEST_F(TipWindowTest, ClosesItselfWhenItsTimeIsUp)
+{
+    for (bool ok : {true, false}) {
+        TipWindow::Show(mOwner.get(), ok, "Saved");
+        TipWindow* tip = OnlyTip();
+        ASSERT_NE(tip, nullptr);
+        std::weak_ptr<const void> alive = tip->SlotToken();
+        EXPECT_TRUE(UiLoop::RunUntil([&] { return alive.expired(); })) << ok;
+    }
+}
+
+// A tip goes with its parent at once, whatever time it had left; its timer
+// stops without a word.
+TEST_F(TipWindowTest, GoesWithItsParent)
+{
+    auto* parent = new JWindow();
+    parent->SetVisible(true);
+    TipWindow::Show(parent, false, "Failed");
+    TipWindow* tip = nullptr;
+    for (JObject* child : parent->Children())
+        tip = tip ? tip : dynamic_cast<TipWindow*>(child);
+    ASSERT_NE(tip, nullptr);
+    std::weak_ptr<const void> alive = tip->SlotToken();
+    delete parent;
+    EXPECT_TRUE(alive.expired());
+    EXPECT_TRUE(UiLoop::RunUntil([] { return true; }));
+}
+
+// The plain message window: 120 x 100 over its parent, modal, showing the
+// text; a click or a close ends Exec and leaves the window to its owner.
+TEST_F(TipWindowTest, MessageWindowEndsOnAClickOrAClose)
+{
+    TipsWindow window(mOwner.get());
+    const bool viaClick[] = {true, false};
+    for (bool click : viaClick) {
+        bool blocking = false;
+        JSignalSlot::Push([&] {
+            blocking = SdlPlatform::Instance().InputBlocked(static_cast<SdlWindow*>(mOwner->Window()));
+            if (click) {
+                QueueClick(&window, {60, 30});
+                return;
+            }
+            SDL_Event close{};
+            close.type = SDL_WINDOWEVENT;
+            close.window.event = SDL_WINDOWEVENT_CLOSE;
+            close.window.windowID = static_cast<SdlWindow*>(window.Window())->WindowID();
+            SDL_PushEvent(&close);
+        });
+        EXPECT_TRUE(window.Exec("Backup finished"));
+        EXPECT_TRUE(blocking);
+        EXPECT_FALSE(window.Visible(false)) << click;
+        EXPECT_EQ(window.TextLabel()->Text(), "Backup finished");
+        EXPECT_EQ(window.Geometry(), (JRect{340, 250, 459, 349}));
+    }
+    EXPECT_TRUE(UiLoop::RunUntil([] { return true; }));
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <set>
+#include <string>
+#include <vector>
+
+class JWindow;
+
+// What a window's dictionary and its widget tree must agree on, after the
+// dictionary has been applied:
+// - every member names a widget, by the rules the language applier follows
+//   (direct children; a scroll container's content's children), and its
+//   value is of a kind that widget takes;
+// - every named label, button or check box shows a text, unless its path
+//   (the object names from the window down, joined by "/") is in setByCode,
+//   the texts the window's code sets from data. Image buttons show pictures.
+// Returns one line per problem, each starting with the window's name and
+// the member's or widget's path.
+std::vector<std::string> CheckWindowTexts(JWindow* window, const nlohmann::json& dictionary,
+                                          const std::set<std::string>& setByCode);

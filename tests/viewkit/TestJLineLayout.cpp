@@ -1,0 +1,134 @@
+#include "FontLocale.h"
+
+#include <viewkit/JFontManager.h>
+#include <viewkit/JLineLayout.h>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+// Editing a measured line must leave exactly what measuring the whole new
+// line gives; positions found by walking from the last one must equal the
+// sums of the advances.
+
+namespace {
+
+struct PinnedLocale : testing::Environment
+{
+    void SetUp() override { PinFontLocale(); }
+    void TearDown() override { JFontManager::Fini(); }
+};
+const auto* const Locale = testing::AddGlobalTestEnvironment(new PinnedLocale);
+
+// Italic DejaVu: most glyphs have left bearings, so the trimmed first glyph
+// differs from the same glyph elsewhere. The Chinese characters come from the
+// fallback face.
+const JFont& Font()
+{
+    static const JFont font("DejaVu Sans", 15, JFont::Oblique, 80);
+    return font;
+}
+
+void ExpectWholeMeasure(const JLineLayout& layout, const JString& text)
+{
+    JTextMetrics whole;
+    JFontMetrics(Font()).GetTextMetrics(text, whole, true);
+    ASSERT_EQ(layout.Count(), whole.mGlyphs.Size());
+    for (int i = 0; i < whole.mGlyphs.Size(); ++i) {
+        ASSERT_EQ(layout.Metrics().mGlyphs[i].mLeft, whole.mGlyphs[i].mLeft) << i;
+        ASSERT_EQ(layout.Metrics().mGlyphs[i].mAdvance, whole.mGlyphs[i].mAdvance) << i;
+    }
+    EXPECT_EQ(layout.Width(), whole.mWidth);
+    EXPECT_EQ(layout.Metrics().mHeight, whole.mHeight);
+}
+
+int SumBefore(const JLineLayout& layout, int index)
+{
+    int x = 0;
+    for (int i = 0; i < index; ++i)
+        x += layout.Metrics().mGlyphs[i].mAdvance;
+    return x;
+}
+
+struct Edit
+{
+    const char* name;
+    int start;
+    int removed;
+    const char* inserted;
+};
+
+TEST(JLineLayout, AnEditMeasuresLikeTheWholeLine)
+{
+    const JString before = "jolly 录音 fjord";
+    const Edit edits[] = {
+        {"type at the start", 0, 0, "W"},
+        {"type in the middle", 6, 0, "xy"},
+        {"type at the end", 14, 0, "!"},
+        {"erase the first", 0, 1, ""},
+        {"erase all", 0, 14, ""},
+        {"erase the last", 13, 1, ""},
+        {"replace a word", 9, 5, "录音文件"},
+        {"replace the start", 0, 5, "f"},
+        {"insert Chinese first", 0, 0, "文"},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        JLineLayout layout;
+        layout.Measure(Font(), before);
+        JString after = before;
+        after.Erase(edit.start, edit.removed);
+        after.Insert(edit.start, edit.inserted);
+        ASSERT_TRUE(layout.Replace(Font(), after, edit.start, edit.removed, JString(edit.inserted).Count()));
+        ExpectWholeMeasure(layout, after);
+    }
+}
+
+TEST(JLineLayout, SpansThatDoNotFitTheTextAreRefused)
+{
+    JLineLayout layout;
+    layout.Measure(Font(), "abc");
+    EXPECT_FALSE(layout.Replace(Font(), "abcd", 2, 2, 1));
+    EXPECT_FALSE(layout.Replace(Font(), "abcd", 1, 0, 2));
+    EXPECT_FALSE(layout.Replace(Font(), "abcd", -1, 0, 1));
+    ExpectWholeMeasure(layout, "abc");
+    JLineLayout empty;
+    EXPECT_FALSE(empty.Replace(Font(), "a", 0, 0, 1));
+}
+
+TEST(JLineLayout, RandomEditsAndWalks)
+{
+    const char* const pieces[] = {"a", "j", "W", " ", "f", "录", "音", ".", "7", "fj"};
+    std::mt19937 random(1234);
+    auto pick = [&](int limit) { return int(random() % unsigned(limit + 1)); };
+    JString text = "The first line of a note";
+    JLineLayout layout;
+    layout.Measure(Font(), text);
+    for (int step = 0; step < 300; ++step) {
+        SCOPED_TRACE(step);
+        const int start = pick(text.Count());
+        const int removed = pick(std::min(3, text.Count() - start));
+        JString inserted;
+        for (int n = pick(3); n > 0; --n)
+            inserted += pieces[pick(9)];
+        text.Erase(start, removed);
+        text.Insert(start, inserted);
+        ASSERT_TRUE(layout.Replace(Font(), text, start, removed, inserted.Count()));
+        ExpectWholeMeasure(layout, text);
+        for (int walk = 0; walk < 3; ++walk) {
+            const int index = pick(text.Count());
+            ASSERT_EQ(layout.XOf(index), SumBefore(layout, index)) << index;
+        }
+        const int x = pick(layout.Width() + 40) - 20;
+        const JLineLayout::Boundary boundary = layout.BoundaryBefore(x);
+        EXPECT_EQ(boundary.x, SumBefore(layout, boundary.index));
+        EXPECT_TRUE(boundary.index == 0 || boundary.x <= x);
+        if (boundary.index < layout.Count())
+            EXPECT_GT(boundary.x + layout.Metrics().mGlyphs[boundary.index].mAdvance, x);
+        const int reaching = layout.IndexReaching(boundary, x + 30);
+        EXPECT_TRUE(reaching == layout.Count() || SumBefore(layout, reaching) >= x + 30);
+        EXPECT_TRUE(reaching == boundary.index || SumBefore(layout, reaching - 1) < x + 30);
+    }
+}
+
+} // namespace

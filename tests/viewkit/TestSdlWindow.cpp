@@ -1,0 +1,211 @@
+#include <viewkit/JApplication.h>
+#include <viewkit/JWindow.h>
+#include <viewkit/Platform.h>
+#include <viewkit/SdlWindow.h>
+
+#include <SDL.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+// The native windows on SDL's offscreen driver: what the system is told and
+// shown, and which of its requests reach the widgets.
+
+namespace {
+
+constexpr JColor Caption = 0xFF52B2FA;
+constexpr JColor OwnerBack = 0xFF336699;
+
+// Counts the close requests that reach it and refuses them, so that it stays.
+class CountingWindow : public JWindow
+{
+public:
+    using JWindow::JWindow;
+
+    int mCloses = 0;
+
+    bool Event(JEvent* event) override
+    {
+        if (event->Type() == JEvent::Close) {
+            ++mCloses;
+            return false;
+        }
+        return JWindow::Event(event);
+    }
+};
+
+class SdlWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        mApplication = std::make_unique<JApplication>();
+        // A quit left by an earlier test in this process is not this test's.
+        SDL_FlushEvent(SDL_QUIT);
+        mOwner = std::make_unique<CountingWindow>();
+        mOwner->SetGeometry({100, 100, 499, 399});
+        mOwner->SetBackColor(OwnerBack);
+        mOwner->SetVisible(true);
+    }
+
+    void TearDown() override
+    {
+        mOwner.reset();
+        mApplication.reset();
+    }
+
+    static SdlWindow* Native(JWidget* widget) { return static_cast<SdlWindow*>(widget->Window()); }
+
+    // A window as the wait window is: popup and modal, no caption, nothing
+    // but the back colour.
+    static std::unique_ptr<JWindow> Overlay(JWidget* owner, const JRect& geometry, JColor back)
+    {
+        auto overlay = std::make_unique<JWindow>(owner);
+        overlay->SetWindowFlags(JWindowFlags(JWindowFlagPopup | JWindowFlagModal));
+        overlay->SetCaptionHeight(0);
+        overlay->SetSystemButtonSize({0, 0});
+        overlay->SetBackColor(back);
+        overlay->SetGeometry(geometry);
+        return overlay;
+    }
+
+    static void Paint(JWidget* window) { JApplication::RequestUpdate(window, window->LocalRect(), true); }
+
+    // What the system shows at a window pixel, as 0xRRGGBB.
+    static uint32_t Shown(JWidget* window, int x, int y)
+    {
+        SDL_Surface* surface = SDL_GetWindowSurface(SDL_GetWindowFromID(Native(window)->WindowID()));
+        if (surface == nullptr)
+            return 0xDEADBEEF;
+        uint32_t pixel = 0;
+        SDL_LockSurface(surface);
+        const auto* row = static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch;
+        pixel = reinterpret_cast<const uint32_t*>(row)[x];
+        SDL_UnlockSurface(surface);
+        uint8_t r = 0, g = 0, b = 0;
+        SDL_GetRGB(pixel, surface->format, &r, &g, &b);
+        return uint32_t(r) << 16 | uint32_t(g) << 8 | b;
+    }
+
+    static uint32_t Pixel(JWidget* window, int x, int y)
+    {
+        return Native(window)->mPixels[y * window->Width() + x];
+    }
+
+    // Dispatches the native events queued so far: each pass ends at a tick,
+    // and a tick left by an earlier test in this process may come first.
+    static void Pump()
+    {
+        do
+            ASSERT_TRUE(Platform::EventLoop());
+        while (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_USEREVENT - 1) > 0);
+    }
+
+    static void PushWindowEvent(JWidget* window, uint8_t kind)
+    {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = kind;
+        event.window.windowID = Native(window)->WindowID();
+        SDL_PushEvent(&event);
+    }
+
+    std::unique_ptr<JApplication> mApplication;
+    std::unique_ptr<CountingWindow> mOwner;
+};
+
+} // namespace
+
+// SDL has no per-pixel window alpha: a transparent window shows its owner's
+// pixels beneath it, not black, and outside its owner it has nothing to show.
+TEST_F(SdlWindowTest, TransparentWindowShowsItsOwnerBeneath)
+{
+    // Its top rows lie over the owner's caption band (32 high), left of the
+    // caption buttons, the rest over the owner's back colour, and its right
+    // half beyond the owner.
+    auto overlay = Overlay(mOwner.get(), {350, 110, 649, 209}, 0);
+    overlay->SetVisible(true);
+    Paint(mOwner.get());
+    Paint(overlay.get());
+    struct Case
+    {
+        int x, y;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {0, 0, Caption},      {0, 21, Caption}, {0, 22, OwnerBack},
+        {149, 99, OwnerBack}, {150, 50, 0},     {299, 99, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        EXPECT_EQ(Pixel(overlay.get(), c.x, c.y), c.expected);
+        EXPECT_EQ(Shown(overlay.get(), c.x, c.y), c.expected & 0xFFFFFF);
+    }
+    // Every repaint takes the owner's pixels as they are then.
+    mOwner->SetCaptionColor(0xFF00AA00);
+    Paint(mOwner.get());
+    Paint(overlay.get());
+    EXPECT_EQ(Pixel(overlay.get(), 0, 0), 0xFF00AA00u);
+    // An opaque back colour covers them.
+    overlay->SetBackColor(0xFFFFFFFF);
+    Paint(overlay.get());
+    EXPECT_EQ(Pixel(overlay.get(), 0, 0), 0xFFFFFFFFu);
+}
+
+// The window manager's close of a window that a shown modal window disables
+// is dropped, like its input; the program's own close still reaches it.
+TEST_F(SdlWindowTest, CloseRequestToABlockedWindowIsDropped)
+{
+    auto modal = Overlay(mOwner.get(), {200, 200, 299, 299}, 0xFFFFFFFF);
+    modal->SetVisible(true);
+    PushWindowEvent(mOwner.get(), SDL_WINDOWEVENT_CLOSE);
+    Pump();
+    EXPECT_EQ(mOwner->mCloses, 0);
+    mOwner->Close();
+    Pump();
+    EXPECT_EQ(mOwner->mCloses, 1);
+    modal->SetVisible(false);
+    PushWindowEvent(mOwner.get(), SDL_WINDOWEVENT_CLOSE);
+    Pump();
+    EXPECT_EQ(mOwner->mCloses, 2);
+}
+
+TEST_F(SdlWindowTest, TitleReachesTheSystem)
+{
+    auto title = [this] {
+        return std::string(SDL_GetWindowTitle(SDL_GetWindowFromID(Native(mOwner.get())->WindowID())));
+    };
+    EXPECT_EQ(title(), "");
+    mOwner->SetTitle("ParlonApp 录音");
+    EXPECT_EQ(title(), "ParlonApp 录音");
+    // Becoming a popup makes the native window again; the title stays.
+    mOwner->SetWindowFlags(JWindowFlags(JWindowFlagWindow | JWindowFlagPopup));
+    EXPECT_EQ(title(), "ParlonApp 录音");
+}
+
+// A press in another window hides the popups, except those that stay shown.
+TEST_F(SdlWindowTest, PressElsewhereHidesPopupsThatDoNotStayShown)
+{
+    auto menu = Overlay(mOwner.get(), {150, 150, 199, 199}, 0xFFFFFFFF);
+    menu->SetWindowFlags(JWindowFlagPopup);
+    auto wait = Overlay(mOwner.get(), {250, 150, 299, 199}, 0);
+    wait->SetWindowFlags(JWindowFlags(JWindowFlagPopup | JWindowFlagStayShown));
+    menu->SetVisible(true);
+    wait->SetVisible(true);
+    SDL_Event press{};
+    press.type = SDL_MOUSEBUTTONDOWN;
+    press.button.windowID = Native(mOwner.get())->WindowID();
+    press.button.button = SDL_BUTTON_LEFT;
+    press.button.clicks = 1;
+    press.button.x = 300;
+    press.button.y = 250;
+    SDL_PushEvent(&press);
+    Pump();
+    EXPECT_FALSE(menu->Visible(false));
+    EXPECT_FALSE(Native(menu.get())->Visible());
+    EXPECT_TRUE(wait->Visible(false));
+    EXPECT_TRUE(Native(wait.get())->Visible());
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <corekit/JString.h>
+#include <viewkit/JFont.h>
+#include <viewkit/JFontMetrics.h>
+#include <viewkit/ViewKitExport.h>
+
+// The glyph advances of one line of text kept for editing, so that neither an
+// edit nor a caret move costs the whole line. An edit re-measures only the
+// characters it replaced; the x of a position is found by walking the advances
+// from the nearest known position (the start, the end or the last one found),
+// so typing at the caret walks only what was typed. x values are pixels from
+// the start of the line, measured with the first glyph's left bearing trimmed.
+class VIEWKIT_API JLineLayout
+{
+public:
+    // Where a position starts: its index and x.
+    struct Boundary
+    {
+        int index = 0;
+        int x = 0;
+    };
+
+    const JTextMetrics& Metrics() const { return mMetrics; }
+    int Count() const { return mMetrics.mGlyphs.Size(); }
+    int Width() const { return mMetrics.mWidth; }
+    int LeftBearing(int index) const;
+
+    // Measures the whole line.
+    void Measure(const JFont& font, const JString& text);
+    // The line now reads text, in which inserted characters at start replace
+    // removed ones of the measured line: only those are measured. False, with
+    // nothing changed, when they cannot be (the caller measures the whole line).
+    [[nodiscard]] bool Replace(const JFont& font, const JString& text, int start, int removed, int inserted);
+
+    // The sum of the advances before index, clamped to 0..Count(); the walk's
+    // end becomes the next walk's start.
+    int XOf(int index);
+    // The last position whose x is at or before x (the first one when none is).
+    Boundary BoundaryBefore(int x) const;
+    // From a boundary, the first position whose x reaches x (Count() when none
+    // does).
+    int IndexReaching(Boundary from, int x) const;
+
+private:
+    Boundary NearestKnown(int index) const;
+
+    JTextMetrics mMetrics;
+    Boundary mAnchor;
+};
