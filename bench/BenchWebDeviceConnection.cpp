@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -49,7 +51,8 @@ Recorder& Shared()
 // up to a second). Beside it, the time from the first request the recorder
 // received to Connected: the requests alone, about 77 of them (the login, the
 // status socket, the first status and every setting). Their ratio is what
-// the connection thread adds.
+// the connection thread adds. The median and the longest wait show what one
+// click costs.
 void Login(benchmark::State& state, bool reuse)
 {
     auto& shared = Shared();
@@ -75,6 +78,7 @@ void Login(benchmark::State& state, bool reuse)
     std::uniform_int_distribution<int> idle(0, 999);
     double waited = 0;
     double requests = 0;
+    std::vector<double> waits;
     for (auto _ : state) {
         {
             std::lock_guard lock(device.Mutex);
@@ -99,11 +103,15 @@ void Login(benchmark::State& state, bool reuse)
         const auto firstRequest = shared.recorder.Requests().front().Received;
         const double seconds = std::chrono::duration<double>(*connected - start).count();
         waited += seconds;
+        waits.push_back(seconds);
         requests += std::chrono::duration<double>(*connected - firstRequest).count();
         state.SetIterationTime(seconds);
     }
     state.counters["requests_ms"] = benchmark::Counter(requests * 1000, benchmark::Counter::kAvgIterations);
     state.counters["ratio_to_requests"] = waited / requests;
+    std::sort(waits.begin(), waits.end());
+    state.counters["median_ms"] = waits[waits.size() / 2] * 1000;
+    state.counters["max_ms"] = waits.back() * 1000;
 }
 BENCHMARK_CAPTURE(Login, ReusedConnection, true)
     ->UseManualTime()
