@@ -37,7 +37,7 @@ struct RecorderDiscovery::Impl
     {
         mSocket.async_receive_from(
             asio::buffer(mBuffer), mSender, [this](boost::system::error_code error, size_t size) {
-                if (error == asio::error::operation_aborted)
+                if (error == asio::error::operation_aborted || !mSocket.is_open())
                     return;
                 std::string request(mBuffer.data(), error ? 0 : size);
                 if (!error && mSender.address().is_loopback() && request.starts_with("Scan"))
@@ -57,7 +57,7 @@ struct RecorderDiscovery::Impl
             mAnswers.push_back(description);
         mAnswers.insert(mAnswers.end(), mOwner.mReplies.begin(), mOwner.mReplies.end());
         mTimer.cancel();
-        Send(mSender);
+        Send(mSender, ++mFloodRound);
         for (auto& late : mOwner.mLateReplies) {
             if (mOwner.mRequests.size() > late.FromRequest)
                 SendLater(late.Text, late.Delay, mSender);
@@ -75,7 +75,10 @@ struct RecorderDiscovery::Impl
         mLateTimers.push_back(timer);
     }
 
-    void Send(const udp::endpoint& to)
+    // A flood belongs to one request: a timer that had already fired when a
+    // later request or Stop cancelled it must not start a second flood, nor
+    // keep the io thread busy for ever.
+    void Send(const udp::endpoint& to, unsigned round)
     {
         for (auto& answer : mAnswers) {
             boost::system::error_code ignored;
@@ -84,9 +87,9 @@ struct RecorderDiscovery::Impl
         if (!mOwner.mFlood)
             return;
         mTimer.expires_after(FloodInterval);
-        mTimer.async_wait([this, to](boost::system::error_code error) {
-            if (!error)
-                Send(to);
+        mTimer.async_wait([this, to, round](boost::system::error_code error) {
+            if (!error && round == mFloodRound && mSocket.is_open())
+                Send(to, round);
         });
     }
 
@@ -97,6 +100,7 @@ struct RecorderDiscovery::Impl
     std::array<char, 2048> mBuffer{};
     udp::endpoint mSender;
     std::vector<std::string> mAnswers;
+    unsigned mFloodRound = 0;
     // Cancelled when the responder stops.
     std::vector<std::shared_ptr<asio::steady_timer>> mLateTimers;
     std::thread mThread;
@@ -134,6 +138,7 @@ void RecorderDiscovery::Stop()
         return;
     asio::post(mImpl->mContext, [impl = mImpl.get()] {
         boost::system::error_code ignored;
+        ++impl->mFloodRound;
         impl->mTimer.cancel();
         for (auto& timer : impl->mLateTimers)
             timer->cancel();
