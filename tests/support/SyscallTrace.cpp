@@ -23,15 +23,20 @@ struct Call
 std::optional<Call> Parse(const std::string& line)
 {
     static const std::regex sync(R"re(^\d+ +f(?:data)?sync\(\d+<(.*)>\))re");
+    // renameat's names are relative to their folder descriptors, which -y shows
+    // as "6</folder>"; AT_FDCWD and absolute names stand alone.
     static const std::regex rename(
-        R"re(^\d+ +rename(?:at2?)?\((?:[^,"]*, )?"([^"]*)", (?:[^,"]*, )?"([^"]*)")re");
+        R"re(^\d+ +rename(?:at2?)?\((?:(?:\d+<([^>]*)>|[^,"]*), )?"([^"]*)", (?:(?:\d+<([^>]*)>|[^,"]*), )?"([^"]*)")re");
     if (line.find("= -1") != std::string::npos)
         return std::nullopt;
+    auto name = [](const std::ssub_match& folder, const std::string& path) {
+        return !folder.matched || path.starts_with('/') ? path : folder.str() + "/" + path;
+    };
     std::smatch match;
     if (std::regex_search(line, match, sync))
         return Call{false, {match[1]}};
     if (std::regex_search(line, match, rename))
-        return Call{true, {match[1], match[2]}};
+        return Call{true, {name(match[1], match[2]), name(match[3], match[4])}};
     return std::nullopt;
 }
 
