@@ -1,19 +1,25 @@
-// A month's record search and a firmware upload against the test recorder on
-// loopback, with and without connection reuse.
+// A month's record search, with and without connection reuse, and a firmware
+// upload against the test recorder on loopback.
 #include <tests/recorder/RecorderDefaults.h>
 #include <tests/recorder/RecorderIndexFile.h>
 #include <tests/recorder/TestRecorder.h>
 
 #include <app/device/DeviceJson.h>
+#include <app/device/RecordIndexParser.h>
 #include <app/device/WebDevice.h>
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -25,6 +31,8 @@ constexpr int Days = 31;
 struct Setup
 {
     std::string Folder;
+    // The index files of the month, day by day, channel by channel.
+    std::vector<std::string> IndexFiles;
     TestRecorder Recorder;
     std::unique_ptr<WebDevice> Device;
 
@@ -44,6 +52,15 @@ struct Setup
                     slots[slot] = RecorderSlot{2024, 1, day, 9 + slot, 0, 0, 1, 0, 60, "5550100"};
                 if (!RecorderIndexFile::WriteDay(Folder, 2024, 1, day, channel, slots))
                     std::abort();
+            }
+        }
+        for (int day = 1; day <= Days; ++day) {
+            for (int channel = 1; channel <= Channels; ++channel) {
+                char path[64];
+                std::snprintf(path, sizeof path, "/RecordFiles/2401/%02d/CH%02d.Index", day, channel);
+                std::ifstream file(Folder + path, std::ios::binary);
+                IndexFiles.emplace_back(std::istreambuf_iterator<char>(file),
+                                        std::istreambuf_iterator<char>());
             }
         }
         if (!Recorder.Start(Folder))
@@ -73,22 +90,72 @@ Setup& Shared()
     return setup;
 }
 
+double SecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The month's search with connection reuse on and off, both in every
+// iteration, so that they see the same machine. The reported time is the
+// reused connection's. Where the time goes: the time per request in each
+// case, the connections each opened, and parsing the same 496 index files
+// apart from any request.
 void QueryMonth(benchmark::State& state)
 {
     auto& setup = Shared();
-    setup.Device->SetConnectionReuse(state.range(0) != 0);
     QueryParam param;
     param.BeginTime = "2024-01-01 00:00";
     param.EndTime = "2024-01-31 23:59";
     RecordData data;
+    double seconds[2] = {};
+    size_t connections[2] = {};
+    size_t requests[2] = {};
     for (auto _ : state) {
-        if (!setup.Device->QueryRecordImpl(data, param) || data.Items.size() != size_t(Days * Channels * 10))
-            state.SkipWithError("query failed");
+        for (bool reuse : {true, false}) {
+            setup.Device->SetConnectionReuse(reuse);
+            setup.Recorder.ClearRequests();
+            data.Items.clear();
+            const auto start = std::chrono::steady_clock::now();
+            if (!setup.Device->QueryRecordImpl(data, param) ||
+                data.Items.size() != size_t(Days * Channels * 10))
+                state.SkipWithError("query failed");
+            const double elapsed = SecondsSince(start);
+            seconds[reuse] += elapsed;
+            if (reuse)
+                state.SetIterationTime(elapsed);
+            const auto log = setup.Recorder.Requests();
+            std::set<uint64_t> opened;
+            for (auto& request : log)
+                opened.insert(request.Connection);
+            connections[reuse] += opened.size();
+            requests[reuse] += log.size();
+        }
     }
     setup.Device->SetConnectionReuse(true);
-    // One calendar request and one index file per day and channel.
-    state.counters["requests/s"] =
-        benchmark::Counter(double(state.iterations()) * (1 + Days * Channels), benchmark::Counter::kIsRate);
+
+    // The index files alone, parsed as the query parses them.
+    const auto parseStart = std::chrono::steady_clock::now();
+    for (int day = 1; day <= Days; ++day) {
+        for (int channel = 0; channel < Channels; ++channel) {
+            data.Items.clear();
+            const RecordQueryDateTime begin{2024, 1, day, 0, 0, 0};
+            const RecordQueryDateTime end{2024, 1, day, 23, 59, 59};
+            if (!RecordIndexParser::Parse(setup.IndexFiles[size_t((day - 1) * Channels + channel)], channel,
+                                          param, begin, end, data))
+                state.SkipWithError("index refused");
+        }
+    }
+    const double parseSeconds = SecondsSince(parseStart);
+
+    const double iterations = double(state.iterations());
+    using benchmark::Counter;
+    state.counters["fresh_ms"] = seconds[false] * 1000 / iterations;
+    state.counters["speedup"] = seconds[false] / seconds[true];
+    state.counters["reused_us_per_request"] = seconds[true] * 1e6 / double(requests[true]);
+    state.counters["fresh_us_per_request"] = seconds[false] * 1e6 / double(requests[false]);
+    state.counters["reused_connections"] = double(connections[true]) / iterations;
+    state.counters["fresh_connections"] = double(connections[false]) / iterations;
+    state.counters["parse_ms"] = parseSeconds * 1000;
 }
 
 void UploadFirmware(benchmark::State& state)
@@ -110,5 +177,5 @@ void UploadFirmware(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(QueryMonth)->ArgName("reuse")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(QueryMonth)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(5);
 BENCHMARK(UploadFirmware)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,3 +1,5 @@
+#include "BenchPageFaults.h"
+
 #include <corekit/JString.h>
 
 #include <benchmark/benchmark.h>
@@ -11,7 +13,8 @@ namespace {
 constexpr int KiB = 1024;
 constexpr int OccurrencesPerMiB = 10000;
 const char* const Token = "<\xE5\x8F\xB7\xE7\xA0\x81>"; // "<号码>"
-const char* const Replacement = "13800138000";
+// Longer than the token, and shorter: the text grows or shrinks.
+const char* const Replacements[] = {"13800138000", "#"};
 
 // Mixed Chinese and ASCII text of about `bytes` bytes that holds Token exactly
 // `occurrences` times, spread evenly.
@@ -67,10 +70,12 @@ double SecondsSince(std::chrono::steady_clock::time_point start)
 
 // Each iteration runs the baseline and JString::Replace on the same text, one
 // after the other, so that the ratio does not depend on the machine's load
-// drifting between two separate benchmarks. The reported time is JString's.
+// drifting between two separate benchmarks. The reported time is JString's,
+// with its page faults beside it.
 void JStringReplace(benchmark::State& state)
 {
     const size_t bytes = size_t(state.range(0)) * KiB;
+    const char* const Replacement = Replacements[state.range(1)];
     const int occurrences = int(state.range(0) * OccurrencesPerMiB / 1024);
     const std::string source = MixedText(bytes, occurrences);
     const JString sourceText(source);
@@ -82,6 +87,7 @@ void JStringReplace(benchmark::State& state)
     }
     double stdSeconds = 0;
     double jstringSeconds = 0;
+    PageFaults faults;
     for (auto _ : state) {
         const auto stdStart = std::chrono::steady_clock::now();
         std::string replaced = StdStringReplace(source, Token, Replacement);
@@ -89,9 +95,11 @@ void JStringReplace(benchmark::State& state)
         benchmark::DoNotOptimize(replaced.data());
 
         JString text = sourceText;
+        faults.Start();
         const auto start = std::chrono::steady_clock::now();
         text.Replace(Token, Replacement);
         const double seconds = SecondsSince(start);
+        faults.Stop();
         jstringSeconds += seconds;
         state.SetIterationTime(seconds);
         benchmark::DoNotOptimize(text.Data());
@@ -100,6 +108,7 @@ void JStringReplace(benchmark::State& state)
     state.counters["ms_per_MiB"] = jstringSeconds * 1000 / mebibytes;
     state.counters["std_ms_per_MiB"] = stdSeconds * 1000 / mebibytes;
     state.counters["ratio_to_std"] = jstringSeconds / stdSeconds;
+    state.counters["faults"] = faults.PerIteration();
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
 }
 
@@ -126,6 +135,10 @@ void JStringIndexOf(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(JStringReplace)->Arg(256)->Arg(1024)->Arg(4096)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(JStringReplace)
+    ->ArgNames({"KiB", "shorter"})
+    ->ArgsProduct({{256, 1024, 4096}, {0, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(JStringMid)->Unit(benchmark::kMicrosecond);
 BENCHMARK(JStringIndexOf)->Unit(benchmark::kMicrosecond);

@@ -5,12 +5,18 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -40,36 +46,81 @@ Recorder& Shared()
     return shared;
 }
 
-// A full login to Connected: the login, the status socket, the first status
-// and every setting, about 77 requests, from the login request on.
+// From the login call to Connected, as the operator waits for it, asked for
+// at a random moment of the connection thread's cycle (it has been idle for
+// up to a second). Beside it, the time from the first request the recorder
+// received to Connected: the requests alone, about 77 of them (the login, the
+// status socket, the first status and every setting). Their ratio is what
+// the connection thread adds. The median and the longest wait show what one
+// click costs.
 void Login(benchmark::State& state, bool reuse)
 {
     auto& shared = Shared();
+    WebDevice device(JString(shared.folder + "/Client"), JString(shared.identity.ID));
+    device.SetConnectionReuse(reuse);
+    device.Address = "127.0.0.1";
+    device.Port = shared.recorder.Port();
+    device.UserName = JString(shared.identity.UserName);
+    device.Password = JString(shared.identity.Password);
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::optional<std::chrono::steady_clock::time_point> connected;
+    device.ConnectStateChanged.Connect(
+        [&](Device* sender) {
+            if (sender->ConnectState != Connected)
+                return;
+            std::lock_guard lock(mutex);
+            connected = std::chrono::steady_clock::now();
+            changed.notify_all();
+        },
+        DirectConnection);
+    std::mt19937 random(2024);
+    std::uniform_int_distribution<int> idle(0, 999);
+    double waited = 0;
+    double requests = 0;
+    std::vector<double> waits;
     for (auto _ : state) {
-        WebDevice device(JString(shared.folder + "/Client"), JString(shared.identity.ID));
-        device.SetConnectionReuse(reuse);
-        device.Address = "127.0.0.1";
-        device.Port = shared.recorder.Port();
-        device.UserName = JString(shared.identity.UserName);
-        device.Password = JString(shared.identity.Password);
+        {
+            std::lock_guard lock(device.Mutex);
+            device.LogoutImpl();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(idle(random)));
         shared.recorder.ClearRequests();
-        device.LoginImpl();
-        // The connection thread starts at its next pass, up to a second later:
-        // the clock starts with the login request.
-        while (shared.recorder.Requests().empty())
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-        auto start = std::chrono::steady_clock::now();
-        while (device.ConnectState != Connected)
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        state.SetIterationTime(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        {
+            std::lock_guard lock(mutex);
+            connected.reset();
+        }
+        const auto start = std::chrono::steady_clock::now();
+        {
+            std::lock_guard lock(device.Mutex);
+            device.LoginImpl();
+        }
+        std::unique_lock lock(mutex);
+        if (!changed.wait_for(lock, std::chrono::seconds(30), [&] { return connected.has_value(); })) {
+            state.SkipWithError("no login");
+            return;
+        }
+        const auto firstRequest = shared.recorder.Requests().front().Received;
+        const double seconds = std::chrono::duration<double>(*connected - start).count();
+        waited += seconds;
+        waits.push_back(seconds);
+        requests += std::chrono::duration<double>(*connected - firstRequest).count();
+        state.SetIterationTime(seconds);
     }
+    state.counters["requests_ms"] = benchmark::Counter(requests * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["ratio_to_requests"] = waited / requests;
+    std::sort(waits.begin(), waits.end());
+    state.counters["median_ms"] = waits[waits.size() / 2] * 1000;
+    state.counters["max_ms"] = waits.back() * 1000;
 }
-BENCHMARK_CAPTURE(Login, ReusedConnection, true)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK_CAPTURE(Login, ReusedConnection, true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(40);
 BENCHMARK_CAPTURE(Login, ConnectionPerRequest, false)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(3);
+    ->Iterations(40);
 
 void UpdateStatus64Channels(benchmark::State& state)
 {

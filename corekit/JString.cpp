@@ -1,7 +1,10 @@
 #include <corekit/JString.h>
 
+#include <algorithm>
+#include <cassert>
 #include <climits>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -115,6 +118,16 @@ struct Walk
     int steps;
 };
 
+// Eight bytes below 0x80 and none of them zero: eight sequences of one byte.
+bool IsAsciiWord(const unsigned char* bytes)
+{
+    constexpr uint64_t ones = 0x0101010101010101;
+    constexpr uint64_t highs = 0x8080808080808080;
+    uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return (word & highs) == 0 && ((word - ones) & ~word & highs) == 0;
+}
+
 // Steps from the sequence boundary `offset` over at most `maxSteps` sequences
 // while the offset is below `maxOffset`, stopping at the end of the bytes and
 // at a byte that cannot start a sequence. The count and both position
@@ -136,6 +149,11 @@ Walk WalkSequences(std::string_view bytes, size_t offset, int maxSteps, size_t m
         }
         const size_t stretchEnd = std::min(end, offset + BlockSize);
         while (offset < stretchEnd && steps < maxSteps) {
+            if (stretchEnd - offset >= 8 && maxSteps - steps >= 8 && IsAsciiWord(data + offset)) {
+                offset += 8;
+                steps += 8;
+                continue;
+            }
             const int length = GetUtf8CharLen(data[offset]);
             if (length == 0)
                 return {offset, steps};
@@ -183,9 +201,11 @@ std::regex Compile(std::string_view pattern)
     return std::regex(pattern.begin(), pattern.end(), std::regex::ECMAScript);
 }
 
-// The plain form builds a new string by find-and-append, so it stays linear in
-// the text however many occurrences there are. `before` and `after` may view
-// `text` itself, which stays untouched until the result replaces it.
+// The plain form moves every byte once: in place when the text does not
+// grow, else, after counting the occurrences, into one buffer of the final
+// size (a fresh buffer costs a page fault per page on first touch, so it is
+// not grown step by step). It stays linear in the text however many
+// occurrences there are. `before` and `after` may view `text` itself.
 void ReplaceBytes(std::string& text, std::string_view before, std::string_view after, bool regular_match)
 {
     if (regular_match) {
@@ -195,14 +215,38 @@ void ReplaceBytes(std::string& text, std::string_view before, std::string_view a
     size_t found = text.find(before);
     if (found == std::string::npos)
         return;
-    std::string result;
-    result.reserve(text.size());
+    const auto aliases = [&text](std::string_view part) {
+        const std::less<const char*> less;
+        return !less(part.data(), text.data()) && less(part.data(), text.data() + text.size());
+    };
+    if (aliases(before) || aliases(after)) {
+        const std::string beforeCopy(before);
+        const std::string afterCopy(after);
+        ReplaceBytes(text, beforeCopy, afterCopy, false);
+        return;
+    }
     size_t offset = 0;
-    while (found != std::string::npos) {
+    if (after.size() <= before.size()) {
+        // Writing never overtakes reading.
+        char* out = text.data();
+        for (; found != std::string::npos; found = text.find(before, offset)) {
+            std::memmove(out, text.data() + offset, found - offset);
+            out = std::copy(after.begin(), after.end(), out + (found - offset));
+            offset = found + before.size();
+        }
+        std::memmove(out, text.data() + offset, text.size() - offset);
+        text.resize(size_t(out - text.data()) + text.size() - offset);
+        return;
+    }
+    size_t hits = 0;
+    for (size_t at = found; at != std::string::npos; at = text.find(before, at + before.size()))
+        ++hits;
+    std::string result;
+    result.reserve(text.size() + hits * (after.size() - before.size()));
+    for (; found != std::string::npos; found = text.find(before, offset)) {
         result.append(text, offset, found - offset);
         result.append(after);
         offset = found + before.size();
-        found = text.find(before, offset);
     }
     result.append(text, offset, std::string::npos);
     text = std::move(result);
@@ -297,6 +341,18 @@ JString::JString(const void* data, int length)
     if (data && length > 0)
         std_string.assign(static_cast<const char*>(data), size_t(length));
     Recount();
+}
+
+JString JString::FromAscii(const char* data, int length)
+{
+    JString text;
+    if (!data || length <= 0)
+        return text;
+    text.std_string.assign(data, size_t(length));
+    assert(std::all_of(text.std_string.begin(), text.std_string.end(),
+                       [](char c) { return c > 0 && c < 0x80; }));
+    text.mWordCount = length;
+    return text;
 }
 
 void JString::Recount()

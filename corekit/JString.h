@@ -26,6 +26,9 @@ public:
     JString(const std::string& text);
     JString(std::string&& text);
     JString(const void* data, int length);
+    // Bytes the caller knows to be ASCII without a zero byte (numbers,
+    // separators): the count is the length, taken without looking.
+    static JString FromAscii(const char* data, int length);
 
     JString(const JString&) = default;
     JString(JString&& other) noexcept

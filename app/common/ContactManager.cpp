@@ -136,7 +136,7 @@ JString ContactManager::PhoneNumberName(const JString& number) const
     LookupReader lookup(*this);
     if (!lookup)
         return {};
-    auto* name = Find(lookup->NameByPhone, lookup->NameByCompanyPhone, digits);
+    auto* name = lookup->Names.Find(digits);
     return name ? *name : JString();
 }
 
@@ -262,16 +262,16 @@ void ContactManager::RebuildLookup()
     for (auto& contact : mContacts)
         keys.emplace_back(NormalizePhoneNumber(contact.PhoneNumber),
                           NormalizePhoneNumber(contact.CompanyPhone));
-    lookup->NameByPhone.reserve(mContacts.size());
-    lookup->NameByCompanyPhone.reserve(mContacts.size());
-    // try_emplace never replaces a key: the first contact with a number wins.
-    // The name tables are filled first, so that their nodes lie together in
-    // memory: they serve the lookups made while index files are parsed.
+    // Neither table replaces a number: the first contact with a number wins,
+    // and a personal number wins over the same company number.
+    lookup->Names.Reserve(mContacts.size() * 2);
     for (size_t i = 0; i < mContacts.size(); ++i) {
         if (!keys[i].first.empty() && !mContacts[i].Name.IsEmpty())
-            lookup->NameByPhone.try_emplace(keys[i].first, mContacts[i].Name);
+            lookup->Names.Add(keys[i].first, mContacts[i].Name);
+    }
+    for (size_t i = 0; i < mContacts.size(); ++i) {
         if (!keys[i].second.empty() && !mContacts[i].CompanyName.IsEmpty())
-            lookup->NameByCompanyPhone.try_emplace(keys[i].second, mContacts[i].CompanyName);
+            lookup->Names.Add(keys[i].second, mContacts[i].CompanyName);
     }
     for (size_t i = 0; i < mContacts.size(); ++i) {
         if (!keys[i].first.empty() && !mContacts[i].Name.IsEmpty())

@@ -58,6 +58,12 @@ public:
     virtual void GetRecordIndexFileURL(const RecordDate& date, int channel, JString& url) const = 0;
     virtual void GetRecordAudioFileURL(const tm& startTime, int channel, JString& url) const = 0;
     virtual void GetAudioMonitorURL(int channel, JString& url) const = 0;
+    // Starts logging in and returns at once; the device's connection thread
+    // does the work. Called with Mutex held.
+    virtual void LoginImpl() = 0;
+    // Closes the status socket and clears the live data; nothing is sent to
+    // the device. Called with Mutex held.
+    virtual void LogoutImpl() = 0;
     // Clock: DeviceTime, LocalTime and ClockDeviation.
     [[nodiscard]] virtual bool GetDateTimeImpl() = 0;
     [[nodiscard]] virtual bool SetDateTimeImpl() = 0;
@@ -100,16 +106,22 @@ public:
     // days[d] for day d of the month (1-12) that holds recordings; days[0] stays false.
     [[nodiscard]] virtual bool GetRecordDaysImpl(int year, int month, bool days[32]) = 0;
 
-    // Starts logging in and returns at once; the device's connection thread
-    // does the work. Called with Mutex held.
-    virtual void LoginImpl() = 0;
+    // Ends the device's own threads and requests for good: the connection
+    // thread stops and is joined, the request in progress is aborted and every
+    // later one refused, the status socket is closed. Called without Mutex;
+    // the destructor does the same.
+    virtual void Stop() = 0;
 
     // Copies who the device is and how to reach it from a discovery answer;
     // the name, the login data and the flags stay.
     void Import(const FoundDeviceInfo& info);
     // The device file "info.json" in Folder, written whole through a
     // temporary file (one save at a time), with a saved password sealed.
+    // False without writing once the device was removed.
     [[nodiscard]] bool Save();
+    // The registry removed the device: no save writes its folder again. Waits
+    // for a save in progress.
+    void MarkRemoved();
     // Every key of the file is required; members read before a failing key
     // keep their new values.
     [[nodiscard]] bool Load();
@@ -222,4 +234,5 @@ protected:
 
 private:
     std::mutex SaveMutex;
+    bool Removed = false;
 };

@@ -29,9 +29,17 @@ void Device::Import(const FoundDeviceInfo& info)
     SupportPlayBack = info.SupportPlayBack;
 }
 
+void Device::MarkRemoved()
+{
+    std::lock_guard lock(SaveMutex);
+    Removed = true;
+}
+
 bool Device::Save()
 {
     std::lock_guard lock(SaveMutex);
+    if (Removed)
+        return false;
     JString password;
     if (SavePassword && !PasswordProtection::Protect(Password, password))
         return false;
@@ -68,10 +76,11 @@ bool Device::Load()
     JString password;
     if (!DeviceJson::ReadText(object, "Address", Address) ||
         !DeviceJson::ReadFlag(object, "AutoLogin", AutoLogin) ||
-        !DeviceJson::ReadInt(object, "Channels", Channels) ||
+        !DeviceJson::ReadIntOrFlag(object, "Channels", Channels) ||
         !DeviceJson::ReadText(object, "DisplayModel", DisplayModel) ||
         !DeviceJson::ReadText(object, "Model", Model) || !DeviceJson::ReadText(object, "Name", Name) ||
-        !DeviceJson::ReadText(object, "Password", password) || !DeviceJson::ReadInt(object, "Port", Port) ||
+        !DeviceJson::ReadText(object, "Password", password) ||
+        !DeviceJson::ReadIntOrFlag(object, "Port", Port) ||
         !DeviceJson::ReadFlag(object, "SavePassword", SavePassword) ||
         !DeviceJson::ReadFlag(object, "SupportPlayBack", SupportPlayBack) ||
         !DeviceJson::ReadText(object, "UserName", UserName) ||

@@ -73,6 +73,16 @@ bool ReadFlag(const json& object, const char* key, bool& result)
     return value && ToFlag(*value, result);
 }
 
+bool ReadIntOrFlag(const json& object, const char* key, int& result)
+{
+    auto* value = Find(object, key);
+    if (value && value->is_boolean()) {
+        result = value->get<bool>() ? 1 : 0;
+        return true;
+    }
+    return value && ToInt(*value, result);
+}
+
 bool ReadText(const json& object, const char* key, JString& result)
 {
     auto* value = Find(object, key);

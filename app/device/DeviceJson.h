@@ -20,6 +20,8 @@ namespace DeviceJson {
 
 [[nodiscard]] bool ReadInt(const nlohmann::json& object, const char* key, int& result);
 [[nodiscard]] bool ReadFlag(const nlohmann::json& object, const char* key, bool& result);
+// An int field that also takes a JSON boolean, as 0 or 1.
+[[nodiscard]] bool ReadIntOrFlag(const nlohmann::json& object, const char* key, int& result);
 [[nodiscard]] bool ReadText(const nlohmann::json& object, const char* key, JString& result);
 
 // Hands elements 0 to count - 1 of the array under key to read, in order, and

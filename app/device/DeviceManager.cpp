@@ -5,6 +5,8 @@
 #include <corekit/JDirectory.h>
 #include <corekit/JFilePath.h>
 
+#include <charconv>
+#include <cstdlib>
 #include <string_view>
 
 namespace {
@@ -38,6 +40,28 @@ const ModelRow* FindModel(const JString& id)
     return &ModelTable[position / 2];
 }
 
+// PARLON_SCAN_ADDRESSES: comma-separated local IPv4 addresses to scan from
+// instead of every adapter's; PARLON_SCAN_PORT: the discovery port.
+void ConfineScanner(DeviceScanner& scanner)
+{
+    if (const char* list = std::getenv("PARLON_SCAN_ADDRESSES")) {
+        JVector<JString> addresses;
+        for (const JString& address : JString(list).Split(",", JString::SkipEmptyParts)) {
+            JString trimmed = JString(address).Replace(" ", "");
+            if (!trimmed.IsEmpty())
+                addresses.Append(trimmed);
+        }
+        scanner.SetAddresses(addresses);
+    }
+    if (const char* text = std::getenv("PARLON_SCAN_PORT")) {
+        const std::string_view port(text);
+        unsigned value = 0;
+        auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), value);
+        if (error == std::errc() && end == port.data() + port.size() && value >= 1 && value <= 65535)
+            scanner.SetPort(uint16_t(value));
+    }
+}
+
 } // namespace
 
 DeviceManager& DeviceManager::Instance()
@@ -50,6 +74,7 @@ DeviceManager::DeviceManager(const JString& rootFolder) : RootFolder(rootFolder)
 {
     // A missing folder shows up again as a failed save.
     (void)JDirectory::Create(RootFolder, true);
+    ConfineScanner(Scanner);
     Scanner.ProgressChanged.Connect(this, &DeviceManager::OnScanProgress);
     Scanner.DeviceFound.Connect(this, &DeviceManager::OnDeviceFound);
 }
@@ -160,8 +185,11 @@ void DeviceManager::RemoveDevice(int index)
     DeviceUnregistered(index);
     DevicesChanged();
     MarkFound(device->ID, false);
+    // A worker may still hold the device: it must not log in on, nor write
+    // the folder again once it is gone.
+    device->Stop();
+    device->MarkRemoved();
     (void)JDirectory::Remove(device->Folder, true);
-    // A worker that still holds the device ends its lifetime.
     device.reset();
 }
 
@@ -182,6 +210,9 @@ void DeviceManager::Shutdown()
         std::lock_guard lock(DevicesMutex);
         devices.swap(Devices);
     }
+    // A worker that still holds a device does not keep its thread running.
+    for (const auto& device : devices)
+        device->Stop();
     devices.clear();
     FoundDevices.clear();
 }

@@ -15,6 +15,18 @@ DeviceScanner::DeviceScanner(const JVector<JString>& addresses, uint16_t port) :
     mPort = port;
 }
 
+void DeviceScanner::SetAddresses(const JVector<JString>& addresses)
+{
+    std::lock_guard lock(Mutex);
+    mAddresses = addresses;
+}
+
+void DeviceScanner::SetPort(uint16_t port)
+{
+    std::lock_guard lock(Mutex);
+    mPort = port;
+}
+
 DeviceScanner::~DeviceScanner()
 {
     Clear();
@@ -30,7 +42,8 @@ void DeviceScanner::Scan()
         addresses = *mAddresses;
     else if (!JNetwork::GetNetWorkCardList(addresses))
         addresses.Clear(); // the loopback scan still runs
-    addresses.Append("127.0.0.1");
+    if (!addresses.Contains("127.0.0.1"))
+        addresses.Append("127.0.0.1");
     PassesDone = 0;
     PassesTotal = ScanDeviceThread::Passes * addresses.Size();
     Scanning = true;

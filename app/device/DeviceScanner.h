@@ -33,6 +33,11 @@ public:
     DeviceScanner(const DeviceScanner&) = delete;
     DeviceScanner& operator=(const DeviceScanner&) = delete;
 
+    // Where the next scans look: from these addresses instead of every
+    // adapter's (127.0.0.1 is always added), and to that port.
+    void SetAddresses(const JVector<JString>& addresses);
+    void SetPort(uint16_t port);
+
     // Starts a scan unless one is running.
     void Scan();
     void Stop();
@@ -47,6 +52,7 @@ private:
     void Clear();
     void PassDone();
 
+    // Also guards mAddresses and mPort.
     std::mutex Mutex;
     bool Scanning = false;
     double PassesDone = 0;

@@ -30,7 +30,7 @@ bool NtpSettingData::ToJson(nlohmann::json& object) const
     JString zone;
     if (TimeZone >= 0 && TimeZone < TimeZoneCount)
         zone = TimeZoneList[TimeZone];
-    else if (TimeZone == -1 && !TimeZoneText.IsEmpty())
+    else if (TimeZone == -1)
         zone = TimeZoneText;
     else
         return false;

@@ -7,10 +7,10 @@
 // Clock synchronisation of a device. The time zone travels as one of the
 // texts of TimeZoneList and is held as its index.
 //
-// NOTE: a device may report a zone that the table lacks. The record then keeps
-// that text in TimeZoneText with TimeZone -1, and the text goes back unchanged
-// until a zone of the table is chosen, so that saving never turns an unknown
-// zone into the first row.
+// NOTE: a device may report a zone that the table lacks, even an empty one.
+// The record then keeps that text in TimeZoneText with TimeZone -1, and the
+// text goes back unchanged until a zone of the table is chosen, so that saving
+// never turns an unknown zone into the first row.
 struct NtpSettingData
 {
     static constexpr int TimeZoneCount = 33;
@@ -27,7 +27,7 @@ struct NtpSettingData
     JString NTP_Server1;
     JString NTP_Server2;
     int TimeZone = 0;
-    // The reported zone when the table lacks it, else empty.
+    // The reported zone when the table lacks it (TimeZone -1), else empty.
     JString TimeZoneText;
     bool AutoSync = false;
 
@@ -35,7 +35,7 @@ struct NtpSettingData
     // that is missing or has the wrong kind; what was stored before stays.
     [[nodiscard]] bool Read(const nlohmann::json& object);
     // False, writing nothing, when TimeZone is neither a row of the table nor
-    // -1 with a kept TimeZoneText.
+    // -1, which sends TimeZoneText back as it is.
     [[nodiscard]] bool ToJson(nlohmann::json& object) const;
 
     bool operator==(const NtpSettingData&) const = default;

@@ -39,7 +39,9 @@ public:
     // Appends the slots of `file` that pass the window [begin, end] and the
     // filters of `param` to `data`, last slot first. `channel` is 0-based.
     // False, with nothing appended, when the file is not well formed.
-    // The type names come from the language's "RecordType" list.
+    // The type names come from the language's "RecordType" list. Room for
+    // every used slot is reserved first: a caller that parses file after
+    // file into one emptied RecordData reuses its storage.
     [[nodiscard]] static bool Parse(std::string_view file, int channel, const QueryParam& param,
                                     const RecordQueryDateTime& begin, const RecordQueryDateTime& end,
                                     RecordData& data);

@@ -54,6 +54,9 @@ void ScanDeviceThread::ReceiveAnswers()
 {
     using namespace std::chrono;
     const auto deadline = steady_clock::now() + milliseconds(PassLimitMilliseconds);
+    // The end of the previous pass may have shortened it.
+    if (!Socket.SetRecvTimeout(SilenceMilliseconds))
+        return;
     char buffer[1024];
     while (!Stopping) {
         auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();

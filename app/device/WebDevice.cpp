@@ -11,7 +11,13 @@ WebDevice::WebDevice(const JString& folder, const JString& id)
     : Device(folder, id), StatusSocket(std::make_unique<WebSocketClient>())
 {
     StatusSocket->onopen = [this] { SocketEvents.Push(true); };
-    StatusSocket->onclose = [this] { SocketEvents.Push(false); };
+    StatusSocket->onclose = [this] {
+        SocketEvents.Push(false);
+        // A lost device is noticed now rather than at the next look. While
+        // Connecting the pass that opened the socket sees the close itself.
+        if (ConnectState == Connected)
+            Wake();
+    };
     StatusSocket->onmessage = [this](const std::string& message) { UpdateStatus(message); };
     if (!Start())
         Running = false;
@@ -19,13 +25,22 @@ WebDevice::WebDevice(const JString& folder, const JString& id)
 
 WebDevice::~WebDevice()
 {
-    Running = false;
+    Stop();
+    StatusSocket.reset();
+}
+
+void WebDevice::Stop()
+{
+    {
+        std::lock_guard lock(mWakeMutex);
+        Running = false;
+    }
+    mWake.notify_all();
     SocketEvents.Quit();
     mHttp.Abort();
     Join();
     if (StatusSocket->isConnected())
         StatusSocket->close();
-    StatusSocket.reset();
 }
 
 void WebDevice::CopyLogin(JString& baseUrl, JString& token) const

@@ -10,6 +10,8 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,8 +26,10 @@
 // Each device runs a connection thread: while the device is Connecting it
 // logs in, opens the status WebSocket, reads the first status and every
 // setting (all with Mutex held), retrying every 3 seconds; while Connected it
-// checks the socket every second and starts over when it has closed. Pushed
-// status messages arrive on the socket's own thread.
+// checks the socket every second and starts over when it has closed. A login
+// request, the status socket's close and Stop wake it at once. The socket
+// pings a silent device and counts it lost after 30 s without a frame
+// (WebSocketClient). Pushed status messages arrive on the socket's own thread.
 class WebSocketClient;
 
 class WebDevice : public Device, private JThread
@@ -34,14 +38,23 @@ public:
     // Seconds since 1970.
     using Clock = std::function<std::int64_t()>;
 
+    // The connection thread's waits between passes.
+    struct Pauses
+    {
+        // Before the next login attempt.
+        std::chrono::milliseconds Connecting{3000};
+        // Before the next look at the status socket.
+        std::chrono::milliseconds Online{1000};
+    };
+
     WebDevice(const JString& folder, const JString& id);
     // Stops the connection thread, aborting the request in progress.
     ~WebDevice() override;
 
-    // Disconnected or LoginFailed becomes Connecting; the thread logs in on its next pass.
+    // Disconnected or LoginFailed becomes Connecting; the thread logs in at once.
     void LoginImpl() override;
-    // Closes the status socket and clears the live data; nothing is sent to the device.
-    void LogoutImpl();
+    void LogoutImpl() override;
+    void Stop() override;
 
     // Whether the caller of UpdateStatus already holds Mutex.
     enum class DeviceLock
@@ -105,6 +118,11 @@ public:
     void SetClock(Clock clock) { mClock = std::move(clock); }
     // Off closes the connection after every request (for measurements); set before logging in.
     void SetConnectionReuse(bool enable) { mHttp.SetConnectionReuse(enable); }
+    // Shorter waits and idle time-outs let tests see retries and lost devices
+    // in moments. The pauses apply at once (the thread makes a pass), the idle
+    // time-out from the next login.
+    void SetPauses(Pauses pauses);
+    void SetStatusIdleTimeout(std::chrono::milliseconds timeout);
 
     // The trusted server's release file of Model fills LatestFirmware.
     void UpdateFirmwareVersionInfo();
@@ -152,8 +170,9 @@ private:
     // With note popups on, RecordCompleted with the latest record of each
     // channel (0-based) that the logged-in user may see.
     void FollowFinishedRecordings(const JVector<int>& channels, DeviceLock lock);
-    // Sleeps in 100 ms steps; false when the device is being destroyed.
-    [[nodiscard]] bool Pause(int steps) const;
+    // Waits for the pass's pause, a wake or Stop; false once stopping.
+    [[nodiscard]] bool Pause(DeviceConnectState state);
+    void Wake();
     // The month calendar of (year, month) into days; false for a failure,
     // which only a refusal other than "Operation failed" reports.
     bool ReadRecordDays(int year, int month, bool days[32]);
@@ -180,6 +199,11 @@ private:
     std::int64_t Now() const;
 
     std::atomic<bool> Running = true;
+    // Guards mWakeRequested and mPauses, and orders Stop's flag with the wait.
+    std::mutex mWakeMutex;
+    std::condition_variable mWake;
+    bool mWakeRequested = false;
+    Pauses mPauses;
     // Status socket events: true opened, false closed.
     JQueueBlock<bool> SocketEvents;
     std::unique_ptr<WebSocketClient> StatusSocket;

@@ -7,10 +7,6 @@
 
 namespace {
 
-constexpr int ConnectingPauseSteps = 30;
-constexpr int OnlinePauseSteps = 10;
-constexpr int PauseStepMilliseconds = 100;
-
 JVector<JString> TextElements(const nlohmann::json& object, const char* key)
 {
     JVector<JString> texts;
@@ -29,8 +25,10 @@ JVector<JString> TextElements(const nlohmann::json& object, const char* key)
 void WebDevice::LoginImpl()
 {
     auto state = ConnectState.load();
-    if (state == Disconnected || state == LoginFailed)
+    if (state == Disconnected || state == LoginFailed) {
         SetConnectState(Connecting);
+        Wake();
+    }
 }
 
 void WebDevice::LogoutImpl()
@@ -49,6 +47,12 @@ void WebDevice::Run()
             std::lock_guard lock(Mutex);
             if (!Running)
                 return;
+            {
+                // Whatever asked for this pass is seen by it: LoginImpl runs
+                // under Mutex, so it cannot come between here and the pass.
+                std::lock_guard wakeLock(mWakeMutex);
+                mWakeRequested = false;
+            }
             if (ConnectState == Connecting) {
                 bool connected = Connect();
                 if (!Running)
@@ -69,19 +73,41 @@ void WebDevice::Run()
                 SetConnectState(Connecting);
             }
         }
-        if (!Pause(ConnectState == Connecting ? ConnectingPauseSteps : OnlinePauseSteps))
+        if (!Pause(ConnectState))
             return;
     }
 }
 
-bool WebDevice::Pause(int steps) const
+bool WebDevice::Pause(DeviceConnectState state)
 {
-    for (int step = 0; step < steps; ++step) {
-        if (!Running)
-            return false;
-        JThread::mSleep(PauseStepMilliseconds);
-    }
+    std::unique_lock lock(mWakeMutex);
+    const auto pause = state == Connecting ? mPauses.Connecting : mPauses.Online;
+    mWake.wait_for(lock, pause, [this] { return !Running || mWakeRequested; });
     return Running;
+}
+
+void WebDevice::Wake()
+{
+    {
+        std::lock_guard lock(mWakeMutex);
+        mWakeRequested = true;
+    }
+    mWake.notify_all();
+}
+
+void WebDevice::SetPauses(Pauses pauses)
+{
+    {
+        std::lock_guard lock(mWakeMutex);
+        mPauses = pauses;
+    }
+    // The wait in progress ends, and the next one is of the new length.
+    Wake();
+}
+
+void WebDevice::SetStatusIdleTimeout(std::chrono::milliseconds timeout)
+{
+    StatusSocket->SetIdleTimeout(timeout);
 }
 
 bool WebDevice::Connect()

@@ -73,9 +73,10 @@ protected:
 class Connection : public std::enable_shared_from_this<Connection>
 {
 public:
-    Connection(asio::io_context& context, Events& events, uint64_t generation, Endpoint endpoint)
-        : Generation(generation), mEvents(events), mEndpoint(std::move(endpoint)), mResolver(context),
-          mStream(context), mTimer(context)
+    Connection(asio::io_context& context, Events& events, uint64_t generation, Endpoint endpoint,
+               std::chrono::milliseconds idleTimeout)
+        : Generation(generation), mEvents(events), mEndpoint(std::move(endpoint)), mIdleTimeout(idleTimeout),
+          mResolver(context), mStream(context), mTimer(context)
     {
     }
 
@@ -154,8 +155,9 @@ private:
             return Finish();
         mTimer.cancel();
         mOpen = true;
-        // The closing handshake gets the same bound as the opening one.
-        websocket::stream_base::timeout timeout{HandshakeTimeout, websocket::stream_base::none(), false};
+        // The closing handshake gets the same bound as the opening one; a
+        // silent peer is pinged at half the idle time-out.
+        websocket::stream_base::timeout timeout{HandshakeTimeout, mIdleTimeout, true};
         mStream.set_option(timeout);
         mEvents.Opened(Generation);
         Read();
@@ -199,6 +201,7 @@ private:
 
     Events& mEvents;
     Endpoint mEndpoint;
+    const std::chrono::milliseconds mIdleTimeout;
     tcp::resolver mResolver;
     websocket::stream<beast::tcp_stream> mStream;
     asio::steady_timer mTimer;
@@ -260,6 +263,7 @@ struct WebSocketClient::Impl final : Events
     std::recursive_mutex mEventMutex;
     std::atomic<uint64_t> mGeneration = 0;
     std::atomic<bool> mConnected = false;
+    std::atomic<std::chrono::milliseconds> mIdleTimeout{std::chrono::milliseconds(DefaultIdleTimeout)};
     // Io thread only.
     std::shared_ptr<Connection> mCurrent;
     std::thread mThread;
@@ -293,17 +297,24 @@ bool WebSocketClient::open(const JString& url)
         generation = ++mImpl->mGeneration;
         mImpl->mConnected = false;
     }
-    asio::post(mImpl->mContext, [impl = mImpl.get(), generation, endpoint = std::move(*endpoint)]() mutable {
+    asio::post(mImpl->mContext, [impl = mImpl.get(), generation, endpoint = std::move(*endpoint),
+                                 idleTimeout = mImpl->mIdleTimeout.load()]() mutable {
         if (impl->mCurrent)
             impl->mCurrent->Close();
         impl->mCurrent.reset();
         // A later open has already taken over.
         if (generation != impl->mGeneration)
             return;
-        impl->mCurrent = std::make_shared<Connection>(impl->mContext, *impl, generation, std::move(endpoint));
+        impl->mCurrent =
+            std::make_shared<Connection>(impl->mContext, *impl, generation, std::move(endpoint), idleTimeout);
         impl->mCurrent->Start();
     });
     return true;
+}
+
+void WebSocketClient::SetIdleTimeout(std::chrono::milliseconds timeout)
+{
+    mImpl->mIdleTimeout = timeout;
 }
 
 bool WebSocketClient::send(const std::string& message)

@@ -2,6 +2,7 @@
 
 #include <corekit/JString.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,10 +20,15 @@
 // exclude each other; onopen and onclose must therefore not wait for a thread
 // that is calling open (onmessage may). No call blocks on the network, and destruction returns
 // promptly even during a stalled handshake (not from a callback).
+//
+// An open connection that hears nothing from the peer for half the idle
+// time-out sends a ping; silence for the whole time-out closes it, so a peer
+// that stopped answering ends in onclose like one that hung up.
 class WebSocketClient
 {
 public:
     static constexpr int HandshakeTimeoutSeconds = 10;
+    static constexpr std::chrono::seconds DefaultIdleTimeout{30};
 
     WebSocketClient();
     ~WebSocketClient();
@@ -34,6 +40,9 @@ public:
     // Text and binary messages alike.
     std::function<void(const std::string& message)> onmessage;
     std::function<void()> onclose;
+
+    // For the connections opened from now on.
+    void SetIdleTimeout(std::chrono::milliseconds timeout);
 
     // Closes the current connection, if any, and starts the new one. False
     // when the URL is not a "ws://" URL.

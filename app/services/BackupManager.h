@@ -66,14 +66,24 @@ private:
     void SetFileSize(DeviceBackupTask* task, int index, uint64_t size);
     void SetFileStatus(DeviceBackupTask* task, int index, BackupFileStatus status, int percent);
 
+    // How a file or a day ended: stored whole; short of a recording that the
+    // device lists but no longer serves (the run goes on, and a later run
+    // tries it again); or failed, which ends the run.
+    enum class Outcome
+    {
+        Complete,
+        Incomplete,
+        Failed,
+    };
+
     [[nodiscard]] bool BackupDevice(Device& device, DeviceBackupTask* task);
-    [[nodiscard]] bool BackupDay(Device& device, DeviceBackupTask* task, const RecordDate& day);
-    [[nodiscard]] bool DownloadAudioFile(const JString& url, const JString& localPath, DeviceBackupTask* task,
-                                         int index);
+    [[nodiscard]] Outcome BackupDay(Device& device, DeviceBackupTask* task, const RecordDate& day);
+    [[nodiscard]] Outcome DownloadAudioFile(const JString& url, const JString& localPath,
+                                            DeviceBackupTask* task, int index);
     // One transfer into the temporary file; pausedDuring is set when the
     // task was paused while it ran.
-    [[nodiscard]] bool Transfer(const JString& url, const JString& temporary, DeviceBackupTask* task,
-                                int index, bool& pausedDuring);
+    [[nodiscard]] Outcome Transfer(const JString& url, const JString& temporary, DeviceBackupTask* task,
+                                   int index, bool& pausedDuring);
 
     [[nodiscard]] bool WriteBackupState(const JString& backupPath, const JString& deviceID,
                                         const RecordDate& day, const JString& backupTime);

@@ -100,6 +100,9 @@ bool BackupManager::BackupDevice(Device& device, DeviceBackupTask* task)
 
     int fetchedMonth = 0;
     bool days[32] = {};
+    // Until a day lacks a recording; the state then stays at the day before,
+    // so that the next run comes back for it.
+    bool complete = true;
     for (RecordDate day = start;;) {
         if (!WaitIfPaused(task))
             return false;
@@ -110,20 +113,28 @@ bool BackupManager::BackupDevice(Device& device, DeviceBackupTask* task)
                 return false;
             fetchedMonth = day.Year * 100 + day.Month;
         }
-        if (days[day.Day] && !BackupDay(device, task, day))
-            return false;
-        JString previousTime;
-        {
-            std::lock_guard lock(mMutex);
-            previousTime = task->BackupTime;
+        if (days[day.Day]) {
+            const Outcome outcome = BackupDay(device, task, day);
+            if (outcome == Outcome::Failed)
+                return false;
+            complete = complete && outcome == Outcome::Complete;
         }
-        if (!WriteBackupState(backupPath, id, day, previousTime))
-            return false;
+        if (complete) {
+            JString previousTime;
+            {
+                std::lock_guard lock(mMutex);
+                previousTime = task->BackupTime;
+            }
+            if (!WriteBackupState(backupPath, id, day, previousTime))
+                return false;
+        }
         RecordDate next = NextDay(day);
         if (DayNumber(latest) < DayNumber(next))
             break;
         day = next;
     }
+    if (!complete)
+        return false;
 
     const JString now = NowText();
     if (!WriteBackupState(backupPath, id, latest, now))
@@ -136,7 +147,7 @@ bool BackupManager::BackupDevice(Device& device, DeviceBackupTask* task)
     return true;
 }
 
-bool BackupManager::BackupDay(Device& device, DeviceBackupTask* task, const RecordDate& day)
+BackupManager::Outcome BackupManager::BackupDay(Device& device, DeviceBackupTask* task, const RecordDate& day)
 {
     const JString date = JString::Format("%04d-%02d-%02d", day.Year, day.Month, day.Day);
     QueryParam query;
@@ -154,23 +165,27 @@ bool BackupManager::BackupDay(Device& device, DeviceBackupTask* task, const Reco
         MakeDeviceBackupPath(backupPath, device.ID) +
         JString::Format("/RecordFiles/%02d%02d/%02d", day.Year % 100, day.Month, day.Day);
     if (!JDirectory::Create(dayFolder, true))
-        return false;
+        return Outcome::Failed;
     int channels;
     {
         std::lock_guard lock(device.Mutex);
         channels = std::min(device.Channels, int(Device::ChannelCount));
     }
 
+    Outcome dayOutcome = Outcome::Complete;
+    // One index body and one result for every channel, so that their storage is reused.
+    std::string index;
+    RecordData records;
     for (int channel = 1; channel <= channels; ++channel) {
         if (!WaitIfPaused(task))
-            return false;
+            return Outcome::Failed;
         HttpRequest request;
         {
             // NOTE: a new login rewrites the address and token that the URLs carry.
             std::lock_guard lock(device.Mutex);
             device.GetRecordIndexFileURL(day, channel - 1, request.Url);
         }
-        std::string index;
+        index.clear();
         request.OnBody = [&index](const char* data, size_t size) {
             if (index.size() + size > MaxIndexFileSize)
                 return false;
@@ -179,31 +194,32 @@ bool BackupManager::BackupDay(Device& device, DeviceBackupTask* task, const Reco
         };
         auto response = mHttp.Send(request);
         if (!response)
-            return false;
+            return Outcome::Failed;
         if (response->Status == 404)
             continue;
         if (response->Status != 200)
-            return false;
-        RecordData records;
+            return Outcome::Failed;
+        records.Items.clear();
         if (!RecordIndexParser::Parse(index, channel - 1, query, begin, end, records))
-            return false;
+            return Outcome::Failed;
 
         const JString channelFolder = dayFolder + JString::Format("/CH%02d", channel);
+        Outcome channelOutcome = Outcome::Complete;
         for (const RecordItem& record : records.Items) {
             if (!WaitIfPaused(task))
-                return false;
+                return Outcome::Failed;
             if (record.Type == 2)
                 continue;
             tm start{};
             if (std::sscanf(record.StartTime.Data(), "%d-%d-%d %d:%d:%d", &start.tm_year, &start.tm_mon,
                             &start.tm_mday, &start.tm_hour, &start.tm_min, &start.tm_sec) < 6)
-                return false;
+                return Outcome::Failed;
             const int year = start.tm_year;
             const int month = start.tm_mon;
             start.tm_year -= 1900;
             start.tm_mon -= 1;
             if (!JDirectory::Create(channelFolder, true))
-                return false;
+                return Outcome::Failed;
             const JString localPath =
                 channelFolder + JString::Format("/%02d%02d%02d%02d%02d%02d-CH%02d.wav", year % 100, month,
                                                 start.tm_mday, start.tm_hour, start.tm_min, start.tm_sec,
@@ -217,54 +233,61 @@ bool BackupManager::BackupDay(Device& device, DeviceBackupTask* task, const Reco
             }
             const int file = AddFileTask(task, localPath);
             SetTaskStatus(task, BackupDownloading, &day);
-            if (!DownloadAudioFile(url, localPath, task, file))
-                return false;
+            const Outcome outcome = DownloadAudioFile(url, localPath, task, file);
+            if (outcome == Outcome::Failed)
+                return Outcome::Failed;
+            if (outcome == Outcome::Incomplete)
+                channelOutcome = dayOutcome = Outcome::Incomplete;
         }
-        // Only now that every recording of the file is stored.
-        if (!ReplaceFile(dayFolder + JString::Format("/CH%02d.Index", channel), index))
-            return false;
+        // Only once every recording of the file is stored, so that the copy
+        // never lists a recording it lacks.
+        if (channelOutcome == Outcome::Complete &&
+            !ReplaceFile(dayFolder + JString::Format("/CH%02d.Index", channel), index))
+            return Outcome::Failed;
     }
-    return true;
+    return dayOutcome;
 }
 
-bool BackupManager::DownloadAudioFile(const JString& url, const JString& localPath, DeviceBackupTask* task,
-                                      int index)
+BackupManager::Outcome BackupManager::DownloadAudioFile(const JString& url, const JString& localPath,
+                                                        DeviceBackupTask* task, int index)
 {
     if (HasContent(localPath)) {
         SetFileStatus(task, index, BackupFileDone, 100);
-        return true;
+        return Outcome::Complete;
     }
     const JString temporary = localPath + ".tmp";
     for (;;) {
         bool pausedDuring = false;
-        if (Transfer(url, temporary, task, index, pausedDuring))
+        const Outcome outcome = Transfer(url, temporary, task, index, pausedDuring);
+        if (outcome == Outcome::Complete)
             break;
         (void)JFile::Remove(temporary.Data());
         // A transfer that broke while the user had paused it (its time-outs
         // ran out, the device closed the connection) starts again on resume.
-        if (!(pausedDuring || IsPaused(task)) || !WaitIfPaused(task)) {
+        if (outcome == Outcome::Incomplete || !(pausedDuring || IsPaused(task)) || !WaitIfPaused(task)) {
             SetFileStatus(task, index, BackupFileFailed, -1);
-            return false;
+            return outcome;
         }
     }
     if (!mRunning || !MoveFileOver(temporary, localPath)) {
         (void)JFile::Remove(temporary.Data());
         SetFileStatus(task, index, BackupFileFailed, -1);
-        return false;
+        return Outcome::Failed;
     }
     SetFileStatus(task, index, BackupFileDone, 100);
-    return true;
+    return Outcome::Complete;
 }
 
-bool BackupManager::Transfer(const JString& url, const JString& temporary, DeviceBackupTask* task, int index,
-                             bool& pausedDuring)
+BackupManager::Outcome BackupManager::Transfer(const JString& url, const JString& temporary,
+                                               DeviceBackupTask* task, int index, bool& pausedDuring)
 {
     (void)JFile::Remove(temporary.Data());
     JFile file(temporary);
     if (!file.Open(JFile::WriteOnly | JFile::Truncate | JFile::Create))
-        return false;
+        return Outcome::Failed;
     SetFileStatus(task, index, BackupFileDownloading, 0);
 
+    long status = 0;
     uint64_t announced = 0;
     uint64_t written = 0;
     int percent = 0;
@@ -275,6 +298,7 @@ bool BackupManager::Transfer(const JString& url, const JString& temporary, Devic
     request.TimeoutSeconds = AudioTimeoutSeconds;
     request.LowSpeedSeconds = AudioLowSpeedSeconds;
     request.OnHead = [&](const HttpResponse& head) {
+        status = head.Status;
         if (head.Status != 200)
             return false;
         std::string length = head.Header("Content-Length");
@@ -309,8 +333,13 @@ bool BackupManager::Transfer(const JString& url, const JString& temporary, Devic
     };
     auto response = mHttp.Send(request);
     file.Close();
+    if (response)
+        status = response->Status;
+    if (status == 404)
+        return Outcome::Incomplete;
     if (announced == 0 && written > 0)
         SetFileSize(task, index, written);
-    return response && response->Status == 200 && complete && written > 0 &&
-           (announced == 0 || written == announced);
+    const bool stored = response && response->Status == 200 && complete && written > 0 &&
+                        (announced == 0 || written == announced);
+    return stored ? Outcome::Complete : Outcome::Failed;
 }

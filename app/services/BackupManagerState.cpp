@@ -69,14 +69,13 @@ bool BackupManager::ReadBackupState(const JString& backupPath, const JString& de
         state.is_object() && member("RecordDate").is_string() && member("BackupTime").is_string();
     bool read;
     if (wellFormed) {
-        if (backupTime) {
+        // An empty time means no backup has completed yet.
+        if (backupTime)
             *backupTime = JString(member("BackupTime").get<std::string>());
-            if (backupTime->IsEmpty())
-                *backupTime = FileModifiedTimeText(path);
-        }
         read = ReadDate(member("RecordDate").get<std::string>(), day);
     } else {
-        // An older state file holds nothing but the date.
+        // An older state file holds nothing but the date, written when a
+        // backup completed.
         if (backupTime)
             *backupTime = FileModifiedTimeText(path);
         read = ReadDate(text, day);

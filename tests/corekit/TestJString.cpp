@@ -306,6 +306,10 @@ TEST(JString, Replace)
         {"abcabc", "bc", "", false, "aa"},
         {"abcabc", "bc", nullptr, false, "aa"},
         {"aaa", "aa", "b", false, "ba"},
+        {"aaaa", "aa", "a", false, "aa"},
+        {"xaxbx", "x", "", false, "ab"},
+        {"abab", "ab", "cd", false, "cdcd"},
+        {"abab", "b", "xyz", false, "axyzaxyz"},
         {"\xE4\xB8\xAD-\xE6\x96\x87", "-", "\xE5\xAD\x97", false, "\xE4\xB8\xAD\xE5\xAD\x97\xE6\x96\x87"},
         {"no match", "x", "y", false, "no match"},
         {"a1b22c333", "[0-9]+", "#", true, "a#b#c#"},
@@ -325,11 +329,50 @@ TEST(JString, Replace)
     JString self("abab");
     self.Replace(self, JString("x"));
     EXPECT_EQ(self, "x");
+    JString grows("ab");
+    grows.Replace("a", grows.Data());
+    EXPECT_EQ(grows, "abb");
+    JString shrinks("abcabc");
+    shrinks.Replace("abc", shrinks.Data() + 4);
+    EXPECT_EQ(shrinks, "bcbc");
     JString withZero = Text(std::string("a\0b\0", 4));
     withZero.Replace(Text(std::string("\0", 1)), JString("-"));
     EXPECT_EQ(withZero, "a-b-");
     EXPECT_EQ(withZero.Count(), 4);
     EXPECT_THROW(JString("abc").Replace("(", "x", true), std::regex_error);
+}
+
+// The count stops at a zero byte or a byte that starts no sequence, also
+// inside a run of ASCII.
+TEST(JString, CountStopsAtAZeroOrAnInvalidByte)
+{
+    struct Case
+    {
+        std::string bytes;
+        int count;
+    };
+    const Case cases[] = {
+        {std::string("01234567\0abc", 12), 8},
+        {std::string("0123456\0"
+                     "89abcdef",
+                     16),
+         7},
+        {"012345678\xFF"
+         "abcdefgh",
+         9},
+        {"0123456789abcde\x80", 15},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Text(c.bytes).Count(), c.count) << c.count;
+}
+
+TEST(JString, FromAsciiKnowsItsCount)
+{
+    const JString time = JString::FromAscii("2024-05-03 10:15:02", 19);
+    EXPECT_EQ(time.StdString(), "2024-05-03 10:15:02");
+    EXPECT_EQ(time.Count(), 19);
+    EXPECT_TRUE(JString::FromAscii(nullptr, 3).IsEmpty());
+    EXPECT_EQ(JString::FromAscii("abc", 0).Count(), 0);
 }
 
 TEST(JString, Split)

@@ -1,14 +1,27 @@
 #include "RegistryFiles.h"
 
+#include <tests/recorder/RecorderDefaults.h>
+#include <tests/recorder/TestRecorder.h>
+
 #include <app/device/DeviceManager.h>
 #include <app/device/PasswordProtection.h>
 
+#include <corekit/JSignalSlot.h>
+
+#include "support/TestEnvironment.h"
+
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
+
+using namespace std::chrono_literals;
 
 const char* const DeviceId = "E0000000000000000001";
 
@@ -239,6 +252,21 @@ TEST(DeviceManager, FolderWhoseFileDoesNotLoadIsRemoved)
     EXPECT_FALSE(FolderExists((root + "EMPTY").StdString()));
 }
 
+TEST(DeviceManager, ChannelsAndPortMayBeFlags)
+{
+    const JString root = MakeRegistryFolder("ChannelsAndPortMayBeFlags");
+    std::string text = ValidFile;
+    text.replace(text.find("\"Channels\":8"), 12, "\"Channels\":true");
+    text.replace(text.find("\"Port\":80"), 9, "\"Port\":false");
+    WriteText(InfoFile(root, DeviceId), text);
+    DeviceManager registry(root);
+    registry.LoadDeviceList();
+    ASSERT_EQ(registry.Devices.size(), 1u);
+    EXPECT_EQ(registry.Devices[0]->Channels, 1);
+    EXPECT_EQ(registry.Devices[0]->Port, 0);
+    EXPECT_TRUE(FolderExists((root + DeviceId).StdString()));
+}
+
 TEST(DeviceManager, UnsupportedFolderIsSkippedAndKept)
 {
     const JString root = MakeRegistryFolder("UnsupportedFolderIsSkipped");
@@ -286,6 +314,101 @@ TEST(DeviceManager, RemoveDeviceAnnouncesTheIndexFirst)
     EXPECT_FALSE(FolderExists((root + "E1").StdString()));
     EXPECT_TRUE(FolderExists((root + "E2").StdString()));
     EXPECT_FALSE(registry.FindDevice("E1"));
+}
+
+// The registry against the test recorder, found by a scan confined to
+// loopback and the recorder's discovery port. The registry's scanner reports
+// through queued signals, which this thread runs as the GUI thread would.
+class DeviceManagerRecorder : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mFolder = MakeTestFolder(testing::UnitTest::GetInstance()->current_test_info()->name());
+        mIdentity.Password = "secret";
+        ASSERT_TRUE(WriteDefaultFixture(mFolder + "/Recorder", mIdentity));
+        ASSERT_TRUE(mRecorder.Start(mFolder + "/Recorder"));
+        ASSERT_TRUE(mRecorder.StartDiscovery());
+        setenv("PARLON_SCAN_ADDRESSES", "127.0.0.1", 1);
+        setenv("PARLON_SCAN_PORT", std::to_string(mRecorder.Discovery().Port()).c_str(), 1);
+        JSignalSlot::SetThreadID(JThread::CurrentThreadID());
+    }
+
+    void TearDown() override
+    {
+        JSignalSlot::ExecAll();
+        JSignalSlot::SetThreadID({});
+    }
+
+    // Runs the queued slot calls until the condition holds; false after a minute.
+    static bool Pump(const std::function<bool()>& condition)
+    {
+        const auto end = std::chrono::steady_clock::now() + 60s;
+        for (;;) {
+            JSignalSlot::ExecAll();
+            if (condition())
+                return true;
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(5ms);
+        }
+    }
+
+    std::string mFolder;
+    RecorderIdentity mIdentity;
+    TestRecorder mRecorder;
+};
+
+TEST_F(DeviceManagerRecorder, ScanLooksOnlyWhereTheEnvironmentSays)
+{
+    DeviceManager registry(JString(mFolder + "/Devices/"));
+    std::vector<int> progress;
+    registry.ScanProgressChanged.Connect([&](int value) { progress.push_back(value); }, DirectConnection);
+    registry.ScanDevice();
+    ASSERT_TRUE(Pump([&] { return !progress.empty() && progress.back() == 100; }));
+    // One thread, from 127.0.0.1 only: three passes, three requests.
+    EXPECT_EQ(progress, (std::vector<int>{33, 66, 100}));
+    EXPECT_EQ(mRecorder.Discovery().Requests().size(), 3u);
+    ASSERT_EQ(registry.FoundDevices.size(), 1u);
+    EXPECT_EQ(registry.FoundDevices[0]->Info.ID.StdString(), mIdentity.ID);
+    EXPECT_EQ(registry.FoundDevices[0]->Info.Port, mRecorder.Port());
+}
+
+TEST_F(DeviceManagerRecorder, ADiscoveredRecorderLogsInAndAgainAfterARestart)
+{
+    const JString root(mFolder + "/Devices/");
+    {
+        DeviceManager registry(root);
+        registry.ScanDevice();
+        ASSERT_TRUE(Pump([&] { return !registry.Scanner.Running() && registry.FoundDevices.size() == 1; }));
+        const FoundDeviceInfo info = registry.FoundDevices[0]->Info;
+        ASSERT_TRUE(registry.RegisterDevice("Front desk", info));
+        EXPECT_TRUE(registry.FoundDevices[0]->Registered);
+        std::shared_ptr<Device> device = registry.FindDevice(info.ID);
+        ASSERT_TRUE(device);
+        // As the registration window does once the operator has named the login.
+        {
+            std::lock_guard lock(device->Mutex);
+            device->UserName = JString(mIdentity.UserName);
+            device->Password = JString(mIdentity.Password);
+            device->SavePassword = true;
+            device->AutoLogin = true;
+            ASSERT_TRUE(device->Save());
+            device->LoginImpl();
+        }
+        ASSERT_TRUE(Pump([&] { return device->ConnectState == Connected; }));
+    }
+
+    DeviceManager registry(root);
+    registry.LoadDeviceList();
+    ASSERT_EQ(registry.Devices.size(), 1u);
+    std::shared_ptr<Device> device = registry.Devices[0];
+    EXPECT_EQ(device->ID.StdString(), mIdentity.ID);
+    EXPECT_EQ(device->Name, "Front desk");
+    EXPECT_EQ(device->Address, "127.0.0.1");
+    EXPECT_EQ(device->Port, mRecorder.Port());
+    EXPECT_EQ(device->Channels, mIdentity.Channels);
+    ASSERT_TRUE(Pump([&] { return device->ConnectState == Connected; }));
 }
 
 } // namespace

@@ -1,14 +1,30 @@
 #include "RegistryFiles.h"
 
+#include <tests/recorder/RecorderDefaults.h>
+#include <tests/recorder/TestRecorder.h>
+
 #include <app/device/DeviceManager.h>
+
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <thread>
 
 namespace {
+
+using namespace std::chrono_literals;
+
+size_t CountRequests(const TestRecorder& recorder, const std::string& operation)
+{
+    size_t count = 0;
+    for (auto& request : recorder.Requests())
+        count += request.Target.rfind("/Device/" + operation + "?", 0) == 0;
+    return count;
+}
 
 // A worker that looked a device up keeps using it, under its mutex, while the
 // GUI thread removes it from the registry.
@@ -35,6 +51,50 @@ TEST(DeviceManagerThreads, RemoveWhileAWorkerHoldsTheDevice)
     EXPECT_FALSE(FolderExists((root + "E1").StdString()));
     removed.set_value();
     worker.join();
+}
+
+// The device's connection thread is in the middle of a login, at the request
+// whose answer would save the device file, when the device is removed while
+// a worker still holds it: the login ends there, and the folder stays gone.
+TEST(DeviceManagerThreads, ARemovedDeviceStopsAndNeverWritesItsFolderAgain)
+{
+    const std::string folder = MakeTestFolder("ARemovedDeviceStops");
+    RecorderIdentity identity;
+    identity.Password = "secret";
+    ASSERT_TRUE(WriteDefaultFixture(folder, identity));
+    TestRecorder recorder;
+    ASSERT_TRUE(recorder.Start(folder));
+    constexpr auto delay = 500ms;
+    recorder.Delay("GetDeviceInfo", delay, 1);
+
+    const JString root = MakeRegistryFolder("ARemovedDeviceStops");
+    DeviceManager registry(root);
+    const JString id(identity.ID);
+    ASSERT_TRUE(registry.RegisterDevice("Front desk", id));
+    std::shared_ptr<Device> worker = registry.FindDevice(id);
+    ASSERT_TRUE(worker);
+    {
+        std::lock_guard lock(worker->Mutex);
+        worker->Address = "127.0.0.1";
+        worker->Port = recorder.Port();
+        worker->UserName = JString(identity.UserName);
+        worker->Password = JString(identity.Password);
+        worker->LoginImpl();
+    }
+    const auto end = std::chrono::steady_clock::now() + 60s;
+    while (CountRequests(recorder, "GetDeviceInfo") == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(5ms);
+    ASSERT_EQ(CountRequests(recorder, "GetDeviceInfo"), 1u);
+
+    registry.RemoveDevice(0);
+    const std::string deviceFolder = (root + id).StdString();
+    EXPECT_FALSE(FolderExists(deviceFolder));
+    EXPECT_FALSE(worker->Save());
+    // Past the moment the delayed answer arrives, nothing of the login goes on.
+    std::this_thread::sleep_for(delay + 1s);
+    EXPECT_FALSE(FolderExists(deviceFolder));
+    EXPECT_EQ(CountRequests(recorder, "GetChannelSetting"), 0u);
+    EXPECT_NE(worker->ConnectState, Connected);
 }
 
 TEST(DeviceManagerThreads, LookupsDuringRegistrationAndRemoval)

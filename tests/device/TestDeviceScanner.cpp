@@ -11,6 +11,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -35,6 +37,7 @@ public:
             [this](const FoundDeviceInfo& info) {
                 std::lock_guard lock(mMutex);
                 mFound.push_back(info);
+                mChanged.notify_all();
             },
             DirectConnection);
     }
@@ -44,6 +47,11 @@ public:
         std::unique_lock lock(mMutex);
         return mChanged.wait_for(lock, Watchdog,
                                  [&] { return !mProgress.empty() && mProgress.back() == 100; });
+    }
+    [[nodiscard]] bool WaitForFound(size_t count)
+    {
+        std::unique_lock lock(mMutex);
+        return mChanged.wait_for(lock, Watchdog, [&] { return mFound.size() >= count; });
     }
     std::vector<int> Progress()
     {
@@ -181,24 +189,64 @@ TEST_F(DeviceScannerTest, APeerThatKeepsSendingCannotHoldTheScanOpen)
     EXPECT_EQ(log.Found().size(), 1u);
 }
 
-TEST_F(DeviceScannerTest, ScanWhileScanningChangesNothingAndStopEndsTheScan)
+TEST_F(DeviceScannerTest, ScanWhileScanningChangesNothing)
+{
+    DeviceScanner scanner({}, mRecorder.Discovery().Port());
+    ScanLog log(scanner);
+    scanner.Scan();
+    // The first pass has heard the recorder and listens on.
+    ASSERT_TRUE(log.WaitForFound(1));
+    EXPECT_TRUE(scanner.Running());
+    scanner.Scan();
+    ASSERT_TRUE(log.WaitForEnd());
+
+    // One scan: its passes counted once, its device reported once, and the
+    // later requests still list the device heard in the first.
+    EXPECT_EQ(log.Progress(), (std::vector<int>{33, 66, 100}));
+    EXPECT_EQ(log.Found().size(), 1u);
+    EXPECT_EQ(mRecorder.Discovery().Requests(),
+              (std::vector<std::string>{"Scan", "Scan" + mIdentity.ID, "Scan" + mIdentity.ID}));
+}
+
+TEST_F(DeviceScannerTest, StopEndsTheScanAndANewOneStartsAfresh)
 {
     mRecorder.Discovery().SetFlood(true);
     DeviceScanner scanner({}, mRecorder.Discovery().Port());
     ScanLog log(scanner);
     scanner.Scan();
     EXPECT_TRUE(scanner.Running());
-    scanner.Scan();
     scanner.Stop();
     EXPECT_FALSE(scanner.Running());
     EXPECT_TRUE(log.Progress().empty());
-    EXPECT_LE(mRecorder.Discovery().Requests().size(), 1u);
 
-    // A new scan starts afresh.
     mRecorder.Discovery().SetFlood(false);
     scanner.Scan();
     ASSERT_TRUE(log.WaitForEnd());
     EXPECT_EQ(log.Progress(), (std::vector<int>{33, 66, 100}));
+    EXPECT_EQ(log.Found().size(), 1u);
+}
+
+// A pass cut short by its time limit leaves the next one its full window of
+// silence: a device that shows up from the second request on, and answers
+// 300 ms late, is found.
+TEST_F(DeviceScannerTest, EveryPassListensItsFullWindow)
+{
+    mRecorder.Discovery().SetFlood(true);
+    auto late = nlohmann::json{{"ID", "LATE_DEVICE_________"},
+                               {"Model", "M"},
+                               {"DisplayModel", "D"},
+                               {"Version", "V"},
+                               {"Port", 80},
+                               {"Channels", 8},
+                               {"SupportPlayBack", false}};
+    mRecorder.Discovery().AddLateReply(late.dump(), 1, std::chrono::milliseconds(300));
+    DeviceScanner scanner({}, mRecorder.Discovery().Port());
+    ScanLog log(scanner);
+    scanner.Scan();
+    ASSERT_TRUE(log.WaitForEnd());
+    auto found = log.Found();
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[1].ID, "LATE_DEVICE_________");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -123,13 +124,45 @@ TEST_F(RecordIndexParserTest, KeepsRecordsWithoutALanguage)
 TEST_F(RecordIndexParserTest, NamesTypesFromTheLanguage)
 {
     Language::Instance()->SetLanguage(Language::SimplifiedChinese);
-    auto& names = Language::Instance()->TranslateArray("RecordType");
-    ASSERT_GT(names.Count(), 1);
     RecordData data;
     ASSERT_TRUE(RecordIndexParser::Parse(ReadBytes("tests/device/data/index/Example.Index"), 0, QueryParam(),
                                          {2024, 5, 3, 0, 0, 0}, {2024, 5, 3, 23, 59, 59}, data));
     ASSERT_EQ(data.Items.size(), 1u);
-    EXPECT_EQ(data.Items[0].TypeName, names[1]);
+    // Type 1 in the Simplified Chinese language file.
+    EXPECT_EQ(data.Items[0].TypeName, JString("去电录音"));
+}
+
+// Every slot of a full file, 600 numbers each on several slots, half of them
+// contacts': each row gets its own number's name.
+TEST_F(RecordIndexParserTest, NamesTheNumbersOfAFullFile)
+{
+    constexpr int Numbers = 600;
+    auto number = [](int n) { return JString::Format("139%08d", n); };
+    for (int n = 0; n < Numbers; n += 2) {
+        ContactItem contact;
+        contact.Name = JString::Format("Caller %d", n);
+        contact.PhoneNumber = number(n);
+        ASSERT_TRUE(ContactManager::Instance()->AddContact(contact));
+    }
+    using Parser = RecordIndexParser;
+    std::string file(Parser::HeaderSize + Parser::MaxSlots * Parser::SlotSize, '\0');
+    std::fill(file.begin(), file.begin() + Parser::RecordCountOffset, '\xFF');
+    for (int slot = 0; slot < Parser::MaxSlots; ++slot) {
+        char* bytes = file.data() + Parser::HeaderSize + slot * Parser::SlotSize;
+        const char head[] = {24, 5, 3, char(slot / 180), char(slot / 3 % 60), char(slot % 60)};
+        std::copy(std::begin(head), std::end(head), bytes);
+        // Bytes behind the number's end are not part of it.
+        const std::string text = number(slot * 7 % Numbers).StdString() + '\0' + char('a' + slot % 3);
+        std::copy(text.begin(), text.end(), bytes + Parser::PhoneNumberOffset);
+    }
+    RecordData data;
+    ASSERT_TRUE(Parser::Parse(file, 0, QueryParam(), {2024, 5, 3, 0, 0, 0}, {2024, 5, 3, 23, 59, 59}, data));
+    ASSERT_EQ(data.Items.size(), size_t(Parser::MaxSlots));
+    for (const RecordItem& item : data.Items) {
+        const int n = item.Index * 7 % Numbers;
+        EXPECT_EQ(item.PhoneNumber, number(n));
+        EXPECT_EQ(item.ContactName, n % 2 ? JString() : JString::Format("Caller %d", n)) << item.Index;
+    }
 }
 
 TEST(RecordIndexParser, ReadTextStopsAtNulOrFieldEnd)

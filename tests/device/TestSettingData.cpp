@@ -354,13 +354,20 @@ TEST(NtpSettingData, TableRows)
 
 TEST(NtpSettingData, UnlistedZoneGoesBackUnchanged)
 {
+    // An empty zone, as some devices report, is an unlisted one too.
+    for (const char* zone : {"", "-03:30"}) {
+        auto object = ToJson(Sample<NtpSettingData>::Make());
+        object["TimeZone"] = zone;
+        NtpSettingData record;
+        ASSERT_TRUE(record.Read(object)) << zone;
+        EXPECT_EQ(record.TimeZone, -1) << zone;
+        EXPECT_EQ(record.TimeZoneText, zone);
+        EXPECT_EQ(ToJson(record), object) << zone;
+    }
     auto object = ToJson(Sample<NtpSettingData>::Make());
     object["TimeZone"] = "-03:30";
     NtpSettingData record;
     ASSERT_TRUE(record.Read(object));
-    EXPECT_EQ(record.TimeZone, -1);
-    EXPECT_EQ(record.TimeZoneText, "-03:30");
-    EXPECT_EQ(ToJson(record), object);
 
     record.TimeZone = 12;
     EXPECT_EQ(ToJson(record)["TimeZone"], "+00:00");
@@ -378,7 +385,7 @@ TEST(NtpSettingData, WriterRefusesIndexesOutsideTheTable)
         int index;
         const char* kept;
     };
-    const Case cases[] = {{33, ""}, {100, "-03:30"}, {-2, "-03:30"}, {INT_MIN, ""}, {-1, ""}};
+    const Case cases[] = {{33, ""}, {100, "-03:30"}, {-2, "-03:30"}, {INT_MIN, ""}};
     for (auto& test : cases) {
         auto record = Sample<NtpSettingData>::Make();
         record.TimeZone = test.index;

@@ -21,6 +21,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -104,19 +105,51 @@ TEST_F(WebDeviceConnection, LogsInReadsEverySettingAndFollowsPushedStatus)
     EXPECT_EQ(mDevice->Status.ChannelStatus[1].PhoneNumber.StdString(), "1234");
 }
 
+TEST_F(WebDeviceConnection, ALoginIsStartedAtOnce)
+{
+    // Pauses far beyond the watchdog: only a wake can start the login.
+    mDevice->SetPauses({24h, 24h});
+    // The thread has made its first pass and sleeps.
+    std::this_thread::sleep_for(50ms);
+    mDevice->LoginImpl();
+    ASSERT_TRUE(WaitForState(Connected));
+}
+
 TEST_F(WebDeviceConnection, OfflineRecorderIsRetriedUntilItReturns)
 {
+    constexpr auto pause = 200ms;
+    mDevice->SetPauses({pause, pause});
     mDevice->LoginImpl();
     ASSERT_TRUE(WaitForState(Connected));
     mRecorder.GoOffline();
     ASSERT_TRUE(WaitForState(Connecting));
-    // A few attempts against the closed port; the state stays Connecting.
-    std::this_thread::sleep_for(4s);
-    EXPECT_EQ(mDevice->ConnectState, Connecting);
+    // Back on the network, the first two logins get no answer either; each
+    // is followed by the pause, and the state stays Connecting throughout.
     mRecorder.ClearRequests();
+    mRecorder.Drop("Login", 2);
     ASSERT_TRUE(mRecorder.GoOnline());
     ASSERT_TRUE(WaitForState(Connected));
-    EXPECT_EQ(CountRequests(mRecorder, "Login"), 1u);
+    std::vector<std::chrono::steady_clock::time_point> logins;
+    for (auto& request : mRecorder.Requests()) {
+        if (request.Target.starts_with("/Device/Login?"))
+            logins.push_back(request.Received);
+    }
+    ASSERT_EQ(logins.size(), 3u);
+    EXPECT_GE(logins[1] - logins[0], pause);
+    EXPECT_GE(logins[2] - logins[1], pause);
+}
+
+TEST_F(WebDeviceConnection, ADeviceThatStopsAnsweringIsLostAndFoundAgain)
+{
+    mDevice->SetPauses({200ms, 200ms});
+    mDevice->SetStatusIdleTimeout(1s);
+    mDevice->LoginImpl();
+    ASSERT_TRUE(WaitForState(Connected));
+    // As a device stopped with SIGSTOP: the connection stays open, silent.
+    mRecorder.Freeze();
+    ASSERT_TRUE(WaitForState(Connecting));
+    mRecorder.Thaw();
+    ASSERT_TRUE(WaitForState(Connected));
 }
 
 TEST_F(WebDeviceConnection, RefusedLoginStopsWithTheDeviceTexts)

@@ -75,9 +75,8 @@ TEST_F(WebDeviceMaintenance, UnreadableFirmwareSendsNothing)
     std::string empty = mFolder + "/empty";
     WriteFile(empty, "");
     Language::Instance()->SetLanguage(Language::SimplifiedChinese);
-    const auto& language = *Language::Instance();
     EXPECT_FALSE(mDevice->ManualUpgradeImpl(JString(empty)));
-    EXPECT_EQ(Messages(*mDevice), Texts{language.TranslateWord("UnableToReadFirmwareFile").StdString()});
+    EXPECT_EQ(Messages(*mDevice), Texts{"无法读取固件文件"});
     EXPECT_FALSE(mDevice->ManualUpgradeImpl(JString(mFolder + "/missing")));
     EXPECT_EQ(Messages(*mDevice), Texts{"无法打开固件文件"});
     EXPECT_TRUE(Requests().empty());

@@ -173,7 +173,8 @@ TEST_F(WebDeviceRecords, EmptyBeginQueriesTheLatestDayAndCalendarAndDatesComeFro
     EXPECT_EQ(item.StartTime, "2024-02-29 10:00:09");
     EXPECT_EQ(std::tie(item.Index, item.Channel, item.Type), std::make_tuple(1, 1, 1));
     EXPECT_EQ(item.Duration, "01:15");
-    EXPECT_EQ(item.TypeName, Language::Instance()->TranslateArray("RecordType")[1]);
+    // Type 1 in the Simplified Chinese language file.
+    EXPECT_EQ(item.TypeName, JString("去电录音"));
     EXPECT_EQ(item.Notes, "call back");
     EXPECT_FALSE(mDevice->GetLatestRecordInfoImpl(4, item));
 }

@@ -306,24 +306,27 @@ TEST_F(WebDeviceSettings, FlagsReadAnyNumberAndGoBackAsOne)
 
 TEST_F(WebDeviceSettings, AnUnknownTimeZoneGoesBackAsItCame)
 {
-    ASSERT_TRUE(mFixture->Write(
-        RecorderFixture::SettingFile("NTPSetting"),
-        {{"AutoSync", 0}, {"NTP_Server1", "a"}, {"NTP_Server2", "b"}, {"TimeZone", "+13:00"}}));
-    ASSERT_TRUE(mDevice->GetNtpSettingImpl());
-    EXPECT_EQ(mDevice->NtpSettings.TimeZone, -1);
-    EXPECT_EQ(mDevice->NtpSettings.TimeZoneText, "+13:00");
+    // An empty zone is unknown too, and goes back empty.
+    for (std::string zone : {"+13:00", ""}) {
+        ASSERT_TRUE(mFixture->Write(
+            RecorderFixture::SettingFile("NTPSetting"),
+            {{"AutoSync", 0}, {"NTP_Server1", "a"}, {"NTP_Server2", "b"}, {"TimeZone", zone}}));
+        ASSERT_TRUE(mDevice->GetNtpSettingImpl());
+        EXPECT_EQ(mDevice->NtpSettings.TimeZone, -1);
+        EXPECT_EQ(mDevice->NtpSettings.TimeZoneText, JString(zone));
 
-    NtpSettingData setting = mDevice->NtpSettings;
-    setting.AutoSync = true;
-    mRecorder.ClearRequests();
-    ASSERT_TRUE(mDevice->SetNtpSettingImpl(setting));
-    EXPECT_EQ(OnlyRequest().Body,
-              R"({"AutoSync":1,"NTP_Server1":"a","NTP_Server2":"b","TimeZone":"+13:00"})");
+        NtpSettingData setting = mDevice->NtpSettings;
+        setting.AutoSync = true;
+        mRecorder.ClearRequests();
+        ASSERT_TRUE(mDevice->SetNtpSettingImpl(setting)) << zone;
+        EXPECT_EQ(OnlyRequest().Body,
+                  R"({"AutoSync":1,"NTP_Server1":"a","NTP_Server2":"b","TimeZone":")" + zone + R"("})");
 
-    mRecorder.ClearRequests();
-    setting.TimeZone = 12;
-    ASSERT_TRUE(mDevice->SetNtpSettingImpl(setting));
-    EXPECT_EQ(json::parse(OnlyRequest().Body)["TimeZone"], "+00:00");
+        mRecorder.ClearRequests();
+        setting.TimeZone = 12;
+        ASSERT_TRUE(mDevice->SetNtpSettingImpl(setting));
+        EXPECT_EQ(json::parse(OnlyRequest().Body)["TimeZone"], "+00:00");
+    }
 }
 
 TEST_F(WebDeviceSettings, AZoneIndexOutsideTheTableIsRefusedUnsent)
@@ -335,9 +338,6 @@ TEST_F(WebDeviceSettings, AZoneIndexOutsideTheTableIsRefusedUnsent)
         EXPECT_FALSE(mDevice->SetNtpSettingImpl(setting)) << zone;
         EXPECT_TRUE(Messages(*mDevice).empty());
     }
-    NtpSettingData unknownWithoutText;
-    unknownWithoutText.TimeZone = -1;
-    EXPECT_FALSE(mDevice->SetNtpSettingImpl(unknownWithoutText));
     EXPECT_TRUE(Requests().empty());
 }
 

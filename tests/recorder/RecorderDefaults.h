@@ -5,7 +5,8 @@
 // Who the recorder of a fresh fixture is, and its one administrator.
 struct RecorderIdentity
 {
-    std::string ID = "TESTRECORDER00000001";
+    // 20 characters; the E names a model the device client supports.
+    std::string ID = "ETESTRECORDER0000001";
     std::string Model = "TestRecorder";
     std::string DisplayModel = "Test Recorder";
     std::string Version = "1.0.0";

@@ -37,7 +37,7 @@ struct RecorderDiscovery::Impl
     {
         mSocket.async_receive_from(
             asio::buffer(mBuffer), mSender, [this](boost::system::error_code error, size_t size) {
-                if (error == asio::error::operation_aborted)
+                if (error == asio::error::operation_aborted || !mSocket.is_open())
                     return;
                 std::string request(mBuffer.data(), error ? 0 : size);
                 if (!error && mSender.address().is_loopback() && request.starts_with("Scan"))
@@ -57,10 +57,28 @@ struct RecorderDiscovery::Impl
             mAnswers.push_back(description);
         mAnswers.insert(mAnswers.end(), mOwner.mReplies.begin(), mOwner.mReplies.end());
         mTimer.cancel();
-        Send(mSender);
+        Send(mSender, ++mFloodRound);
+        for (auto& late : mOwner.mLateReplies) {
+            if (mOwner.mRequests.size() > late.FromRequest)
+                SendLater(late.Text, late.Delay, mSender);
+        }
     }
 
-    void Send(const udp::endpoint& to)
+    void SendLater(const std::string& text, std::chrono::milliseconds delay, const udp::endpoint& to)
+    {
+        auto timer = std::make_shared<asio::steady_timer>(mContext, delay);
+        timer->async_wait([this, timer, text, to](boost::system::error_code error) {
+            boost::system::error_code ignored;
+            if (!error)
+                mSocket.send_to(asio::buffer(text), to, 0, ignored);
+        });
+        mLateTimers.push_back(timer);
+    }
+
+    // A flood belongs to one request: a timer that had already fired when a
+    // later request or Stop cancelled it must not start a second flood, nor
+    // keep the io thread busy for ever.
+    void Send(const udp::endpoint& to, unsigned round)
     {
         for (auto& answer : mAnswers) {
             boost::system::error_code ignored;
@@ -69,9 +87,9 @@ struct RecorderDiscovery::Impl
         if (!mOwner.mFlood)
             return;
         mTimer.expires_after(FloodInterval);
-        mTimer.async_wait([this, to](boost::system::error_code error) {
-            if (!error)
-                Send(to);
+        mTimer.async_wait([this, to, round](boost::system::error_code error) {
+            if (!error && round == mFloodRound && mSocket.is_open())
+                Send(to, round);
         });
     }
 
@@ -82,6 +100,9 @@ struct RecorderDiscovery::Impl
     std::array<char, 2048> mBuffer{};
     udp::endpoint mSender;
     std::vector<std::string> mAnswers;
+    unsigned mFloodRound = 0;
+    // Cancelled when the responder stops.
+    std::vector<std::shared_ptr<asio::steady_timer>> mLateTimers;
     std::thread mThread;
 };
 
@@ -117,7 +138,10 @@ void RecorderDiscovery::Stop()
         return;
     asio::post(mImpl->mContext, [impl = mImpl.get()] {
         boost::system::error_code ignored;
+        ++impl->mFloodRound;
         impl->mTimer.cancel();
+        for (auto& timer : impl->mLateTimers)
+            timer->cancel();
         impl->mSocket.close(ignored);
     });
     mImpl->mThread.join();
@@ -129,6 +153,12 @@ void RecorderDiscovery::AddReply(std::string text)
 {
     std::lock_guard lock(mMutex);
     mReplies.push_back(std::move(text));
+}
+
+void RecorderDiscovery::AddLateReply(std::string text, size_t fromRequest, std::chrono::milliseconds delay)
+{
+    std::lock_guard lock(mMutex);
+    mLateReplies.push_back({std::move(text), fromRequest, delay});
 }
 
 std::vector<std::string> RecorderDiscovery::Requests() const

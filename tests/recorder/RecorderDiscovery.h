@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -32,6 +33,9 @@ public:
 
     // Texts sent after the device's own answer to every request, listed or not.
     void AddReply(std::string text);
+    // A text sent once, `delay` after each request from the `fromRequest`-th
+    // on (counting from 0): a device that appears late and answers slowly.
+    void AddLateReply(std::string text, size_t fromRequest, std::chrono::milliseconds delay);
     // On: after each request, the answers are sent again every 100 ms until
     // the next request.
     void SetFlood(bool flood) { mFlood = flood; }
@@ -45,6 +49,13 @@ private:
     std::atomic<bool> mFlood = false;
     mutable std::mutex mMutex;
     std::vector<std::string> mReplies;
+    struct LateReply
+    {
+        std::string Text;
+        size_t FromRequest;
+        std::chrono::milliseconds Delay;
+    };
+    std::vector<LateReply> mLateReplies;
     std::vector<std::string> mRequests;
     std::unique_ptr<Impl> mImpl;
 };

@@ -16,6 +16,8 @@ struct RecorderRequest
     // The number of the connection that carried it, counting from 1, so that
     // tests can tell whether requests shared a connection.
     uint64_t Connection = 0;
+    // When its last byte arrived.
+    std::chrono::steady_clock::time_point Received;
 };
 
 // What the recorder does with one request.

@@ -55,8 +55,8 @@ private:
     void Answer()
     {
         auto& request = mParser->get();
-        RecorderReply reply = mHandler(
-            {std::string(request.method_string()), std::string(request.target()), request.body(), mNumber});
+        RecorderReply reply = mHandler({std::string(request.method_string()), std::string(request.target()),
+                                        request.body(), mNumber, std::chrono::steady_clock::now()});
         if (reply.Kind == RecorderReply::Action::Drop) {
             Close();
             return;
@@ -229,6 +229,8 @@ struct RecorderServer::Impl
     std::vector<std::weak_ptr<Session>> mSessions;
     RecorderSockets mSockets;
     std::atomic<uint16_t> mPort = 0;
+    // Set while frozen: the io thread waits for it.
+    std::optional<std::promise<void>> mThaw;
     std::thread mThread;
 };
 
@@ -255,6 +257,7 @@ void RecorderServer::Stop()
 {
     if (!mImpl)
         return;
+    Thaw();
     mImpl->RunOnIoThread([this] {
         mImpl->CloseAll();
         mImpl->mWork.reset();
@@ -278,6 +281,27 @@ bool RecorderServer::GoOnline()
 {
     return mImpl &&
            mImpl->RunOnIoThread([this] { return mImpl->mAcceptor.is_open() || mImpl->Listen(mImpl->mPort); });
+}
+
+void RecorderServer::Freeze()
+{
+    if (!mImpl || mImpl->mThaw)
+        return;
+    std::promise<void> frozen;
+    mImpl->mThaw.emplace();
+    asio::post(mImpl->mContext, [&frozen, thawed = mImpl->mThaw->get_future()] {
+        frozen.set_value();
+        thawed.wait();
+    });
+    frozen.get_future().wait();
+}
+
+void RecorderServer::Thaw()
+{
+    if (!mImpl || !mImpl->mThaw)
+        return;
+    mImpl->mThaw->set_value();
+    mImpl->mThaw.reset();
 }
 
 size_t RecorderServer::Push(const std::string& group, const std::string& message)

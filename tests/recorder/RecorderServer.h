@@ -33,6 +33,11 @@ public:
     // the network; online listens again on the same port.
     void GoOffline();
     [[nodiscard]] bool GoOnline();
+    // Frozen, the io thread stands still, as a device stopped by SIGSTOP:
+    // connections stay open, but nothing is accepted, read, answered or
+    // pinged back. Only Thaw and Stop may follow.
+    void Freeze();
+    void Thaw();
 
     // WebSockets upgraded by a reply, by group: a text message to every open
     // one of the group (the number reached), waiting until exactly count are

@@ -43,6 +43,10 @@ public:
     // again on the same port. Logins stay valid across.
     void GoOffline() { mServer.GoOffline(); }
     [[nodiscard]] bool GoOnline() { return mServer.GoOnline(); }
+    // Stops answering anything, pings included, with every connection left
+    // open, until Thaw; only Thaw and Stop may follow.
+    void Freeze() { mServer.Freeze(); }
+    void Thaw() { mServer.Thaw(); }
 
     // Scripting, per operation name ("Login", "GetBaseSetting"), for the next
     // `times` requests of that operation.

@@ -12,7 +12,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <set>
 
 namespace {
@@ -20,6 +23,21 @@ namespace {
 class BackupManagerRun : public BackupSession
 {
 };
+
+// The first line a shell command prints.
+std::string CommandOutput(const std::string& command)
+{
+    char line[256] = {};
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        if (!fgets(line, sizeof line, pipe))
+            line[0] = '\0';
+        pclose(pipe);
+    }
+    std::string text(line);
+    if (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return text;
+}
 
 TEST(BackupFolder, TrimsTrailingSeparatorsAndRefusesNoFolderOrUnsafeIDs)
 {
@@ -125,6 +143,76 @@ TEST_F(BackupManagerRun, ShortBodyFailsTheFileAndLeavesTheStateAlone)
     EXPECT_FALSE(std::filesystem::exists(DeviceFolder() + "/RecordFiles/2402/28/CH01.Index"));
 }
 
+TEST_F(BackupManagerRun, ARecordingTheDeviceLostFailsAloneAndIsTriedAgainNextTime)
+{
+    // The index of 2024-02-29 names a recording whose file is gone.
+    auto lost = std::find_if(mRecordings.begin(), mRecordings.end(), [](const RecorderRecording& recording) {
+        return recording.Type != 2 && recording.AudioPath.find("/2402/29/") != std::string::npos;
+    });
+    ASSERT_NE(lost, mRecordings.end());
+    const std::filesystem::path path = std::filesystem::path(mFolder) / lost->AudioPath;
+    const std::filesystem::path aside = std::filesystem::path(mFolder) / "lost.wav";
+    std::filesystem::rename(path, aside);
+
+    ASSERT_TRUE(mManager->StartBackup(mDevice.get()));
+    ASSERT_EQ(WaitForEnd(), BackupFailed);
+    auto task = TaskCopy();
+    size_t failed = 0;
+    for (auto& file : task.Files) {
+        const bool isLost = file.FileName.StdString().ends_with(path.filename().string());
+        EXPECT_EQ(file.Status, isLost ? BackupFileFailed : BackupFileDone) << file.FileName;
+        failed += isLost;
+    }
+    EXPECT_EQ(failed, 1u);
+    // Every other recording, of later days too, is copied; the channel-day
+    // short of one keeps no index file, and the state stays before that day.
+    auto expected = TypeTwoDifferences();
+    expected.push_back("Only in " + path.parent_path().parent_path().string() + ": " +
+                       path.parent_path().filename().string() + ".Index");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Differences(), expected);
+    auto state = nlohmann::json::parse(StateFileText(), nullptr, false);
+    EXPECT_EQ(state.value("RecordDate", ""), "2024-02-28");
+    EXPECT_EQ(state.value("BackupTime", "?"), "");
+    EXPECT_TRUE(TemporaryFiles().empty());
+
+    // Once the device serves it again, the next run fetches that file alone.
+    std::filesystem::rename(aside, path);
+    mRecorder.ClearRequests();
+    ASSERT_TRUE(mManager->StartBackup(mDevice.get()));
+    ASSERT_EQ(WaitForEnd(), BackupFinished);
+    EXPECT_EQ(AudioRequests(), std::vector<std::string>{"/Device/" + lost->AudioPath});
+    EXPECT_EQ(Differences(), TypeTwoDifferences());
+    state = nlohmann::json::parse(StateFileText(), nullptr, false);
+    EXPECT_EQ(state.value("RecordDate", ""), "2024-03-03");
+}
+
+// The time shown as the last backup comes from the state file; only the old
+// form, a bare date, borrows the file's modification time.
+TEST_F(BackupManagerRun, BackupTimeIsReadFromTheStateFile)
+{
+    const std::string stateFile = DeviceFolder() + "/LastBackupDate";
+    struct Case
+    {
+        const char* Text;
+        // Empty: the file's modification time.
+        std::optional<std::string> Time;
+    };
+    const Case cases[] = {
+        {R"({"BackupTime":"2024-03-06 07:08:09","RecordDate":"2024-03-05"})", "2024-03-06 07:08:09"},
+        {R"({"BackupTime":"","RecordDate":"2024-03-05"})", ""},
+        {R"({"RecordDate":"2024-03-05"})", ""},
+        {"2024-3-5", std::nullopt},
+    };
+    std::filesystem::create_directories(DeviceFolder());
+    for (const Case& test : cases) {
+        std::ofstream(stateFile, std::ios::binary | std::ios::trunc) << test.Text;
+        mManager->EnsureDevice(mDevice.get());
+        std::string expected = test.Time ? *test.Time : CommandOutput("date -r '" + stateFile + "' '+%F %T'");
+        EXPECT_EQ(TaskCopy().BackupTime.StdString(), expected) << test.Text;
+    }
+}
+
 TEST_F(BackupManagerRun, CopyIsQueriedWithTheChannelsOfTheLoginUserWhileOnline)
 {
     ASSERT_TRUE(mManager->StartBackup(mDevice.get()));
@@ -151,7 +239,7 @@ TEST_F(BackupManagerRun, CopyIsQueriedWithTheChannelsOfTheLoginUserWhileOnline)
     EXPECT_EQ(channels(), std::set<int>{3});
     {
         std::lock_guard lock(mDevice->Mutex);
-        static_cast<WebDevice*>(mDevice.get())->LogoutImpl();
+        mDevice->LogoutImpl();
     }
     EXPECT_EQ(channels(), every);
 }

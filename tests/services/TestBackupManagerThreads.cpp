@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <future>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -28,9 +30,19 @@ TEST_F(BackupManagerThreads, PausedTransferWaitsAndResumingContinuesIt)
     AtFirstTransfer([this] { EXPECT_TRUE(mManager->TogglePause(mDevice.get())); });
     ASSERT_TRUE(mManager->StartBackup(mDevice.get()));
     ASSERT_TRUE(WaitFor([&] { return AudioRequests().size() == 1; }));
+    // The recorder sends the whole file at once; the paused transfer keeps
+    // it unwritten, however long the pause (a grace to see nothing move).
+    std::this_thread::sleep_for(500ms);
     auto task = TaskCopy();
     EXPECT_TRUE(task.Paused);
     EXPECT_EQ(task.Status, BackupDownloading);
+    ASSERT_EQ(task.Files.size(), 1u);
+    EXPECT_EQ(task.Files[0].Status, BackupFileDownloading);
+    EXPECT_EQ(task.Files[0].Percent, 0);
+    auto temporary = TemporaryFiles();
+    ASSERT_EQ(temporary.size(), 1u);
+    EXPECT_EQ(std::filesystem::file_size(temporary[0]), 0u);
+    EXPECT_EQ(AudioRequests().size(), 1u);
     ASSERT_TRUE(mManager->TogglePause(mDevice.get()));
 
     ASSERT_EQ(WaitForEnd(), BackupFinished);
@@ -71,7 +83,9 @@ TEST_F(BackupManagerThreads, ShutdownAbortsAStalledTransferAtOnce)
     ASSERT_TRUE(WaitFor([&] { return AudioRequests().size() == 1 && TemporaryFiles().size() == 1; }));
 
     auto shutdown = std::async(std::launch::async, [this] { mManager->Shutdown(); });
-    ASSERT_EQ(shutdown.wait_for(Watchdog), std::future_status::ready);
+    // Well under the transfer's own stall limit of 30 s, which a shutdown
+    // that did not abort the transfer would wait out.
+    ASSERT_EQ(shutdown.wait_for(10s), std::future_status::ready);
     auto task = TaskCopy();
     EXPECT_FALSE(task.Running);
     EXPECT_EQ(task.Status, BackupFailed);

@@ -77,15 +77,46 @@ TEST_F(LiveListeningTest, PlaybackStartsOnceOneSecondIsBuffered)
     stream.Stop();
 }
 
+// The channel's sound alternates between two codes, so that the ring's
+// content shows which bytes it kept: it must end with the newest message.
 TEST_F(LiveListeningTest, ARingKeepsOnlyTheNewestTwoSeconds)
 {
-    mRecorder.SetAudioPace(20000, 10s);
-    WebSocketAudioStream stream;
-    ASSERT_TRUE(stream.Fetch(MonitorUrl(1)));
-    ASSERT_TRUE(WaitUntil([&] { return stream.Buffered() == WebSocketAudioStream::RingSize; }));
-    std::vector<short> samples(WebSocketAudioStream::RingSize + 100);
-    EXPECT_EQ(stream.GetSamples(samples.data(), samples.size()), WebSocketAudioStream::RingSize);
-    stream.Stop();
+    constexpr size_t Ring = WebSocketAudioStream::RingSize;
+    struct Case
+    {
+        // Bytes of the first code, then of the second, in the channel's file.
+        size_t First;
+        size_t Second;
+        size_t Message;
+        std::chrono::milliseconds Interval;
+    };
+    const Case cases[] = {
+        // Messages shorter than the ring push the oldest bytes out.
+        {Ring * 3 / 4, Ring * 3 / 4, Ring * 3 / 4, 50ms},
+        // One message longer than the ring leaves only its own end.
+        {Ring / 4, Ring, Ring + Ring / 4, 10s},
+    };
+    for (const Case& test : cases) {
+        std::ofstream(mFolder + "/" + RecorderFixture::AudioFile(1), std::ios::binary | std::ios::trunc)
+            << std::string(test.First, char(ChannelCodes[0]))
+            << std::string(test.Second, char(ChannelCodes[1]));
+        mRecorder.SetAudioPace(test.Message, test.Interval);
+        WebSocketAudioStream stream;
+        ASSERT_TRUE(stream.Fetch(MonitorUrl(1)));
+        ASSERT_TRUE(WaitUntil([&] { return stream.Buffered() == Ring; }));
+        std::vector<short> samples(Ring + 100);
+        ASSERT_EQ(stream.GetSamples(samples.data(), samples.size()), Ring);
+        stream.Stop();
+
+        const size_t newest = std::min(test.Message, Ring);
+        const short last = samples[Ring - 1];
+        EXPECT_EQ(std::count(samples.end() - 100 - newest, samples.end() - 100, last), ptrdiff_t(newest))
+            << test.Message;
+        EXPECT_EQ(std::count(samples.begin(), samples.begin() + ptrdiff_t(Ring - newest), last), 0)
+            << test.Message;
+        if (newest == Ring)
+            EXPECT_EQ(last, AlawDecodeArray[ChannelCodes[1]]);
+    }
 }
 
 TEST_F(LiveListeningTest, DisconnectIsReportedOnceAndNotForOwnCloses)

@@ -11,6 +11,9 @@ int main(int argc, char** argv)
     // The firmware check of every device login, and any update check, stay on
     // loopback unless a test serves releases: a closed port answers at once.
     setenv("PARLON_UPDATE_SERVER_URL", "https://127.0.0.1:1", 0);
+    // A registry's scan never leaves loopback nor reaches the discovery port.
+    setenv("PARLON_SCAN_ADDRESSES", "127.0.0.1", 0);
+    setenv("PARLON_SCAN_PORT", "16066", 0);
     int result = RUN_ALL_TESTS();
     TearDownTestHome();
     return result;

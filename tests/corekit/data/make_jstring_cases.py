@@ -52,6 +52,9 @@ texts = ["", "a", "héllo", "中文", "😀", "a😀b", "𝄞𝄞", "\u07ff\u080
 texts += [random_text(24) for _ in range(40)]
 # Long enough (several kilobytes) for the block-wise walk over long texts.
 texts += [random_text(1600, 1100) for _ in range(2)]
+# Mostly ASCII, as numbers and notes are: runs across eight-byte words.
+texts += ["13800138000", "0123456789abcdef", "customer called about order 4079", "x" * 37 + "é" + "y" * 9,
+          "1234567中" + "8" * 15 + "😀"]
 
 lines = []
 for text in texts:
