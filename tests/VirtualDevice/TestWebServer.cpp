@@ -427,7 +427,9 @@ TEST_F(WebServerTest, CallsPollAndTimerCallBacksOnTheWebThread)
     }));
     {
         std::lock_guard lock(ticksMutex);
-        EXPECT_GE(ticks[2] - ticks[0], 1900ms);
+        // Ticks keep to a one-second schedule, so a late first tick shortens
+        // the wait for the next; three ticks still span more than a period.
+        EXPECT_GT(ticks[2] - ticks[0], 1s);
     }
     EXPECT_GT(polls, 0);
     EXPECT_TRUE(pollOnWebThread);
