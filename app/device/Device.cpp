@@ -17,6 +17,12 @@ Device::ClockReading Device::ClockCopy() const
     return {DeviceTime, LocalTime, ClockDeviation};
 }
 
+Device::StatusTexts Device::StatusTextsCopy() const
+{
+    std::lock_guard lock(Status.Mutex);
+    return {Status.StorageCapacity, Status.StorageFree, Status.IPaddress};
+}
+
 void Device::SetConnectState(DeviceConnectState state)
 {
     if (ConnectState.exchange(state) == state)

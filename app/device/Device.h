@@ -160,6 +160,16 @@ public:
     JList<JString> LoginMessagesCopy() const { return CopyRecord(LoginMessages); }
     ClockReading ClockCopy() const;
 
+    // The status record's storage and address texts.
+    struct StatusTexts
+    {
+        JString StorageCapacity;
+        JString StorageFree;
+        JString IPaddress;
+    };
+    // A copy taken under Status.Mutex.
+    StatusTexts StatusTextsCopy() const;
+
     // The texts of the last failed request, in the device's order.
     JList<JString> OperationMessages() const;
     void SetOperationMessages(const JList<JString>& messages);
