@@ -6,8 +6,8 @@
 #include <app/pages/DownloadPage.h>
 #include <app/pages/MonitorPage.h>
 #include <app/pages/RecordPage.h>
-#include <app/pages/SettingPage.h>
 #include <app/pages/UserPage.h>
+#include <app/pages/settings/SettingPage.h>
 #include <app/shell/MainWindow.h>
 
 namespace {
@@ -44,6 +44,9 @@ MainWindowPages PageTable()
     };
     pages.SelectDevice = [](TabPageBase* page, int device) {
         static_cast<SettingPage*>(page)->SelectDevice(device);
+    };
+    pages.SelectChannel = [](TabPageBase* page, int device, int channel) {
+        static_cast<SettingPage*>(page)->SelectChannel(device, channel);
     };
     return pages;
 }
