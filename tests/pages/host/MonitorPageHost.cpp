@@ -30,8 +30,13 @@
 #include <string>
 #include <thread>
 
-int main()
+int SettingPageHost();
+
+// With the argument "SettingPage", the settings page instead (SettingPageHost.cpp).
+int main(int argc, char** argv)
 {
+    if (argc > 1 && std::string(argv[1]) == "SettingPage")
+        return SettingPageHost();
     char folder[] = "/tmp/MonitorPageHostXXXXXX";
     const std::string root = mkdtemp(folder);
     setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
