@@ -7,6 +7,8 @@
 #include <app/pages/settings/ChannelSettingPage.h>
 #include <app/pages/settings/KeyControlSettingPage.h>
 #include <app/pages/settings/NetworkSettingPage.h>
+#include <app/pages/settings/RecordTimingSettingPage.h>
+#include <app/pages/settings/ScheduledRestartSettingPage.h>
 #include <app/pages/settings/TimeSettingPage.h>
 #include <app/shell/Resources.h>
 
@@ -32,8 +34,13 @@ template <typename Page> SettingPageBase* Make(JWidget* parent)
 }
 
 constexpr Section SectionTable[] = {
-    {1, Make<BaseSettingPage>},       {2, Make<TimeSettingPage>},    {3, Make<ChannelSettingPage>},
-    {4, Make<KeyControlSettingPage>}, {5, Make<NetworkSettingPage>},
+    {1, Make<BaseSettingPage>},
+    {2, Make<TimeSettingPage>},
+    {3, Make<ChannelSettingPage>},
+    {4, Make<KeyControlSettingPage>},
+    {5, Make<NetworkSettingPage>},
+    {7, Make<RecordTimingSettingPage>},
+    {8, Make<ScheduledRestartSettingPage>},
 };
 
 constexpr int ScrollStep = 30;
