@@ -10,6 +10,7 @@
 #include <app/pages/settings/RecordTimingSettingPage.h>
 #include <app/pages/settings/ScheduledRestartSettingPage.h>
 #include <app/pages/settings/TimeSettingPage.h>
+#include <app/pages/settings/UserSettingPage.h>
 #include <app/shell/Resources.h>
 
 #include <viewkit/JContainer.h>
@@ -34,13 +35,10 @@ template <typename Page> SettingPageBase* Make(JWidget* parent)
 }
 
 constexpr Section SectionTable[] = {
-    {1, Make<BaseSettingPage>},
-    {2, Make<TimeSettingPage>},
-    {3, Make<ChannelSettingPage>},
-    {4, Make<KeyControlSettingPage>},
-    {5, Make<NetworkSettingPage>},
-    {7, Make<RecordTimingSettingPage>},
-    {8, Make<ScheduledRestartSettingPage>},
+    {1, Make<BaseSettingPage>},         {2, Make<TimeSettingPage>},
+    {3, Make<ChannelSettingPage>},      {4, Make<KeyControlSettingPage>},
+    {5, Make<NetworkSettingPage>},      {6, Make<UserSettingPage>},
+    {7, Make<RecordTimingSettingPage>}, {8, Make<ScheduledRestartSettingPage>},
 };
 
 constexpr int ScrollStep = 30;

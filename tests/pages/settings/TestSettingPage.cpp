@@ -45,24 +45,24 @@ TEST_F(SettingPageHost, WithoutDevicesEmptyThenTheFirstRegisteredIsShown)
 
 // Each bookmark scrolls to the sum of the heights of the sections above
 // its own: base 450, time 300, channel 420, key control 330, network 360,
-// record timing 360, scheduled restart 220;
+// users 480, record timing 360, scheduled restart 220;
 // the scroll bar stops the last ones at the end of its range.
 TEST_F(SettingPageHost, BookmarksScrollToTheirSections)
 {
     BuildPage(ApplierLast);
-    const int offsets[] = {0, 450, 750, 1170, 1500, 1860, 2220};
+    const int offsets[] = {0, 450, 750, 1170, 1500, 1860, 2340, 2700};
     const JVector<JButton*>& buttons = mPage->Bookmarks()->Buttons();
-    ASSERT_EQ(buttons.Size(), 7);
+    ASSERT_EQ(buttons.Size(), 8);
     EXPECT_EQ(buttons[2]->Text().StdString(), "Channel settings");
     // Back to the top first, so that every jump moves.
-    for (int row : {6, 0, 1, 2, 3, 4, 5, 6, 0}) {
+    for (int row : {7, 0, 1, 2, 3, 4, 5, 6, 7, 0}) {
         SCOPED_TRACE(row);
         buttons[row]->mClicked(buttons[row]);
         const int maximum = mPage->ScrollContainer()->VerticalScrollBar()->Maximum();
         EXPECT_EQ(ScrollValue(), std::min(offsets[row], maximum));
     }
     EXPECT_LT(mPage->ScrollContainer()->VerticalScrollBar()->Maximum(), offsets[6]);
-    EXPECT_GT(mPage->ScrollContainer()->VerticalScrollBar()->Maximum(), offsets[4]);
+    EXPECT_GT(mPage->ScrollContainer()->VerticalScrollBar()->Maximum(), offsets[5]);
 }
 
 TEST_F(SettingPageHost, SelectChannelShowsTheDevicesChannelSection)
