@@ -50,7 +50,8 @@ void AutoReplySettingPage::Show(const AutoReplyData& entry, const JVector<JStrin
         const ReplyTimeSlotData& period = entry.ReplyTimeSlot[slot];
         mSlotBoxes[slot]->SetChecked(period.Enable);
         mSlotFiles[slot]->ShowText(files, period.FileName);
-        mSlotTimes[slot]->SetTimeRange(period.StartHour, period.StartMinute, period.EndHour, period.EndMinute);
+        mSlotTimes[slot]->SetTimeRange(period.StartHour, period.StartMinute, period.EndHour,
+                                       period.EndMinute);
     }
 }
 

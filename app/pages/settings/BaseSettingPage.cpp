@@ -51,9 +51,12 @@ JVector<SettingPageBase::Row> Rows()
                  .name = "VoiceSensitivityComboBox",
                  .rect = {180, 290, 259, 315},
                  .slot = Page::VoiceSensitivity});
-    rows.Append({.kind = SettingPageBase::ReadOnlyBox, .rect = {485, 50, 634, 75}, .slot = Page::StorageCapacity});
-    rows.Append({.kind = SettingPageBase::ReadOnlyBox, .rect = {485, 80, 634, 105}, .slot = Page::StorageFree});
-    rows.Append({.rect = {610, 110, 639, 135}, .slot = Page::ReservePercent, .enabling = SettingPageBase::Never});
+    rows.Append(
+        {.kind = SettingPageBase::ReadOnlyBox, .rect = {485, 50, 634, 75}, .slot = Page::StorageCapacity});
+    rows.Append(
+        {.kind = SettingPageBase::ReadOnlyBox, .rect = {485, 80, 634, 105}, .slot = Page::StorageFree});
+    rows.Append(
+        {.rect = {610, 110, 639, 135}, .slot = Page::ReservePercent, .enabling = SettingPageBase::Never});
     rows.Append({.kind = SettingPageBase::CheckBox,
                  .name = "RecyclingSpaceCheckBox",
                  .rect = {350, 140, 529, 165},

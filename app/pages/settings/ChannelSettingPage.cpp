@@ -28,26 +28,26 @@ JVector<SettingPageBase::Row> Rows()
 {
     using Base = SettingPageBase;
     JVector<Base::Row> rows = {
-        {.name = "Label1", .rect = {20, 50, 199, 75}},
-        {.name = "Label2", .rect = {20, 80, 199, 105}},
-        {.name = "Label3", .rect = {20, 110, 199, 135}},
-        {.name = "Label4", .rect = {20, 200, 199, 225}},
-        {.name = "Label5", .rect = {20, 230, 199, 255}},
-        {.name = "Label6", .rect = {20, 260, 199, 285}},
-        {.name = "Label7", .rect = {20, 290, 199, 315}},
-        {.name = "Label8", .rect = {20, 320, 199, 345}},
-        {.name = "Label9", .rect = {350, 80, 529, 105}},
-        {.name = "Label10", .rect = {350, 110, 529, 135}},
-        {.name = "Label11", .rect = {550, 80, 729, 105}},
-        {.name = "Label12", .rect = {550, 110, 729, 135}},
+        {.name = "Label1", .rect = {20, 50, 199, 75}},    {.name = "Label2", .rect = {20, 80, 199, 105}},
+        {.name = "Label3", .rect = {20, 110, 199, 135}},  {.name = "Label4", .rect = {20, 200, 199, 225}},
+        {.name = "Label5", .rect = {20, 230, 199, 255}},  {.name = "Label6", .rect = {20, 260, 199, 285}},
+        {.name = "Label7", .rect = {20, 290, 199, 315}},  {.name = "Label8", .rect = {20, 320, 199, 345}},
+        {.name = "Label9", .rect = {350, 80, 529, 105}},  {.name = "Label10", .rect = {350, 110, 529, 135}},
+        {.name = "Label11", .rect = {550, 80, 729, 105}}, {.name = "Label12", .rect = {550, 110, 729, 135}},
     };
     for (int k = 0; k < 4; ++k)
         rows.Append({.rect = {150, 230 + 30 * k, 179, 255 + 30 * k}, .slot = Page::VoltUnit + k});
-    rows.Append({.kind = Base::Button, .name = "TestLostVoltageButton", .rect = {180, 230, 259, 255},
+    rows.Append({.kind = Base::Button,
+                 .name = "TestLostVoltageButton",
+                 .rect = {180, 230, 259, 255},
                  .slot = Page::TestLostVoltage});
-    rows.Append({.kind = Base::Button, .name = "TestOffHookVoltageButton", .rect = {180, 260, 259, 285},
+    rows.Append({.kind = Base::Button,
+                 .name = "TestOffHookVoltageButton",
+                 .rect = {180, 260, 259, 285},
                  .slot = Page::TestOffHookVoltage});
-    rows.Append({.kind = Base::Button, .name = "TestOnHookVoltageButton", .rect = {180, 290, 259, 315},
+    rows.Append({.kind = Base::Button,
+                 .name = "TestOnHookVoltageButton",
+                 .rect = {180, 290, 259, 315},
                  .slot = Page::TestOnHookVoltage});
     return rows;
 }
@@ -59,27 +59,48 @@ JVector<SettingPageBase::Row> FieldRows()
     JVector<Base::Row> rows = {
         {.kind = Base::ComboBox, .rect = {140, 80, 259, 105}, .slot = Page::RecordCondition},
         {.kind = Base::TextBox, .rect = {140, 110, 259, 135}, .slot = Page::ChannelName},
-        {.kind = Base::CheckBox, .name = "AnnouncementCheckBox", .rect = {20, 140, 139, 165},
+        {.kind = Base::CheckBox,
+         .name = "AnnouncementCheckBox",
+         .rect = {20, 140, 139, 165},
          .slot = Page::Announcement},
-        {.kind = Base::ComboBox, .rect = {140, 140, 259, 165}, .slot = Page::AnnouncementFile,
+        {.kind = Base::ComboBox,
+         .rect = {140, 140, 259, 165},
+         .slot = Page::AnnouncementFile,
          .enabledBy = Page::Announcement},
-        {.kind = Base::CheckBox, .name = "SaveAnnouncementCheckBox", .rect = {20, 170, 139, 195},
+        {.kind = Base::CheckBox,
+         .name = "SaveAnnouncementCheckBox",
+         .rect = {20, 170, 139, 195},
          .slot = Page::SaveAnnouncement},
-        {.kind = Base::CheckBox, .name = "LostWarningCheckBox", .rect = {140, 170, 259, 195},
+        {.kind = Base::CheckBox,
+         .name = "LostWarningCheckBox",
+         .rect = {140, 170, 259, 195},
          .slot = Page::LostWarning},
     };
     static const char* const VoltageCaptions[] = {"Label5", "Label6", "Label7", "Label8"};
     for (int k = 0; k < 4; ++k)
-        rows.Append({.kind = Base::NumberBox, .rect = {110, 230 + 30 * k, 149, 255 + 30 * k},
-                     .slot = Page::LostVoltage + k, .caption = VoltageCaptions[k]});
-    rows.Append({.kind = Base::CheckBox, .name = "AutoReplyCheckBox", .rect = {350, 50, 469, 75},
+        rows.Append({.kind = Base::NumberBox,
+                     .rect = {110, 230 + 30 * k, 149, 255 + 30 * k},
+                     .slot = Page::LostVoltage + k,
+                     .caption = VoltageCaptions[k]});
+    rows.Append({.kind = Base::CheckBox,
+                 .name = "AutoReplyCheckBox",
+                 .rect = {350, 50, 469, 75},
                  .slot = Page::AutoReplyOn});
-    rows.Append({.kind = Base::CheckBox, .name = "SaveAutoReplyCheckBox", .rect = {490, 50, 609, 75},
-                 .slot = Page::SaveAutoReply, .enabledBy = Page::AutoReplyOn});
-    rows.Append({.kind = Base::NumberBox, .rect = {490, 80, 529, 105}, .slot = Page::AutoReplyRingCount,
-                 .caption = "Label9", .enabledBy = Page::AutoReplyOn});
-    rows.Append({.kind = Base::NumberBox, .rect = {490, 110, 529, 135}, .slot = Page::LeaveMessageMaxTime,
-                 .caption = "Label10", .enabledBy = Page::AutoReplyOn});
+    rows.Append({.kind = Base::CheckBox,
+                 .name = "SaveAutoReplyCheckBox",
+                 .rect = {490, 50, 609, 75},
+                 .slot = Page::SaveAutoReply,
+                 .enabledBy = Page::AutoReplyOn});
+    rows.Append({.kind = Base::NumberBox,
+                 .rect = {490, 80, 529, 105},
+                 .slot = Page::AutoReplyRingCount,
+                 .caption = "Label9",
+                 .enabledBy = Page::AutoReplyOn});
+    rows.Append({.kind = Base::NumberBox,
+                 .rect = {490, 110, 529, 135},
+                 .slot = Page::LeaveMessageMaxTime,
+                 .caption = "Label10",
+                 .enabledBy = Page::AutoReplyOn});
     return rows;
 }
 
@@ -110,7 +131,8 @@ ChannelSettingPage::ChannelSettingPage(JWidget* parent)
             Follow(page->SlotFile(slot), page->SlotBox(slot));
         }
     }
-    mChannels->mSelectedIndexChanged.Connect(this, &ChannelSettingPage::OnChannelsComboBoxSelectedIndexChanged);
+    mChannels->mSelectedIndexChanged.Connect(this,
+                                             &ChannelSettingPage::OnChannelsComboBoxSelectedIndexChanged);
     for (int slot : {TestLostVoltage, TestOffHookVoltage, TestOnHookVoltage})
         ButtonAt(slot)->mClicked.Connect(this, &ChannelSettingPage::OnTestButtonClicked);
     Language::Instance()->Changed.Connect(this, &ChannelSettingPage::OnLanguageChanged);

@@ -26,12 +26,18 @@ JVector<SettingPageBase::Row> Rows()
     for (int group = 0; group < Page::GroupCount; ++group) {
         const int x = group < 5 ? 0 : 350;
         const int y = 110 + 30 * (group % 5);
-        rows.Append({.kind = Base::CheckBox, .name = GroupNames[group], .rect = {x + 20, y, x + 119, y + 25},
+        rows.Append({.kind = Base::CheckBox,
+                     .name = GroupNames[group],
+                     .rect = {x + 20, y, x + 119, y + 25},
                      .slot = Page::GroupCheck(group)});
-        rows.Append({.kind = Base::TextBox, .rect = {x + 120, y, x + 179, y + 25}, .slot = Page::GroupKey(group),
+        rows.Append({.kind = Base::TextBox,
+                     .rect = {x + 120, y, x + 179, y + 25},
+                     .slot = Page::GroupKey(group),
                      .enabledBy = Page::GroupCheck(group)});
-        rows.Append({.kind = Base::ComboBox, .rect = {x + 185, y, x + 304, y + 25},
-                     .slot = Page::GroupFile(group), .enabledBy = Page::GroupCheck(group)});
+        rows.Append({.kind = Base::ComboBox,
+                     .rect = {x + 185, y, x + 304, y + 25},
+                     .slot = Page::GroupFile(group),
+                     .enabledBy = Page::GroupCheck(group)});
     }
     return rows;
 }

@@ -258,7 +258,8 @@ bool SettingPageBase::RunJob(const SettingJob& job, bool showSuccess)
     if (!device)
         return false;
     const std::weak_ptr<const void> alive = SlotToken();
-    const bool ok = WaitWindow::Run(this, device, [&job, device] { return job.Run(*device); }, showSuccess);
+    const bool ok = WaitWindow::Run(
+        this, device, [&job, device] { return job.Run(*device); }, showSuccess);
     return ok && !alive.expired();
 }
 

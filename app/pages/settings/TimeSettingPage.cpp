@@ -22,17 +22,27 @@ JVector<SettingPageBase::Row> Rows()
         rows.Append({.name = Captions[k], .rect = {20, 50 + 30 * k, 199, 75 + 30 * k}});
     rows.Append({.kind = Base::TextBox, .rect = {200, 50, 449, 75}, .slot = Page::NtpServer1});
     rows.Append({.kind = Base::TextBox, .rect = {200, 80, 449, 105}, .slot = Page::NtpServer2});
-    rows.Append({.kind = Base::ComboBox, .name = "TimeZoneComboBox", .rect = {200, 110, 449, 135},
+    rows.Append({.kind = Base::ComboBox,
+                 .name = "TimeZoneComboBox",
+                 .rect = {200, 110, 449, 135},
                  .slot = Page::TimeZone});
     rows.Append({.kind = Base::ReadOnlyBox, .rect = {200, 140, 379, 165}, .slot = Page::DeviceTime});
     rows.Append({.kind = Base::ReadOnlyBox, .rect = {200, 170, 379, 195}, .slot = Page::LocalTime});
-    rows.Append({.kind = Base::Button, .name = "CheckTimeButton", .rect = {390, 140, 449, 165},
+    rows.Append({.kind = Base::Button,
+                 .name = "CheckTimeButton",
+                 .rect = {390, 140, 449, 165},
                  .slot = Page::CheckTime});
-    rows.Append({.kind = Base::Button, .name = "SyncTimeButton", .rect = {390, 170, 449, 195},
+    rows.Append({.kind = Base::Button,
+                 .name = "SyncTimeButton",
+                 .rect = {390, 170, 449, 195},
                  .slot = Page::SyncTime});
-    rows.Append({.kind = Base::CheckBox, .name = "AutoSyncTimeCheckBox", .rect = {20, 200, 269, 225},
+    rows.Append({.kind = Base::CheckBox,
+                 .name = "AutoSyncTimeCheckBox",
+                 .rect = {20, 200, 269, 225},
                  .slot = Page::AutoSync});
-    rows.Append({.kind = Base::Button, .name = "ImmediatelySyncTimeButton", .rect = {200, 200, 449, 225},
+    rows.Append({.kind = Base::Button,
+                 .name = "ImmediatelySyncTimeButton",
+                 .rect = {200, 200, 449, 225},
                  .slot = Page::ImmediatelySyncTime});
     return rows;
 }
@@ -45,7 +55,8 @@ TimeSettingPage::TimeSettingPage(JWidget* parent)
     AddRows(Rows());
     ButtonAt(CheckTime)->mClicked.Connect(this, &TimeSettingPage::OnCheckTimeButtonClicked);
     ButtonAt(SyncTime)->mClicked.Connect(this, &TimeSettingPage::OnSyncTimeButtonClicked);
-    ButtonAt(ImmediatelySyncTime)->mClicked.Connect(this, &TimeSettingPage::OnImmediatelySyncTimeButtonClicked);
+    ButtonAt(ImmediatelySyncTime)
+        ->mClicked.Connect(this, &TimeSettingPage::OnImmediatelySyncTimeButtonClicked);
 }
 
 TimeSettingPage::~TimeSettingPage() = default;
