@@ -70,7 +70,8 @@ int SettingPageHost()
         identity.ID = ids[index];
         identity.Channels = 8;
         identity.Password = "secret";
-        if (!WriteDefaultFixture(root + "/" + ids[index], identity) || !recorders[index].Start(root + "/" + ids[index]))
+        if (!WriteDefaultFixture(root + "/" + ids[index], identity) ||
+            !recorders[index].Start(root + "/" + ids[index]))
             return 1;
     }
 

@@ -87,8 +87,9 @@ void SettingPageSession::TearDown()
     Settle();
 }
 
-SettingPageSession::Recorder& SettingPageSession::AddRecorder(
-    const std::string& suffix, Start start, const std::function<void(const RecorderFixture&)>& prepare)
+SettingPageSession::Recorder&
+SettingPageSession::AddRecorder(const std::string& suffix, Start start,
+                                const std::function<void(const RecorderFixture&)>& prepare)
 {
     if (!mPage)
         BuildPage(ApplierLast);

@@ -39,11 +39,12 @@ TEST_F(ChannelSettingPageTest, TheFifthItemIsChannelFiveOnTheWire)
     ClickUpdate(Page());
     Page()->Box(ChannelSettingPage::ChannelName)->SetText("Front door");
     ClickSave(Page());
-    EXPECT_EQ(recorder.Operations(), (std::vector<std::string>{"GetChannelSetting&Channel=5",
-                                                               "SetChannelSetting&Channel=5",
-                                                               "GetChannelSetting&Channel=5"}));
+    EXPECT_EQ(recorder.Operations(),
+              (std::vector<std::string>{"GetChannelSetting&Channel=5", "SetChannelSetting&Channel=5",
+                                        "GetChannelSetting&Channel=5"}));
     EXPECT_TRUE(WaitFor([&] { return *announced == 2; }));
-    EXPECT_EQ((*recorder.Fixture().Read(RecorderFixture::ChannelSettingFile(5)))["ChannelName"], "Front door");
+    EXPECT_EQ((*recorder.Fixture().Read(RecorderFixture::ChannelSettingFile(5)))["ChannelName"],
+              "Front door");
     EXPECT_EQ(Shown(ChannelSettingPage::ChannelName), "Front door");
 }
 
@@ -83,8 +84,8 @@ TEST_F(ChannelSettingPageTest, APeriodOverMidnightIsSavedAsItStands)
     EXPECT_TRUE(sunday->SlotTime(1)->Enabled());
     sunday->SlotTime(1)->SetTimeRange(23, 59, 0, 0);
     ClickSave(Page());
-    const nlohmann::json period =
-        (*recorder.Fixture().Read(RecorderFixture::ChannelSettingFile(1)))["AutoReply"][0]["ReplyTimeSlot"][1];
+    const nlohmann::json period = (*recorder.Fixture().Read(
+        RecorderFixture::ChannelSettingFile(1)))["AutoReply"][0]["ReplyTimeSlot"][1];
     EXPECT_EQ(period, nlohmann::json::parse(R"({"Enable": 1, "StartHour": 23, "StartMinute": 59,
                                                 "EndHour": 0, "EndMinute": 0, "FileName": ""})"));
 }
@@ -105,7 +106,8 @@ TEST_F(ChannelSettingPageTest, AShortWeekLeavesTheLastTabsEmpty)
     ASSERT_EQ(chdir(source.c_str()), 0);
     const AutoReplySettingControl* week = Page()->AutoReply();
     for (int day = 0; day < AutoReplySettingControl::DayCount; ++day)
-        EXPECT_EQ(week->Day(day)->TabButton()->Text().StdString(), day < 3 ? base["Arrays"]["Week"][day] : "");
+        EXPECT_EQ(week->Day(day)->TabButton()->Text().StdString(),
+                  day < 3 ? base["Arrays"]["Week"][day] : "");
     SwitchLanguage(Language::English);
     EXPECT_EQ(week->Day(6)->TabButton()->Text().StdString(), "Saturday");
 }

@@ -29,7 +29,8 @@ TEST_F(KeyControlSettingPageTest, TheGroupsStandInTwoColumns)
         const JRect& box = Page()->SlotWidget(KeyControlSettingPage::GroupCheck(place.group))->Geometry();
         EXPECT_EQ(box.left, place.left);
         EXPECT_EQ(box.top, place.top);
-        EXPECT_EQ(Page()->SlotWidget(KeyControlSettingPage::GroupFile(place.group))->Geometry().left, place.left + 165);
+        EXPECT_EQ(Page()->SlotWidget(KeyControlSettingPage::GroupFile(place.group))->Geometry().left,
+                  place.left + 165);
     }
 }
 

@@ -85,10 +85,17 @@ TEST(AddressTextForms, DottedAddressesAndMacPairs)
         bool mac;
     };
     const Form forms[] = {
-        {"192.168.1.20", true, false},   {"0.0.0.0", true, false},      {"1.2.3", false, false},
-        {"1.2.3.4.5", false, false},     {" 1.2.3.4", false, false},    {"1.2.3.4x", false, false},
-        {"02:00:00:00:00:01", false, true}, {"0A-1b-2C-3d-4E-5f", false, true},
-        {"02:00-00:00:00:01", false, false}, {"0200.0000.0001", false, false}, {"", false, false},
+        {"192.168.1.20", true, false},
+        {"0.0.0.0", true, false},
+        {"1.2.3", false, false},
+        {"1.2.3.4.5", false, false},
+        {" 1.2.3.4", false, false},
+        {"1.2.3.4x", false, false},
+        {"02:00:00:00:00:01", false, true},
+        {"0A-1b-2C-3d-4E-5f", false, true},
+        {"02:00-00:00:00:01", false, false},
+        {"0200.0000.0001", false, false},
+        {"", false, false},
     };
     for (const Form& form : forms) {
         SCOPED_TRACE(form.text);

@@ -31,7 +31,8 @@ struct Kept
     int shownIndex;
 };
 
-class SettingComboKeeping : public SettingPageSession, public testing::WithParamInterface<SettingPageSession::ApplierOrder>
+class SettingComboKeeping : public SettingPageSession,
+                            public testing::WithParamInterface<SettingPageSession::ApplierOrder>
 {
 protected:
     template <typename Section> SettingComboBox* ComboOf(int slot) { return Find<Section>()->Combo(slot); }
@@ -41,13 +42,15 @@ protected:
         using json = nlohmann::json;
         const std::string channel1 = RecorderFixture::ChannelSettingFile(1);
         auto base = [](SettingPageSession* s) {
-            return static_cast<SettingComboKeeping*>(s)->ComboOf<BaseSettingPage>(BaseSettingPage::VoiceSensitivity);
+            return static_cast<SettingComboKeeping*>(s)->ComboOf<BaseSettingPage>(
+                BaseSettingPage::VoiceSensitivity);
         };
         auto zone = [](SettingPageSession* s) {
             return static_cast<SettingComboKeeping*>(s)->ComboOf<TimeSettingPage>(TimeSettingPage::TimeZone);
         };
         auto mode = [](SettingPageSession* s) {
-            return static_cast<SettingComboKeeping*>(s)->ComboOf<NetworkSettingPage>(NetworkSettingPage::Mode);
+            return static_cast<SettingComboKeeping*>(s)->ComboOf<NetworkSettingPage>(
+                NetworkSettingPage::Mode);
         };
         auto condition = [](SettingPageSession* s) {
             return static_cast<SettingComboKeeping*>(s)->ComboOf<ChannelSettingPage>(
@@ -65,18 +68,19 @@ protected:
             return [key, value](json& record) { record[key] = value; };
         };
         return {
-            {"sensitivity shown", RecorderFixture::SettingFile("BaseSetting"), set("VoiceSensitivity", 2), base,
-             "SetBaseSetting", json::json_pointer("/VoiceSensitivity"), 2, 2},
+            {"sensitivity shown", RecorderFixture::SettingFile("BaseSetting"), set("VoiceSensitivity", 2),
+             base, "SetBaseSetting", json::json_pointer("/VoiceSensitivity"), 2, 2},
             {"sensitivity beyond the items", RecorderFixture::SettingFile("BaseSetting"),
-             set("VoiceSensitivity", 7), base, "SetBaseSetting", json::json_pointer("/VoiceSensitivity"), 7, -1},
+             set("VoiceSensitivity", 7), base, "SetBaseSetting", json::json_pointer("/VoiceSensitivity"), 7,
+             -1},
             {"zone of the table", RecorderFixture::SettingFile("NTPSetting"), set("TimeZone", "+05:45"), zone,
              "SetNTPSetting", json::json_pointer("/TimeZone"), "+05:45", 21},
-            {"zone the table lacks", RecorderFixture::SettingFile("NTPSetting"), set("TimeZone", "+13:00"), zone,
-             "SetNTPSetting", json::json_pointer("/TimeZone"), "+13:00", -1},
-            {"empty zone", RecorderFixture::SettingFile("NTPSetting"), set("TimeZone", ""), zone, "SetNTPSetting",
-             json::json_pointer("/TimeZone"), "", -1},
-            {"address mode", RecorderFixture::SettingFile("NetSetting"), set("Mode", 1), mode, "SetNetSetting",
-             json::json_pointer("/Mode"), 1, 1},
+            {"zone the table lacks", RecorderFixture::SettingFile("NTPSetting"), set("TimeZone", "+13:00"),
+             zone, "SetNTPSetting", json::json_pointer("/TimeZone"), "+13:00", -1},
+            {"empty zone", RecorderFixture::SettingFile("NTPSetting"), set("TimeZone", ""), zone,
+             "SetNTPSetting", json::json_pointer("/TimeZone"), "", -1},
+            {"address mode", RecorderFixture::SettingFile("NetSetting"), set("Mode", 1), mode,
+             "SetNetSetting", json::json_pointer("/Mode"), 1, 1},
             {"record condition", channel1, set("RecordCondition", 3), condition, "SetChannelSetting",
              json::json_pointer("/RecordCondition"), 3, 3},
             {"record condition beyond the list", channel1, set("RecordCondition", 9), condition,
@@ -97,11 +101,12 @@ TEST_P(SettingComboKeeping, AValueGoesBackAsReadAcrossALanguageChange)
     BuildPage(GetParam());
     for (const Kept& kept : Cases()) {
         SCOPED_TRACE(kept.name);
-        Recorder& recorder = AddRecorder(std::to_string(mRecorders.size()), Online, [&](const RecorderFixture& f) {
-            ChangeSetting(f, kept.file, kept.change);
-            std::filesystem::create_directories(f.Folder() + "/PlayBack");
-            std::ofstream(f.Folder() + "/PlayBack/hello.wav") << "RIFF";
-        });
+        Recorder& recorder =
+            AddRecorder(std::to_string(mRecorders.size()), Online, [&](const RecorderFixture& f) {
+                ChangeSetting(f, kept.file, kept.change);
+                std::filesystem::create_directories(f.Folder() + "/PlayBack");
+                std::ofstream(f.Folder() + "/PlayBack/hello.wav") << "RIFF";
+            });
         mPage->SelectDevice(int(mRecorders.size()) - 1);
         SettingComboBox* combo = kept.combo(this);
         EXPECT_EQ(combo->SelectedIndex(), kept.shownIndex);

@@ -1,5 +1,6 @@
 #include "SettingPageSession.h"
 
+#include <app/pages/PageTable.h>
 #include <app/pages/settings/BaseSettingPage.h>
 #include <app/pages/settings/BookmarkBar.h>
 #include <app/pages/settings/ChannelSettingPage.h>
@@ -65,11 +66,12 @@ TEST_F(SettingPageHost, BookmarksScrollToTheirSections)
     EXPECT_GT(mPage->ScrollContainer()->VerticalScrollBar()->Maximum(), offsets[5]);
 }
 
+// As the main window asks when a line's menu asks for the line's settings.
 TEST_F(SettingPageHost, SelectChannelShowsTheDevicesChannelSection)
 {
     AddRecorder("A");
     Recorder& second = AddRecorder("B");
-    mPage->SelectChannel(1, 5);
+    PageTable().SelectChannel(mPage, 1, 5);
     EXPECT_EQ(mPage->DeviceTabs()->SelectedIndex(), 1);
     ExpectEverySectionShows(second.device.get());
     ChannelSettingPage* channels = mPage->ChannelPage();

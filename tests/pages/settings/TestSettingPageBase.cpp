@@ -32,7 +32,7 @@ struct Shown
     std::string online;
 };
 
-std::vector<Shown> OneBoxPerSection(SettingPageSession* session, const std::vector<SettingPageBase*>& sections)
+std::vector<Shown> OneBoxPerSection(const std::vector<SettingPageBase*>& sections)
 {
     auto* base = dynamic_cast<BaseSettingPage*>(sections[0]);
     auto* time = dynamic_cast<TimeSettingPage*>(sections[1]);
@@ -52,7 +52,7 @@ TEST_F(SettingPagePattern, OfflineEmptiesAndDisablesOnlineFills)
 {
     Recorder& recorder = AddRecorder("A", LoggedOut);
     std::vector<SettingPageBase*> sections(mPage->Sections().begin(), mPage->Sections().end());
-    const std::vector<Shown> shown = OneBoxPerSection(this, sections);
+    const std::vector<Shown> shown = OneBoxPerSection(sections);
     auto expect = [&](bool online) {
         for (const Shown& entry : shown) {
             SCOPED_TRACE(std::string(entry.section) + (online ? " online" : " offline"));
