@@ -8,6 +8,7 @@
 #include <app/pages/settings/KeyControlSettingPage.h>
 #include <app/pages/settings/NetworkSettingPage.h>
 #include <app/pages/settings/RecordTimingSettingPage.h>
+#include <app/pages/settings/RunningLogPage.h>
 #include <app/pages/settings/ScheduledRestartSettingPage.h>
 #include <app/pages/settings/TimeSettingPage.h>
 #include <app/pages/settings/UserSettingPage.h>
@@ -39,6 +40,7 @@ constexpr Section SectionTable[] = {
     {3, Make<ChannelSettingPage>},      {4, Make<KeyControlSettingPage>},
     {5, Make<NetworkSettingPage>},      {6, Make<UserSettingPage>},
     {7, Make<RecordTimingSettingPage>}, {8, Make<ScheduledRestartSettingPage>},
+    {9, Make<RunningLogPage>},
 };
 
 constexpr int ScrollStep = 30;

@@ -46,24 +46,24 @@ TEST_F(SettingPageHost, WithoutDevicesEmptyThenTheFirstRegisteredIsShown)
 
 // Each bookmark scrolls to the sum of the heights of the sections above
 // its own: base 450, time 300, channel 420, key control 330, network 360,
-// users 480, record timing 360, scheduled restart 220;
+// users 480, record timing 360, scheduled restart 220, running log 450;
 // the scroll bar stops the last ones at the end of its range.
 TEST_F(SettingPageHost, BookmarksScrollToTheirSections)
 {
     BuildPage(ApplierLast);
-    const int offsets[] = {0, 450, 750, 1170, 1500, 1860, 2340, 2700};
+    const int offsets[] = {0, 450, 750, 1170, 1500, 1860, 2340, 2700, 2920};
     const JVector<JButton*>& buttons = mPage->Bookmarks()->Buttons();
-    ASSERT_EQ(buttons.Size(), 8);
+    ASSERT_EQ(buttons.Size(), 9);
     EXPECT_EQ(buttons[2]->Text().StdString(), "Channel settings");
     // Back to the top first, so that every jump moves.
-    for (int row : {7, 0, 1, 2, 3, 4, 5, 6, 7, 0}) {
+    for (int row : {8, 0, 1, 2, 3, 4, 5, 6, 7, 8, 0}) {
         SCOPED_TRACE(row);
         buttons[row]->mClicked(buttons[row]);
         const int maximum = mPage->ScrollContainer()->VerticalScrollBar()->Maximum();
         EXPECT_EQ(ScrollValue(), std::min(offsets[row], maximum));
     }
-    EXPECT_LT(mPage->ScrollContainer()->VerticalScrollBar()->Maximum(), offsets[6]);
-    EXPECT_GT(mPage->ScrollContainer()->VerticalScrollBar()->Maximum(), offsets[5]);
+    EXPECT_LT(mPage->ScrollContainer()->VerticalScrollBar()->Maximum(), offsets[8]);
+    EXPECT_GT(mPage->ScrollContainer()->VerticalScrollBar()->Maximum(), offsets[6]);
 }
 
 // As the main window asks when a line's menu asks for the line's settings.
