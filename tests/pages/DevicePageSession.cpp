@@ -60,8 +60,9 @@ DevicePageSession::Recorder& DevicePageSession::AddRecorder(const std::string& s
     }
     mRecorders.push_back(std::move(recorder));
     Recorder& added = *mRecorders.back();
-    if (start == Online)
+    if (start == Online) {
         EXPECT_TRUE(LogIn(added));
+    }
     return added;
 }
 

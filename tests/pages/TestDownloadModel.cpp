@@ -2,6 +2,7 @@
 #include <app/services/DownloadManager.h>
 #include <app/shell/Skin.h>
 
+#include "shell/OffscreenApplication.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -44,9 +45,16 @@ bool Ended(int row)
     return status == DownloadFinished || status == DownloadFailed;
 }
 
+// The skin's colours need the toolkit's fonts.
+class DownloadModelTest : public testing::Test
+{
+protected:
+    OffscreenApplication mApplication;
+};
+
 // Local copies of the sizes in the table, through the real manager: the model
 // shows what the manager holds once each copy has ended.
-TEST(DownloadModelTest, SizeProgressAndColourOfEachTask)
+TEST_F(DownloadModelTest, SizeProgressAndColourOfEachTask)
 {
     struct Case
     {
