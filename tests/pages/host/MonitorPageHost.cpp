@@ -3,9 +3,13 @@
 // X Y" (the screen point of the third line's channel cell) and "ready" once
 // the device is online and its lines are listed, then "monitoring on" or
 // "monitoring off" each time the audio player says so. It runs until killed.
+// With a page's name as its argument it hosts that page instead
+// (DevicePagesHost.h).
 #include <tests/recorder/RecorderDefaults.h>
 #include <tests/recorder/RecorderFixture.h>
 #include <tests/recorder/TestRecorder.h>
+
+#include "DevicePagesHost.h"
 
 #include <app/common/Language.h>
 #include <app/device/Device.h>
@@ -32,11 +36,14 @@
 
 int SettingPageHost();
 
-// With the argument "SettingPage", the settings page instead (SettingPageHost.cpp).
+// With the argument "SettingPage", the settings page (SettingPageHost.cpp);
+// with another page's name, that page (DevicePagesHost.cpp).
 int main(int argc, char** argv)
 {
     if (argc > 1 && std::string(argv[1]) == "SettingPage")
         return SettingPageHost();
+    if (argc > 1)
+        return RunDevicePageHost(argv[1]);
     char folder[] = "/tmp/MonitorPageHostXXXXXX";
     const std::string root = mkdtemp(folder);
     setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
