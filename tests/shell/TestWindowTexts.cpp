@@ -2,6 +2,7 @@
 #include <app/pages/EditRecordNoteWindow.h>
 #include <app/pages/PageTable.h>
 #include <app/pages/SelectChannelWindow.h>
+#include <app/shell/EditContactWindow.h>
 #include <app/shell/LanguageApplier.h>
 #include <app/shell/MainWindow.h>
 #include <app/shell/SettingWindow.h>
@@ -68,6 +69,7 @@ const std::vector<WindowTexts> Windows = {
     {"SettingWindow", MakeSettingWindow, {}},
     {"EditRecordNoteWindow", MakeDialog<EditRecordNoteWindow>, {}},
     {"SelectChannelWindow", MakeDialog<SelectChannelWindow>, {}},
+    {"EditContactWindow", MakeDialog<EditContactWindow>, {}},
 };
 
 class WindowTextsTest : public ::testing::Test
