@@ -89,7 +89,8 @@ TEST_F(EditContactWindowTest, OpensWithTheContactAndGivesBackWhatIsConfirmed)
     } cases[] = {
         {"an edit", &checkedContact, true, "Edit contact", "", Full("Female")},
         {"a gender not in the list", &unknownGender, true, "Edit contact", "", expectedUnknown},
-        {"a new contact", nullptr, true, "New contact", "Caller", [] {
+        {"a new contact", nullptr, true, "New contact", "Caller",
+         [] {
              ContactItem item;
              item.Name = "Caller";
              item.Gender = "Male";

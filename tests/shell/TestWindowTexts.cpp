@@ -1,6 +1,7 @@
 #include <app/common/Language.h>
 #include <app/pages/EditRecordNoteWindow.h>
 #include <app/pages/PageTable.h>
+#include <app/pages/RegisterDeviceWindow.h>
 #include <app/pages/SelectChannelWindow.h>
 #include <app/shell/EditContactWindow.h>
 #include <app/shell/LanguageApplier.h>
@@ -70,6 +71,7 @@ const std::vector<WindowTexts> Windows = {
     {"EditRecordNoteWindow", MakeDialog<EditRecordNoteWindow>, {}},
     {"SelectChannelWindow", MakeDialog<SelectChannelWindow>, {}},
     {"EditContactWindow", MakeDialog<EditContactWindow>, {}},
+    {"RegisterDeviceWindow", MakeDialog<RegisterDeviceWindow>, {}},
 };
 
 class WindowTextsTest : public ::testing::Test

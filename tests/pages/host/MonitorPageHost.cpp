@@ -3,6 +3,8 @@
 // X Y" (the screen point of the third line's channel cell) and "ready" once
 // the device is online and its lines are listed, then "monitoring on" or
 // "monitoring off" each time the audio player says so. It runs until killed.
+// With a page's object name as its argument it hosts that page instead
+// (OtherPageHosts.cpp).
 #include <tests/recorder/RecorderDefaults.h>
 #include <tests/recorder/RecorderFixture.h>
 #include <tests/recorder/TestRecorder.h>
@@ -30,8 +32,12 @@
 #include <string>
 #include <thread>
 
-int main()
+int RunOtherPageHost(const std::string& page);
+
+int main(int argc, char** argv)
 {
+    if (argc > 1 && std::string(argv[1]) != "MonitorPage")
+        return RunOtherPageHost(argv[1]);
     char folder[] = "/tmp/MonitorPageHostXXXXXX";
     const std::string root = mkdtemp(folder);
     setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
