@@ -35,6 +35,10 @@ MainWindowPages PageTable()
         static_cast<RecordPage*>(page)->PlayPreviousRecord();
     };
     pages.PlayNextRecord = [](TabPageBase* page) { static_cast<RecordPage*>(page)->PlayNextRecord(); };
+    pages.ConnectDeviceSettingsRequested = [](TabPageBase* page, MainWindow* window) {
+        static_cast<DeviceManagePage*>(page)->DeviceSettingsRequested.Connect(
+            window, &MainWindow::OnDeviceSettingsRequested);
+    };
     pages.ConnectChannelSettingsRequested = [](TabPageBase* page, MainWindow* window) {
         static_cast<MonitorPage*>(page)->ChannelSettingsRequested.Connect(
             window, &MainWindow::OnChannelSettingsRequested);

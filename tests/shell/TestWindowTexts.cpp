@@ -1,8 +1,10 @@
 #include <app/common/Language.h>
 #include <app/pages/EditRecordNoteWindow.h>
 #include <app/pages/PageTable.h>
+#include <app/pages/RegisterDeviceWindow.h>
 #include <app/pages/SelectChannelWindow.h>
 #include <app/pages/settings/EditUserWindow.h>
+#include <app/shell/EditContactWindow.h>
 #include <app/shell/LanguageApplier.h>
 #include <app/shell/MainWindow.h>
 #include <app/shell/SettingWindow.h>
@@ -70,6 +72,8 @@ const std::vector<WindowTexts> Windows = {
     {"EditRecordNoteWindow", MakeDialog<EditRecordNoteWindow>, {}},
     {"SelectChannelWindow", MakeDialog<SelectChannelWindow>, {}},
     {"EditUserWindow", MakeDialog<EditUserWindow>, {}},
+    {"EditContactWindow", MakeDialog<EditContactWindow>, {}},
+    {"RegisterDeviceWindow", MakeDialog<RegisterDeviceWindow>, {}},
 };
 
 class WindowTextsTest : public ::testing::Test

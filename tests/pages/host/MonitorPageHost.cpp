@@ -3,8 +3,8 @@
 // X Y" (the screen point of the third line's channel cell) and "ready" once
 // the device is online and its lines are listed, then "monitoring on" or
 // "monitoring off" each time the audio player says so. It runs until killed.
-// With a page's name as its argument it hosts that page instead
-// (DevicePagesHost.h).
+// With a page's object name as its argument it hosts that page instead
+// (SettingPageHost.cpp, DevicePagesHost.h, OtherPageHosts.cpp).
 #include <tests/recorder/RecorderDefaults.h>
 #include <tests/recorder/RecorderFixture.h>
 #include <tests/recorder/TestRecorder.h>
@@ -35,15 +35,16 @@
 #include <thread>
 
 int SettingPageHost();
+int RunOtherPageHost(const std::string& page);
 
-// With the argument "SettingPage", the settings page (SettingPageHost.cpp);
-// with another page's name, that page (DevicePagesHost.cpp).
 int main(int argc, char** argv)
 {
     if (argc > 1 && std::string(argv[1]) == "SettingPage")
         return SettingPageHost();
-    if (argc > 1)
+    if (argc > 1 && (std::string(argv[1]) == "BackupsPage" || std::string(argv[1]) == "UserPage"))
         return RunDevicePageHost(argv[1]);
+    if (argc > 1 && std::string(argv[1]) != "MonitorPage")
+        return RunOtherPageHost(argv[1]);
     char folder[] = "/tmp/MonitorPageHostXXXXXX";
     const std::string root = mkdtemp(folder);
     setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
