@@ -2,8 +2,10 @@
 #include <app/pages/EditRecordNoteWindow.h>
 #include <app/pages/PageTable.h>
 #include <app/pages/SelectChannelWindow.h>
+#include <app/shell/CallPopupWindow.h>
 #include <app/shell/LanguageApplier.h>
 #include <app/shell/MainWindow.h>
+#include <app/shell/RecordPopupWindow.h>
 #include <app/shell/SettingWindow.h>
 #include <app/shell/TabPageBase.h>
 
@@ -68,6 +70,8 @@ const std::vector<WindowTexts> Windows = {
     {"SettingWindow", MakeSettingWindow, {}},
     {"EditRecordNoteWindow", MakeDialog<EditRecordNoteWindow>, {}},
     {"SelectChannelWindow", MakeDialog<SelectChannelWindow>, {}},
+    {"CallPopupWindow", MakeDialog<CallPopupWindow>, {}},
+    {"RecordPopupWindow", MakeDialog<RecordPopupWindow>, {}},
 };
 
 class WindowTextsTest : public ::testing::Test
