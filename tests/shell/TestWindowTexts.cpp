@@ -3,6 +3,7 @@
 #include <app/pages/PageTable.h>
 #include <app/pages/SelectChannelWindow.h>
 #include <app/shell/CallPopupWindow.h>
+#include <app/shell/EditContactWindow.h>
 #include <app/shell/LanguageApplier.h>
 #include <app/shell/MainWindow.h>
 #include <app/shell/RecordPopupWindow.h>
@@ -72,6 +73,7 @@ const std::vector<WindowTexts> Windows = {
     {"SelectChannelWindow", MakeDialog<SelectChannelWindow>, {}},
     {"CallPopupWindow", MakeDialog<CallPopupWindow>, {}},
     {"RecordPopupWindow", MakeDialog<RecordPopupWindow>, {}},
+    {"EditContactWindow", MakeDialog<EditContactWindow>, {}},
 };
 
 class WindowTextsTest : public ::testing::Test
