@@ -1,7 +1,14 @@
 #include <app/shell/CallPopupWindow.h>
+#include <app/shell/EditContactWindow.h>
+#include <app/shell/TipWindow.h>
+
+#include <app/common/ContactManager.h>
+#include <app/common/Language.h>
 
 #include <viewkit/JButton.h>
 #include <viewkit/JTextBox.h>
+
+#include <memory>
 
 CallPopupWindow::CallPopupWindow(JWidget* parent) : ContactPopupWindow(parent, 225)
 {
@@ -37,4 +44,19 @@ void CallPopupWindow::OnAddContactClicked(JButton*)
 void CallPopupWindow::AddContact()
 {
     StopTimer();
+    ContactItem contact;
+    contact.PhoneNumber = mNumber;
+    auto* editor = new EditContactWindow(this);
+    // The popup, and the editor with it, may go while the editor runs: the
+    // main window closed by the operator.
+    const std::weak_ptr<const void> alive = SlotToken();
+    const bool confirmed = editor->Exec(&contact, false);
+    if (alive.expired())
+        return;
+    const bool saved = confirmed && ContactManager::Instance()->AddContact(editor->Contact());
+    delete editor;
+    if (saved)
+        ClosePopup();
+    else if (confirmed)
+        TipWindow::Show(this, false, Language::Instance()->TranslateWord("UnableToSaveContact"));
 }

@@ -3,6 +3,7 @@
 #include <app/common/SoftwareSettings.h>
 #include <app/device/DeviceManager.h>
 #include <app/shell/CallPopupWindow.h>
+#include <app/shell/EditContactWindow.h>
 #include <app/shell/MainWindow.h>
 #include <app/shell/PopupNotesTextBox.h>
 #include <app/shell/RecordPopupWindow.h>
@@ -18,6 +19,7 @@
 #include "recorder/TestRecorder.h"
 #include "support/TestEnvironment.h"
 
+#include <corekit/JFilePath.h>
 #include <viewkit/JButton.h>
 #include <viewkit/JLabel.h>
 #include <viewkit/JTextBox.h>
@@ -28,6 +30,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -382,6 +386,81 @@ TEST_F(PopupTest, PopupsStayUntilClosedTimedOutOrDone)
     // The close button closes.
     Press(popups[0]->ClosePopupButton());
     ASSERT_TRUE(UiLoop::RunUntil([&] { return Shown<RecordPopupWindow>(mWindow).size() == 2; }));
+}
+
+// From a worker thread: until the condition, checked on the UI thread, holds.
+bool WaitOnUiThread(const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + UiLoop::WatchdogTime;
+    bool met = false;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (!UiLoop::RunOnUiThread([&] { met = condition(); }))
+            return false;
+        if (met)
+            return true;
+        std::this_thread::sleep_for(10ms);
+    }
+    return false;
+}
+
+// The operator in the contact editor that the popup's add button opened:
+// once a popup opened meanwhile with two seconds has timed out (so the first
+// popup's one second has run out too), the popup is looked at, and the
+// contact is confirmed under that name.
+void ConfirmContactAfterTwoSeconds(JWidget* mainWindow, CallPopupWindow* popup, const char* name,
+                                   bool& popupStillShown)
+{
+    EditContactWindow* editor = nullptr;
+    ASSERT_TRUE(WaitOnUiThread([&] {
+        editor = dynamic_cast<EditContactWindow*>(popup->FindChild("EditContactWindow"));
+        return editor && editor->Visible(false);
+    }));
+    ASSERT_TRUE(UiLoop::RunOnUiThread([&] { CallPopupWindow::Show(mainWindow, "5551111", false, 0, 2); }));
+    ASSERT_TRUE(WaitOnUiThread([&] {
+        for (CallPopupWindow* each : Shown<CallPopupWindow>(mainWindow))
+            if (each->Number() == "5551111")
+                return false;
+        return true;
+    }));
+    ASSERT_TRUE(UiLoop::RunOnUiThread([&] {
+        popupStillShown = popup->Visible(false);
+        EXPECT_EQ(editor->PhoneNumberBox()->Text(), popup->Number());
+        editor->NameBox()->SetText(name);
+        auto* confirm = static_cast<JButton*>(editor->FindChild("ConfirmButton"));
+        confirm->mClicked(confirm);
+    }));
+}
+
+TEST_F(PopupTest, AddingTheCallerStopsTheTimerAndAContactNotSavedKeepsThePopup)
+{
+    UiLoop::Watchdog watchdog;
+    // The contacts file cannot be replaced: a folder stands where its new
+    // copy is written.
+    const std::string blocker = JFilePath::AppConfigLocation().StdString() + "/Contacts.json.tmp";
+    std::filesystem::create_directories(blocker);
+    CallPopupWindow::Show(mWindow, "5550000", false, 1, 1);
+    CallPopupWindow* popup = Shown<CallPopupWindow>(mWindow)[0];
+    bool stillShown = false;
+    std::thread operatorAtWork(
+        [&] { ConfirmContactAfterTwoSeconds(mWindow, popup, "Grace Hopper", stillShown); });
+    Press(popup->AddContactButton());
+    ASSERT_TRUE(UiLoop::RunUntil([&] { return TipShows(mWindow, "UnableToSaveContact"); }));
+    operatorAtWork.join();
+    EXPECT_TRUE(stillShown);
+    EXPECT_EQ(Shown<CallPopupWindow>(mWindow), std::vector<CallPopupWindow*>{popup});
+    ContactItem found;
+    EXPECT_FALSE(ContactManager::Instance()->FindContact("5550000", found));
+
+    // Once the file can be written, the same popup adds the caller and goes.
+    std::filesystem::remove(blocker);
+    operatorAtWork =
+        std::thread([&] { ConfirmContactAfterTwoSeconds(mWindow, popup, "Grace Hopper", stillShown); });
+    Press(popup->AddContactButton());
+    ASSERT_TRUE(UiLoop::RunUntil([&] { return Shown<CallPopupWindow>(mWindow).empty(); }));
+    operatorAtWork.join();
+    ASSERT_TRUE(ContactManager::Instance()->FindContact("5550000", found));
+    EXPECT_EQ(found.Name, "Grace Hopper");
+    EXPECT_FALSE(watchdog.Fired());
 }
 
 TEST_F(PopupTest, AnUnregisteredDevicesQueuedCallsAndOpenPopupDoNoHarm)
