@@ -82,7 +82,9 @@ bool TipShows(JWidget* mainWindow, const char* word)
 }
 
 // A device job that holds the device's request mutex, as a firmware upgrade
-// does for up to an hour, until the object goes.
+// does for up to an hour, until the object goes; at the latest after the
+// watchdog's time, so that a window thread waiting for it fails the test
+// rather than hanging it.
 class RequestInProgress
 {
 public:
@@ -92,7 +94,7 @@ public:
               std::unique_lock lock(mMutex);
               mHeld = true;
               mChanged.notify_all();
-              mChanged.wait(lock, [this] { return mDone; });
+              mGaveUp = !mChanged.wait_for(lock, UiLoop::WatchdogTime, [this] { return mDone; });
           })
     {
         std::unique_lock lock(mMutex);
@@ -107,6 +109,12 @@ public:
         mChanged.notify_all();
         mThread.join();
     }
+    // The job let go of the mutex by itself: someone waited for it.
+    bool GaveUp()
+    {
+        std::lock_guard lock(mMutex);
+        return mGaveUp;
+    }
     RequestInProgress(const RequestInProgress&) = delete;
     RequestInProgress& operator=(const RequestInProgress&) = delete;
 
@@ -115,6 +123,7 @@ private:
     std::condition_variable mChanged;
     bool mHeld = false;
     bool mDone = false;
+    bool mGaveUp = false;
     std::thread mThread;
 };
 
@@ -267,6 +276,7 @@ TEST_F(PopupTest, ARingingLineOpensOnePopupPerCallInTheChosenCorner)
             EXPECT_TRUE(Shown<CallPopupWindow>(mWindow).empty()) << "a popup at the first ring";
             PushLine(1, 3, 2, "5551234");
             popups = Shown<CallPopupWindow>(mWindow);
+            EXPECT_FALSE(upgrade.GaveUp()) << "the window waited for the device's request mutex";
         }
         ASSERT_EQ(popups.size(), 1u);
         CallPopupWindow* popup = popups[0];
@@ -441,7 +451,8 @@ TEST_F(PopupTest, AddingTheCallerStopsTheTimerAndAContactNotSavedKeepsThePopup)
     CallPopupWindow::Show(mWindow, "5550000", false, 1, 1);
     CallPopupWindow* popup = Shown<CallPopupWindow>(mWindow)[0];
     bool stillShown = false;
-    std::thread operatorAtWork(
+    // Joined however the test ends.
+    std::jthread operatorAtWork(
         [&] { ConfirmContactAfterTwoSeconds(mWindow, popup, "Grace Hopper", stillShown); });
     Press(popup->AddContactButton());
     ASSERT_TRUE(UiLoop::RunUntil([&] { return TipShows(mWindow, "UnableToSaveContact"); }));
@@ -454,7 +465,7 @@ TEST_F(PopupTest, AddingTheCallerStopsTheTimerAndAContactNotSavedKeepsThePopup)
     // Once the file can be written, the same popup adds the caller and goes.
     std::filesystem::remove(blocker);
     operatorAtWork =
-        std::thread([&] { ConfirmContactAfterTwoSeconds(mWindow, popup, "Grace Hopper", stillShown); });
+        std::jthread([&] { ConfirmContactAfterTwoSeconds(mWindow, popup, "Grace Hopper", stillShown); });
     Press(popup->AddContactButton());
     ASSERT_TRUE(UiLoop::RunUntil([&] { return Shown<CallPopupWindow>(mWindow).empty(); }));
     operatorAtWork.join();
@@ -472,7 +483,9 @@ TEST_F(PopupTest, AnUnregisteredDevicesQueuedCallsAndOpenPopupDoNoHarm)
     RecordPopupWindow* popup = Shown<RecordPopupWindow>(mWindow)[0];
 
     // A ringing line and a finished recording reach the main window's queue,
-    // not yet the main window, when the device is unregistered and deleted.
+    // not yet the main window, when the device is unregistered; a worker
+    // (a backup) still holds it.
+    std::shared_ptr<Device> worker = mDevice;
     Device* stale = mDevice.get();
     std::atomic<int> statuses = 0;
     std::atomic<int> recordings = 0;
@@ -486,15 +499,17 @@ TEST_F(PopupTest, AnUnregisteredDevicesQueuedCallsAndOpenPopupDoNoHarm)
         std::this_thread::sleep_for(10ms);
     ASSERT_EQ(statuses, 3);
     ASSERT_EQ(recordings, 1);
-    std::weak_ptr<Device> gone = mDevice;
     Unregister();
-    ASSERT_TRUE(gone.expired());
     EXPECT_EQ(mWindow->PopupStates(stale), nullptr);
-
     int ticks = 0;
     ASSERT_TRUE(UiLoop::RunUntil([&] { return ++ticks > 10; }));
     EXPECT_TRUE(Shown<CallPopupWindow>(mWindow).empty());
     ASSERT_EQ(Shown<RecordPopupWindow>(mWindow), std::vector<RecordPopupWindow*>{popup});
+
+    // The worker lets go: the device is deleted.
+    std::weak_ptr<Device> gone = worker;
+    worker.reset();
+    ASSERT_TRUE(gone.expired());
 
     // The open popup's save fails with a tip, and the popup stays.
     popup->NotesBox()->SetText("Call back on Friday");
