@@ -23,6 +23,18 @@ Device::StatusTexts Device::StatusTextsCopy() const
     return {Status.StorageCapacity, Status.StorageFree, Status.IPaddress};
 }
 
+Device::LoginAccess Device::LoginAccessCopy() const
+{
+    std::lock_guard lock(RecordMutex);
+    return {UserName, UserList, Channels};
+}
+
+bool Device::LoginAccess::MaySeeChannel(int channel) const
+{
+    const UserListData::UserData* user = UserList.Find(UserName);
+    return user != nullptr && channel >= 0 && channel < Channels && user->MaySeeChannel(channel);
+}
+
 void Device::SetConnectState(DeviceConnectState state)
 {
     if (ConnectState.exchange(state) == state)

@@ -41,6 +41,8 @@
 // PlayBackFiles, LatestFirmware, the clock members, LoginMessages, and the
 // client's token and base URL) are assigned under the short RecordMutex, and
 // readers that do not hold Mutex take copies through the *Copy accessors.
+// UserName and Channels, which LoginAccessCopy copies with UserList, are
+// likewise assigned under RecordMutex once the device is registered.
 // RecordMutex is taken after Mutex, never across a request or an emission and
 // never together with a status mutex.
 class Device
@@ -133,6 +135,19 @@ public:
     // Empties OnlineUsers, then emits OnlineUsersChanged.
     void ClearOnlineUserData();
 
+    // The account the application logs in with, the device's accounts and
+    // its channel count: which lines that login may see.
+    struct LoginAccess
+    {
+        JString UserName;
+        UserListData UserList;
+        int Channels = 0;
+
+        // The login's first account entry grants the 0-based channel, and
+        // the device has it; no entry grants nothing.
+        bool MaySeeChannel(int channel) const;
+    };
+
     // The device clock as the last date-time read left it.
     struct ClockReading
     {
@@ -159,6 +174,7 @@ public:
     FirmwareVersionInfo LatestFirmwareCopy() const { return CopyRecord(LatestFirmware); }
     JList<JString> LoginMessagesCopy() const { return CopyRecord(LoginMessages); }
     ClockReading ClockCopy() const;
+    LoginAccess LoginAccessCopy() const;
 
     // The status record's storage and address texts.
     struct StatusTexts

@@ -4,9 +4,11 @@
 #include <app/pages/RegisterDeviceWindow.h>
 #include <app/pages/SelectChannelWindow.h>
 #include <app/pages/settings/EditUserWindow.h>
+#include <app/shell/CallPopupWindow.h>
 #include <app/shell/EditContactWindow.h>
 #include <app/shell/LanguageApplier.h>
 #include <app/shell/MainWindow.h>
+#include <app/shell/RecordPopupWindow.h>
 #include <app/shell/SettingWindow.h>
 #include <app/shell/TabPageBase.h>
 
@@ -74,6 +76,8 @@ const std::vector<WindowTexts> Windows = {
     {"EditUserWindow", MakeDialog<EditUserWindow>, {}},
     {"EditContactWindow", MakeDialog<EditContactWindow>, {}},
     {"RegisterDeviceWindow", MakeDialog<RegisterDeviceWindow>, {}},
+    {"CallPopupWindow", MakeDialog<CallPopupWindow>, {}},
+    {"RecordPopupWindow", MakeDialog<RecordPopupWindow>, {}},
 };
 
 class WindowTextsTest : public ::testing::Test
