@@ -75,6 +75,9 @@ int SettingPageHost()
             return 1;
     }
 
+    std::printf("fixture %s/%s\n", root.c_str(), ids[1]);
+    std::fflush(stdout);
+
     JApplication application;
     JWindow window;
     window.mName = "MainWindow";
@@ -116,7 +119,6 @@ int SettingPageHost()
     }
     TestRecorder& watched = recorders[1];
     watched.ClearRequests();
-    std::printf("fixture %s/%s\n", root.c_str(), ids[1]);
 
     std::atomic<bool> running = true;
     std::thread report([&] {
