@@ -1,5 +1,6 @@
 #include "DevicePageSession.h"
 
+#include <app/common/Language.h>
 #include <app/common/SoftwareSettings.h>
 #include <app/pages/BackupsPage.h>
 #include <app/services/BackupManager.h>
@@ -180,6 +181,12 @@ TEST_F(BackupsPageTest, ButtonNeedsASelectedOnlineDeviceAndASavedBackupFolder)
     settings->BackupPath = JString(mBackupFolder + "/");
     ASSERT_TRUE(settings->Save());
     EXPECT_EQ(Shown(), idle) << "folder again";
+
+    // The button's words follow the language.
+    Language::Instance()->SetLanguage(Language::SimplifiedChinese);
+    EXPECT_EQ(Shown().button, "开始备份");
+    Language::Instance()->SetLanguage(Language::English);
+    EXPECT_EQ(Shown(), idle);
 
     mPage->DeviceTabs()->SelectDevice(-1);
     EXPECT_EQ(mPage->SelectedDevice(), nullptr);
