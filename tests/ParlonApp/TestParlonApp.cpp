@@ -269,6 +269,23 @@ TEST_F(ParlonAppTest, ASystemQuitWithThePreferencesOpenEndsCleanly)
     EXPECT_EQ(UserFiles(), before);
 }
 
+// The X server goes away under the program, as when the session ends: the
+// loop ends as for a signal and the program shuts down in order instead of
+// Xlib ending it with status 1 and every service still running.
+TEST_F(ParlonAppTest, ALostDisplayWithThePreferencesOpenEndsCleanly)
+{
+    Start();
+    WaitForMainWindowOnline();
+    const auto before = UserFiles();
+    OpenPreferences();
+    JImage screen;
+    ASSERT_TRUE(SaveScreenshot(mX, ScreenshotPath("ParlonAppBeforeDisplayLoss"), screen));
+    mX.Stop();
+    ExpectACleanExit();
+    EXPECT_EQ(mProgram->ErrorOutput().find("XIO"), std::string::npos) << mProgram->ErrorOutput();
+    EXPECT_EQ(UserFiles(), before);
+}
+
 TEST_F(ParlonAppTest, TheCloseButtonWithADropDownOpenEndsCleanly)
 {
     Start();
