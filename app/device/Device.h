@@ -39,8 +39,11 @@
 // NOTE: the window side never takes Mutex. The records that the client
 // rewrites after its requests (Version, the settings records, UserList,
 // PlayBackFiles, LatestFirmware, the clock members, LoginMessages, and the
-// client's token and base URL) are assigned under the short RecordMutex, and
-// readers that do not hold Mutex take copies through the *Copy accessors.
+// client's token and base URL), and Name and Channels, which the window side
+// sets while the device's threads and the backup worker read them, are
+// assigned under the short RecordMutex, and readers take copies through the
+// *Copy accessors (readers that hold Mutex may read the client's records in
+// place).
 // RecordMutex is taken after Mutex, never across a request or an emission and
 // never together with a status mutex.
 class Device
@@ -141,7 +144,12 @@ public:
         bool Deviation = false;
     };
 
+    // Name, and the status record's copy of it.
+    void SetName(const JString& name);
+
     // Copies taken under RecordMutex, for readers that do not hold Mutex.
+    JString NameCopy() const { return CopyRecord(Name); }
+    int ChannelsCopy() const { return CopyRecord(Channels); }
     JString VersionCopy() const { return CopyRecord(Version); }
     BaseSettingData BaseSettingsCopy() const { return CopyRecord(BaseSettings); }
     NtpSettingData NtpSettingsCopy() const { return CopyRecord(NtpSettings); }

@@ -159,7 +159,7 @@ void RecordPage::UpdateDeviceList()
     } else {
         mBackupDevices.Clear();
         for (const auto& device : DeviceManager::Instance().Devices)
-            mDeviceComboBox->AddItem(device->Name);
+            mDeviceComboBox->AddItem(device->NameCopy());
     }
     if (!mDeviceComboBox->Items().IsEmpty())
         mDeviceComboBox->SetSelectedIndex(0);
@@ -197,7 +197,7 @@ void RecordPage::OnDeviceRegistered(Device* device)
 {
     if (IsBackupTarget())
         return;
-    mDeviceComboBox->AddItem(device->Name);
+    mDeviceComboBox->AddItem(device->NameCopy());
     if (mDeviceComboBox->SelectedIndex() < 0)
         mDeviceComboBox->SetSelectedIndex(0);
 }
@@ -275,7 +275,7 @@ void RecordPage::OnSelectChannelButtonClicked(JButton*)
     if (!target)
         return;
     const std::shared_ptr<Device> device = target->device.lock();
-    const int count = target->backup ? target->backup->Channels : device ? device->Channels : 0;
+    const int count = target->backup ? target->backup->Channels : device ? device->ChannelsCopy() : 0;
     if (count <= 0)
         return;
     if (mChannelWindow->Exec(count, mChannels)) {

@@ -98,9 +98,10 @@ std::vector<bool> VisibleChannels(const JString& deviceID)
         return visible;
     std::lock_guard lock(device->Mutex);
     const UserAccountData* user = device->UserList.Find(device->UserName);
+    const int channels = device->ChannelsCopy();
     for (int channel = 0; channel < Device::ChannelCount; ++channel)
-        visible[size_t(channel)] = user && channel < device->Channels &&
-                                   (user->IsAdministrator() || user->ChannelsPermission[channel] != 0);
+        visible[size_t(channel)] =
+            user && channel < channels && (user->IsAdministrator() || user->ChannelsPermission[channel] != 0);
     return visible;
 }
 
@@ -152,8 +153,8 @@ JVector<LocalBackupDeviceInfo> LocalBackupRepository::Devices()
             continue;
         LocalBackupDeviceInfo info{id, id, Device::ChannelCount};
         if (std::shared_ptr<Device> device = DeviceManager::Instance().FindDevice(id)) {
-            info.Name = device->Name;
-            info.Channels = device->Channels;
+            info.Name = device->NameCopy();
+            info.Channels = device->ChannelsCopy();
         }
         devices.Append(info);
     }

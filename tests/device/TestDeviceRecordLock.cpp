@@ -41,6 +41,8 @@ void CopyEverything(const Device& device)
     device.GetAudioMonitorURL(0, url);
     device.GetRecordIndexFileURL({2024, 5, 3}, 0, url);
     device.GetRecordAudioFileURL(std::tm{}, 0, url);
+    (void)device.NameCopy();
+    (void)device.ChannelsCopy();
     (void)device.VersionCopy();
     (void)device.BaseSettingsCopy();
     (void)device.NtpSettingsCopy();
@@ -93,6 +95,18 @@ TEST_F(DeviceRecordLock, ReadersCopyWhileTheClientAssigns)
     });
     ASSERT_TRUE(WaitFor([&] { return rounds > 0; }));
 
+    // The registry names the device and takes a discovery answer.
+    FoundDeviceInfo found;
+    found.ID = JString(mIdentity.ID);
+    found.Version = JString(mIdentity.Version);
+    found.Address = "127.0.0.1";
+    found.Port = mRecorder.Port();
+    found.Channels = 8;
+    for (int round = 0; round < 3; ++round) {
+        mDevice->SetName(JString::Format("Front desk %d", round));
+        mDevice->Import(found);
+    }
+
     // The connection thread's login publishes the base URL, the token, the
     // version and every setting; then requests on this thread refresh them.
     {
@@ -113,6 +127,12 @@ TEST_F(DeviceRecordLock, ReadersCopyWhileTheClientAssigns)
     reading = false;
     reader.join();
 
+    EXPECT_EQ(mDevice->NameCopy().StdString(), "Front desk 2");
+    {
+        std::lock_guard lock(mDevice->Status.Mutex);
+        EXPECT_EQ(mDevice->Status.DeviceName.StdString(), "Front desk 2");
+    }
+    EXPECT_EQ(mDevice->ChannelsCopy(), 8);
     EXPECT_EQ(mDevice->VersionCopy().StdString(), "2.3.4");
     UserListData users = mDevice->UserListCopy();
     EXPECT_NE(users.Find(JString(mIdentity.UserName)), nullptr);
