@@ -25,7 +25,7 @@ TEST(MonitorPageXvfb, RightPressALineAndListenIn)
         GTEST_SKIP() << missing;
     XvfbSession x;
     ASSERT_TRUE(x.Start(1024, 600));
-    ChildProcess host({MONITOR_PAGE_HOST});
+    ChildProcess host({PAGE_HOST, "monitor"});
     ASSERT_TRUE(host.IsRunning());
     DemoPositions positions;
     ASSERT_TRUE(ReadUntilReady(host, positions));
