@@ -3,10 +3,11 @@
 //
 //     PageHost monitor|record [FOLDER]
 //
-// HOME and the XDG folders lie in a temporary folder; FOLDER, when given, is
-// kept and holds the recorder's fixture ("Recorder": eight lines, recordings
-// today, five days ago and nine days ago) and the folder that the folder
-// chooser answers ("Downloads"; a scripted stand-in, no zenity runs).
+// FOLDER (without it, a temporary folder removed at a clean exit) holds HOME
+// and the XDG folders ("Home"), the recorder's fixture ("Recorder": eight
+// lines, recordings today, five days ago and nine days ago) and the folder
+// that the folder chooser answers once ("Downloads"; a scripted stand-in, no
+// zenity runs).
 //
 // It reports "at NAME X Y" for the screen points the tests click and "ready"
 // once the device is online and the page laid out, then what changes:
@@ -43,7 +44,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -147,13 +148,17 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: PageHost monitor|record [FOLDER]\n");
         return 2;
     }
-    char temporary[] = "/tmp/PageHostXXXXXX";
-    const std::string root = mkdtemp(temporary);
-    setenv("HOME", root.c_str(), 1);
-    setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+    const bool temporary = argc <= 2;
+    char pattern[] = "/tmp/PageHostXXXXXX";
+    if (temporary && !mkdtemp(pattern))
+        return 1;
+    const std::string folder = temporary ? pattern : argv[2];
+    const std::string home = folder + "/Home";
+    std::filesystem::create_directories(home);
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const std::string folder = argc > 2 ? argv[2] : root;
 
     PageRecorder recorder;
     recorder.identity.ID = "EPAGEHOST00000000001";
@@ -215,29 +220,36 @@ int main(int argc, char** argv)
             R"({"Channel":5,"State":7,"TalkTime":3725,"PhoneNumber":"5550199"}]})");
 
     // Reported from the running loop, once the page has been laid out; then
-    // the record page is looked at ten times a second.
+    // the record page is looked at ten times a second. Calls still queued
+    // when the loop has ended do nothing.
     RecordPageWatch watch(recordPage, dialogs);
-    std::atomic<bool> running = true;
-    std::thread reporter([&] {
+    const auto running = std::make_shared<std::atomic<bool>>(true);
+    std::thread reporter([&, running] {
         std::this_thread::sleep_for(std::chrono::seconds(1));
-        JSignalSlot::Push([&] {
+        JSignalSlot::Push([&, running] {
+            if (!*running)
+                return;
             if (monitorPage)
                 ReportMonitorPage(monitorPage);
             else
                 ReportRecordPage(recordPage);
             Say("ready");
         });
-        while (recordPage && running) {
+        while (recordPage && *running) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            JSignalSlot::Push([&] { watch.Look(); });
+            JSignalSlot::Push([&watch, running] {
+                if (*running)
+                    watch.Look();
+            });
         }
     });
     JApplication::Exec(nullptr);
-    running = false;
+    *running = false;
     reporter.join();
     AudioPlayer::Instance()->Shutdown();
     DownloadManager::Instance()->Shutdown();
     DeviceManager::Instance().Shutdown();
-    std::filesystem::remove_all(root);
+    if (temporary)
+        std::filesystem::remove_all(folder);
     return 0;
 }
