@@ -17,9 +17,9 @@ extern char** environ;
 
 // Idle CPU of the GUI loop: the widgets demo sits 5 s on a private X server
 // after its first paint, and its process CPU time (user + system, from /proc)
-// is set against that wall time. Between its 20 ms ticks the loop blocks in
-// SDL_WaitEvent, so this is the cost of 50 empty ticks a second. Not measured
-// on the offscreen driver, which polls.
+// is set against that wall time. Between its 20 ms ticks the loop sleeps on
+// the X server's socket, so this is the cost of 50 empty ticks a second. Not
+// measured on the offscreen driver, which has no socket to wait on.
 
 namespace {
 

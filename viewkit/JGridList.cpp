@@ -14,7 +14,6 @@ using viewkit::Resources;
 namespace {
 constexpr int MinimumColumnWidth = 20;
 constexpr int ResizeZone = 3;
-constexpr JColor DefaultSliderColor = 0xFF0000FF;
 
 int ClampToInt(int64_t value)
 {
@@ -44,8 +43,8 @@ JGridList::JGridList(JWidget* parent) : JContainer(parent)
     mHorizontalScrollBar = new JScrollBar(JScrollBar::Horizontal, this);
     for (JScrollBar* bar : {mVerticalScrollBar, mHorizontalScrollBar}) {
         bar->SetGeometry({0, 0, 9, 9});
-        bar->SetSliderColor(DefaultSliderColor);
-        bar->SetSliderColorHover(DefaultSliderColor);
+        bar->SetSliderColor(ScrollBarPair::DefaultSliderColor);
+        bar->SetSliderColorHover(ScrollBarPair::DefaultSliderColor);
     }
     mVerticalScrollBar->mValueChanged.Connect(this, &JGridList::VerticalValueChanged);
     mHorizontalScrollBar->mValueChanged.Connect(this, &JGridList::HorizontalValueChanged);

@@ -8,10 +8,6 @@
 #include <algorithm>
 #include <climits>
 
-namespace {
-constexpr JColor DefaultSliderColor = 0xFF0000FF;
-}
-
 JItemList::JItemList(JWidget* parent) : JContainer(parent)
 {
     SetMouseTransparent(false);
@@ -19,8 +15,8 @@ JItemList::JItemList(JWidget* parent) : JContainer(parent)
     mHorizontalScrollBar = new JScrollBar(JScrollBar::Horizontal, this);
     for (JScrollBar* bar : {mVerticalScrollBar, mHorizontalScrollBar}) {
         bar->SetGeometry({0, 0, 9, 9});
-        bar->SetSliderColor(DefaultSliderColor);
-        bar->SetSliderColorHover(DefaultSliderColor);
+        bar->SetSliderColor(ScrollBarPair::DefaultSliderColor);
+        bar->SetSliderColorHover(ScrollBarPair::DefaultSliderColor);
         bar->mValueChanged.Connect(this, &JItemList::ValueChanged);
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <viewkit/JColor.h>
 #include <viewkit/JGeometry.h>
 
 class JEvent;
@@ -9,6 +10,9 @@ class JScrollBar;
 // that the scrolling lists share.
 struct ScrollBarPair
 {
+    // The sliders' colour, plain and under the mouse, until a list is given its own.
+    static constexpr JColor DefaultSliderColor = 0xFF0000FF;
+
     JScrollBar* vertical;
     JScrollBar* horizontal;
 

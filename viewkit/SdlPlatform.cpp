@@ -1,11 +1,17 @@
 #include <viewkit/SdlPlatform.h>
 #include <viewkit/SdlWindow.h>
+#include <viewkit/X11Connection.h>
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <poll.h>
 #include <string>
+
+namespace {
+constexpr uint64_t TickPeriodMs = 20;
+} // namespace
 
 SdlPlatform& SdlPlatform::Instance()
 {
@@ -27,8 +33,8 @@ bool SdlPlatform::StartVideo()
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0)
         return false;
-    mTickEventType = SDL_RegisterEvents(2);
-    mVideoStarted = mTickEventType != uint32_t(-1);
+    mFirstShowEventType = SDL_RegisterEvents(1);
+    mVideoStarted = mFirstShowEventType != uint32_t(-1);
     return mVideoStarted;
 }
 
@@ -46,47 +52,62 @@ bool SdlPlatform::Available()
 
 void SdlPlatform::Init()
 {
-    if (!StartVideo() || mTimer != 0)
-        return;
-    mTickPending = false;
-    mTimer = SDL_AddTimer(20, &SdlPlatform::OnTimer, this);
+    if (StartVideo())
+        mNextTick = SDL_GetTicks64() + TickPeriodMs;
 }
 
 void SdlPlatform::Fini()
 {
-    if (mTimer != 0)
-        SDL_RemoveTimer(mTimer);
-    mTimer = 0;
-}
-
-uint32_t SdlPlatform::OnTimer(uint32_t interval, void* param)
-{
-    // One pending tick at most: a stalled loop runs one tick afterwards, not
-    // one per missed period.
-    auto* self = static_cast<SdlPlatform*>(param);
-    if (!self->mTickPending.exchange(true)) {
-        SDL_Event event{};
-        event.type = self->mTickEventType;
-        if (SDL_PushEvent(&event) != 1)
-            self->mTickPending = false;
-    }
-    return interval;
+    // The tick is the loop's own deadline: nothing runs between loops.
 }
 
 bool SdlPlatform::EventLoop()
 {
     SDL_Event event;
-    while (SDL_WaitEvent(&event) == 1) {
-        if (event.type == mTickEventType) {
-            mTickPending = false;
+    // A lost display is a quit from the system.
+    while (!DisplayLost()) {
+        SDL_PumpEvents();
+        while (!DisplayLost() && SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+            if (event.type == SDL_QUIT)
+                return false;
+            Dispatch(event);
+        }
+        const uint64_t now = SDL_GetTicks64();
+        if (now >= mNextTick) {
+            // A stalled loop runs one tick afterwards, not one per missed
+            // period.
+            mNextTick += TickPeriodMs;
+            if (mNextTick <= now)
+                mNextTick = now + TickPeriodMs;
             return true;
         }
-        if (event.type == SDL_QUIT)
-            return false;
-        Dispatch(event);
+        if (DisplayLost())
+            break;
+        // What Xlib read while the handlers ran is not left waiting.
+        SDL_PumpEvents();
+        if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
+            WaitForInput(int(mNextTick - now));
     }
-    // The queue failed: report a tick so that the loop's own work goes on.
-    return true;
+    return false;
+}
+
+void SdlPlatform::WaitForInput(int timeoutMs)
+{
+    // Events that other threads push (SDL's timers, a signal's quit) wait
+    // for the next tick at most.
+    pollfd connection{mConnection, POLLIN, 0};
+    (void)poll(&connection, mConnection >= 0 ? 1 : 0, timeoutMs);
+}
+
+void SdlPlatform::WatchConnection(SDL_Window* window)
+{
+    if (mConnection < 0)
+        mConnection = X11Connection::Watch(window);
+}
+
+bool SdlPlatform::DisplayLost()
+{
+    return X11Connection::Lost();
 }
 
 void SdlPlatform::Dispatch(const SDL_Event& event)

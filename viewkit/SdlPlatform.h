@@ -10,9 +10,16 @@
 class SdlWindow;
 union SDL_Event;
 struct SDL_Cursor;
+struct SDL_Window;
 
 // The platform on SDL2's video and timer subsystems. SDL is never shut down
 // here: the audio side shares it.
+//
+// The loop polls SDL and sleeps on the X server's socket until the next
+// 20 ms tick, so that only this thread ever talks to the server: SDL's own
+// blocking wait has other threads' events wake it through a second
+// connection, whose loss Xlib would answer by ending the process. A lost
+// display is a quit from the system (see X11Connection).
 class VIEWKIT_API SdlPlatform : public PlatformBackend
 {
 public:
@@ -29,11 +36,14 @@ public:
     PlatformClipBoard* ClipBoard() override;
     PlatformWindow* CreateWindow(JObject* owner, PlatformEventCallback callback) override;
 
-    // The user event that carries the tick; 0 until Init.
-    uint32_t TickEventType() const { return mTickEventType; }
     // The user event that ends a window's first-show delay (its window ID in
     // the event).
-    uint32_t FirstShowEventType() const { return mTickEventType + 1; }
+    uint32_t FirstShowEventType() const { return mFirstShowEventType; }
+    // The loop waits on the connection of SDL's X11 driver, learnt from its
+    // first window.
+    void WatchConnection(SDL_Window* window);
+    // True once the X server has gone: no SDL window function may be called.
+    static bool DisplayLost();
 
     // Logical pixels of a display are scale physical ones: the value of
     // PARLON_DISPLAY_SCALE when it holds one from 0.5 to 5 (for tests and
@@ -65,12 +75,13 @@ private:
     SdlPlatform() = default;
     [[nodiscard]] bool StartVideo();
     void Dispatch(const SDL_Event& event);
-    static uint32_t OnTimer(uint32_t interval, void* param);
+    // Until input arrives on the connection, or for at most that long.
+    void WaitForInput(int timeoutMs);
 
     bool mVideoStarted = false;
-    uint32_t mTickEventType = 0;
-    int mTimer = 0;
-    std::atomic<bool> mTickPending{false};
+    uint32_t mFirstShowEventType = 0;
+    uint64_t mNextTick = 0;
+    int mConnection = -1;
     std::atomic<bool> mFirstShowPending{true};
     JVector<SdlWindow*> mWindows;
     JVector<SdlWindow*> mRegistered;

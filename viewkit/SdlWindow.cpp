@@ -3,6 +3,7 @@
 #include <viewkit/SdlInput.h>
 #include <viewkit/SdlPlatform.h>
 #include <viewkit/SdlWindow.h>
+#include <viewkit/X11Connection.h>
 
 #include <SDL.h>
 
@@ -65,8 +66,24 @@ SdlWindow::~SdlWindow()
 {
     CancelFirstShow();
     SdlPlatform::Instance().RemoveWindow(this);
-    if (mWindow != nullptr)
+    DestroyNative();
+}
+
+SDL_Window* SdlWindow::Native() const
+{
+    // SDL's windows of a lost display stay SDL's: calls on them could wait
+    // for ever.
+    return SdlPlatform::DisplayLost() ? nullptr : mWindow;
+}
+
+void SdlWindow::DestroyNative()
+{
+    if (Native() != nullptr) {
+        X11Connection::MapWait unmapping;
         SDL_DestroyWindow(mWindow);
+    }
+    mWindow = nullptr;
+    mWindowID = 0;
 }
 
 void SdlWindow::CreateNative()
@@ -75,24 +92,26 @@ void SdlWindow::CreateNative()
     // only set when the window is made.
     uint32_t flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS;
     flags |= mPopup ? SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR : SDL_WINDOW_RESIZABLE;
-    bool shown = mWindow != nullptr && Visible();
+    bool shown = Native() != nullptr && Visible();
     CancelFirstShow();
-    if (mWindow != nullptr)
-        SDL_DestroyWindow(mWindow);
+    DestroyNative();
+    if (SdlPlatform::DisplayLost())
+        return;
     int width = std::max(1, mBufferWidth);
     int height = std::max(1, mBufferHeight);
     mWindow = SDL_CreateWindow(mTitle.Data(), mGeometry.left, mGeometry.top, width, height, flags);
     mWindowID = mWindow != nullptr ? SDL_GetWindowID(mWindow) : 0;
     if (mWindow == nullptr)
         return;
+    SdlPlatform::Instance().WatchConnection(mWindow);
     SDL_SetWindowHitTest(mWindow, &OnHitTest, this);
     SDL_SetWindowMinimumSize(mWindow, std::max(1, ToPhysical(mMinimumSize.width)),
                              std::max(1, ToPhysical(mMinimumSize.height)));
     SDL_SetWindowMaximumSize(mWindow, ToPhysical(mMaximumSize.width), ToPhysical(mMaximumSize.height));
     if (mAlwaysOnTop)
         SDL_SetWindowAlwaysOnTop(mWindow, SDL_TRUE);
-    if (mParent != nullptr && mParent->mWindow != nullptr)
-        SDL_SetWindowModalFor(mWindow, mParent->mWindow);
+    if (mParent != nullptr && mParent->Native() != nullptr)
+        SDL_SetWindowModalFor(mWindow, mParent->Native());
     UpdateScaleFactor();
     if (shown)
         Show();
@@ -100,7 +119,7 @@ void SdlWindow::CreateNative()
 
 bool SdlWindow::Visible()
 {
-    return mWindow != nullptr && (mFirstShowPending || (SDL_GetWindowFlags(mWindow) & SDL_WINDOW_SHOWN) != 0);
+    return Native() != nullptr && (mFirstShowPending || (SDL_GetWindowFlags(Native()) & SDL_WINDOW_SHOWN) != 0);
 }
 
 void SdlWindow::GetPaintBuffer(JPaintBuffer* buffer)
@@ -134,27 +153,27 @@ void SdlWindow::SetGeometry(const JRect& rect)
     mGeometry = {rect.left, rect.top, rect.left + width - 1, rect.top + height - 1};
     if (sized)
         UpdateFrameBuffer(ToPhysical(width), ToPhysical(height));
-    if (mWindow == nullptr)
+    if (Native() == nullptr)
         return;
     if (moved)
-        SDL_SetWindowPosition(mWindow, rect.left, rect.top);
+        SDL_SetWindowPosition(Native(), rect.left, rect.top);
     if (sized)
-        SDL_SetWindowSize(mWindow, mBufferWidth, mBufferHeight);
+        SDL_SetWindowSize(Native(), mBufferWidth, mBufferHeight);
 }
 
 void SdlWindow::SetMinimumSize(const JSize& size)
 {
     mMinimumSize = size;
-    if (mWindow != nullptr)
-        SDL_SetWindowMinimumSize(mWindow, std::max(1, ToPhysical(size.width)),
+    if (Native() != nullptr)
+        SDL_SetWindowMinimumSize(Native(), std::max(1, ToPhysical(size.width)),
                                  std::max(1, ToPhysical(size.height)));
 }
 
 void SdlWindow::SetMaximumSize(const JSize& size)
 {
     mMaximumSize = size;
-    if (mWindow != nullptr)
-        SDL_SetWindowMaximumSize(mWindow, std::max(1, ToPhysical(size.width)),
+    if (Native() != nullptr)
+        SDL_SetWindowMaximumSize(Native(), std::max(1, ToPhysical(size.width)),
                                  std::max(1, ToPhysical(size.height)));
 }
 
@@ -200,7 +219,7 @@ void SdlWindow::Update()
 {
     if (!Visible() || mFirstShowPending || mWindowState == Minimized || mPixels == nullptr)
         return;
-    SDL_Surface* surface = SDL_GetWindowSurface(mWindow);
+    SDL_Surface* surface = SDL_GetWindowSurface(Native());
     if (surface == nullptr)
         return;
     int width = std::min(surface->w, mBufferWidth);
@@ -211,7 +230,7 @@ void SdlWindow::Update()
                       surface->format->format, surface->pixels, surface->pitch);
     if (SDL_MUSTLOCK(surface))
         SDL_UnlockSurface(surface);
-    SDL_UpdateWindowSurface(mWindow);
+    SDL_UpdateWindowSurface(Native());
 }
 
 void SdlWindow::Close()
@@ -228,22 +247,25 @@ void SdlWindow::Close()
 void SdlWindow::Hide()
 {
     CancelFirstShow();
-    if (mWindow == nullptr)
+    if (Native() == nullptr)
         return;
     // Where no window manager runs, the keyboard of a window that goes is
     // nobody's and typed keys are lost: the owner takes it back.
-    bool focused = SDL_GetKeyboardFocus() == mWindow;
-    SDL_HideWindow(mWindow);
+    bool focused = SDL_GetKeyboardFocus() == Native();
+    {
+        X11Connection::MapWait unmapping;
+        SDL_HideWindow(Native());
+    }
     if (focused && mParent != nullptr && mParent->Visible())
         mParent->SetFocus();
 }
 
 void SdlWindow::Show()
 {
-    if (mWindow == nullptr || mFirstShowPending)
+    if (Native() == nullptr || mFirstShowPending)
         return;
-    if (mModal && mParent != nullptr && mParent->mWindow != nullptr)
-        SDL_SetWindowModalFor(mWindow, mParent->mWindow);
+    if (mModal && mParent != nullptr && mParent->Native() != nullptr)
+        SDL_SetWindowModalFor(Native(), mParent->Native());
     if (!mPopup && SdlPlatform::Instance().TakeFirstShow()) {
         mFirstShowTimer =
             SDL_AddTimer(FirstShowDelayMs, &OnFirstShowTimer, reinterpret_cast<void*>(uintptr_t(mWindowID)));
@@ -251,7 +273,7 @@ void SdlWindow::Show()
         if (mFirstShowPending)
             return;
     }
-    SDL_ShowWindow(mWindow);
+    Map();
     Update();
     SendMapped();
 }
@@ -262,17 +284,23 @@ void SdlWindow::EndFirstShow()
         return;
     mFirstShowPending = false;
     mFirstShowTimer = 0;
-    SDL_ShowWindow(mWindow);
+    Map();
     // Popups opened during the delay were mapped before it.
     SdlPlatform::Instance().RaiseAbove(this);
     Update();
     SendMapped();
 }
 
+void SdlWindow::Map()
+{
+    X11Connection::MapWait mapping;
+    SDL_ShowWindow(Native());
+}
+
 void SdlWindow::Raise()
 {
-    if (mWindow != nullptr)
-        SDL_RaiseWindow(mWindow);
+    if (Native() != nullptr)
+        SDL_RaiseWindow(Native());
 }
 
 void SdlWindow::CancelFirstShow()
@@ -286,28 +314,31 @@ void SdlWindow::CancelFirstShow()
 void SdlWindow::ShowNormal()
 {
     Show();
-    if (mWindow != nullptr)
-        SDL_RestoreWindow(mWindow);
+    if (Native() != nullptr) {
+        // Maps the window too.
+        X11Connection::MapWait mapping;
+        SDL_RestoreWindow(Native());
+    }
 }
 
 void SdlWindow::ShowMinimized()
 {
     Show();
-    if (mWindow != nullptr)
-        SDL_MinimizeWindow(mWindow);
+    if (Native() != nullptr)
+        SDL_MinimizeWindow(Native());
 }
 
 void SdlWindow::ShowMaximized()
 {
     Show();
-    if (mWindow != nullptr)
-        SDL_MaximizeWindow(mWindow);
+    if (Native() != nullptr)
+        SDL_MaximizeWindow(Native());
 }
 
 void SdlWindow::CenterOnScreen()
 {
     SDL_Rect area;
-    int display = mWindow != nullptr ? SDL_GetWindowDisplayIndex(mWindow) : 0;
+    int display = Native() != nullptr ? SDL_GetWindowDisplayIndex(Native()) : 0;
     if (SDL_GetDisplayUsableBounds(std::max(0, display), &area) != 0)
         return;
     int freeX = area.w - ToPhysical(mGeometry.Width());
@@ -319,8 +350,8 @@ void SdlWindow::CenterOnScreen()
 
 void SdlWindow::SetFocus()
 {
-    if (mWindow != nullptr)
-        SDL_SetWindowInputFocus(mWindow);
+    if (Native() != nullptr)
+        SDL_SetWindowInputFocus(Native());
 }
 
 void SdlWindow::SetCapture()
@@ -336,8 +367,8 @@ void SdlWindow::ReleaseCapture()
 void SdlWindow::SetAlwaysOnTop(bool enable)
 {
     mAlwaysOnTop = enable;
-    if (mWindow != nullptr)
-        SDL_SetWindowAlwaysOnTop(mWindow, enable ? SDL_TRUE : SDL_FALSE);
+    if (Native() != nullptr)
+        SDL_SetWindowAlwaysOnTop(Native(), enable ? SDL_TRUE : SDL_FALSE);
 }
 
 void SdlWindow::SetPopup(bool enable)
@@ -356,8 +387,8 @@ void SdlWindow::SetParent(PlatformWindow* parent)
 {
     mParent = static_cast<SdlWindow*>(parent);
     // The owner relation SDL has: the window stays above its owner.
-    if (mWindow != nullptr && mParent != nullptr && mParent->mWindow != nullptr)
-        SDL_SetWindowModalFor(mWindow, mParent->mWindow);
+    if (Native() != nullptr && mParent != nullptr && mParent->Native() != nullptr)
+        SDL_SetWindowModalFor(Native(), mParent->Native());
 }
 
 void SdlWindow::SetTextInputRect(const JRect& rect)
@@ -371,8 +402,8 @@ void SdlWindow::SetTextInputRect(const JRect& rect)
 void SdlWindow::SetTitle(const JString& title)
 {
     mTitle = title;
-    if (mWindow != nullptr)
-        SDL_SetWindowTitle(mWindow, mTitle.Data());
+    if (Native() != nullptr)
+        SDL_SetWindowTitle(Native(), mTitle.Data());
 }
 
 void SdlWindow::ForgetParent(SdlWindow* parent)
@@ -410,7 +441,7 @@ int SdlWindow::HitTest(int x, int y)
 
 void SdlWindow::UpdateScaleFactor()
 {
-    const double scale = SdlPlatform::DisplayScale(SDL_GetWindowDisplayIndex(mWindow));
+    const double scale = SdlPlatform::DisplayScale(SDL_GetWindowDisplayIndex(Native()));
     if (scale <= 0 || scale == mScaleFactor)
         return;
     mScaleFactor = scale;
@@ -421,17 +452,17 @@ void SdlWindow::UpdateScaleFactor()
     if (!mGeometry.IsValid())
         return;
     UpdateFrameBuffer(ToPhysical(mGeometry.Width()), ToPhysical(mGeometry.Height()));
-    SDL_SetWindowSize(mWindow, mBufferWidth, mBufferHeight);
+    SDL_SetWindowSize(Native(), mBufferWidth, mBufferHeight);
     JWindowEvent resized(JWindowEvent::Resized);
     Send(&resized);
 }
 
 void SdlWindow::UpdateLogicalGeometry(bool position, bool size)
 {
-    if (position && mWindow != nullptr) {
+    if (position && Native() != nullptr) {
         int x = 0;
         int y = 0;
-        SDL_GetWindowPosition(mWindow, &x, &y);
+        SDL_GetWindowPosition(Native(), &x, &y);
         if (JPoint{x, y} != mGeometry.TopLeft()) {
             mGeometry = {x, y, x + mGeometry.Width() - 1, y + mGeometry.Height() - 1};
             JWindowEvent event(JWindowEvent::Moved);
@@ -570,7 +601,7 @@ void SdlWindow::HandleMouseEvent(const SDL_Event& event)
         uint32_t type = JEvent::MouseRelease;
         if (event.type == SDL_MOUSEBUTTONDOWN) {
             // Without a window manager a press does not move the keyboard.
-            if (SDL_GetKeyboardFocus() != mWindow)
+            if (SDL_GetKeyboardFocus() != Native())
                 SetFocus();
             SdlPlatform::Instance().DeactivatePopups(this);
             type = event.button.clicks % 2 == 0 ? JEvent::MouseDoubleClick : JEvent::MousePress;

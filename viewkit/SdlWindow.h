@@ -66,7 +66,11 @@ public:
     void HandleEvent(const SDL_Event& event);
 
 private:
+    // The SDL window, or null once the display is lost.
+    SDL_Window* Native() const;
     void CreateNative();
+    void DestroyNative();
+    void Map();
     void EndFirstShow();
     void CancelFirstShow();
     void Send(JEvent* event);

@@ -10,7 +10,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
 namespace {
 
@@ -38,14 +37,9 @@ int main()
     JApplication application;
     auto* window = new MainWindow(nullptr, PageTable());
     window->mName = "MainWindow";
-    const std::weak_ptr<const void> windowAlive = window->SlotToken();
     UI::Init();
     DeviceManager::Instance().LoadDeviceList();
     window->SetVisible(true);
-    JApplication::Exec(nullptr);
-    // A quit from the system (a signal, the display gone) ends the loop with
-    // the window still there; its destructor stops the services.
-    if (!windowAlive.expired())
-        delete window;
+    UI::Run(window);
     return 0;
 }

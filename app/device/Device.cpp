@@ -24,6 +24,24 @@ Device::ClockReading Device::ClockCopy() const
     return {DeviceTime, LocalTime, ClockDeviation};
 }
 
+Device::StatusTexts Device::StatusTextsCopy() const
+{
+    std::lock_guard lock(Status.Mutex);
+    return {Status.StorageCapacity, Status.StorageFree, Status.IPaddress};
+}
+
+Device::LoginAccess Device::LoginAccessCopy() const
+{
+    std::lock_guard lock(RecordMutex);
+    return {UserName, UserList, Channels};
+}
+
+bool Device::LoginAccess::MaySeeChannel(int channel) const
+{
+    const UserListData::UserData* user = UserList.Find(UserName);
+    return user != nullptr && channel >= 0 && channel < Channels && user->MaySeeChannel(channel);
+}
+
 void Device::SetConnectState(DeviceConnectState state)
 {
     if (ConnectState.exchange(state) == state)

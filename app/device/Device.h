@@ -39,11 +39,12 @@
 // NOTE: the window side never takes Mutex. The records that the client
 // rewrites after its requests (Version, the settings records, UserList,
 // PlayBackFiles, LatestFirmware, the clock members, LoginMessages, and the
-// client's token and base URL), and Name and Channels, which the window side
-// sets while the device's threads and the backup worker read them, are
-// assigned under the short RecordMutex, and readers take copies through the
-// *Copy accessors (readers that hold Mutex may read the client's records in
-// place).
+// client's token and base URL), and Name, UserName and Channels, which the
+// window side sets while the device's threads, the backup worker and the
+// pages read them, are assigned under the short RecordMutex once the device
+// is registered. Readers take copies through the *Copy accessors
+// (LoginAccessCopy copies UserName and Channels with UserList); readers that
+// hold Mutex may read the client's records in place.
 // RecordMutex is taken after Mutex, never across a request or an emission and
 // never together with a status mutex.
 class Device
@@ -136,6 +137,19 @@ public:
     // Empties OnlineUsers, then emits OnlineUsersChanged.
     void ClearOnlineUserData();
 
+    // The account the application logs in with, the device's accounts and
+    // its channel count: which lines that login may see.
+    struct LoginAccess
+    {
+        JString UserName;
+        UserListData UserList;
+        int Channels = 0;
+
+        // The login's first account entry grants the 0-based channel, and
+        // the device has it; no entry grants nothing.
+        bool MaySeeChannel(int channel) const;
+    };
+
     // The device clock as the last date-time read left it.
     struct ClockReading
     {
@@ -167,6 +181,17 @@ public:
     FirmwareVersionInfo LatestFirmwareCopy() const { return CopyRecord(LatestFirmware); }
     JList<JString> LoginMessagesCopy() const { return CopyRecord(LoginMessages); }
     ClockReading ClockCopy() const;
+    LoginAccess LoginAccessCopy() const;
+
+    // The status record's storage and address texts.
+    struct StatusTexts
+    {
+        JString StorageCapacity;
+        JString StorageFree;
+        JString IPaddress;
+    };
+    // A copy taken under Status.Mutex.
+    StatusTexts StatusTextsCopy() const;
 
     // The texts of the last failed request, in the device's order.
     JList<JString> OperationMessages() const;

@@ -29,7 +29,7 @@ struct DeviceStatusData
 {
     static constexpr int ChannelCount = 64;
 
-    std::mutex Mutex;
+    mutable std::mutex Mutex;
     // 1 normal, 0 abnormal; other values show nothing.
     std::uint8_t StorageStatus = 0;
     JString StorageCapacity;

@@ -1,16 +1,164 @@
 #include <app/pages/BackupsPage.h>
 
+#include <app/common/Language.h>
+#include <app/common/SoftwareSettings.h>
+#include <app/device/Device.h>
+#include <app/device/DeviceManager.h>
 #include <app/pages/DeviceTabHeader.h>
 #include <app/services/BackupManager.h>
 #include <app/shell/Resources.h>
+#include <app/shell/Skin.h>
 
-BackupsPage::BackupsPage() : TabPageBase(WithTabButton)
+#include <viewkit/JButton.h>
+#include <viewkit/JContainer.h>
+#include <viewkit/JGridList.h>
+#include <viewkit/JLabel.h>
+
+namespace {
+
+bool IsActive(const DeviceBackupTask& task)
+{
+    return task.Running || task.Status == BackupScanning || task.Status == BackupDownloading;
+}
+
+} // namespace
+
+BackupsPage::BackupsPage()
+    : TabPageBase(WithTabButton), mRefresh([this] {
+          mGridList->UpdateModel();
+          UpdateHeader();
+      })
 {
     SetTabButtonImageNormal(Resources::BackupsTabNormal);
     SetTabButtonImageSelected(Resources::BackupsTabSelected);
     mDeviceTabs = AddDeviceTabHeader(this, DeviceTabBar::WithoutAllTab);
+
+    mPanel = new JContainer(this);
+    mPanel->mName = "Panel";
+    mPanel->SetDock(JDockTop);
+    // As wide as the page in the main window, so that the button anchored to
+    // the right keeps its place from there.
+    mPanel->SetGeometry({0, 0, 902, 39});
+    mPanel->SetBorder({.bottom = 1});
+    mTitleLabel = new JLabel(mPanel);
+    mTitleLabel->mName = "LastBackupTitleLabel";
+    mTitleLabel->SetGeometry({10, 0, 109, 39});
+    // It takes the accent, which the skin's Apply would turn grey again.
+    Skin::SkipAutoApply(mTitleLabel);
+    mTimeLabel = new JLabel(mPanel);
+    mTimeLabel->SetGeometry({110, 0, 279, 39});
+    mStartButton = new JButton(mPanel);
+    mStartButton->mName = "StartBackupButton";
+    mStartButton->SetGeometry({780, 7, 879, 32});
+    mStartButton->SetBorder({1, 1, 1, 1});
+    mStartButton->SetAnchor(JAnchorTop | JAnchorRight);
+
+    mGridList = new JGridList(this);
+    mGridList->mName = "BackupGridList";
+    mGridList->SetDock(JDockFill);
+    mGridList->SetModel(&mModel);
+    mGridList->SetAutoScrollToBottom(true);
+
+    mDeviceTabs->SelectedIndexChanged.Connect(this, &BackupsPage::OnSelectedDeviceChanged);
+    DeviceManager::Instance().DeviceRegistered.Connect(this, &BackupsPage::OnDeviceRegistered);
     // The backup worker starts here.
-    (void)BackupManager::Instance();
+    BackupManager::Instance()->TasksChanged.Connect(this, &BackupsPage::OnTasksChanged);
+    SoftwareSettings::Instance()->Changed.Connect(this, &BackupsPage::OnSettingsChanged);
+    mStartButton->mClicked.Connect(this, &BackupsPage::OnStartBackupButtonClicked);
+    Skin::Instance()->Changed.Connect(this, &BackupsPage::OnSkinChanged);
+    Language::Instance()->Changed.Connect(this, &BackupsPage::UpdateHeader);
+    UpdateHeader();
 }
 
 BackupsPage::~BackupsPage() = default;
+
+void BackupsPage::OnDeviceRegistered(Device* device)
+{
+    BackupManager::Instance()->EnsureDevice(device);
+    device->ConnectStateChanged.Connect(this, &BackupsPage::OnDeviceConnectStateChanged);
+    if (mDeviceTabs->SelectedIndex() == -1)
+        mDeviceTabs->SelectDevice(0);
+}
+
+void BackupsPage::OnSelectedDeviceChanged(int index)
+{
+    const auto& devices = DeviceManager::Instance().Devices;
+    mSelectedDevice = index >= 0 && size_t(index) < devices.size() ? devices[size_t(index)].get() : nullptr;
+    mModel.SetDeviceID(mSelectedDevice ? mSelectedDevice->ID : JString());
+    if (mSelectedDevice)
+        BackupManager::Instance()->EnsureDevice(mSelectedDevice);
+    mGridList->UpdateModel();
+    UpdateHeader();
+}
+
+void BackupsPage::OnTasksChanged()
+{
+    mRefresh.Request();
+}
+
+// NOTE: the signal may come queued from the device's connection thread after
+// the device was removed; the pointer is only compared.
+void BackupsPage::OnDeviceConnectStateChanged(Device* device)
+{
+    if (device && device == mSelectedDevice)
+        UpdateHeader();
+}
+
+// The backup folder may have changed: an idle task takes the new one.
+void BackupsPage::OnSettingsChanged()
+{
+    if (mSelectedDevice)
+        BackupManager::Instance()->EnsureDevice(mSelectedDevice);
+    mModel.SetDeviceID(mSelectedDevice ? mSelectedDevice->ID : JString());
+    mGridList->UpdateModel();
+    UpdateHeader();
+}
+
+void BackupsPage::UpdateHeader()
+{
+    const bool canStart = mSelectedDevice && mSelectedDevice->ConnectState == Connected &&
+                          !SoftwareSettings::Instance()->BackupPath.Get().IsEmpty();
+    JString time;
+    bool active = false;
+    bool paused = false;
+    if (mSelectedDevice) {
+        BackupManager* manager = BackupManager::Instance();
+        manager->Lock();
+        if (const DeviceBackupTask* task = manager->Task(mSelectedDevice->ID)) {
+            time = task->BackupTime;
+            active = IsActive(*task);
+            paused = task->Paused;
+        }
+        manager->Unlock();
+    }
+    mTimeLabel->SetText(time.IsEmpty() ? JString("-") : time);
+    const Language* language = Language::Instance();
+    mStartButton->SetText(!active ? language->TranslateWord("StartBackup")
+                          : paused ? language->TranslateWord("ResumeBackup")
+                                   : language->TranslateWord("PauseBackup"));
+    mStartButton->SetEnabled(active || canStart);
+}
+
+void BackupsPage::OnStartBackupButtonClicked(JButton*)
+{
+    if (!mSelectedDevice)
+        return;
+    BackupManager* manager = BackupManager::Instance();
+    manager->Lock();
+    const DeviceBackupTask* task = manager->Task(mSelectedDevice->ID);
+    const bool active = task && IsActive(*task);
+    manager->Unlock();
+    // A refusal shows nothing: the header says what the manager holds.
+    if (active)
+        (void)manager->TogglePause(mSelectedDevice);
+    else
+        (void)manager->StartBackup(mSelectedDevice);
+    UpdateHeader();
+}
+
+void BackupsPage::OnSkinChanged()
+{
+    const JColor accent = Skin::Instance()->AccentColor;
+    mPanel->SetBorderColor(accent);
+    mTitleLabel->SetForeColor(accent);
+}

@@ -1,19 +1,56 @@
 #pragma once
 
+#include <app/pages/BackupModel.h>
+#include <app/pages/CoalescedRefresh.h>
 #include <app/shell/TabPageBase.h>
 
+class Device;
 class DeviceTabBar;
+class JButton;
+class JContainer;
+class JGridList;
+class JLabel;
 
-// The backup of a device's recordings into the local folder.
-// For now the page's frame: its tab images and its device tabs.
+// The backup of one registered device's recordings into the local backup
+// folder: the time of its last completed backup, the one button that starts,
+// pauses or resumes it, and the files of the run as they arrive. The backup
+// manager does the work and keeps the state; the page reads the device's task
+// whenever the manager, the device or the settings change.
+//
+// A running backup can always be paused or resumed; a new one needs an
+// online device and a backup folder.
 class BackupsPage : public TabPageBase
 {
 public:
     BackupsPage();
     ~BackupsPage() override;
 
+    void OnDeviceRegistered(Device* device);
+    void OnSelectedDeviceChanged(int index);
+    void OnTasksChanged();
+    void OnDeviceConnectStateChanged(Device* device);
+    void OnSettingsChanged();
+    void OnStartBackupButtonClicked(JButton* button);
+    void OnSkinChanged();
+    void UpdateHeader();
+
     DeviceTabBar* DeviceTabs() const { return mDeviceTabs; }
+    JLabel* LastBackupTimeLabel() const { return mTimeLabel; }
+    JButton* StartBackupButton() const { return mStartButton; }
+    JGridList* GridList() const { return mGridList; }
+    BackupModel& Model() { return mModel; }
+    // Null when no device is selected.
+    Device* SelectedDevice() const { return mSelectedDevice; }
 
 private:
     DeviceTabBar* mDeviceTabs = nullptr;
+    JContainer* mPanel = nullptr;
+    JLabel* mTitleLabel = nullptr;
+    JLabel* mTimeLabel = nullptr;
+    JButton* mStartButton = nullptr;
+    JGridList* mGridList = nullptr;
+    BackupModel mModel;
+    Device* mSelectedDevice = nullptr;
+    // The manager reports every step of every file: one refresh per pass.
+    CoalescedRefresh mRefresh;
 };

@@ -6,8 +6,8 @@
 #include <app/pages/DownloadPage.h>
 #include <app/pages/MonitorPage.h>
 #include <app/pages/RecordPage.h>
-#include <app/pages/SettingPage.h>
 #include <app/pages/UserPage.h>
+#include <app/pages/settings/SettingPage.h>
 #include <app/shell/MainWindow.h>
 
 namespace {
@@ -35,6 +35,10 @@ MainWindowPages PageTable()
         static_cast<RecordPage*>(page)->PlayPreviousRecord();
     };
     pages.PlayNextRecord = [](TabPageBase* page) { static_cast<RecordPage*>(page)->PlayNextRecord(); };
+    pages.ConnectDeviceSettingsRequested = [](TabPageBase* page, MainWindow* window) {
+        static_cast<DeviceManagePage*>(page)->DeviceSettingsRequested.Connect(
+            window, &MainWindow::OnDeviceSettingsRequested);
+    };
     pages.ConnectChannelSettingsRequested = [](TabPageBase* page, MainWindow* window) {
         static_cast<MonitorPage*>(page)->ChannelSettingsRequested.Connect(
             window, &MainWindow::OnChannelSettingsRequested);
@@ -44,6 +48,9 @@ MainWindowPages PageTable()
     };
     pages.SelectDevice = [](TabPageBase* page, int device) {
         static_cast<SettingPage*>(page)->SelectDevice(device);
+    };
+    pages.SelectChannel = [](TabPageBase* page, int device, int channel) {
+        static_cast<SettingPage*>(page)->SelectChannel(device, channel);
     };
     return pages;
 }

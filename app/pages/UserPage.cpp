@@ -1,13 +1,67 @@
 #include <app/pages/UserPage.h>
 
+#include <app/device/Device.h>
+#include <app/device/DeviceManager.h>
 #include <app/pages/DeviceTabHeader.h>
 #include <app/shell/Resources.h>
+#include <app/shell/WaitWindow.h>
+
+#include <viewkit/JGridList.h>
+
+#include <memory>
 
 UserPage::UserPage() : TabPageBase(WithTabButton)
 {
     SetTabButtonImageNormal(Resources::UserTabNormal);
     SetTabButtonImageSelected(Resources::UserTabSelected);
     mDeviceTabs = AddDeviceTabHeader(this, DeviceTabBar::WithoutAllTab);
+    mGridList = new JGridList(this);
+    mGridList->mName = "OnlineUserGridList";
+    mGridList->SetDock(JDockFill);
+    mGridList->SetModel(&mModel);
+
+    mDeviceTabs->SelectedIndexChanged.Connect(this, &UserPage::OnSelectedDeviceChanged);
+    DeviceManager::Instance().DeviceRegistered.Connect(this, &UserPage::OnDeviceRegistered);
 }
 
 UserPage::~UserPage() = default;
+
+void UserPage::OnDeviceRegistered(Device* device)
+{
+    device->OnlineUsersChanged.Connect(this, &UserPage::OnOnlineUserListChanged);
+    if (mDeviceTabs->SelectedIndex() == -1)
+        mDeviceTabs->SelectDevice(0);
+}
+
+void UserPage::OnSelectedDeviceChanged(int index)
+{
+    const auto& devices = DeviceManager::Instance().Devices;
+    // Shared, so that the device outlives the request if it is removed meanwhile.
+    std::shared_ptr<Device> device =
+        index >= 0 && size_t(index) < devices.size() ? devices[size_t(index)] : nullptr;
+    // NOTE: the tab bar also reports the new index of the same device after an
+    // earlier one was removed; that asks the device nothing.
+    const bool changed = device.get() != mCurrentDevice;
+    mCurrentDevice = device.get();
+    mModel.SetDevice(mCurrentDevice);
+    mGridList->UpdateModel();
+    if (!device || !changed || device->ConnectState != Connected)
+        return;
+    // A failure shows the device's text in a tip; the list keeps what it had.
+    (void)WaitWindow::Run(
+        this, device.get(),
+        [device] {
+            std::lock_guard lock(device->Mutex);
+            return device->GetOnlineUserListImpl();
+        },
+        false);
+    mGridList->UpdateModel();
+}
+
+// NOTE: the signal may come queued from another thread after the device was
+// removed; the pointer is only compared.
+void UserPage::OnOnlineUserListChanged(Device* device)
+{
+    if (device && device == mCurrentDevice)
+        mGridList->UpdateModel();
+}

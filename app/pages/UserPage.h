@@ -1,19 +1,34 @@
 #pragma once
 
+#include <app/pages/OnlineUserModel.h>
 #include <app/shell/TabPageBase.h>
 
+class Device;
 class DeviceTabBar;
+class JGridList;
 
-// Who is logged in to a device.
-// For now the page's frame: its tab images and its device tabs.
+// Who is logged in to one registered device: the device client's own list,
+// asked afresh from the device each time an online device is selected, and
+// shown again whenever the client says the selected device's list changed.
 class UserPage : public TabPageBase
 {
 public:
     UserPage();
     ~UserPage() override;
 
+    void OnDeviceRegistered(Device* device);
+    void OnSelectedDeviceChanged(int index);
+    void OnOnlineUserListChanged(Device* device);
+
     DeviceTabBar* DeviceTabs() const { return mDeviceTabs; }
+    JGridList* GridList() const { return mGridList; }
+    OnlineUserModel& Model() { return mModel; }
+    // Null when no device is selected.
+    Device* CurrentDevice() const { return mCurrentDevice; }
 
 private:
     DeviceTabBar* mDeviceTabs = nullptr;
+    JGridList* mGridList = nullptr;
+    OnlineUserModel mModel;
+    Device* mCurrentDevice = nullptr;
 };

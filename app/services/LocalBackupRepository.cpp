@@ -96,12 +96,9 @@ std::vector<bool> VisibleChannels(const JString& deviceID)
     std::shared_ptr<Device> device = DeviceManager::Instance().FindDevice(deviceID);
     if (!device || device->ConnectState != Connected)
         return visible;
-    std::lock_guard lock(device->Mutex);
-    const UserAccountData* user = device->UserList.Find(device->UserName);
-    const int channels = device->ChannelsCopy();
+    const Device::LoginAccess access = device->LoginAccessCopy();
     for (int channel = 0; channel < Device::ChannelCount; ++channel)
-        visible[size_t(channel)] =
-            user && channel < channels && (user->IsAdministrator() || user->ChannelsPermission[channel] != 0);
+        visible[size_t(channel)] = access.MaySeeChannel(channel);
     return visible;
 }
 

@@ -4,7 +4,9 @@
 #include <app/services/AudioPlayer.h>
 #include <app/services/BackupManager.h>
 #include <app/services/DownloadManager.h>
+#include <app/shell/CallPopupWindow.h>
 #include <app/shell/LanguageApplier.h>
+#include <app/shell/RecordPopupWindow.h>
 #include <app/shell/Resources.h>
 #include <app/shell/SettingWindow.h>
 #include <app/shell/Skin.h>
@@ -21,6 +23,8 @@
 #include <viewkit/JLabel.h>
 #include <viewkit/JTabControl.h>
 #include <viewkit/JTrackBar.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -105,6 +109,17 @@ MainWindow::MainWindow(JWidget* parent, MainWindowPages pages) : JWindow(parent)
     if (mPages.ConnectDownloadsQueued)
         mPages.ConnectDownloadsQueued(mRecordPage, this);
 
+    DeviceManager& registry = DeviceManager::Instance();
+    registry.DeviceRegistered.Connect(this, &MainWindow::OnDeviceRegistered);
+    registry.DeviceUnregistered.Connect(this, &MainWindow::OnDeviceUnregistered);
+    std::vector<std::shared_ptr<Device>> devices;
+    {
+        std::lock_guard lock(registry.DevicesMutex);
+        devices = registry.Devices;
+    }
+    for (const auto& device : devices)
+        OnDeviceRegistered(device.get());
+
     BuildTopBar();
 
     Skin::Instance()->Changed.Connect(this, &MainWindow::OnSkinChanged);
@@ -129,6 +144,7 @@ MainWindow::~MainWindow()
     BackupManager::Instance()->Shutdown();
     DownloadManager::Instance()->Shutdown();
     DeviceManager::Instance().Shutdown();
+    mPopupStates.clear();
 }
 
 void MainWindow::BuildPlayerPanel()
@@ -350,4 +366,87 @@ void MainWindow::OnTabChanged(int)
 {
     if (mTabControl->CurrentPage() == mRecordPage && mPages.ActivateRecordPage)
         mPages.ActivateRecordPage(mRecordPage);
+}
+
+std::shared_ptr<Device> MainWindow::RegisteredDevice(const Device* device)
+{
+    if (device == nullptr)
+        return nullptr;
+    DeviceManager& registry = DeviceManager::Instance();
+    std::lock_guard lock(registry.DevicesMutex);
+    for (const auto& each : registry.Devices)
+        if (each.get() == device)
+            return each;
+    return nullptr;
+}
+
+const PopupChannelState* MainWindow::PopupStates(const Device* device) const
+{
+    auto entry = mPopupStates.find(device);
+    return entry != mPopupStates.end() ? entry->second.data() : nullptr;
+}
+
+void MainWindow::OnDeviceRegistered(Device* device)
+{
+    const std::shared_ptr<Device> held = RegisteredDevice(device);
+    if (!held)
+        return;
+    auto [entry, created] = mPopupStates.try_emplace(device);
+    const int channels = std::min(device->LoginAccessCopy().Channels, int(Device::ChannelCount));
+    {
+        std::lock_guard lock(device->Status.Mutex);
+        for (int channel = 0; channel < channels; ++channel) {
+            const ChannelStatusData& status = device->Status.ChannelStatus[channel];
+            entry->second[size_t(channel)] = {status.State, status.Ring, false};
+        }
+    }
+    // A device's signals are connected once, however often it is announced.
+    if (!created)
+        return;
+    device->ChannelStatusChanged.Connect(this, &MainWindow::OnChannelStatusChanged);
+    device->RecordCompleted.Connect(this, &MainWindow::OnRecordCompleted);
+}
+
+void MainWindow::OnDeviceUnregistered(int)
+{
+    std::erase_if(mPopupStates, [](const auto& entry) { return !RegisteredDevice(entry.first); });
+}
+
+void MainWindow::OnChannelStatusChanged(Device* device)
+{
+    const std::shared_ptr<Device> held = RegisteredDevice(device);
+    auto entry = mPopupStates.find(device);
+    if (!held || entry == mPopupStates.end())
+        return;
+    const Device::LoginAccess access = device->LoginAccessCopy();
+    const int channels = std::min(access.Channels, int(Device::ChannelCount));
+    std::array<ChannelStatusData, Device::ChannelCount> statuses;
+    {
+        std::lock_guard lock(device->Status.Mutex);
+        std::copy_n(device->Status.ChannelStatus, channels, statuses.begin());
+    }
+    const SoftwareSettings& settings = *SoftwareSettings::Instance();
+    auto isKnown = [](const JString& number) {
+        ContactItem contact;
+        return ContactManager::Instance()->FindContact(number, contact);
+    };
+    for (int channel = 0; channel < channels; ++channel) {
+        const ChannelStatusData& status = statuses[size_t(channel)];
+        const CallPopupKind kind = DecideCallPopup(entry->second[size_t(channel)], status, settings,
+                                                   access.MaySeeChannel(channel), isKnown);
+        if (kind != CallPopupKind::None)
+            CallPopupWindow::Show(this, status.PhoneNumber, kind == CallPopupKind::Outgoing,
+                                  settings.StatusPopupLocation, settings.StatusPopupTime);
+    }
+}
+
+void MainWindow::OnRecordCompleted(Device* device, RecordItem record)
+{
+    const SoftwareSettings& settings = *SoftwareSettings::Instance();
+    if (!settings.NotesPopup || record.Type == 2)
+        return;
+    const std::shared_ptr<Device> held = RegisteredDevice(device);
+    if (!held || !device->LoginAccessCopy().MaySeeChannel(record.Channel - 1))
+        return;
+    RecordPopupWindow::Show(this, device->ID, record, settings.NotesPopupLocation, settings.NotesPopupTime);
 }

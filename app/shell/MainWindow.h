@@ -1,9 +1,14 @@
 #pragma once
 
+#include <app/device/Device.h>
+#include <app/shell/CallPopupDecision.h>
 #include <app/shell/MainWindowPages.h>
 
 #include <corekit/JSignal.h>
 #include <viewkit/JWindow.h>
+
+#include <array>
+#include <unordered_map>
 
 class JButton;
 class JComboBox;
@@ -25,6 +30,13 @@ class SettingWindow;
 //
 // A user's file that could not be read at start-up (the settings, the
 // contacts) and was set aside is named in a tip once the window is on screen.
+//
+// It opens the call popup when a line of a registered device rings or dials
+// out, and the record-note popup when a line finishes a recording. For that
+// it keeps, per registered device and line, whether the call now on the line
+// has had its popup. A device's status and recording signals arrive queued,
+// and may name a device already unregistered and deleted: the slots find
+// the device in the registry's list, holding it, before touching it.
 class MainWindow : public JWindow
 {
 public:
@@ -40,6 +52,14 @@ public:
     void OnDeviceSettingsRequested(int device);
     void OnChannelSettingsRequested(int device, int channel);
     void OnDownloadsQueued();
+    // The registry's signals: a device's popup bookkeeping is made (or reset)
+    // and its signals connected; an unregistered device's is dropped.
+    void OnDeviceRegistered(Device* device);
+    void OnDeviceUnregistered(int index);
+    // A registered device's signals: the call popups its lines ask for, and
+    // the record-note popup for a finished recording.
+    void OnChannelStatusChanged(Device* device);
+    void OnRecordCompleted(Device* device, RecordItem record);
 
     bool Event(JEvent* event) override;
 
@@ -60,6 +80,8 @@ public:
     JImageButton* DownloadButton() const { return mDownloadButton; }
     JImageButton* DeviceManageButton() const { return mDeviceManageButton; }
     JImageButton* SettingButton() const { return mSettingButton; }
+    // The device's line records; null when the device has none.
+    const PopupChannelState* PopupStates(const Device* device) const;
 
 private:
     void BuildPlayerPanel();
@@ -84,6 +106,9 @@ private:
     void OnSettingClicked(JButton* button);
     void OnTabChanged(int index);
     void ShowSetAsideFiles();
+    // The registered device behind the pointer, held; null when it is not in
+    // the registry's list (any more).
+    static std::shared_ptr<Device> RegisteredDevice(const Device* device);
 
     const MainWindowPages mPages;
 
@@ -109,6 +134,9 @@ private:
     TabPageBase* mRecordPage = nullptr;
     TabPageBase* mDeviceManagePage = nullptr;
     TabPageBase* mDownloadPage = nullptr;
+    // Keyed by registered devices only; an entry is dropped when its device
+    // is unregistered, so a new device at the same address starts afresh.
+    std::unordered_map<const Device*, std::array<PopupChannelState, Device::ChannelCount>> mPopupStates;
 
     bool mMapped = false;
     // Asks for ShowSetAsideFiles at the next tick, outside the window's show.

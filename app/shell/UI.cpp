@@ -4,7 +4,11 @@
 #include <app/common/SoftwareSettings.h>
 #include <app/shell/Skin.h>
 
+#include <viewkit/JApplication.h>
 #include <viewkit/JFont.h>
+#include <viewkit/JWindow.h>
+
+#include <memory>
 
 namespace UI {
 
@@ -16,6 +20,14 @@ void Init()
     const unsigned language = unsigned(SoftwareSettings::Instance()->Language);
     Language::Instance()->SetLanguage(language < Language::NoLanguage ? int(language)
                                                                       : Language::SimplifiedChinese);
+}
+
+void Run(JWindow* mainWindow)
+{
+    const std::weak_ptr<const void> alive = mainWindow->SlotToken();
+    JApplication::Exec(nullptr);
+    if (!alive.expired())
+        delete mainWindow;
 }
 
 } // namespace UI

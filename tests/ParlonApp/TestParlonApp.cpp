@@ -269,6 +269,23 @@ TEST_F(ParlonAppTest, ASystemQuitWithThePreferencesOpenEndsCleanly)
     EXPECT_EQ(UserFiles(), before);
 }
 
+// The X server goes away under the program, as when the session ends: the
+// loop ends as for a signal and the program shuts down in order instead of
+// Xlib ending it with status 1 and every service still running.
+TEST_F(ParlonAppTest, ALostDisplayWithThePreferencesOpenEndsCleanly)
+{
+    Start();
+    WaitForMainWindowOnline();
+    const auto before = UserFiles();
+    OpenPreferences();
+    JImage screen;
+    ASSERT_TRUE(SaveScreenshot(mX, ScreenshotPath("ParlonAppBeforeDisplayLoss"), screen));
+    mX.Stop();
+    ExpectACleanExit();
+    EXPECT_EQ(mProgram->ErrorOutput().find("XIO"), std::string::npos) << mProgram->ErrorOutput();
+    EXPECT_EQ(UserFiles(), before);
+}
+
 TEST_F(ParlonAppTest, TheCloseButtonWithADropDownOpenEndsCleanly)
 {
     Start();
@@ -292,6 +309,39 @@ TEST_F(ParlonAppTest, TheCloseButtonWithADropDownOpenEndsCleanly)
     ASSERT_EQ(Click(mLeft + 1023 - 22, mTop + 25), 0);
     ExpectACleanExit();
     EXPECT_EQ(UserFiles(), before);
+}
+
+TEST_F(ParlonAppTest, ARingingLineOpensTheCallPopupAndTheMainWindowsCloseEndsCleanly)
+{
+    // Call popups for every number, in English, at the bottom-right corner,
+    // until closed; and a phone book that knows the caller.
+    std::filesystem::create_directories(mConfigFolder);
+    std::ofstream(mConfigFolder + "/ParlonApp.json")
+        << R"({"Language": 2, "StatusPopup": true, "StatusPopupLocation": 1, "StatusPopupTime": 0,)"
+           R"( "StatusPopupComingCall": true, "StatusPopupOutgoingCall": true, "StatusPopupStrangeNumber": true})";
+    std::ofstream(mConfigFolder + "/Contacts.json")
+        << R"([{"Name": "Ada Lovelace", "CompanyName": "Analytical Engines", "PhoneNumber": "5551234",)"
+           R"( "Note": "Prefers mornings"}])";
+    Start();
+    WaitForMainWindowOnline();
+    ASSERT_EQ(
+        mRecorder.PushStatus(R"({"ChannelList":[{"Channel":1,"State":3,"Ring":2,"PhoneNumber":"5551234"}]})"),
+        1u);
+    // 440 x 270, 10 pixels from the bottom-right corner of the 1280 x 800
+    // screen: its caption in the accent colour.
+    const int left = 1280 - 11 - 439;
+    const int top = 800 - 11 - 269;
+    ASSERT_TRUE(WaitForPixel(left + 6, top + 6, Accent)) << "no call popup";
+    ASSERT_EQ(mX.XDoTool({"mousemove", "--sync", "5", "795"}), 0);
+    JImage screen;
+    const std::string path = ScreenshotPath("CallPopup");
+    ASSERT_TRUE(SaveScreenshot(mX, path, screen));
+    std::cout << "screenshot: " << path << "\n";
+    EXPECT_EQ(ScreenPixel(screen, left + 6, top + 6), Accent);
+
+    // The main window's close button, with the popup open.
+    ASSERT_EQ(Click(mLeft + 1023 - 22, mTop + 25), 0);
+    ExpectACleanExit();
 }
 
 TEST(ParlonAppWithoutDisplay, SaysSoAndExits)

@@ -17,6 +17,8 @@ namespace http = beast::http;
 namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 
+namespace web_test {
+
 static bool Connect(tcp::socket& socket, int port, const std::string& from = "127.0.0.1")
 {
     beast::error_code error;
@@ -172,3 +174,5 @@ void WebSocketClient::Drop()
     mState->stream.next_layer().close(error);
     mState->open = false;
 }
+
+} // namespace web_test

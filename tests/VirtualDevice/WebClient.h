@@ -5,7 +5,10 @@
 #include <string>
 
 // Blocking loopback clients for the web server tests, on Boost.Beast, with a
-// generous receive time-out so that a failure cannot hang a test.
+// generous receive time-out so that a failure cannot hang a test. In a
+// namespace of their own: the device client's classes of the same names link
+// into the same test program.
+namespace web_test {
 
 struct HttpAnswer
 {
@@ -60,3 +63,9 @@ public:
 private:
     std::unique_ptr<State> mState;
 };
+
+} // namespace web_test
+
+using web_test::HttpAnswer;
+using web_test::HttpClient;
+using web_test::WebSocketClient;

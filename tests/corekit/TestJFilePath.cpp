@@ -12,7 +12,8 @@
 namespace fs = std::filesystem;
 
 namespace {
-constexpr const char* ProgramName = "TestJFilePath";
+// The test program this file is linked into, as the build names it.
+constexpr const char* ProgramName = PARLON_TEST_PROGRAM;
 
 // Sets (or, with nullopt, unsets) an environment variable for one scope.
 class ScopedEnvironment

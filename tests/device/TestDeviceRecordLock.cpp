@@ -56,6 +56,7 @@ void CopyEverything(const Device& device)
     (void)device.LatestFirmwareCopy();
     (void)device.LoginMessagesCopy();
     (void)device.ClockCopy();
+    (void)device.LoginAccessCopy();
 }
 
 class DeviceRecordLock : public testing::Test

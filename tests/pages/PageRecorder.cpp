@@ -2,11 +2,19 @@
 
 #include <app/device/DeviceManager.h>
 
-#include "recorder/RecorderFixture.h"
-
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+
+RecordingPlan PageRecorder::ThreeADay(std::vector<RecordingPlan::Day> days, int channels)
+{
+    RecordingPlan plan;
+    plan.Days = std::move(days);
+    plan.Channels = channels;
+    plan.PerChannel = 3;
+    plan.Skip = 0;
+    return plan;
+}
 
 bool PageRecorder::Start(const std::string& fixtureFolder)
 {
@@ -22,15 +30,14 @@ bool PageRecorder::Start(const std::string& fixtureFolder)
         if (!(audio << std::string(8000, char(0x10 + channel))))
             return false;
     }
-    RecordingPlan plan;
-    plan.Days = days;
-    plan.Channels = identity.Channels;
-    plan.PerChannel = 3;
-    plan.Skip = 0;
-    std::optional<std::vector<RecorderRecording>> written = WriteRecordings(folder, plan);
-    if (!written)
-        return false;
-    recordings = std::move(*written);
+    if (plan) {
+        std::optional<std::vector<RecorderRecording>> written = WriteRecordings(folder, *plan);
+        if (!written)
+            return false;
+        recordings = std::move(*written);
+    }
+    if (prepare)
+        prepare(Fixture());
     return server.Start(folder);
 }
 
@@ -65,6 +72,14 @@ void PageRecorder::LogIn()
     device->LoginImpl();
 }
 
+void PageRecorder::LogOut()
+{
+    if (!device)
+        return;
+    std::lock_guard lock(device->Mutex);
+    device->LogoutImpl();
+}
+
 void PageRecorder::Unregister()
 {
     DeviceManager& registry = DeviceManager::Instance();
@@ -74,4 +89,34 @@ void PageRecorder::Unregister()
             return;
         }
     }
+}
+
+std::vector<std::string> PageRecorder::Operations() const
+{
+    std::vector<std::string> operations;
+    for (const RecorderRequest& request : server.Requests()) {
+        const std::string prefix = "/Device/";
+        if (request.Target.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        std::string operation = request.Target.substr(prefix.size());
+        const size_t query = operation.find('?');
+        const size_t channel = operation.find("&Channel=");
+        std::string name = operation.substr(0, query);
+        if (name == "StatusMonitor" || name == "AudioMonitor")
+            continue;
+        if (channel != std::string::npos)
+            name += operation.substr(channel, operation.find('&', channel + 1) - channel);
+        operations.push_back(name);
+    }
+    return operations;
+}
+
+nlohmann::json PageRecorder::LastBody(const std::string& operation) const
+{
+    nlohmann::json body;
+    for (const RecorderRequest& request : server.Requests()) {
+        if (request.Target.find("/Device/" + operation + "?") == 0)
+            body = nlohmann::json::parse(request.Body, nullptr, false);
+    }
+    return body;
 }

@@ -17,6 +17,7 @@ void PageSession::SetUp()
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     Language::Instance()->SetLanguage(Language::English);
     mWindow = std::make_unique<JWindow>();
+    mWindow->mName = "MainWindow";
     mWindow->SetGeometry({0, 0, 1099, 699});
 }
 
@@ -36,22 +37,32 @@ void PageSession::TearDown()
     JSignalSlot::ExecAll();
 }
 
-PageSession::Recorder& PageSession::AddRecorder(const std::string& suffix, Start start)
+PageSession::Recorder& PageSession::AddRecorder(const std::string& suffix, Start start,
+                                                const std::function<void(Recorder&)>& shape)
 {
     auto* test = testing::UnitTest::GetInstance()->current_test_info();
     auto recorder = std::make_unique<Recorder>();
     recorder->identity.ID = "E" + std::string(test->name()).substr(0, 30) + suffix;
-    EXPECT_TRUE(recorder->Start(MakeTestFolder(std::string(test->name()) + "." + suffix)));
+    recorder->plan = mRecordings;
+    if (shape)
+        shape(*recorder);
+    EXPECT_TRUE(recorder->Start(
+        MakeTestFolder(std::string(test->test_suite_name()) + "." + test->name() + "." + suffix)));
     EXPECT_TRUE(recorder->Register("Recorder " + suffix));
     mRecorders.push_back(std::move(recorder));
     Recorder& added = *mRecorders.back();
-    if (start == Online) {
-        added.LogIn();
-        Device* device = added.device.get();
-        EXPECT_TRUE(WaitFor([device] { return device && device->ConnectState == Connected; }));
+    if (start == Online && LogIn(added))
         added.server.ClearRequests();
-    }
     return added;
+}
+
+bool PageSession::LogIn(Recorder& recorder)
+{
+    Device* device = recorder.device.get();
+    recorder.LogIn();
+    const bool online = WaitFor([device] { return device && device->ConnectState == Connected; });
+    EXPECT_TRUE(online) << recorder.identity.ID << " stays offline";
+    return online;
 }
 
 bool PageSession::WaitFor(const std::function<bool()>& condition)
@@ -64,4 +75,10 @@ bool PageSession::WaitFor(const std::function<bool()>& condition)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return true;
+}
+
+void PageSession::Settle()
+{
+    for (int pass = 0; pass < 3; ++pass)
+        JSignalSlot::ExecAll();
 }

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,16 +32,26 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Registered, and with Online logged in. Four lines; recordings on
-    // 2024-02-28, 2024-02-29 and 2024-03-01.
-    Recorder& AddRecorder(const std::string& suffix, Start start = Online);
+    // Started with mRecordings, registered as "Recorder SUFFIX" and, Online,
+    // logged in, its requests cleared once it is. Shape may change the
+    // recorder (its identity, recordings, fixture) before it starts.
+    Recorder& AddRecorder(const std::string& suffix, Start start = Online,
+                          const std::function<void(Recorder&)>& shape = {});
+    // Logs in and waits until the device is online; false after the watchdog.
+    [[nodiscard]] static bool LogIn(Recorder& recorder);
+    static void LogOut(Recorder& recorder) { recorder.LogOut(); }
+    static void Unregister(Recorder& recorder) { recorder.Unregister(); }
     // Polls on the GUI loop until the condition holds; false after the watchdog.
     static bool WaitFor(const std::function<bool()>& condition);
+    // Runs what the GUI loop has queued, and what that queued in turn.
+    static void Settle();
 
     // Makes the page fill the window.
     void Show(TabPageBase* page);
 
     OffscreenApplication mApplication;
+    // The recordings every added recorder holds; none unless a session says.
+    std::optional<RecordingPlan> mRecordings;
     std::vector<std::unique_ptr<Recorder>> mRecorders;
     std::unique_ptr<JWindow> mWindow;
 };

@@ -26,7 +26,7 @@ TEST(MonitorPageXvfb, RightPressALineAndListenIn)
         GTEST_SKIP() << missing;
     XvfbSession x;
     ASSERT_TRUE(x.Start(1024, 600));
-    ChildProcess host({PAGE_HOST, "monitor", MakeTestFolder("MonitorPageXvfb")});
+    ChildProcess host({PAGE_HOST, "MonitorPage", MakeTestFolder("MonitorPageXvfb")});
     ASSERT_TRUE(host.IsRunning());
     DemoPositions positions;
     ASSERT_TRUE(ReadUntilReady(host, positions));

@@ -8,14 +8,15 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 
 // The record page on a private X server, driven with real input against the
 // page host's test recorder: "One week", Query, every record checked from
-// the check column's header, then Download from a row's menu. The folder
-// chooser is the dialog layer's scripted stand-in in the host. Screenshots
-// of each step.
+// the check column's header, then Download from a row's menu, after which
+// the download page comes forward and fills. The folder chooser is the
+// dialog layer's scripted stand-in in the host. Screenshots of each step.
 namespace {
 
 namespace fs = std::filesystem;
@@ -103,15 +104,16 @@ TEST_F(RecordPageXvfb, OneWeekQueryThenDownloadTheCheckedRecords)
         GTEST_SKIP() << missing;
     ASSERT_TRUE(x.Start(1024, 600));
     const std::string folder = MakeTestFolder("RecordPageXvfb");
-    ChildProcess host({PAGE_HOST, "record", folder});
+    ChildProcess host({PAGE_HOST, "RecordPage", folder});
     ASSERT_TRUE(host.IsRunning());
     DemoPositions positions;
     ASSERT_TRUE(ReadUntilReady(host, positions));
     const int firstDay = WeekBegin();
     ASSERT_NE(firstDay, 0);
-    const std::map<std::string, Recording> week = RecordingsSince(folder + "/Recorder", firstDay);
+    const std::string fixture = folder + "/ERECORDPAGEHOST00001";
+    const std::map<std::string, Recording> week = RecordingsSince(fixture, firstDay);
     // Recordings five days ago and today, none from nine days ago.
-    ASSERT_EQ(week.size(), RecordingsSince(folder + "/Recorder", 0).size() * 2 / 3);
+    ASSERT_EQ(week.size(), RecordingsSince(fixture, 0).size() * 2 / 3);
 
     Click(positions.at("OneWeek"));
     Screenshot("RecordPageOneWeek");
@@ -141,7 +143,19 @@ TEST_F(RecordPageXvfb, OneWeekQueryThenDownloadTheCheckedRecords)
     for (const auto& [key, recording] : week)
         expected += recording.type != 2;
     ASSERT_GT(expected, 0u);
-    EXPECT_EQ(ReadUntil(host, "downloaded "), "downloaded " + std::to_string(expected) + " failed 0");
+    // Each has ended, and the download page lists every one, in whichever
+    // order the host saw the two.
+    std::set<std::string> awaited{"downloaded " + std::to_string(expected) + " failed 0",
+                                  "download page rows " + std::to_string(expected)};
+    while (!awaited.empty()) {
+        const std::string line = host.ReadLine();
+        if (line.empty())
+            break;
+        if (line.starts_with("downloaded "))
+            EXPECT_TRUE(awaited.contains(line)) << line;
+        awaited.erase(line);
+    }
+    EXPECT_TRUE(awaited.empty()) << *awaited.begin();
     size_t downloaded = 0;
     for (const auto& file : fs::directory_iterator(folder + "/Downloads")) {
         const std::string name = file.path().filename().string();

@@ -10,16 +10,6 @@ using nlohmann::json;
 
 namespace {
 
-std::string Dump(const json& value)
-{
-    return value.dump(-1, ' ', false, json::error_handler_t::replace);
-}
-
-bool IsSet(const json& flag)
-{
-    return flag.is_number_integer() && flag.get<long long>() != 0;
-}
-
 // The records' numbers are integers, flags included; objects inside a record
 // carry all their keys and arrays all their elements.
 bool SameShape(const json& stored, const json& sent)
@@ -50,6 +40,16 @@ std::string NewToken()
 }
 
 } // namespace
+
+std::string RecorderDevice::Dump(const json& value)
+{
+    return value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+bool RecorderDevice::IsSet(const json& flag)
+{
+    return flag.is_number_integer() && flag.get<long long>() != 0;
+}
 
 const RecorderDevice::Entry* RecorderDevice::Find(std::string_view name)
 {

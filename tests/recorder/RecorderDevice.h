@@ -36,6 +36,10 @@ private:
     };
 
     static const Entry* Find(std::string_view name);
+    // A reply body; invalid UTF-8 is replaced, not thrown on.
+    static std::string Dump(const nlohmann::json& value);
+    // A 0/1 flag of a permission array.
+    static bool IsSet(const nlohmann::json& flag);
 
     RecorderReply Login(const Call& call);
     RecorderReply StatusMonitor(const Call& call);

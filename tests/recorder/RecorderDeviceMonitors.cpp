@@ -10,15 +10,6 @@
 
 using nlohmann::json;
 
-namespace {
-
-bool IsSet(const json& flag)
-{
-    return flag.is_number_integer() && flag.get<long long>() != 0;
-}
-
-} // namespace
-
 bool RecorderDevice::IsDeviceID(const RecorderTarget& target) const
 {
     auto device = mFixture.Read(RecorderFixture::DeviceFile);

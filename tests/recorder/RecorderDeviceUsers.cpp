@@ -14,11 +14,6 @@ const std::vector<std::string> UserAlreadyExists = {"User already exists", "用�
 const std::vector<std::string> UserDoesNotExist = {"User does not exist", "用户不存在", "用戶不存在"};
 const std::vector<std::string> UserListIsFull = {"User list is full", "用户列表已满", "用戶列表已滿"};
 
-std::string Dump(const json& value)
-{
-    return value.dump(-1, ' ', false, json::error_handler_t::replace);
-}
-
 bool IsFlagArray(const json& value, size_t size)
 {
     if (!value.is_array() || value.size() != size)

@@ -430,4 +430,24 @@ TEST(MainWindowShutdown, NoThreadOfOursOutlivesTheWindow)
     close(stalling);
 }
 
+// A quit from the system (a signal, the display gone) ends the loop with the
+// window still there: it goes all the same, and the services with it.
+TEST(MainWindowShutdown, ASystemQuitStillTakesTheWindowAndItsServices)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    OffscreenApplication application;
+    const int before = OurThreads();
+    PageCalls calls;
+    auto* window = new MainWindow(nullptr, TestPages(calls));
+    const std::weak_ptr<const void> alive = window->SlotToken();
+    UI::Init();
+    window->SetVisible(true);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    UI::Run(window);
+    EXPECT_TRUE(alive.expired());
+    EXPECT_EQ(OurThreads(), before + 1);
+}
+
 } // namespace

@@ -1,9 +1,14 @@
 #include <app/common/Language.h>
 #include <app/pages/EditRecordNoteWindow.h>
 #include <app/pages/PageTable.h>
+#include <app/pages/RegisterDeviceWindow.h>
 #include <app/pages/SelectChannelWindow.h>
+#include <app/pages/settings/EditUserWindow.h>
+#include <app/shell/CallPopupWindow.h>
+#include <app/shell/EditContactWindow.h>
 #include <app/shell/LanguageApplier.h>
 #include <app/shell/MainWindow.h>
+#include <app/shell/RecordPopupWindow.h>
 #include <app/shell/SettingWindow.h>
 #include <app/shell/TabPageBase.h>
 
@@ -68,6 +73,11 @@ const std::vector<WindowTexts> Windows = {
     {"SettingWindow", MakeSettingWindow, {}},
     {"EditRecordNoteWindow", MakeDialog<EditRecordNoteWindow>, {}},
     {"SelectChannelWindow", MakeDialog<SelectChannelWindow>, {}},
+    {"EditUserWindow", MakeDialog<EditUserWindow>, {}},
+    {"EditContactWindow", MakeDialog<EditContactWindow>, {}},
+    {"RegisterDeviceWindow", MakeDialog<RegisterDeviceWindow>, {}},
+    {"CallPopupWindow", MakeDialog<CallPopupWindow>, {}},
+    {"RecordPopupWindow", MakeDialog<RecordPopupWindow>, {}},
 };
 
 class WindowTextsTest : public ::testing::Test

@@ -1,34 +1,23 @@
 #include <viewkit/JApplication.h>
 #include <viewkit/SdlPlatform.h>
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <thread>
 
-namespace {
-int PendingTicks()
-{
-    SDL_PumpEvents();
-    uint32_t type = SdlPlatform::Instance().TickEventType();
-    return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, type, type);
-}
-} // namespace
-
-TEST(SdlTick, StalledLoopFindsOnePendingTickNotTen)
+TEST(SdlTick, AStalledLoopGetsOneTickNotOnePerMissedPeriod)
 {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     JApplication application;
-    ASSERT_NE(SdlPlatform::Instance().TickEventType(), 0u);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (PendingTicks() == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_EQ(PendingTicks(), 1);
-    // Ten periods and more without pumping.
+    // Fifteen periods and more without the loop.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(PendingTicks(), 1);
     EXPECT_TRUE(SdlPlatform::Instance().EventLoop());
-    EXPECT_EQ(PendingTicks(), 0);
+    const auto start = std::chrono::steady_clock::now();
+    for (int tick = 0; tick < 3; ++tick)
+        EXPECT_TRUE(SdlPlatform::Instance().EventLoop());
+    // Each of them a period after the one before; missed ticks still owed
+    // would come at once.
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(55));
 }

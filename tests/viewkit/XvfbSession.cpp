@@ -98,10 +98,16 @@ std::string ReadAll(int fd)
 
 XvfbSession::~XvfbSession()
 {
+    Stop();
+}
+
+void XvfbSession::Stop()
+{
     if (mPid > 0) {
         kill(mPid, SIGTERM);
         (void)Wait(mPid, StartTimeoutMs);
     }
+    mPid = -1;
 }
 
 std::string XvfbSession::MissingTools(const std::vector<std::string>& programs)

@@ -46,6 +46,9 @@ public:
     [[nodiscard]] bool Start(int width = 1024, int height = 768);
     // ":N" once started.
     const std::string& Display() const { return mDisplay; }
+    // Stops the server now, as when a session ends: its clients lose their
+    // connection.
+    void Stop();
 
     // Runs a program to completion with its arguments (no shell), writing
     // input to its standard input; its standard output goes to *output when

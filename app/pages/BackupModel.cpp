@@ -1,0 +1,50 @@
+#include <app/pages/BackupModel.h>
+
+#include <app/services/BackupManager.h>
+
+BackupModel::BackupModel() : GridModelBase({690, 100, 100}) {}
+
+void BackupModel::Lock()
+{
+    BackupManager::Instance()->Lock();
+}
+
+void BackupModel::Unlock()
+{
+    BackupManager::Instance()->Unlock();
+}
+
+const DeviceBackupTask* BackupModel::Task() const
+{
+    return mDeviceID.IsEmpty() ? nullptr : BackupManager::Instance()->Task(mDeviceID);
+}
+
+int BackupModel::RowCount() const
+{
+    const DeviceBackupTask* task = Task();
+    return task ? int(task->Files.size()) : 0;
+}
+
+JColor BackupModel::RowForeColor(int row) const
+{
+    const DeviceBackupTask* task = Task();
+    if (task && row >= 0 && size_t(row) < task->Files.size() && task->Files[size_t(row)].Status == BackupFileFailed)
+        return ErrorColor;
+    return GridModelBase::RowForeColor(row);
+}
+
+JVariant BackupModel::Cell(int row, int column) const
+{
+    const BackupFileTask& file = Task()->Files[size_t(row)];
+    switch (Column(column)) {
+    case FileName:
+        return file.FileName.Data();
+    case Size:
+        return CellText(row, column, FormatSize(file.FileSize));
+    case Percent:
+        return CellText(row, column, FormatPercent(file.Percent));
+    case Count:
+        break;
+    }
+    return {};
+}

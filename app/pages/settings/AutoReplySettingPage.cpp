@@ -1,0 +1,84 @@
+#include <app/pages/settings/AutoReplySettingPage.h>
+
+#include <app/pages/settings/SettingComboBox.h>
+#include <app/shell/Skin.h>
+
+#include <viewkit/JCheckBox.h>
+#include <viewkit/JImageButton.h>
+#include <viewkit/JTimeRangeEditor.h>
+
+namespace {
+
+constexpr JMargin ThinBorder{1, 1, 1, 1};
+
+template <typename Widget> Widget* Make(JWidget* parent, const JRect& rect, bool bordered)
+{
+    auto* widget = new Widget(parent);
+    widget->SetGeometry(rect);
+    if (bordered)
+        widget->SetBorder(ThinBorder);
+    widget->SetEnabled(false);
+    return widget;
+}
+
+} // namespace
+
+AutoReplySettingPage::AutoReplySettingPage(JWidget* parent) : JTabPage(WithTabButton)
+{
+    SetParent(parent);
+    SetBorder({.top = 1});
+    TabButton()->SetBorder({.bottom = 2});
+    TabButton()->SetAlign(JAlignCenter);
+    Skin::SkipAutoApply(TabButton());
+    mAllDayBox = Make<JCheckBox>(this, {10, 10, 119, 35}, false);
+    mAllDayFile = Make<SettingComboBox>(this, {220, 10, 329, 35}, true);
+    for (int slot = 0; slot < SlotCount; ++slot) {
+        const int y = 41 + 31 * slot;
+        mSlotBoxes[slot] = Make<JCheckBox>(this, {10, y, 119, y + 25}, false);
+        mSlotTimes[slot] = Make<JTimeRangeEditor>(this, {90, y, 209, y + 24}, true);
+        mSlotFiles[slot] = Make<SettingComboBox>(this, {220, y, 329, y + 25}, true);
+    }
+}
+
+AutoReplySettingPage::~AutoReplySettingPage() = default;
+
+void AutoReplySettingPage::Show(const AutoReplyData& entry, const JVector<JString>& files)
+{
+    mAllDayBox->SetChecked(entry.AllDayLongReply);
+    mAllDayFile->ShowText(files, entry.FileName);
+    for (int slot = 0; slot < SlotCount; ++slot) {
+        const ReplyTimeSlotData& period = entry.ReplyTimeSlot[slot];
+        mSlotBoxes[slot]->SetChecked(period.Enable);
+        mSlotFiles[slot]->ShowText(files, period.FileName);
+        mSlotTimes[slot]->SetTimeRange(period.StartHour, period.StartMinute, period.EndHour,
+                                       period.EndMinute);
+    }
+}
+
+void AutoReplySettingPage::Clear()
+{
+    mAllDayBox->SetChecked(false);
+    mAllDayFile->ClearAll();
+    for (int slot = 0; slot < SlotCount; ++slot) {
+        mSlotBoxes[slot]->SetChecked(false);
+        mSlotFiles[slot]->ClearAll();
+        mSlotTimes[slot]->SetTimeRange(0, 0, 0, 0);
+    }
+}
+
+AutoReplyData AutoReplySettingPage::Entry() const
+{
+    AutoReplyData entry;
+    entry.AllDayLongReply = mAllDayBox->Checked();
+    entry.FileName = mAllDayFile->ChosenText();
+    for (int slot = 0; slot < SlotCount; ++slot) {
+        ReplyTimeSlotData& period = entry.ReplyTimeSlot[slot];
+        period.Enable = mSlotBoxes[slot]->Checked();
+        period.FileName = mSlotFiles[slot]->ChosenText();
+        period.StartHour = mSlotTimes[slot]->StartHour();
+        period.StartMinute = mSlotTimes[slot]->StartMinute();
+        period.EndHour = mSlotTimes[slot]->EndHour();
+        period.EndMinute = mSlotTimes[slot]->EndMinute();
+    }
+    return entry;
+}

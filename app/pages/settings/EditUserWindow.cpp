@@ -1,0 +1,165 @@
+#include <app/pages/settings/EditUserWindow.h>
+
+#include <app/common/Language.h>
+#include <app/device/Device.h>
+#include <app/pages/settings/SettingJob.h>
+#include <app/shell/LanguageApplier.h>
+#include <app/shell/Skin.h>
+#include <app/shell/WaitWindow.h>
+#include <app/shell/MakeWidget.h>
+
+#include <viewkit/JButton.h>
+#include <viewkit/JCheckBox.h>
+#include <viewkit/JLabel.h>
+#include <viewkit/JTextBox.h>
+
+#include <memory>
+
+namespace {
+
+JTextBox* MakeBox(JWidget* parent, const JRect& rect, JTextBox::Types type)
+{
+    auto* box = MakeWidget<JTextBox>(parent, "", rect);
+    box->SetType(type);
+    return box;
+}
+
+JWidget* MakePanel(JWidget* parent, const char* name, const JRect& rect)
+{
+    auto* panel = MakeWidget<JWidget>(parent, name, rect);
+    panel->SetRadius(10);
+    return panel;
+}
+
+// Checks every box, or unchecks them all when every one is checked.
+template <size_t Count> void ToggleAll(JCheckBox* const (&boxes)[Count])
+{
+    bool all = true;
+    for (const JCheckBox* box : boxes)
+        all = all && box->Checked();
+    for (JCheckBox* box : boxes)
+        box->SetChecked(!all);
+}
+
+} // namespace
+
+EditUserWindow::EditUserWindow(JWidget* parent) : ModalDialog(parent, {640, 520})
+{
+    mName = "EditUserWindow";
+    MakeWidget<JLabel>(this, "Label1", {20, 40, 119, 65});
+    MakeWidget<JLabel>(this, "Label2", {20, 180, 119, 205});
+    mUserPanel = MakePanel(this, "PermissionPanel", {20, 70, 619, 175});
+    MakeWidget<JLabel>(mUserPanel, "Label3", {10, 10, 109, 35});
+    MakeWidget<JLabel>(mUserPanel, "Label4", {10, 40, 109, 65});
+    MakeWidget<JLabel>(mUserPanel, "Label5", {10, 70, 109, 95});
+    mNameBox = MakeBox(mUserPanel, {110, 10, 229, 35}, JTextBox::TypeNormal);
+    mPasswordBox = MakeBox(mUserPanel, {110, 40, 229, 65}, JTextBox::TypePassword);
+    mConfirmationBox = MakeBox(mUserPanel, {110, 70, 229, 95}, JTextBox::TypePassword);
+    static const char* const RightNames[RightCount] = {"PermissionCheckBox1", "PermissionCheckBox2",
+                                                       "PermissionCheckBox3", "PermissionCheckBox4",
+                                                       "PermissionCheckBox5"};
+    for (int index = 0; index < RightCount; ++index) {
+        const int x = index < 3 ? 260 : 450;
+        const int y = 10 + 30 * (index % 3);
+        mRights[index] = MakeWidget<JCheckBox>(mUserPanel, RightNames[index], {x, y, x + 149, y + 25});
+    }
+    mSelectAllRights = MakeWidget<JButton>(mUserPanel, "SelectAllPermissionButton", {450, 70, 569, 95});
+    mSelectAllChannels = MakeWidget<JButton>(this, "SelectAllChannelsPermissionButton", {120, 180, 239, 205});
+    mChannelPanel = MakePanel(this, "", {20, 210, 619, 455});
+    for (int channel = 0; channel < ChannelCount; ++channel) {
+        const int x = 14 + 86 * (channel % 8);
+        const int y = 10 + 30 * (channel / 8);
+        mChannels[channel] = MakeWidget<JCheckBox>(mChannelPanel, "", {x, y, x + 39, y + 15});
+        mChannels[channel]->SetText(JString::Format("%02d", channel + 1));
+    }
+    mSave = MakeWidget<JButton>(this, "SaveButton", {170, 470, 289, 504});
+    SetCancelButton(MakeWidget<JButton>(this, "CancelButton", {350, 470, 469, 504}));
+    mSave->mClicked.Connect(this, &EditUserWindow::OnSaveButtonClicked);
+    mSelectAllRights->mClicked.Connect(this, &EditUserWindow::OnSelectAllPermissionButtonClicked);
+    mSelectAllChannels->mClicked.Connect(this, &EditUserWindow::OnSelectAllChannelsPermissionButtonClicked);
+    Skin::Instance()->Changed.Connect(this, &EditUserWindow::OnSkinChanged);
+    Language::Instance()->Changed.Connect(this, &EditUserWindow::OnLanguageChanged);
+}
+
+EditUserWindow::~EditUserWindow() = default;
+
+bool EditUserWindow::Exec(Device* device, const UserListData::UserData* user)
+{
+    mDevice = device;
+    mEditing = user != nullptr;
+    mUser = user ? *user : UserListData::UserData();
+    const bool changeable = !mUser.IsAdministrator();
+    mNameBox->SetText(mUser.UserName);
+    for (int index = 0; index < RightCount; ++index) {
+        mRights[index]->SetChecked(mUser.Permission[index + 1] != 0);
+        mRights[index]->SetEnabled(changeable);
+    }
+    for (int channel = 0; channel < ChannelCount; ++channel) {
+        mChannels[channel]->SetChecked(mUser.ChannelsPermission[channel] != 0);
+        mChannels[channel]->SetEnabled(changeable);
+    }
+    mSelectAllRights->SetEnabled(changeable);
+    mSelectAllChannels->SetEnabled(changeable);
+    mPasswordBox->SetText(JString());
+    mConfirmationBox->SetText(JString());
+    OnSkinChanged();
+    OnLanguageChanged();
+    return RunModal();
+}
+
+void EditUserWindow::OnSaveButtonClicked(JButton*)
+{
+    const JString& password = mPasswordBox->Text();
+    // The password rule refuses without a word and keeps the entries.
+    if (mEditing && (password.IsEmpty() || mConfirmationBox->Text().IsEmpty()))
+        return;
+    if (!(password == mConfirmationBox->Text()))
+        return;
+    UserListData::UserData user;
+    user.UserName = mNameBox->Text();
+    user.Permission[0] = mUser.Permission[0];
+    for (int index = 0; index < RightCount; ++index)
+        user.Permission[index + 1] = mRights[index]->Checked() ? 1 : 0;
+    for (int channel = 0; channel < ChannelCount; ++channel)
+        user.ChannelsPermission[channel] = mChannels[channel]->Checked() ? 1 : 0;
+
+    const bool editing = mEditing;
+    // Set on the task thread, read here once the wait window has returned.
+    auto written = std::make_shared<bool>(false);
+    SettingJob job;
+    job.Then([user, password, editing, written](Device& device) {
+        *written = editing ? device.EditUserImpl(user, password) : device.AddUserImpl(user, password);
+        return *written;
+    });
+    job.Then(&Device::GetUserListImpl);
+    Device* device = mDevice;
+    const bool done = WaitWindow::Run(
+        this, device, [&job, device] { return job.Run(*device); }, true);
+    if (done)
+        Accept();
+    else if (*written)
+        Quit();
+}
+
+void EditUserWindow::OnSelectAllPermissionButtonClicked(JButton*)
+{
+    ToggleAll(mRights);
+}
+
+void EditUserWindow::OnSelectAllChannelsPermissionButtonClicked(JButton*)
+{
+    ToggleAll(mChannels);
+}
+
+void EditUserWindow::OnSkinChanged()
+{
+    const Skin* skin = Skin::Instance();
+    skin->Apply(this);
+    mUserPanel->SetBorderColor(skin->BorderColor);
+    mChannelPanel->SetBorderColor(skin->BorderColor);
+}
+
+void EditUserWindow::OnLanguageChanged()
+{
+    LanguageApplier::Apply(this);
+}

@@ -1,0 +1,125 @@
+#include <app/pages/settings/RunningLogPage.h>
+
+#include <app/common/Language.h>
+#include <app/device/Device.h>
+#include <app/pages/settings/SettingJob.h>
+#include <app/shell/FileDialog.h>
+#include <app/shell/Skin.h>
+
+#include <viewkit/JButton.h>
+#include <viewkit/JItemList.h>
+
+#include <memory>
+#include <sstream>
+
+namespace {
+
+using Page = RunningLogPage;
+
+JVector<SettingPageBase::Row> Rows()
+{
+    using Base = SettingPageBase;
+    return {
+        {.kind = Base::Button, .name = "UpdateButton", .rect = {95, 390, 214, 424}, .slot = Page::Reload},
+        {.kind = Base::Button,
+         .name = "DownloadButton",
+         .rect = {275, 390, 394, 424},
+         .slot = Page::Download},
+        {.kind = Base::Button, .name = "DeleteButton", .rect = {455, 390, 574, 424}, .slot = Page::Delete},
+    };
+}
+
+} // namespace
+
+RunningLogPage::RunningLogPage(JWidget* parent)
+    : SettingPageBase(parent, "RunningLogPage", PageHeight, WithoutUpdateAndSave)
+{
+    mLines = new JItemList(this);
+    mLines->SetGeometry({20, 50, 649, 369});
+    mLines->SetBorder({1, 1, 1, 1});
+    mLines->SetCanSelectItem(false);
+    AddRows(Rows());
+    ButtonAt(Reload)->mClicked.Connect([this](JButton* button) { OnUpdateButtonClicked(button); });
+    ButtonAt(Download)->mClicked.Connect(this, &RunningLogPage::OnDownloadButtonClicked);
+    ButtonAt(Delete)->mClicked.Connect(this, &RunningLogPage::OnDeleteButtonClicked);
+    Skin::Instance()->Changed.Connect(this, &RunningLogPage::OnListSkinChanged);
+}
+
+RunningLogPage::~RunningLogPage() = default;
+
+void RunningLogPage::ShowLog(const JString& text)
+{
+    JVector<JString> lines;
+    std::istringstream in(text.StdString());
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.Append(JString(line));
+    }
+    mLines->SetItems(lines);
+    mLogDevice = CurrentDevice();
+}
+
+void RunningLogPage::Fill(Device& device)
+{
+    // Coming online loads nothing; another device's lines go.
+    if (&device != mLogDevice)
+        Clear();
+}
+
+void RunningLogPage::Clear()
+{
+    mLines->SetItems({});
+    mLogDevice = nullptr;
+}
+
+std::optional<SettingJob> RunningLogPage::ReadJob()
+{
+    // Written on the task thread, shown here once the wait window returns.
+    auto text = std::make_shared<JString>();
+    mReadText = text;
+    return SettingJob().Then([text](Device& device) { return device.GetRunningLogImpl(*text); });
+}
+
+void RunningLogPage::ShowAfterJob()
+{
+    if (mReadText)
+        ShowLog(*mReadText);
+    mReadText.reset();
+}
+
+void RunningLogPage::OnDownloadButtonClicked(JButton*)
+{
+    if (!Online())
+        return;
+    const Language* language = Language::Instance();
+    const JVector<FileDialog::Filter> filters = {{language->TranslateWord("TextFiles"), "*.txt"},
+                                                 {language->TranslateWord("AllFiles"), "*"}};
+    const JString path = FileDialog::SaveFile(language->TranslateWord("SaveRunningLog"),
+                                              FileDialog::HomeFolder() + "/Log.txt", filters);
+    // The device may have gone while the dialog was open.
+    if (path.IsEmpty() || !Online())
+        return;
+    (void)RunJob(SettingJob().Then([path](Device& device) { return device.DownloadRunningLogImpl(path); }),
+                 true);
+}
+
+void RunningLogPage::OnDeleteButtonClicked(JButton*)
+{
+    if (!Online())
+        return;
+    const Language* language = Language::Instance();
+    if (!FileDialog::AskYesNo(language->TranslateWord("DeleteRunningLog"),
+                              language->TranslateWord("ConfirmDeleteRunningLog"), FileDialog::Icon::Warning))
+        return;
+    if (!Online())
+        return;
+    if (RunJob(SettingJob().Then(&Device::ClearRunningLogImpl), true))
+        mLines->SetItems({});
+}
+
+void RunningLogPage::OnListSkinChanged()
+{
+    mLines->SetForeColor(Skin::Instance()->ForeColor);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <corekit/JSignal.h>
+
+#include <functional>
+#include <vector>
+
+class Device;
+
+// The device requests of one button press on a settings page, run in order
+// on the wait window's task thread. Each request is one synchronous operation
+// of the device, called with the device's request mutex held for that request
+// alone; the first that fails ends the job, and the steps behind it neither
+// run nor announce anything. A step may instead announce the job's progress
+// through one of the device's signals, outside the mutex.
+class SettingJob
+{
+public:
+    using Request = std::function<bool(Device&)>;
+
+    SettingJob& Then(Request request);
+    SettingJob& Then(bool (Device::*operation)());
+    SettingJob& ThenEmit(JSignal<Device*> Device::*signal);
+
+    // The result of the last step that ran. Task thread.
+    bool Run(Device& device) const;
+
+private:
+    struct Step
+    {
+        Request request;
+        JSignal<Device*> Device::*signal = nullptr;
+    };
+
+    std::vector<Step> mSteps;
+};

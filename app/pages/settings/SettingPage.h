@@ -1,0 +1,56 @@
+#pragma once
+
+#include <app/shell/TabPageBase.h>
+
+#include <corekit/JVector.h>
+
+class BookmarkBar;
+class ChannelSettingPage;
+class Device;
+class DeviceTabBar;
+class JScrollContainer;
+class SettingPageBase;
+
+// The settings of one registered device at a time: the device tabs choose
+// the device, the bookmarks on the left jump to a section, and the sections
+// stand one below the other in a scrolled column. Every selection of a
+// device is handed to each section in their order.
+class SettingPage : public TabPageBase
+{
+public:
+    SettingPage();
+    ~SettingPage() override;
+
+    // Selects the device's tab; the selection then reaches every section.
+    void SelectDevice(int index);
+    // Selects the device, then the channel on the channel section, and
+    // scrolls to that section.
+    void SelectChannel(int deviceIndex, int channel);
+    // Sets the scrolled column's height to the sections' heights.
+    void UpdateScrollContainer();
+
+    void OnSelectedDeviceChanged(int index);
+    void OnDeviceRegistered(Device* device);
+    // Scrolls so that the section of that row starts at the top, as far as
+    // the scroll range allows.
+    void OnBookmarkClicked(int row);
+
+    DeviceTabBar* DeviceTabs() const { return mDeviceTabs; }
+    BookmarkBar* Bookmarks() const { return mBookmarks; }
+    JScrollContainer* ScrollContainer() const { return mScrollContainer; }
+    const JVector<SettingPageBase*>& Sections() const { return mSections; }
+    ChannelSettingPage* ChannelPage() const { return mChannelPage; }
+    // The sum of the heights of the sections above that row.
+    int SectionOffset(int row) const;
+
+private:
+    // The scroll bar clamps the offset to its range.
+    void ScrollTo(int offset);
+
+    DeviceTabBar* mDeviceTabs = nullptr;
+    BookmarkBar* mBookmarks = nullptr;
+    JScrollContainer* mScrollContainer = nullptr;
+    JWidget* mContent = nullptr;
+    JVector<SettingPageBase*> mSections;
+    ChannelSettingPage* mChannelPage = nullptr;
+};

@@ -1,0 +1,286 @@
+#include <app/pages/settings/SettingPageBase.h>
+
+#include <app/common/Language.h>
+#include <app/device/Device.h>
+#include <app/device/DeviceManager.h>
+#include <app/pages/settings/AddressText.h>
+#include <app/pages/settings/SettingComboBox.h>
+#include <app/pages/settings/SettingJob.h>
+#include <app/shell/ParseWholeNumber.h>
+#include <app/shell/Skin.h>
+#include <app/shell/TipWindow.h>
+#include <app/shell/WaitWindow.h>
+
+#include <viewkit/JApplication.h>
+#include <viewkit/JButton.h>
+#include <viewkit/JCheckBox.h>
+#include <viewkit/JLabel.h>
+#include <viewkit/JTextBox.h>
+
+namespace {
+
+constexpr JMargin ThinBorder{1, 1, 1, 1};
+constexpr JRect TitleRect{20, 15, 219, 40};
+
+} // namespace
+
+SettingPageBase::SettingPageBase(JWidget* parent, const char* name, int height, Flow flow) : JWidget(parent)
+{
+    mName = name;
+    SetMouseTransparent(true);
+    SetBorder({.bottom = 1});
+    SetGeometry({0, 0, 0, height - 1});
+    SetDock(JDockTop);
+
+    mTitleLabel = new JLabel(this);
+    mTitleLabel->mName = "TitleLabel";
+    mTitleLabel->SetGeometry(TitleRect);
+    mTitleLabel->SetFont(JFont("Microsoft YaHei", 20, JFont::Normal, 80));
+    Skin::SkipAutoApply(mTitleLabel);
+
+    if (flow == WithUpdateAndSave) {
+        mUpdateButton = new JButton(this);
+        mUpdateButton->mName = "UpdateButton";
+        mUpdateButton->SetGeometry({140, height - 60, 259, height - 26});
+        mSaveButton = new JButton(this);
+        mSaveButton->mName = "SaveButton";
+        mSaveButton->SetGeometry({350, height - 60, 469, height - 26});
+        for (JButton* button : {mUpdateButton, mSaveButton}) {
+            button->SetBorder(ThinBorder);
+            button->SetEnabled(false);
+        }
+        mUpdateButton->mClicked.Connect(this, &SettingPageBase::OnUpdateButtonClicked);
+        mSaveButton->mClicked.Connect(this, &SettingPageBase::OnSaveButtonClicked);
+    }
+    Skin::Instance()->Changed.Connect(this, &SettingPageBase::OnSkinChanged);
+    DeviceManager::Instance().DeviceRegistered.Connect(this, &SettingPageBase::OnDeviceRegistered);
+}
+
+SettingPageBase::~SettingPageBase() = default;
+
+void SettingPageBase::AddRows(const JVector<Row>& rows)
+{
+    for (const Row& row : rows) {
+        JWidget* widget = nullptr;
+        switch (row.kind) {
+        case Caption:
+            widget = new JLabel(this);
+            break;
+        case TextBox:
+        case NumberBox:
+        case AddressBox:
+        case MacBox:
+            widget = new JTextBox(this);
+            break;
+        case ReadOnlyBox: {
+            auto* box = new JTextBox(this);
+            box->SetReadOnly(true);
+            widget = box;
+            break;
+        }
+        case ComboBox:
+            widget = new SettingComboBox(this);
+            break;
+        case CheckBox:
+            widget = new JCheckBox(this);
+            break;
+        case Button:
+            widget = new JButton(this);
+            break;
+        }
+        widget->mName = row.name;
+        widget->SetGeometry(row.rect);
+        if (row.kind != Caption && row.kind != CheckBox)
+            widget->SetBorder(ThinBorder);
+        mRows.Append(row);
+        mRowWidgets.Append(widget);
+        if (row.slot >= 0) {
+            while (mSlots.Size() <= row.slot)
+                mSlots.Append(nullptr);
+            mSlots[row.slot] = widget;
+        }
+        if (row.kind == Caption && row.enabling == WhileOnline)
+            continue;
+        JCheckBox* enabledBy = row.enabledBy >= 0 ? Check(row.enabledBy) : nullptr;
+        mFollowed.Append({widget, enabledBy, row.enabling});
+        widget->SetEnabled(row.enabling == Always);
+        if (enabledBy)
+            enabledBy->mToggled.Connect([this](bool) { RefreshEnabling(); });
+    }
+}
+
+void SettingPageBase::Follow(JWidget* widget, JCheckBox* enabledBy)
+{
+    mFollowed.Append({widget, enabledBy, WhileOnline});
+    widget->SetEnabled(false);
+    if (enabledBy)
+        enabledBy->mToggled.Connect([this](bool) { RefreshEnabling(); });
+}
+
+JTextBox* SettingPageBase::Box(int slot) const
+{
+    return static_cast<JTextBox*>(mSlots[slot]);
+}
+
+SettingComboBox* SettingPageBase::Combo(int slot) const
+{
+    return static_cast<SettingComboBox*>(mSlots[slot]);
+}
+
+JCheckBox* SettingPageBase::Check(int slot) const
+{
+    return static_cast<JCheckBox*>(mSlots[slot]);
+}
+
+JButton* SettingPageBase::ButtonAt(int slot) const
+{
+    return static_cast<JButton*>(mSlots[slot]);
+}
+
+JLabel* SettingPageBase::Label(int slot) const
+{
+    return static_cast<JLabel*>(mSlots[slot]);
+}
+
+int SettingPageBase::Number(int slot) const
+{
+    return ParseWholeNumber(Box(slot)->Text()).value_or(0);
+}
+
+void SettingPageBase::SetDevice(Device* device)
+{
+    mDevice = device;
+    Show();
+}
+
+void SettingPageBase::UpdateSetting(Device* device)
+{
+    if (device == mDevice)
+        Show();
+}
+
+void SettingPageBase::OnDeviceRegistered(Device* device)
+{
+    device->ConnectStateChanged.Connect(this, &SettingPageBase::UpdateSetting);
+    FollowDevice(*device);
+}
+
+bool SettingPageBase::Online() const
+{
+    return mDevice && mDevice->ConnectState == Connected;
+}
+
+void SettingPageBase::Show()
+{
+    const bool online = Online();
+    if (online)
+        Fill(*mDevice);
+    else
+        Clear();
+    EnableControls(online);
+}
+
+void SettingPageBase::EnableControls(bool on)
+{
+    mControlsOn = on;
+    RefreshEnabling();
+}
+
+void SettingPageBase::RefreshEnabling()
+{
+    for (const Followed& followed : mFollowed) {
+        bool enabled = followed.enabling == Always;
+        if (followed.enabling == WhileOnline)
+            enabled = mControlsOn && (!followed.enabledBy || followed.enabledBy->Checked());
+        followed.widget->SetEnabled(enabled);
+    }
+    for (JButton* button : {mUpdateButton, mSaveButton}) {
+        if (button)
+            button->SetEnabled(mControlsOn);
+    }
+}
+
+void SettingPageBase::OnUpdateButtonClicked(JButton*)
+{
+    if (!Online())
+        return;
+    std::optional<SettingJob> job = ReadJob();
+    if (job && RunJob(*job, false))
+        ShowAfterJob();
+}
+
+void SettingPageBase::OnSaveButtonClicked(JButton*)
+{
+    if (!Online())
+        return;
+    for (int index = 0; index < mRows.Size(); ++index) {
+        if (!CheckRow(mRows[index], mRowWidgets[index]))
+            return;
+    }
+    std::optional<SettingJob> job = SaveJob();
+    if (job && RunJob(*job, true))
+        ShowAfterJob();
+}
+
+bool SettingPageBase::CheckRow(const Row& row, JWidget* widget)
+{
+    if (row.kind != NumberBox && row.kind != AddressBox && row.kind != MacBox)
+        return true;
+    const JString& text = static_cast<JTextBox*>(widget)->Text();
+    bool valid = false;
+    if (row.kind == NumberBox) {
+        const std::optional<int32_t> value = ParseWholeNumber(text);
+        valid = value && *value >= row.minimum && *value <= row.maximum;
+    } else if (row.kind == AddressBox) {
+        valid = AddressText::IsIPv4(text);
+    } else {
+        valid = AddressText::IsMac(text);
+    }
+    return valid || Refuse(row.caption, widget);
+}
+
+bool SettingPageBase::Refuse(const char* caption, JWidget* widget)
+{
+    JString name;
+    if (auto* label = dynamic_cast<JLabel*>(FindChild(caption)))
+        name = label->Text();
+    JString text = Language::Instance()->TranslateWord("InvalidValue");
+    text.Replace(JString("%s"), name);
+    TipWindow::Show(this, false, text);
+    if (widget)
+        JApplication::SetFocus(widget);
+    return false;
+}
+
+bool SettingPageBase::RunJob(const SettingJob& job, bool showSuccess)
+{
+    Device* device = mDevice;
+    if (!device)
+        return false;
+    const std::weak_ptr<const void> alive = SlotToken();
+    const bool ok = WaitWindow::Run(
+        this, device, [&job, device] { return job.Run(*device); }, showSuccess);
+    return ok && !alive.expired();
+}
+
+std::optional<SettingJob> SettingPageBase::ReadJob()
+{
+    return std::nullopt;
+}
+
+std::optional<SettingJob> SettingPageBase::SaveJob()
+{
+    return std::nullopt;
+}
+
+void SettingPageBase::ShowAfterJob()
+{
+    Show();
+}
+
+void SettingPageBase::OnSkinChanged()
+{
+    const Skin* skin = Skin::Instance();
+    SetBorderColor(skin->BorderColor);
+    mTitleLabel->SetForeColor(skin->AccentColor);
+}

@@ -1,0 +1,99 @@
+#include <app/shell/EditContactWindow.h>
+
+#include <app/common/Language.h>
+#include <app/shell/LanguageApplier.h>
+#include <app/shell/Skin.h>
+#include <app/shell/MakeWidget.h>
+
+#include <viewkit/JButton.h>
+#include <viewkit/JComboBox.h>
+#include <viewkit/JLabel.h>
+#include <viewkit/JTextBox.h>
+
+EditContactWindow::EditContactWindow(JWidget* parent) : ModalDialog(parent, {600, 320})
+{
+    mName = "EditContactWindow";
+    MakeWidget<JLabel>(this, "NameLabel", {20, 50, 109, 75});
+    MakeWidget<JLabel>(this, "GenderLabel", {20, 85, 109, 110});
+    MakeWidget<JLabel>(this, "PositionLabel", {20, 120, 109, 145});
+    MakeWidget<JLabel>(this, "PhoneNumberLabel", {20, 155, 109, 180});
+    MakeWidget<JLabel>(this, "NoteLabel", {20, 190, 109, 215});
+    MakeWidget<JLabel>(this, "CompanyNameLabel", {320, 85, 409, 110});
+    MakeWidget<JLabel>(this, "CompanyAddressLabel", {320, 120, 409, 145});
+    MakeWidget<JLabel>(this, "CompanyPhoneLabel", {320, 155, 409, 180});
+    mNameBox = MakeWidget<JTextBox>(this, "", {110, 50, 279, 75});
+    mGenderBox = MakeWidget<JComboBox>(this, "GenderComboBox", {110, 85, 279, 110});
+    mPositionBox = MakeWidget<JTextBox>(this, "", {110, 120, 279, 145});
+    mPhoneNumberBox = MakeWidget<JTextBox>(this, "", {110, 155, 279, 180});
+    mCompanyNameBox = MakeWidget<JTextBox>(this, "", {410, 85, 579, 110});
+    mCompanyAddressBox = MakeWidget<JTextBox>(this, "", {410, 120, 579, 145});
+    mCompanyPhoneBox = MakeWidget<JTextBox>(this, "", {410, 155, 579, 180});
+    mNoteBox = MakeWidget<JTextBox>(this, "", {110, 190, 579, 249});
+    auto* confirm = MakeWidget<JButton>(this, "ConfirmButton", {195, 270, 274, 295});
+    auto* cancel = MakeWidget<JButton>(this, "CancelButton", {325, 270, 404, 295});
+    confirm->mClicked.Connect(this, &EditContactWindow::OnConfirmButtonClicked);
+    SetCancelButton(cancel);
+    // The editor is the receiver: an editor that is gone is never called.
+    Skin::Instance()->Changed.Connect(this, &EditContactWindow::OnSkinChanged);
+    Language::Instance()->Changed.Connect(this, &EditContactWindow::OnLanguageChanged);
+}
+
+EditContactWindow::~EditContactWindow() = default;
+
+bool EditContactWindow::Exec(const ContactItem* item, bool editing)
+{
+    mEditing = item != nullptr && editing;
+    OnSkinChanged();
+    OnLanguageChanged();
+    const ContactItem empty;
+    const ContactItem& contact = item ? *item : empty;
+    mNameBox->SetText(contact.Name);
+    mPositionBox->SetText(contact.Position);
+    mPhoneNumberBox->SetText(contact.PhoneNumber);
+    mCompanyNameBox->SetText(contact.CompanyName);
+    mCompanyAddressBox->SetText(contact.CompanyAddress);
+    mCompanyPhoneBox->SetText(contact.CompanyPhone);
+    mNoteBox->SetText(contact.Note);
+    int gender = 0;
+    for (int i = 0; i < mGenderBox->Items().Size(); ++i) {
+        if (mGenderBox->Items()[i] == contact.Gender) {
+            gender = i;
+            break;
+        }
+    }
+    mGenderBox->SetSelectedIndex(gender);
+    return RunModal();
+}
+
+ContactItem EditContactWindow::Contact() const
+{
+    ContactItem contact;
+    contact.Name = mNameBox->Text();
+    contact.Gender = mGenderBox->SelectedText();
+    contact.CompanyName = mCompanyNameBox->Text();
+    contact.Position = mPositionBox->Text();
+    contact.PhoneNumber = mPhoneNumberBox->Text();
+    contact.CompanyPhone = mCompanyPhoneBox->Text();
+    contact.CompanyAddress = mCompanyAddressBox->Text();
+    contact.Note = mNoteBox->Text();
+    return contact;
+}
+
+void EditContactWindow::OnConfirmButtonClicked(JButton*)
+{
+    // Only an empty name is refused, and without a word: the editor stays.
+    if (!mNameBox->Text().IsEmpty())
+        Accept();
+}
+
+void EditContactWindow::OnSkinChanged()
+{
+    Skin::Instance()->Apply(this);
+}
+
+void EditContactWindow::OnLanguageChanged()
+{
+    LanguageApplier::Apply(this);
+    const Language* language = Language::Instance();
+    SetTitle(mEditing ? language->TranslateWord("EditContact") : language->TranslateWord("NewContact"));
+}

@@ -1,0 +1,83 @@
+#include <app/shell/PopupNotesTextBox.h>
+#include <app/shell/RecordPopupWindow.h>
+#include <app/shell/TipWindow.h>
+#include <app/shell/WaitWindow.h>
+
+#include <app/device/DeviceManager.h>
+#include <viewkit/JButton.h>
+
+#include <cstdio>
+#include <ctime>
+#include <memory>
+
+RecordPopupWindow::RecordPopupWindow(JWidget* parent) : ContactPopupWindow(parent, 215)
+{
+    mName = "RecordPopupWindow";
+    AddLabel({20, 145, 109, 170}, "RecordNotesTitleLabel");
+    mNotesBox = new PopupNotesTextBox(this);
+    mNotesBox->SetGeometry({110, 140, 409, 184});
+    mNotesBox->SetBorder({1, 1, 1, 1});
+    mNotesBox->Activity.Connect(this, &RecordPopupWindow::OnNotesActivity);
+    mSaveNotesButton = AddButton(100, "SaveNotesButton");
+    mSaveNotesButton->mClicked.Connect(this, &RecordPopupWindow::OnSaveNotesClicked);
+}
+
+void RecordPopupWindow::Show(JWidget* widget, const JString& deviceId, const RecordItem& record, int location,
+                             int seconds)
+{
+    (new RecordPopupWindow(widget != nullptr ? widget->GetTopParent() : nullptr))
+        ->Open(deviceId, record, location, seconds);
+}
+
+void RecordPopupWindow::Open(const JString& deviceId, const RecordItem& record, int location, int seconds)
+{
+    mDeviceId = deviceId;
+    mRecord = record;
+    (void)ShowContact(record.PhoneNumber, nullptr);
+    mNotesBox->SetText(record.Notes);
+    Present("RecordNotes", location, seconds);
+}
+
+void RecordPopupWindow::OnSaveNotesClicked(JButton*)
+{
+    SaveNotes();
+}
+
+void RecordPopupWindow::OnNotesActivity()
+{
+    StopTimer();
+}
+
+void RecordPopupWindow::SaveNotes()
+{
+    StopTimer();
+    if (mDeviceId.IsEmpty())
+        return;
+    tm start{};
+    if (std::sscanf(mRecord.StartTime.Data(), "%d-%d-%d %d:%d:%d", &start.tm_year, &start.tm_mon,
+                    &start.tm_mday, &start.tm_hour, &start.tm_min, &start.tm_sec) != 6)
+        return;
+    start.tm_year -= 1900;
+    start.tm_mon -= 1;
+    start.tm_isdst = -1;
+    JWidget* parent = ParentWidget() != nullptr ? ParentWidget() : this;
+    const std::shared_ptr<Device> device = DeviceManager::Instance().FindDevice(mDeviceId);
+    if (!device) {
+        TipWindow::ShowResult(parent, false, {});
+        return;
+    }
+    const int channel = mRecord.Channel - 1;
+    const int index = mRecord.Index;
+    const JString notes = mNotesBox->Text();
+    // The operator may close the popup while the job runs.
+    const std::weak_ptr<const void> alive = SlotToken();
+    const bool saved = WaitWindow::Run(
+        parent, device.get(),
+        [device, start, channel, index, notes] {
+            std::lock_guard lock(device->Mutex);
+            return device->EditRecordNotesImpl(start, channel, index, notes);
+        },
+        true);
+    if (saved && !alive.expired())
+        ClosePopup();
+}

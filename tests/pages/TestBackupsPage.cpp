@@ -1,0 +1,301 @@
+#include "PageSession.h"
+
+#include <app/common/Language.h>
+#include <app/common/SoftwareSettings.h>
+#include <app/pages/BackupsPage.h>
+#include <app/services/BackupManager.h>
+#include <app/shell/DeviceTabBar.h>
+#include <app/shell/Skin.h>
+
+#include "support/TestEnvironment.h"
+
+#include <corekit/JSignalSlot.h>
+#include <viewkit/JButton.h>
+#include <viewkit/JGridList.h>
+#include <viewkit/JLabel.h>
+
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <ostream>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// What the page's header shows.
+struct Header
+{
+    std::string time;
+    std::string button;
+    bool enabled;
+
+    bool operator==(const Header&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Header& header)
+{
+    return out << "{" << header.time << ", " << header.button << ", "
+               << (header.enabled ? "enabled" : "disabled") << "}";
+}
+
+// One cell as the grid reads it, under the model's lock.
+struct Cell
+{
+    std::string text;
+    JColor colour;
+};
+
+// Calls back on the backup worker at every change of its tasks, until the
+// test ends however it ends.
+class TasksChangedHook
+{
+public:
+    explicit TasksChangedHook(std::function<void()> callback)
+        : mConnection(BackupManager::Instance()->TasksChanged.Connect(std::move(callback), DirectConnection))
+    {
+    }
+    ~TasksChangedHook() { BackupManager::Instance()->TasksChanged.Disconnect(mConnection); }
+
+private:
+    JSignal<>::Connection mConnection;
+};
+
+// The backups page with a fresh backup folder set; every recorder holds eight
+// recordings of 2048 bytes on 2024-03-01, two a channel, of types 0 to 7.
+class BackupsPageTest : public PageSessionOf<BackupsPage>
+{
+protected:
+    void SetUp() override
+    {
+        const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+        mBackupFolder = MakeTestFolder(std::string(test->test_suite_name()) + "." + test->name() + ".Backup");
+        mPreviousBackupPath = SoftwareSettings::Instance()->BackupPath.Get();
+        SoftwareSettings::Instance()->BackupPath = JString(mBackupFolder + "/");
+        PageSessionOf::SetUp();
+    }
+
+    void TearDown() override
+    {
+        for (auto& recorder : mRecorders)
+            EXPECT_TRUE(WaitFor([&] { return !Task(*recorder).Running; }));
+        PageSessionOf::TearDown();
+        SoftwareSettings::Instance()->BackupPath = mPreviousBackupPath;
+    }
+
+    Recorder& AddBackedUpRecorder(const std::string& suffix, Start start)
+    {
+        RecordingPlan plan;
+        plan.Days = {{2024, 3, 1}};
+        plan.Channels = 4;
+        plan.PerChannel = 2;
+        plan.Skip = 0;
+        return AddRecorder(suffix, start, [&plan](Recorder& recorder) { recorder.plan = plan; });
+    }
+
+    Header Shown() const
+    {
+        const JButton* button = mPage->StartBackupButton();
+        return {mPage->LastBackupTimeLabel()->Text().StdString(), button->Text().StdString(), button->Enabled()};
+    }
+
+    static DeviceBackupTask Task(const Recorder& recorder)
+    {
+        BackupManager* manager = BackupManager::Instance();
+        manager->Lock();
+        const DeviceBackupTask* task = manager->Task(JString(recorder.identity.ID));
+        DeviceBackupTask copy = task ? *task : DeviceBackupTask{};
+        manager->Unlock();
+        return copy;
+    }
+
+    Cell CellAt(int row, int column)
+    {
+        BackupModel& model = mPage->Model();
+        model.Lock();
+        JVariant value = model.RowData(row, column);
+        Cell cell{value.IsString() && value.GetString() ? value.GetString() : "", model.RowForeColor(row)};
+        model.Unlock();
+        return cell;
+    }
+
+    int GridRows() const { return mPage->GridList()->GetMetrics().mRowCount; }
+    void Click() { mPage->StartBackupButton()->mClicked(mPage->StartBackupButton()); }
+
+    // The audio files asked for since the requests were cleared.
+    static size_t AudioRequests(const Recorder& recorder)
+    {
+        size_t count = 0;
+        for (const auto& request : recorder.server.Requests())
+            count += request.Target.substr(0, request.Target.find('?')).ends_with(".wav");
+        return count;
+    }
+
+    size_t TypeTwoRecordings(const Recorder& recorder) const
+    {
+        size_t count = 0;
+        for (const auto& recording : recorder.recordings)
+            count += recording.Type == 2;
+        return count;
+    }
+
+    std::string StoredBackupTime(const Recorder& recorder) const
+    {
+        std::ifstream in(mBackupFolder + "/" + recorder.identity.ID + "/LastBackupDate", std::ios::binary);
+        auto state = nlohmann::json::parse(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(),
+                                           nullptr, false);
+        return state.is_object() ? state.value("BackupTime", "") : "";
+    }
+
+    std::string mBackupFolder;
+    JString mPreviousBackupPath;
+};
+
+TEST_F(BackupsPageTest, ButtonNeedsASelectedOnlineDeviceAndASavedBackupFolder)
+{
+    const Header idle{"-", "Start backup", true};
+    const Header refused{"-", "Start backup", false};
+    EXPECT_EQ(mPage->DeviceTabs()->SelectedIndex(), -1);
+    EXPECT_EQ(Shown(), refused) << "no device";
+
+    Recorder& a = AddBackedUpRecorder("A", LoggedOut);
+    EXPECT_EQ(mPage->SelectedDevice(), a.device.get());
+    EXPECT_EQ(Shown(), refused) << "offline";
+
+    ASSERT_TRUE(LogIn(a));
+    ASSERT_TRUE(WaitFor([&] { return Shown() == idle; })) << Shown();
+
+    // The cleared folder counts once the settings are saved.
+    SoftwareSettings* settings = SoftwareSettings::Instance();
+    settings->BackupPath = JString();
+    ASSERT_TRUE(settings->Save());
+    EXPECT_EQ(Shown(), refused) << "no folder";
+    settings->BackupPath = JString(mBackupFolder + "/");
+    ASSERT_TRUE(settings->Save());
+    EXPECT_EQ(Shown(), idle) << "folder again";
+
+    // The button's words follow the language.
+    Language::Instance()->SetLanguage(Language::SimplifiedChinese);
+    EXPECT_EQ(Shown().button, "开始备份");
+    Language::Instance()->SetLanguage(Language::English);
+    EXPECT_EQ(Shown(), idle);
+
+    mPage->DeviceTabs()->SelectDevice(-1);
+    EXPECT_EQ(mPage->SelectedDevice(), nullptr);
+    EXPECT_EQ(Shown(), refused) << "none selected";
+    Click();
+    EXPECT_FALSE(Task(a).Running);
+}
+
+TEST_F(BackupsPageTest, StartPauseResumeAndStartAgainThroughTheManager)
+{
+    Recorder& a = AddBackedUpRecorder("A", Online);
+    AddBackedUpRecorder("B", LoggedOut);
+    ASSERT_EQ(mPage->SelectedDevice(), a.device.get());
+    ASSERT_TRUE(WaitFor([&] { return Shown() == Header{"-", "Start backup", true}; })) << Shown();
+
+    // The first file is held back, so that the run is surely still going at the second click.
+    a.server.Delay("RecordFiles", 2s, 1);
+    Click();
+    EXPECT_EQ(Shown(), (Header{"-", "Pause backup", true})) << "running";
+    Click();
+    EXPECT_EQ(Shown(), (Header{"-", "Resume backup", true})) << "paused";
+    EXPECT_TRUE(Task(a).Paused);
+    Click();
+    EXPECT_EQ(Shown(), (Header{"-", "Pause backup", true})) << "resumed";
+
+    // The header and the rows follow the manager's signal.
+    ASSERT_TRUE(WaitFor([&] { return Shown().button == "Start backup"; })) << Shown();
+    const DeviceBackupTask task = Task(a);
+    ASSERT_EQ(task.Status, BackupFinished);
+    const std::string time = StoredBackupTime(a);
+    ASSERT_FALSE(time.empty());
+    EXPECT_EQ(Shown(), (Header{time, "Start backup", true}));
+    const size_t copied = a.recordings.size() - TypeTwoRecordings(a);
+    EXPECT_EQ(AudioRequests(a), copied);
+    ASSERT_EQ(task.Files.size(), copied);
+    ASSERT_TRUE(WaitFor([&] { return GridRows() == int(copied); }));
+    for (int row = 0; row < GridRows(); ++row) {
+        EXPECT_EQ(CellAt(row, BackupModel::FileName).text, task.Files[size_t(row)].FileName.StdString());
+        EXPECT_EQ(CellAt(row, BackupModel::Size).text, "2.00 KB");
+        EXPECT_EQ(CellAt(row, BackupModel::Percent).text, "100%");
+        EXPECT_EQ(CellAt(row, 0).colour, Skin::Instance()->ForeColor);
+    }
+
+    // Another device's tab shows its own task: none yet.
+    mPage->DeviceTabs()->SelectDevice(1);
+    EXPECT_EQ(Shown(), (Header{"-", "Start backup", false}));
+    EXPECT_EQ(GridRows(), 0);
+    mPage->DeviceTabs()->SelectDevice(0);
+    EXPECT_EQ(Shown(), (Header{time, "Start backup", true}));
+    EXPECT_EQ(GridRows(), int(copied));
+
+    // A second run finds every file there already.
+    a.server.ClearRequests();
+    Click();
+    EXPECT_EQ(Shown().button, "Pause backup");
+    ASSERT_TRUE(WaitFor([&] { return Shown().button == "Start backup" && !Task(a).Running; })) << Shown();
+    EXPECT_EQ(Task(a).Status, BackupFinished);
+    EXPECT_EQ(AudioRequests(a), 0u);
+}
+
+TEST_F(BackupsPageTest, PausedBackupStaysResumableWhenTheDeviceGoesOffline)
+{
+    Recorder& a = AddBackedUpRecorder("A", Online);
+    ASSERT_TRUE(WaitFor([&] { return Shown().enabled; }));
+    a.server.Delay("RecordFiles", 2s, 1);
+    Click();
+    Click();
+    ASSERT_EQ(Shown(), (Header{"-", "Resume backup", true}));
+    {
+        std::lock_guard lock(a.device->Mutex);
+        a.device->LogoutImpl();
+    }
+    ASSERT_EQ(a.device->ConnectState, Disconnected);
+    JSignalSlot::ExecAll();
+    EXPECT_EQ(Shown(), (Header{"-", "Resume backup", true})) << "paused, offline";
+    Click();
+    EXPECT_EQ(Shown(), (Header{"-", "Pause backup", true})) << "resumed, offline";
+    // However the run ends, a new one needs the device online again.
+    ASSERT_TRUE(WaitFor([&] { return !Task(a).Running && Shown().button == "Start backup"; })) << Shown();
+    EXPECT_FALSE(Shown().enabled);
+}
+
+TEST_F(BackupsPageTest, FailedFileIsDrawnRedWithItsTexts)
+{
+    Recorder& a = AddBackedUpRecorder("A", Online);
+    ASSERT_TRUE(WaitFor([&] { return Shown().enabled; }));
+    // The next record file asked for once the run copies files is the first audio file.
+    auto cut = std::make_shared<std::atomic<bool>>(false);
+    const JString id(a.identity.ID);
+    TestRecorder* server = &a.server;
+    TasksChangedHook hook([cut, id, server] {
+        BackupManager* manager = BackupManager::Instance();
+        manager->Lock();
+        const DeviceBackupTask* task = manager->Task(id);
+        const bool downloading = task && task->Status == BackupDownloading;
+        manager->Unlock();
+        if (downloading && !cut->exchange(true))
+            server->CutShort("RecordFiles", 1000, 900, 1);
+    });
+    Click();
+    ASSERT_TRUE(WaitFor([&] { return !Task(a).Running && Shown().button == "Start backup"; })) << Shown();
+    const DeviceBackupTask task = Task(a);
+    ASSERT_EQ(task.Status, BackupFailed);
+    ASSERT_EQ(task.Files.size(), 1u);
+    ASSERT_EQ(task.Files[0].Status, BackupFileFailed);
+    ASSERT_TRUE(WaitFor([&] { return GridRows() == 1; }));
+    const Cell name = CellAt(0, BackupModel::FileName);
+    EXPECT_EQ(name.colour, GridModelBase::ErrorColor);
+    EXPECT_EQ(name.text, task.Files[0].FileName.StdString());
+    EXPECT_EQ(CellAt(0, BackupModel::Size).text, "0.98 KB");
+    EXPECT_EQ(CellAt(0, BackupModel::Percent).text, std::to_string(task.Files[0].Percent) + "%");
+    EXPECT_EQ(Shown(), (Header{"-", "Start backup", true}));
+}
+
+} // namespace

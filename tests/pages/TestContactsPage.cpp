@@ -1,0 +1,223 @@
+#include <app/common/ContactManager.h>
+#include <app/common/Language.h>
+#include <app/pages/ContactsPage.h>
+#include <app/shell/EditContactWindow.h>
+#include <app/shell/TipWindow.h>
+
+#include "GridClick.h"
+#include "shell/OffscreenApplication.h"
+#include "support/ChildProcess.h"
+
+#include <corekit/JSignalSlot.h>
+#include <viewkit/JComboBox.h>
+#include <viewkit/JGridList.h>
+#include <viewkit/JLabel.h>
+#include <viewkit/JTextBox.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The contacts page over the program's contacts book, in a window on SDL's
+// offscreen driver, with the shipped English texts. Clicks go through the
+// grid as the operator's would.
+
+namespace {
+
+class ContactsPageTest : public ::testing::Test
+{
+protected:
+    ContactsPageTest()
+    {
+        Language::Instance()->SetLanguage(Language::English);
+        Empty();
+        mWindow->SetGeometry({0, 0, 999, 599});
+        mPage = new ContactsPage();
+        mPage->SetParent(mWindow.get());
+        mPage->SetDock(JDockFill);
+        mPage->SetSelected(true);
+        mWindow->SetVisible(true);
+    }
+
+    ~ContactsPageTest() override
+    {
+        mWindow.reset();
+        std::filesystem::remove_all(Book()->FilePath().StdString() + ".tmp");
+        Empty();
+    }
+
+    static ContactManager* Book() { return ContactManager::Instance(); }
+
+    static void Empty()
+    {
+        Book()->Lock();
+        JVector<int> all;
+        for (int i = 0; i < Book()->Count(); ++i)
+            all.Append(i);
+        Book()->Unlock();
+        if (!all.IsEmpty())
+            ASSERT_TRUE(Book()->DeleteContacts(all));
+    }
+
+    static void Add(const std::vector<std::string>& names)
+    {
+        for (const std::string& name : names) {
+            ContactItem contact;
+            contact.Name = JString(name);
+            contact.PhoneNumber = JString("555" + name);
+            ASSERT_TRUE(Book()->AddContact(contact));
+        }
+    }
+
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        mPage->Model().Lock();
+        for (int row = 0; row < mPage->Model().RowCount(); ++row)
+            names.push_back(mPage->Model().RowData(row, ContactModel::Name).ToString().StdString());
+        mPage->Model().Unlock();
+        return names;
+    }
+
+    std::vector<bool> Checks() const
+    {
+        std::vector<bool> checks;
+        mPage->Model().Lock();
+        for (int row = 0; row < mPage->Model().RowCount(); ++row)
+            checks.push_back(mPage->Model().RowData(row, ContactModel::Check).GetBool());
+        mPage->Model().Unlock();
+        return checks;
+    }
+
+    void Click(int row, int column) { ASSERT_TRUE(ClickGrid(mPage->GridList(), row, column)); }
+
+    // Runs the editor's part of an action once the editor is modal.
+    static void WhenModal(std::function<void()> action) { JSignalSlot::Push(std::move(action)); }
+
+    // The tips open on the window, oldest first.
+    std::vector<TipWindow*> Tips() const
+    {
+        std::vector<TipWindow*> tips;
+        for (JObject* child : mWindow->Children()) {
+            if (auto* tip = dynamic_cast<TipWindow*>(child))
+                tips.push_back(tip);
+        }
+        return tips;
+    }
+
+    OffscreenApplication mApplication;
+    std::unique_ptr<JWindow> mWindow = std::make_unique<JWindow>();
+    ContactsPage* mPage = nullptr;
+};
+
+} // namespace
+
+TEST_F(ContactsPageTest, TheCheckColumnAndItsHeaderToggleTheMarks)
+{
+    Add({"A", "B", "C"});
+    mPage->GridList()->UpdateModel();
+    Click(1, ContactModel::Check);
+    EXPECT_EQ(Checks(), (std::vector<bool>{false, true, false}));
+    // Another column selects without marking.
+    Click(2, ContactModel::PhoneNumber);
+    EXPECT_EQ(Checks(), (std::vector<bool>{false, true, false}));
+    // Some marked: the header marks all; all marked: it clears all.
+    Click(-1, ContactModel::Check);
+    EXPECT_EQ(Checks(), (std::vector<bool>{true, true, true}));
+    Click(-1, ContactModel::Check);
+    EXPECT_EQ(Checks(), (std::vector<bool>{false, false, false}));
+    // Other headers mark nothing.
+    Click(-1, ContactModel::Name);
+    EXPECT_EQ(Checks(), (std::vector<bool>{false, false, false}));
+}
+
+TEST_F(ContactsPageTest, DeleteTakesTheMarkedContactsElseTheSelectedOne)
+{
+    Add({"A", "B", "C", "D"});
+    mPage->GridList()->UpdateModel();
+    Click(0, ContactModel::Check);
+    Click(2, ContactModel::Check);
+    Click(3, ContactModel::Name);
+    mPage->DeleteContact(mPage->GridList()->SelectedRow());
+    EXPECT_EQ(Names(), (std::vector<std::string>{"B", "D"}));
+
+    Click(1, ContactModel::Name);
+    mPage->DeleteContact(mPage->GridList()->SelectedRow());
+    EXPECT_EQ(Names(), (std::vector<std::string>{"B"}));
+    // Nothing marked and nothing selected: nothing goes.
+    mPage->DeleteContact(-1);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"B"}));
+    EXPECT_TRUE(Tips().empty());
+}
+
+TEST_F(ContactsPageTest, AnAddedContactIsInTheContactsFile)
+{
+    WhenModal([&] {
+        EditContactWindow* editor = mPage->Editor();
+        EXPECT_EQ(editor->Title(), "New contact");
+        editor->NameBox()->SetText("李雷");
+        editor->GenderBox()->SetSelectedIndex(1);
+        editor->PhoneNumberBox()->SetText("5550142");
+        editor->OnConfirmButtonClicked(nullptr);
+    });
+    mPage->AddContact();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"李雷"}));
+    EXPECT_EQ(mPage->GridList()->GetMetrics().mRowCount, 1);
+
+    // Read back by another program's JSON reader.
+    ChildProcess reader({"python3", "-c",
+                         "import json, sys\n"
+                         "contacts = json.load(open(sys.argv[1], encoding='utf-8'))\n"
+                         "line = ' '.join([str(len(contacts)), contacts[0]['Name'], contacts[0]['Gender'],\n"
+                         "                 contacts[0]['PhoneNumber'], repr(contacts[0]['Note'])])\n"
+                         "sys.stdout.buffer.write((line + '\\n').encode('utf-8'))\n",
+                         Book()->FilePath().StdString()});
+    EXPECT_EQ(reader.ReadLine(), "1 李雷 Female 5550142 ''");
+}
+
+TEST_F(ContactsPageTest, AChangeThatCannotBeSavedSaysSoAndChangesNothing)
+{
+    Add({"A", "B"});
+    mPage->GridList()->UpdateModel();
+    // A folder in the place of the file's temporary copy fails every save.
+    std::filesystem::create_directories(Book()->FilePath().StdString() + ".tmp/blocker");
+    struct Case
+    {
+        const char* what;
+        std::function<void()> act;
+    } cases[] = {
+        {"add",
+         [&] {
+             WhenModal([&] {
+                 mPage->Editor()->NameBox()->SetText("C");
+                 mPage->Editor()->OnConfirmButtonClicked(nullptr);
+             });
+             mPage->AddContact();
+         }},
+        {"edit",
+         [&] {
+             WhenModal([&] {
+                 mPage->Editor()->NameBox()->SetText("Renamed");
+                 mPage->Editor()->OnConfirmButtonClicked(nullptr);
+             });
+             mPage->EditContact(0);
+         }},
+        {"delete", [&] { mPage->DeleteContact(1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<TipWindow*> before = Tips();
+        c.act();
+        // Earlier tips may have closed meanwhile; this action opened one.
+        const std::vector<TipWindow*> after = Tips();
+        ASSERT_FALSE(after.empty());
+        EXPECT_EQ(std::count(before.begin(), before.end(), after.back()), 0);
+        EXPECT_EQ(after.back()->TextLabel()->Text(), "Unable to save the contacts file");
+        EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B"}));
+    }
+}

@@ -1,0 +1,163 @@
+#include "SettingPageSession.h"
+
+#include <app/pages/settings/RunningLogPage.h>
+
+#include "shell/ScriptedFileDialog.h"
+
+#include <viewkit/JButton.h>
+#include <viewkit/JItemList.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using Page = RunningLogPage;
+
+// The lines as a stream reads them, each without one '\r' at its end.
+std::vector<std::string> StreamLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+class RunningLogPageTest : public SettingPageSession
+{
+protected:
+    Page* LogPage() const { return Find<Page>(); }
+    std::vector<std::string> Shown() const
+    {
+        std::vector<std::string> lines;
+        for (const JString& line : LogPage()->LogList()->Items())
+            lines.push_back(line.StdString());
+        return lines;
+    }
+    void Click(int slot) const { LogPage()->ButtonAt(slot)->mClicked(LogPage()->ButtonAt(slot)); }
+    // The log requests the recorder was asked for since the last clear.
+    static std::vector<std::string> LogRequests(const Recorder& recorder)
+    {
+        std::vector<std::string> requests;
+        for (const RecorderRequest& request : recorder.server.Requests()) {
+            for (const char* name : {"Log.txt", "ClearLog"}) {
+                if (request.Target.find(name) != std::string::npos)
+                    requests.push_back(name);
+            }
+        }
+        return requests;
+    }
+    static void WriteLog(const Recorder& recorder, const std::string& text)
+    {
+        std::ofstream(recorder.folder + "/Log.txt", std::ios::binary) << text;
+    }
+
+    ScriptedFileDialog mDialogs;
+};
+
+TEST_F(RunningLogPageTest, TheLinesAreThoseAStreamReads)
+{
+    AddRecorder("A");
+    const std::string logs[] = {"a\r\nb\r\n", "a\n\nb", "x\r\r\n", "", "\n", "only"};
+    for (const std::string& log : logs) {
+        SCOPED_TRACE(log);
+        LogPage()->ShowLog(JString(log));
+        EXPECT_EQ(Shown(), StreamLines(log));
+    }
+}
+
+TEST_F(RunningLogPageTest, UpdateShowsTheLogAndDownloadSavesItAsTheDeviceHasIt)
+{
+    Recorder& recorder = AddRecorder("A");
+    const std::string log = "boot\r\nline 1 up\r\n\r\ncall on 3\r\n";
+    WriteLog(recorder, log);
+    EXPECT_TRUE(Shown().empty());
+    Click(Page::Reload);
+    EXPECT_EQ(TakeTip(), "");
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"boot", "line 1 up", "", "call on 3"}));
+
+    const std::string saved = recorder.folder + "/saved.txt";
+    mDialogs.Script({true, JString(saved)});
+    Click(Page::Download);
+    EXPECT_EQ(TakeTip(), "Operation succeeded");
+    const std::string compare = "cmp -s '" + saved + "' '" + recorder.folder + "/Log.txt'";
+    EXPECT_EQ(std::system(compare.c_str()), 0);
+    ASSERT_EQ(mDialogs.Requests().size(), 1u);
+    EXPECT_EQ(mDialogs.Requests()[0].Type, FileDialog::Kind::SaveFile);
+    EXPECT_EQ(mDialogs.Requests()[0].Title.StdString(), "Save running log");
+
+    mDialogs.Script({true, JString(recorder.folder + "/missing/folder/Log.txt")});
+    Click(Page::Download);
+    EXPECT_EQ(TakeTip(), "Unable to save the log file");
+}
+
+// Nothing is sent unless the operator chose a file or answered yes.
+TEST_F(RunningLogPageTest, OnlyTheOperatorsConsentSendsARequest)
+{
+    Recorder& recorder = AddRecorder("A");
+    WriteLog(recorder, "kept\n");
+    Click(Page::Reload);
+    ASSERT_EQ(Shown(), std::vector<std::string>{"kept"});
+    struct Case
+    {
+        int slot;
+        FileDialog::Answer answer;
+        std::vector<std::string> sent;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {Page::Download, {false, JString()}, {}, {"kept"}},
+        {Page::Delete, {false, JString()}, {}, {"kept"}},
+        {Page::Delete, {true, JString()}, {"ClearLog"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slot);
+        recorder.server.ClearRequests();
+        mDialogs.Script(c.answer);
+        Click(c.slot);
+        EXPECT_EQ(LogRequests(recorder), c.sent);
+        EXPECT_EQ(Shown(), c.shown);
+    }
+    EXPECT_EQ(TakeTip(), "Operation succeeded");
+    EXPECT_EQ(mDialogs.Requests().back().Symbol, FileDialog::Icon::Warning);
+    std::ifstream in(recorder.folder + "/Log.txt");
+    EXPECT_EQ(in.peek(), std::char_traits<char>::eof());
+}
+
+// The list holds the lines of the device shown while it stays online.
+TEST_F(RunningLogPageTest, TheListEmptiesOffLineAndForAnotherDevice)
+{
+    Recorder& recorder = AddRecorder("A");
+    AddRecorder("B");
+    WriteLog(recorder, "one\ntwo\n");
+    Click(Page::Reload);
+    ASSERT_EQ(Shown().size(), 2u);
+    // A state signal of the device shown, still online, keeps the lines.
+    LogPage()->UpdateSetting(recorder.device.get());
+    EXPECT_EQ(Shown().size(), 2u);
+    mPage->SelectDevice(1);
+    EXPECT_TRUE(Shown().empty());
+    mPage->SelectDevice(0);
+    EXPECT_TRUE(Shown().empty());
+    Click(Page::Reload);
+    ASSERT_EQ(Shown().size(), 2u);
+    LogOut(recorder);
+    Settle();
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_FALSE(LogPage()->ButtonAt(Page::Download)->Enabled());
+    recorder.server.ClearRequests();
+    EXPECT_TRUE(LogIn(recorder));
+    Settle();
+    EXPECT_TRUE(LogPage()->ButtonAt(Page::Reload)->Enabled());
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_TRUE(LogRequests(recorder).empty());
+}
+
+} // namespace

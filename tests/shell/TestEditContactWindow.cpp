@@ -1,0 +1,158 @@
+#include <app/common/Language.h>
+#include <app/shell/EditContactWindow.h>
+#include <app/shell/Skin.h>
+
+#include "shell/OffscreenApplication.h"
+
+#include <corekit/JSignalSlot.h>
+#include <viewkit/JButton.h>
+#include <viewkit/JComboBox.h>
+#include <viewkit/JTextBox.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+// The contact editor on SDL's offscreen driver, with the shipped English texts.
+
+namespace {
+
+class EditContactWindowTest : public ::testing::Test
+{
+protected:
+    EditContactWindowTest()
+    {
+        Language::Instance()->SetLanguage(Language::English);
+        mOwner->SetGeometry({0, 0, 799, 599});
+        mOwner->SetVisible(true);
+    }
+
+    // Runs the editor; the action runs on the UI thread once it is modal.
+    bool ExecWith(const ContactItem* item, bool editing, std::function<void()> action)
+    {
+        JSignalSlot::Push(std::move(action));
+        return mEditor->Exec(item, editing);
+    }
+
+    void Confirm() { mEditor->OnConfirmButtonClicked(nullptr); }
+
+    OffscreenApplication mApplication;
+    std::unique_ptr<JWindow> mOwner = std::make_unique<JWindow>();
+    EditContactWindow* mEditor = new EditContactWindow(mOwner.get());
+};
+
+ContactItem Full(const char* gender)
+{
+    ContactItem item;
+    item.Name = "Ada Lovelace";
+    item.Gender = gender;
+    item.CompanyName = "Analytical Engines";
+    item.Position = "Programmer";
+    item.PhoneNumber = "5550142";
+    item.CompanyPhone = "5550100";
+    item.CompanyAddress = "12 St James's Square";
+    item.Note = "Notes on the engine";
+    return item;
+}
+
+bool operator==(const ContactItem& a, const ContactItem& b)
+{
+    return a.Selected == b.Selected && a.Name == b.Name && a.Gender == b.Gender &&
+           a.CompanyName == b.CompanyName && a.Position == b.Position && a.PhoneNumber == b.PhoneNumber &&
+           a.CompanyPhone == b.CompanyPhone && a.CompanyAddress == b.CompanyAddress && a.Note == b.Note;
+}
+
+} // namespace
+
+TEST_F(EditContactWindowTest, OpensWithTheContactAndGivesBackWhatIsConfirmed)
+{
+    // The English gender list is "Male", "Female".
+    ContactItem popupNumber;
+    popupNumber.PhoneNumber = "5550199";
+    ContactItem expectedFromPopup = popupNumber;
+    expectedFromPopup.Name = "Caller";
+    expectedFromPopup.Gender = "Male";
+    ContactItem unknownGender = Full("Unknown");
+    ContactItem expectedUnknown = Full("Male");
+    ContactItem checkedContact = Full("Female");
+    checkedContact.Selected = true;
+    struct Case
+    {
+        const char* what;
+        const ContactItem* item;
+        bool editing;
+        const char* title;
+        std::string typedName;
+        ContactItem expected;
+    } cases[] = {
+        {"an edit", &checkedContact, true, "Edit contact", "", Full("Female")},
+        {"a gender not in the list", &unknownGender, true, "Edit contact", "", expectedUnknown},
+        {"a new contact", nullptr, true, "New contact", "Caller",
+         [] {
+             ContactItem item;
+             item.Name = "Caller";
+             item.Gender = "Male";
+             return item;
+         }()},
+        {"the call popup's number", &popupNumber, false, "New contact", "Caller", expectedFromPopup},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string title;
+        const bool accepted = ExecWith(c.item, c.editing, [&] {
+            title = mEditor->Title().StdString();
+            if (!c.typedName.empty())
+                mEditor->NameBox()->SetText(JString(c.typedName));
+            Confirm();
+        });
+        EXPECT_TRUE(accepted);
+        EXPECT_EQ(title, c.title);
+        EXPECT_TRUE(mEditor->Contact() == c.expected);
+    }
+}
+
+TEST_F(EditContactWindowTest, AnEmptyNameKeepsTheEditorOpenWithoutAWord)
+{
+    ContactItem item = Full("Female");
+    bool stillOpen = false;
+    const bool accepted = ExecWith(&item, true, [&] {
+        mEditor->NameBox()->SetText("");
+        Confirm();
+        // Still modal: a later queued call runs inside its loop.
+        JSignalSlot::Push([&] {
+            stillOpen = mEditor->Visible(false);
+            // Blanks are a name.
+            mEditor->NameBox()->SetText("  ");
+            Confirm();
+        });
+    });
+    EXPECT_TRUE(stillOpen);
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(mEditor->Contact().Name, "  ");
+}
+
+TEST_F(EditContactWindowTest, CancelGivesFalse)
+{
+    ContactItem item = Full("Female");
+    auto* cancel = dynamic_cast<JButton*>(mEditor->FindChild("CancelButton"));
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_FALSE(ExecWith(&item, true, [&] { cancel->mClicked(cancel); }));
+}
+
+// The call popup makes an editor for each number and deletes it; the skin and
+// the language keep announcing changes afterwards.
+TEST_F(EditContactWindowTest, AnEditorThatIsGoneIsNeverCalled)
+{
+    auto* gone = new EditContactWindow(mOwner.get());
+    delete gone;
+    ContactItem item = Full("Female");
+    ASSERT_TRUE(ExecWith(&item, true, [&] { Confirm(); }));
+    Skin::Instance()->SetBackgroundColor(0xFF3388CC);
+    Language::Instance()->SetLanguage(Language::SimplifiedChinese);
+    // The editor that is still there took the new language.
+    EXPECT_EQ(mEditor->Title(), "编辑联系人");
+    EXPECT_EQ(mEditor->GenderBox()->Items()[1], "女");
+    Language::Instance()->SetLanguage(Language::English);
+}
