@@ -267,6 +267,36 @@ TEST_F(RecordPageTest, ActionsOnAListWhoseDeviceIsGoneDoNothing)
     (void)second;
 }
 
+TEST_F(RecordPageTest, PreviousAndNextStopAtTheEndsAndNeedAPlayingRow)
+{
+    AddRecorder("A");
+    Query();
+    RecordModel& model = mPage->Model();
+    const int last = model.RowCount() - 1;
+    ASSERT_GT(last, 1);
+    struct Step
+    {
+        int played;
+        bool next;
+        int playingAfter;
+    };
+    // -1: nothing played since the query.
+    const Step steps[] = {
+        {-1, false, -1}, {-1, true, -1}, {0, false, 0}, {0, true, 1}, {last, true, last}, {last, false, last - 1},
+    };
+    for (const Step& step : steps) {
+        Query();
+        if (step.played >= 0)
+            mPage->PlayRecord(step.played);
+        if (step.next)
+            mPage->PlayNextRecord();
+        else
+            mPage->PlayPreviousRecord();
+        EXPECT_EQ(model.PlayingRow(), step.playingAfter)
+            << "from " << step.played << (step.next ? " next" : " previous");
+    }
+}
+
 TEST_F(RecordPageTest, MenuItemsFollowTheRowAndTheChecks)
 {
     AddRecorder("A");
