@@ -4,9 +4,9 @@
 #include <app/common/Language.h>
 #include <app/device/DeviceManager.h>
 #include <app/shell/LanguageApplier.h>
+#include <app/shell/MakeWidget.h>
 #include <app/shell/Skin.h>
 #include <app/shell/TipWindow.h>
-#include <app/shell/MakeWidget.h>
 
 #include <viewkit/JButton.h>
 #include <viewkit/JLabel.h>

@@ -2,8 +2,8 @@
 
 #include <app/common/Language.h>
 #include <app/shell/LanguageApplier.h>
-#include <app/shell/Skin.h>
 #include <app/shell/MakeWidget.h>
+#include <app/shell/Skin.h>
 
 #include <viewkit/JButton.h>
 #include <viewkit/JComboBox.h>

@@ -19,7 +19,10 @@ class JTextBox;
 class RecordPageSession : public PageSessionOf<RecordPage>
 {
 protected:
-    RecordPageSession() { mRecordings = PageRecorder::ThreeADay({{2024, 2, 28}, {2024, 2, 29}, {2024, 3, 1}}, 4); }
+    RecordPageSession()
+    {
+        mRecordings = PageRecorder::ThreeADay({{2024, 2, 28}, {2024, 2, 29}, {2024, 3, 1}}, 4);
+    }
 
     JCheckBox* CheckBox(const char* name) const;
     JTextBox* TextBox(const char* name) const;

@@ -101,7 +101,8 @@ protected:
     Header Shown() const
     {
         const JButton* button = mPage->StartBackupButton();
-        return {mPage->LastBackupTimeLabel()->Text().StdString(), button->Text().StdString(), button->Enabled()};
+        return {mPage->LastBackupTimeLabel()->Text().StdString(), button->Text().StdString(),
+                button->Enabled()};
     }
 
     static DeviceBackupTask Task(const Recorder& recorder)
@@ -147,8 +148,8 @@ protected:
     std::string StoredBackupTime(const Recorder& recorder) const
     {
         std::ifstream in(mBackupFolder + "/" + recorder.identity.ID + "/LastBackupDate", std::ios::binary);
-        auto state = nlohmann::json::parse(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(),
-                                           nullptr, false);
+        auto state = nlohmann::json::parse(std::istreambuf_iterator<char>(in),
+                                           std::istreambuf_iterator<char>(), nullptr, false);
         return state.is_object() ? state.value("BackupTime", "") : "";
     }
 

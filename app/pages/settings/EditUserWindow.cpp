@@ -4,9 +4,9 @@
 #include <app/device/Device.h>
 #include <app/pages/settings/SettingJob.h>
 #include <app/shell/LanguageApplier.h>
+#include <app/shell/MakeWidget.h>
 #include <app/shell/Skin.h>
 #include <app/shell/WaitWindow.h>
-#include <app/shell/MakeWidget.h>
 
 #include <viewkit/JButton.h>
 #include <viewkit/JCheckBox.h>

@@ -92,7 +92,8 @@ public:
     {
         // After the page's own slot, which has asked the device by then.
         mPage->DeviceTabs()->SelectedIndexChanged.Connect([page = mPage](int index) {
-            Say("shown " + std::to_string(index) + " " + std::to_string(page->GridList()->GetMetrics().mRowCount));
+            Say("shown " + std::to_string(index) + " " +
+                std::to_string(page->GridList()->GetMetrics().mRowCount));
         });
     }
 

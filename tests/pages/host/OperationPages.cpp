@@ -52,7 +52,10 @@ RecordingPlan::Day DaysAgo(int days)
 class HostedMonitorPage final : public HostedPage
 {
 public:
-    bool Prepare(Host& host) override { return host.AddRecorder("EMONITORPAGEHOST0001", "Front desk", {}, 8); }
+    bool Prepare(Host& host) override
+    {
+        return host.AddRecorder("EMONITORPAGEHOST0001", "Front desk", {}, 8);
+    }
 
     void Build(Host& host) override
     {
@@ -65,7 +68,8 @@ public:
     void Online(Host& host) override
     {
         PageRecorder& recorder = *host.Recorders().front();
-        Host::RunUntil([&] { return mPage->GridList()->GetMetrics().mRowCount == recorder.identity.Channels; });
+        Host::RunUntil(
+            [&] { return mPage->GridList()->GetMetrics().mRowCount == recorder.identity.Channels; });
         recorder.server.PushStatus(
             R"({"ChannelList":[{"Channel":2,"State":4,"Ring":3,"PhoneNumber":"5550142"},)"
             R"({"Channel":5,"State":7,"TalkTime":3725,"PhoneNumber":"5550199"}]})");

@@ -54,8 +54,8 @@ void SayAt(const std::string& name, const JWidget* widget)
     SayAt(name, widget, {widget->Width() / 2, widget->Height() / 2});
 }
 
-PageRecorder* Host::AddRecorder(const std::string& id, const std::string& name, std::optional<RecordingPlan> plan,
-                                int channels)
+PageRecorder* Host::AddRecorder(const std::string& id, const std::string& name,
+                                std::optional<RecordingPlan> plan, int channels)
 {
     auto recorder = std::make_unique<PageRecorder>();
     recorder->identity.ID = id;

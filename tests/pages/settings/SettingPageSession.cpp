@@ -48,9 +48,8 @@ SettingPageSession::AddRecorder(const std::string& suffix, Start start,
 {
     if (!mPage)
         BuildPage(ApplierLast);
-    Recorder& added = PageSession::AddRecorder(suffix, start, [&prepare](Recorder& recorder) {
-        recorder.prepare = prepare;
-    });
+    Recorder& added = PageSession::AddRecorder(
+        suffix, start, [&prepare](Recorder& recorder) { recorder.prepare = prepare; });
     Settle();
     added.server.ClearRequests();
     return added;
