@@ -11,6 +11,13 @@ ChannelSettingData Device::ChannelSettingCopy(int channel) const
     return CopyRecord(ChannelSettings[channel]);
 }
 
+void Device::SetName(const JString& name)
+{
+    StoreRecord(Name, name);
+    std::lock_guard lock(Status.Mutex);
+    Status.DeviceName = name;
+}
+
 Device::ClockReading Device::ClockCopy() const
 {
     std::lock_guard lock(RecordMutex);

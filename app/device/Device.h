@@ -39,10 +39,12 @@
 // NOTE: the window side never takes Mutex. The records that the client
 // rewrites after its requests (Version, the settings records, UserList,
 // PlayBackFiles, LatestFirmware, the clock members, LoginMessages, and the
-// client's token and base URL) are assigned under the short RecordMutex, and
-// readers that do not hold Mutex take copies through the *Copy accessors.
-// UserName and Channels, which LoginAccessCopy copies with UserList, are
-// likewise assigned under RecordMutex once the device is registered.
+// client's token and base URL), and Name, UserName and Channels, which the
+// window side sets while the device's threads, the backup worker and the
+// pages read them, are assigned under the short RecordMutex once the device
+// is registered. Readers take copies through the *Copy accessors
+// (LoginAccessCopy copies UserName and Channels with UserList); readers that
+// hold Mutex may read the client's records in place.
 // RecordMutex is taken after Mutex, never across a request or an emission and
 // never together with a status mutex.
 class Device
@@ -156,7 +158,12 @@ public:
         bool Deviation = false;
     };
 
+    // Name, and the status record's copy of it.
+    void SetName(const JString& name);
+
     // Copies taken under RecordMutex, for readers that do not hold Mutex.
+    JString NameCopy() const { return CopyRecord(Name); }
+    int ChannelsCopy() const { return CopyRecord(Channels); }
     JString VersionCopy() const { return CopyRecord(Version); }
     BaseSettingData BaseSettingsCopy() const { return CopyRecord(BaseSettings); }
     NtpSettingData NtpSettingsCopy() const { return CopyRecord(NtpSettings); }

@@ -25,7 +25,7 @@ void Device::Import(const FoundDeviceInfo& info)
     StoreRecord(Version, info.Version);
     Address = info.Address;
     Port = info.Port;
-    Channels = info.Channels;
+    StoreRecord(Channels, info.Channels);
     SupportPlayBack = info.SupportPlayBack;
 }
 
@@ -46,10 +46,10 @@ bool Device::Save()
     const nlohmann::json file = {
         {"Address", Address.StdString()},
         {"AutoLogin", AutoLogin ? 1 : 0},
-        {"Channels", Channels},
+        {"Channels", ChannelsCopy()},
         {"DisplayModel", DisplayModel.StdString()},
         {"Model", Model.StdString()},
-        {"Name", Name.StdString()},
+        {"Name", NameCopy().StdString()},
         {"Password", password.StdString()},
         {"Port", Port},
         {"SavePassword", SavePassword ? 1 : 0},

@@ -139,11 +139,7 @@ bool DeviceManager::Register(const JString& name, const JString& id, const Found
     std::shared_ptr<Device> device = CreateDevice(RootFolder + id, id);
     if (!device)
         return false;
-    device->Name = name;
-    {
-        std::lock_guard lock(device->Status.Mutex);
-        device->Status.DeviceName = name;
-    }
+    device->SetName(name);
     if (info)
         device->Import(*info);
     if (!device->Save())

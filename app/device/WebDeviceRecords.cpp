@@ -145,7 +145,8 @@ bool WebDevice::QueryRecordImpl(RecordData& data, const QueryParam& param)
         anyFlag = anyFlag || flag != 0;
     bool allowed[ChannelCount] = {};
     bool anyAllowed = false;
-    for (int channel = 0; channel < ChannelCount && channel < Channels; ++channel) {
+    const int channels = ChannelsCopy();
+    for (int channel = 0; channel < ChannelCount && channel < channels; ++channel) {
         if (anyFlag && param.ChannelFlags[channel] == 0)
             continue;
         allowed[channel] = user->IsAdministrator() || user->ChannelsPermission[channel] != 0;
@@ -210,7 +211,7 @@ bool WebDevice::QueryIndexFiles(RecordData& data, const QueryParam& param, const
 
 bool WebDevice::GetLatestRecordInfoImpl(int channel, RecordItem& item)
 {
-    if (channel < 0 || channel >= Channels)
+    if (channel < 0 || channel >= ChannelsCopy())
         return false;
     auto response = SendGet(RequestURL("GetLatestRecordInfo", channel), ErrorCapture::Off);
     if (!response || response->Status != 200)

@@ -92,6 +92,7 @@ void WebDevice::UpdateStatus(const std::string& message, DeviceLock deviceLock)
     bool channelsPresent = false;
     bool deviceChanged = false;
     JVector<int> finished;
+    const int channels = ChannelsCopy();
     {
         std::lock_guard lock(Status.Mutex);
         if (!body.is_object())
@@ -112,7 +113,7 @@ void WebDevice::UpdateStatus(const std::string& message, DeviceLock deviceLock)
                 if (!ReadNumber(*channel, number))
                     return;
                 int index = number - 1;
-                if (index < 0 || index >= Channels || index >= ChannelCount)
+                if (index < 0 || index >= channels || index >= ChannelCount)
                     continue;
                 int oldState = Status.ChannelStatus[index].State;
                 if (!UpdateChannelStatus(index, entry, conditions))

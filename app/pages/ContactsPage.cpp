@@ -3,6 +3,7 @@
 #include <app/common/ContactManager.h>
 #include <app/common/Language.h>
 #include <app/shell/EditContactWindow.h>
+#include <app/shell/MakeWidget.h>
 #include <app/shell/Resources.h>
 #include <app/shell/Skin.h>
 #include <app/shell/TipWindow.h>
@@ -11,19 +12,6 @@
 #include <viewkit/JContainer.h>
 #include <viewkit/JGridList.h>
 #include <viewkit/JLabel.h>
-
-namespace {
-
-JButton* MakeButton(JWidget* parent, const char* name, const JRect& rect)
-{
-    auto* button = new JButton(parent);
-    button->mName = name;
-    button->SetGeometry(rect);
-    button->SetBorder({1, 1, 1, 1});
-    return button;
-}
-
-} // namespace
 
 ContactsPage::ContactsPage() : TabPageBase(WithTabButton)
 {
@@ -40,9 +28,9 @@ ContactsPage::ContactsPage() : TabPageBase(WithTabButton)
     mTitle->SetGeometry({10, 0, 109, 39});
     // Drawn in the accent, which the skin's pass by kind would undo.
     Skin::SkipAutoApply(mTitle);
-    auto* add = MakeButton(mButtonPanel, "AddContactButton", {120, 7, 219, 32});
-    auto* edit = MakeButton(mButtonPanel, "EditContactButton", {230, 7, 329, 32});
-    auto* remove = MakeButton(mButtonPanel, "DeleteContactButton", {340, 7, 439, 32});
+    auto* add = MakeWidget<JButton>(mButtonPanel, "AddContactButton", {120, 7, 219, 32});
+    auto* edit = MakeWidget<JButton>(mButtonPanel, "EditContactButton", {230, 7, 329, 32});
+    auto* remove = MakeWidget<JButton>(mButtonPanel, "DeleteContactButton", {340, 7, 439, 32});
 
     mGridList = new JGridList(this);
     mGridList->mName = "ContactGridList";

@@ -1,6 +1,7 @@
 #include <app/pages/EditRecordNoteWindow.h>
 
 #include <app/shell/LanguageApplier.h>
+#include <app/shell/MakeWidget.h>
 #include <app/shell/Skin.h>
 
 #include <app/common/Language.h>
@@ -10,20 +11,10 @@
 EditRecordNoteWindow::EditRecordNoteWindow(JWidget* parent) : ModalDialog(parent, {435, 140})
 {
     mName = "EditRecordNoteWindow";
-    constexpr JMargin thin{1, 1, 1, 1};
-    mNoteBox = new JTextBox(this);
-    mNoteBox->SetGeometry({19, 51, 418, 76});
-    mNoteBox->SetBorder(thin);
-    auto* confirm = new JButton(this);
-    confirm->mName = "ConfirmButton";
-    confirm->SetGeometry({119, 91, 198, 116});
-    confirm->SetBorder(thin);
+    mNoteBox = MakeWidget<JTextBox>(this, "", {19, 51, 418, 76});
+    auto* confirm = MakeWidget<JButton>(this, "ConfirmButton", {119, 91, 198, 116});
     confirm->mClicked.Connect(this, &EditRecordNoteWindow::OnConfirmButtonClicked);
-    auto* cancel = new JButton(this);
-    cancel->mName = "CancelButton";
-    cancel->SetGeometry({229, 91, 308, 116});
-    cancel->SetBorder(thin);
-    SetCancelButton(cancel);
+    SetCancelButton(MakeWidget<JButton>(this, "CancelButton", {229, 91, 308, 116}));
     Skin::Instance()->Changed.Connect(this, &EditRecordNoteWindow::OnSkinChanged);
     Language::Instance()->Changed.Connect(this, &EditRecordNoteWindow::OnLanguageChanged);
 }

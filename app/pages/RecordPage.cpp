@@ -8,6 +8,7 @@
 #include <app/pages/SelectChannelWindow.h>
 #include <app/services/AudioPlayer.h>
 #include <app/services/LocalBackupRepository.h>
+#include <app/shell/MakeWidget.h>
 #include <app/shell/Resources.h>
 #include <app/shell/WaitWindow.h>
 
@@ -20,23 +21,6 @@
 #include <viewkit/JTextBox.h>
 
 #include <algorithm>
-#include <type_traits>
-
-namespace {
-
-constexpr JMargin ThinBorder{1, 1, 1, 1};
-
-template <typename Widget> Widget* Make(JWidget* parent, const char* name, const JRect& rect)
-{
-    auto* widget = new Widget(parent);
-    widget->mName = name;
-    widget->SetGeometry(rect);
-    if constexpr (!std::is_same_v<Widget, JLabel> && !std::is_same_v<Widget, JCheckBox>)
-        widget->SetBorder(ThinBorder);
-    return widget;
-}
-
-} // namespace
 
 RecordPage::RecordPage() : TabPageBase(WithTabButton)
 {
@@ -66,42 +50,42 @@ void RecordPage::BuildForm()
     form->SetDock(JDockTop);
     form->SetGeometry({0, 0, 0, 139});
 
-    mTargetCheckBox = Make<JCheckBox>(form, "TargetCheckBox", {20, 10, 119, 35});
-    mDeviceCheckBox = Make<JCheckBox>(form, "DeviceCheckBox", {20, 40, 119, 65});
-    mRecordTypeCheckBox = Make<JCheckBox>(form, "RecordTypeCheckBox", {20, 70, 119, 95});
-    mChannelsCheckBox = Make<JCheckBox>(form, "ChannelsCheckBox", {20, 100, 119, 125});
+    mTargetCheckBox = MakeWidget<JCheckBox>(form, "TargetCheckBox", {20, 10, 119, 35});
+    mDeviceCheckBox = MakeWidget<JCheckBox>(form, "DeviceCheckBox", {20, 40, 119, 65});
+    mRecordTypeCheckBox = MakeWidget<JCheckBox>(form, "RecordTypeCheckBox", {20, 70, 119, 95});
+    mChannelsCheckBox = MakeWidget<JCheckBox>(form, "ChannelsCheckBox", {20, 100, 119, 125});
     for (JCheckBox* box : {mTargetCheckBox, mDeviceCheckBox}) {
         box->SetChecked(true);
         box->SetEnabled(false);
     }
-    mTargetComboBox = Make<JComboBox>(form, "TargetComboBox", {120, 10, 239, 35});
-    mDeviceComboBox = Make<JComboBox>(form, "DeviceComboBox", {120, 40, 239, 65});
-    mRecordTypeComboBox = Make<JComboBox>(form, "RecordTypeComboBox", {120, 70, 239, 95});
-    mSelectChannelButton = Make<JButton>(form, "SelectChannelButton", {120, 100, 239, 125});
+    mTargetComboBox = MakeWidget<JComboBox>(form, "TargetComboBox", {120, 10, 239, 35});
+    mDeviceComboBox = MakeWidget<JComboBox>(form, "DeviceComboBox", {120, 40, 239, 65});
+    mRecordTypeComboBox = MakeWidget<JComboBox>(form, "RecordTypeComboBox", {120, 70, 239, 95});
+    mSelectChannelButton = MakeWidget<JButton>(form, "SelectChannelButton", {120, 100, 239, 125});
 
-    mPhoneNumberCheckBox = Make<JCheckBox>(form, "PhoneNumberCheckBox", {280, 10, 379, 35});
-    mNumberNameCheckBox = Make<JCheckBox>(form, "NumberNameCheckBox", {280, 40, 379, 65});
-    mNoteCheckBox = Make<JCheckBox>(form, "NoteCheckBox", {280, 70, 379, 95});
-    mTalkTimeCheckBox = Make<JCheckBox>(form, "TalkTimeCheckBox", {280, 100, 379, 125});
-    mPhoneNumberTextBox = Make<JTextBox>(form, "PhoneNumberTextBox", {380, 10, 569, 35});
-    mNumberNameTextBox = Make<JTextBox>(form, "NumberNameTextBox", {380, 40, 569, 65});
-    mNoteTextBox = Make<JTextBox>(form, "NoteTextBox", {380, 70, 569, 95});
-    mTalkTimeTextBox1 = Make<JTextBox>(form, "TalkTimeTextBox1", {380, 100, 459, 125});
-    Make<JLabel>(form, "TalkTimeLabel", {470, 100, 489, 125})->SetText("-");
-    mTalkTimeTextBox2 = Make<JTextBox>(form, "TalkTimeTextBox2", {490, 100, 569, 125});
+    mPhoneNumberCheckBox = MakeWidget<JCheckBox>(form, "PhoneNumberCheckBox", {280, 10, 379, 35});
+    mNumberNameCheckBox = MakeWidget<JCheckBox>(form, "NumberNameCheckBox", {280, 40, 379, 65});
+    mNoteCheckBox = MakeWidget<JCheckBox>(form, "NoteCheckBox", {280, 70, 379, 95});
+    mTalkTimeCheckBox = MakeWidget<JCheckBox>(form, "TalkTimeCheckBox", {280, 100, 379, 125});
+    mPhoneNumberTextBox = MakeWidget<JTextBox>(form, "PhoneNumberTextBox", {380, 10, 569, 35});
+    mNumberNameTextBox = MakeWidget<JTextBox>(form, "NumberNameTextBox", {380, 40, 569, 65});
+    mNoteTextBox = MakeWidget<JTextBox>(form, "NoteTextBox", {380, 70, 569, 95});
+    mTalkTimeTextBox1 = MakeWidget<JTextBox>(form, "TalkTimeTextBox1", {380, 100, 459, 125});
+    MakeWidget<JLabel>(form, "TalkTimeLabel", {470, 100, 489, 125})->SetText("-");
+    mTalkTimeTextBox2 = MakeWidget<JTextBox>(form, "TalkTimeTextBox2", {490, 100, 569, 125});
 
-    mStartTimeCheckBox = Make<JCheckBox>(form, "StartTimeCheckBox", {610, 10, 709, 35});
-    mEndTimeCheckBox = Make<JCheckBox>(form, "EndTimeCheckBox", {610, 40, 709, 65});
+    mStartTimeCheckBox = MakeWidget<JCheckBox>(form, "StartTimeCheckBox", {610, 10, 709, 35});
+    mEndTimeCheckBox = MakeWidget<JCheckBox>(form, "EndTimeCheckBox", {610, 40, 709, 65});
     mEndTimeCheckBox->SetEnabled(false);
-    mStartEditor = Make<JDateTimeEditor>(form, "", {710, 10, 861, 34});
-    mEndEditor = Make<JDateTimeEditor>(form, "", {710, 40, 861, 64});
+    mStartEditor = MakeWidget<JDateTimeEditor>(form, "", {710, 10, 861, 34});
+    mEndEditor = MakeWidget<JDateTimeEditor>(form, "", {710, 40, 861, 64});
     mStartEditor->SetEnabled(false);
     mEndEditor->SetEnabled(false);
-    mThreeDaysCheckBox = Make<JCheckBox>(form, "ThreeDaysCheckBox", {610, 70, 709, 95});
-    mOneWeekCheckBox = Make<JCheckBox>(form, "OneWeekCheckBox", {710, 70, 809, 95});
-    mOneMonthCheckBox = Make<JCheckBox>(form, "OneMonthCheckBox", {810, 70, 909, 95});
-    mStatisticsButton = Make<JButton>(form, "StatisticsButton", {610, 100, 729, 125});
-    mQueryButton = Make<JButton>(form, "QueryButton", {740, 100, 859, 125});
+    mThreeDaysCheckBox = MakeWidget<JCheckBox>(form, "ThreeDaysCheckBox", {610, 70, 709, 95});
+    mOneWeekCheckBox = MakeWidget<JCheckBox>(form, "OneWeekCheckBox", {710, 70, 809, 95});
+    mOneMonthCheckBox = MakeWidget<JCheckBox>(form, "OneMonthCheckBox", {810, 70, 909, 95});
+    mStatisticsButton = MakeWidget<JButton>(form, "StatisticsButton", {610, 100, 729, 125});
+    mQueryButton = MakeWidget<JButton>(form, "QueryButton", {740, 100, 859, 125});
 
     mTargetComboBox->mSelectedIndexChanged.Connect(this, &RecordPage::OnTargetChanged);
     mDeviceComboBox->mSelectedIndexChanged.Connect(this, &RecordPage::OnDeviceChanged);
@@ -175,7 +159,7 @@ void RecordPage::UpdateDeviceList()
     } else {
         mBackupDevices.Clear();
         for (const auto& device : DeviceManager::Instance().Devices)
-            mDeviceComboBox->AddItem(device->Name);
+            mDeviceComboBox->AddItem(device->NameCopy());
     }
     if (!mDeviceComboBox->Items().IsEmpty())
         mDeviceComboBox->SetSelectedIndex(0);
@@ -213,7 +197,7 @@ void RecordPage::OnDeviceRegistered(Device* device)
 {
     if (IsBackupTarget())
         return;
-    mDeviceComboBox->AddItem(device->Name);
+    mDeviceComboBox->AddItem(device->NameCopy());
     if (mDeviceComboBox->SelectedIndex() < 0)
         mDeviceComboBox->SetSelectedIndex(0);
 }
@@ -291,7 +275,7 @@ void RecordPage::OnSelectChannelButtonClicked(JButton*)
     if (!target)
         return;
     const std::shared_ptr<Device> device = target->device.lock();
-    const int count = target->backup ? target->backup->Channels : device ? device->Channels : 0;
+    const int count = target->backup ? target->backup->Channels : device ? device->ChannelsCopy() : 0;
     if (count <= 0)
         return;
     if (mChannelWindow->Exec(count, mChannels)) {

@@ -4,6 +4,7 @@
 #include <app/common/Language.h>
 #include <app/device/DeviceManager.h>
 #include <app/shell/LanguageApplier.h>
+#include <app/shell/MakeWidget.h>
 #include <app/shell/Skin.h>
 #include <app/shell/TipWindow.h>
 
@@ -11,31 +12,15 @@
 #include <viewkit/JLabel.h>
 #include <viewkit/JTextBox.h>
 
-namespace {
-
-constexpr JMargin ThinBorder{1, 1, 1, 1};
-
-template <typename Widget> Widget* Make(JWidget* parent, const char* name, const JRect& rect, bool bordered)
-{
-    auto* widget = new Widget(parent);
-    widget->mName = name;
-    widget->SetGeometry(rect);
-    if (bordered)
-        widget->SetBorder(ThinBorder);
-    return widget;
-}
-
-} // namespace
-
 RegisterDeviceWindow::RegisterDeviceWindow(JWidget* parent) : ModalDialog(parent, {300, 155})
 {
     mName = "RegisterDeviceWindow";
-    Make<JLabel>(this, "Label1", {20, 50, 89, 75}, false);
-    Make<JLabel>(this, "Label2", {20, 80, 89, 105}, false);
-    mIdBox = Make<JTextBox>(this, "", {90, 50, 279, 75}, true);
-    mNameBox = Make<JTextBox>(this, "", {90, 80, 279, 105}, true);
-    auto* registerButton = Make<JButton>(this, "RegisterButton", {55, 115, 134, 140}, true);
-    auto* cancel = Make<JButton>(this, "CancelButton", {165, 115, 244, 140}, true);
+    MakeWidget<JLabel>(this, "Label1", {20, 50, 89, 75});
+    MakeWidget<JLabel>(this, "Label2", {20, 80, 89, 105});
+    mIdBox = MakeWidget<JTextBox>(this, "", {90, 50, 279, 75});
+    mNameBox = MakeWidget<JTextBox>(this, "", {90, 80, 279, 105});
+    auto* registerButton = MakeWidget<JButton>(this, "RegisterButton", {55, 115, 134, 140});
+    auto* cancel = MakeWidget<JButton>(this, "CancelButton", {165, 115, 244, 140});
     registerButton->mClicked.Connect(this, &RegisterDeviceWindow::OnRegisterButtonClicked);
     SetCancelButton(cancel);
     Skin::Instance()->Changed.Connect(this, &RegisterDeviceWindow::OnSkinChanged);

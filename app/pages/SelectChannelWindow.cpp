@@ -1,6 +1,7 @@
 #include <app/pages/SelectChannelWindow.h>
 
 #include <app/shell/LanguageApplier.h>
+#include <app/shell/MakeWidget.h>
 #include <app/shell/Skin.h>
 
 #include <app/common/Language.h>
@@ -12,28 +13,18 @@
 SelectChannelWindow::SelectChannelWindow(JWidget* parent) : ModalDialog(parent, {700, 440})
 {
     mName = "SelectChannelWindow";
-    mSelectAll = new JCheckBox(this);
-    mSelectAll->mName = "SelectAllCheckBox";
-    mSelectAll->SetGeometry({25, 45, 144, 70});
+    mSelectAll = MakeWidget<JCheckBox>(this, "SelectAllCheckBox", {25, 45, 144, 70});
     mSelectAll->mToggled.Connect(this, &SelectChannelWindow::OnSelectAllCheckedChanged);
     for (int channel = 0; channel < ChannelCount; ++channel) {
         const int left = 25 + 82 * (channel % 8);
         const int top = 85 + 36 * (channel / 8);
-        auto* box = new JCheckBox(this);
+        auto* box = MakeWidget<JCheckBox>(this, "", {left, top, left + 54, top + 25});
         box->SetText(JString::Format("%02d", channel + 1));
-        box->SetGeometry({left, top, left + 54, top + 25});
         box->mToggled.Connect(this, &SelectChannelWindow::OnChannelCheckedChanged);
         mChannels[channel] = box;
     }
-    auto* cancel = new JButton(this);
-    cancel->mName = "CancelButton";
-    cancel->SetGeometry({260, 390, 339, 419});
-    cancel->SetBorder({1, 1, 1, 1});
-    SetCancelButton(cancel);
-    auto* confirm = new JButton(this);
-    confirm->mName = "ConfirmButton";
-    confirm->SetGeometry({360, 390, 439, 419});
-    confirm->SetBorder({1, 1, 1, 1});
+    SetCancelButton(MakeWidget<JButton>(this, "CancelButton", {260, 390, 339, 419}));
+    auto* confirm = MakeWidget<JButton>(this, "ConfirmButton", {360, 390, 439, 419});
     confirm->mClicked.Connect(this, &SelectChannelWindow::OnConfirmButtonClicked);
     Skin::Instance()->Changed.Connect(this, &SelectChannelWindow::OnSkinChanged);
     Language::Instance()->Changed.Connect(this, &SelectChannelWindow::OnLanguageChanged);

@@ -74,7 +74,7 @@ void BackupManager::EnsureDevice(Device* device)
         task = mTasks.back().get();
         task->DeviceID = device->ID;
     }
-    task->DeviceName = device->Name;
+    task->DeviceName = device->NameCopy();
     const bool idle = !IsActive(*task);
     if (idle && setting != task->BackupPath) {
         task->BackupPath = setting;

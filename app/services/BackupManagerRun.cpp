@@ -166,11 +166,7 @@ BackupManager::Outcome BackupManager::BackupDay(Device& device, DeviceBackupTask
         JString::Format("/RecordFiles/%02d%02d/%02d", day.Year % 100, day.Month, day.Day);
     if (!JDirectory::Create(dayFolder, true))
         return Outcome::Failed;
-    int channels;
-    {
-        std::lock_guard lock(device.Mutex);
-        channels = std::min(device.Channels, int(Device::ChannelCount));
-    }
+    const int channels = std::min(device.ChannelsCopy(), int(Device::ChannelCount));
 
     Outcome dayOutcome = Outcome::Complete;
     // One index body and one result for every channel, so that their storage is reused.

@@ -96,11 +96,9 @@ std::vector<bool> VisibleChannels(const JString& deviceID)
     std::shared_ptr<Device> device = DeviceManager::Instance().FindDevice(deviceID);
     if (!device || device->ConnectState != Connected)
         return visible;
-    std::lock_guard lock(device->Mutex);
-    const UserAccountData* user = device->UserList.Find(device->UserName);
+    const Device::LoginAccess access = device->LoginAccessCopy();
     for (int channel = 0; channel < Device::ChannelCount; ++channel)
-        visible[size_t(channel)] = user && channel < device->Channels &&
-                                   (user->IsAdministrator() || user->ChannelsPermission[channel] != 0);
+        visible[size_t(channel)] = access.MaySeeChannel(channel);
     return visible;
 }
 
@@ -152,8 +150,8 @@ JVector<LocalBackupDeviceInfo> LocalBackupRepository::Devices()
             continue;
         LocalBackupDeviceInfo info{id, id, Device::ChannelCount};
         if (std::shared_ptr<Device> device = DeviceManager::Instance().FindDevice(id)) {
-            info.Name = device->Name;
-            info.Channels = device->Channels;
+            info.Name = device->NameCopy();
+            info.Channels = device->ChannelsCopy();
         }
         devices.Append(info);
     }

@@ -83,7 +83,7 @@ void DeviceTabBar::OnTabClicked(JButton* button)
 
 void DeviceTabBar::OnDeviceRegistered(Device* device)
 {
-    mDeviceButtons.Append(AddTab(device->Name));
+    mDeviceButtons.Append(AddTab(device->NameCopy()));
     ReLayout();
 }
 

@@ -2,6 +2,7 @@
 
 #include <app/common/Language.h>
 #include <app/shell/LanguageApplier.h>
+#include <app/shell/MakeWidget.h>
 #include <app/shell/Skin.h>
 
 #include <viewkit/JButton.h>
@@ -9,48 +10,27 @@
 #include <viewkit/JLabel.h>
 #include <viewkit/JTextBox.h>
 
-namespace {
-
-constexpr JMargin ThinBorder{1, 1, 1, 1};
-
-template <typename Widget> Widget* Make(JWidget* parent, const char* name, const JRect& rect)
-{
-    auto* widget = new Widget(parent);
-    widget->mName = name;
-    widget->SetGeometry(rect);
-    return widget;
-}
-
-template <typename Widget> Widget* MakeBordered(JWidget* parent, const char* name, const JRect& rect)
-{
-    Widget* widget = Make<Widget>(parent, name, rect);
-    widget->SetBorder(ThinBorder);
-    return widget;
-}
-
-} // namespace
-
 EditContactWindow::EditContactWindow(JWidget* parent) : ModalDialog(parent, {600, 320})
 {
     mName = "EditContactWindow";
-    Make<JLabel>(this, "NameLabel", {20, 50, 109, 75});
-    Make<JLabel>(this, "GenderLabel", {20, 85, 109, 110});
-    Make<JLabel>(this, "PositionLabel", {20, 120, 109, 145});
-    Make<JLabel>(this, "PhoneNumberLabel", {20, 155, 109, 180});
-    Make<JLabel>(this, "NoteLabel", {20, 190, 109, 215});
-    Make<JLabel>(this, "CompanyNameLabel", {320, 85, 409, 110});
-    Make<JLabel>(this, "CompanyAddressLabel", {320, 120, 409, 145});
-    Make<JLabel>(this, "CompanyPhoneLabel", {320, 155, 409, 180});
-    mNameBox = MakeBordered<JTextBox>(this, "", {110, 50, 279, 75});
-    mGenderBox = MakeBordered<JComboBox>(this, "GenderComboBox", {110, 85, 279, 110});
-    mPositionBox = MakeBordered<JTextBox>(this, "", {110, 120, 279, 145});
-    mPhoneNumberBox = MakeBordered<JTextBox>(this, "", {110, 155, 279, 180});
-    mCompanyNameBox = MakeBordered<JTextBox>(this, "", {410, 85, 579, 110});
-    mCompanyAddressBox = MakeBordered<JTextBox>(this, "", {410, 120, 579, 145});
-    mCompanyPhoneBox = MakeBordered<JTextBox>(this, "", {410, 155, 579, 180});
-    mNoteBox = MakeBordered<JTextBox>(this, "", {110, 190, 579, 249});
-    auto* confirm = MakeBordered<JButton>(this, "ConfirmButton", {195, 270, 274, 295});
-    auto* cancel = MakeBordered<JButton>(this, "CancelButton", {325, 270, 404, 295});
+    MakeWidget<JLabel>(this, "NameLabel", {20, 50, 109, 75});
+    MakeWidget<JLabel>(this, "GenderLabel", {20, 85, 109, 110});
+    MakeWidget<JLabel>(this, "PositionLabel", {20, 120, 109, 145});
+    MakeWidget<JLabel>(this, "PhoneNumberLabel", {20, 155, 109, 180});
+    MakeWidget<JLabel>(this, "NoteLabel", {20, 190, 109, 215});
+    MakeWidget<JLabel>(this, "CompanyNameLabel", {320, 85, 409, 110});
+    MakeWidget<JLabel>(this, "CompanyAddressLabel", {320, 120, 409, 145});
+    MakeWidget<JLabel>(this, "CompanyPhoneLabel", {320, 155, 409, 180});
+    mNameBox = MakeWidget<JTextBox>(this, "", {110, 50, 279, 75});
+    mGenderBox = MakeWidget<JComboBox>(this, "GenderComboBox", {110, 85, 279, 110});
+    mPositionBox = MakeWidget<JTextBox>(this, "", {110, 120, 279, 145});
+    mPhoneNumberBox = MakeWidget<JTextBox>(this, "", {110, 155, 279, 180});
+    mCompanyNameBox = MakeWidget<JTextBox>(this, "", {410, 85, 579, 110});
+    mCompanyAddressBox = MakeWidget<JTextBox>(this, "", {410, 120, 579, 145});
+    mCompanyPhoneBox = MakeWidget<JTextBox>(this, "", {410, 155, 579, 180});
+    mNoteBox = MakeWidget<JTextBox>(this, "", {110, 190, 579, 249});
+    auto* confirm = MakeWidget<JButton>(this, "ConfirmButton", {195, 270, 274, 295});
+    auto* cancel = MakeWidget<JButton>(this, "CancelButton", {325, 270, 404, 295});
     confirm->mClicked.Connect(this, &EditContactWindow::OnConfirmButtonClicked);
     SetCancelButton(cancel);
     // The editor is the receiver: an editor that is gone is never called.

@@ -4,6 +4,7 @@
 #include <app/common/SoftwareSettings.h>
 #include <app/shell/FileDialog.h>
 #include <app/shell/LanguageApplier.h>
+#include <app/shell/MakeWidget.h>
 #include <app/shell/ParseWholeNumber.h>
 #include <app/shell/Skin.h>
 #include <app/shell/SoftwareUpdateManager.h>
@@ -23,23 +24,12 @@
 
 namespace {
 
-constexpr JMargin ThinBorder{1, 1, 1, 1};
 // The popup times the operator may choose, in seconds.
 constexpr int MaximumPopupTime = 300;
 
-template <typename Widget> Widget* Make(JWidget* parent, const char* name, const JRect& rect)
-{
-    auto* widget = new Widget(parent);
-    widget->mName = name;
-    widget->SetGeometry(rect);
-    if constexpr (!std::is_same_v<Widget, JLabel> && !std::is_same_v<Widget, JCheckBox>)
-        widget->SetBorder(ThinBorder);
-    return widget;
-}
-
 JTextBox* MakeTimeBox(JWidget* parent, const JRect& rect)
 {
-    JTextBox* box = Make<JTextBox>(parent, "", rect);
+    JTextBox* box = MakeWidget<JTextBox>(parent, "", rect);
     box->SetType(JTextBox::TypeDigits);
     return box;
 }
@@ -96,35 +86,35 @@ void SettingWindow::Build()
                             {20, 220, 119, 245},  {20, 250, 119, 275},  {390, 190, 489, 215},
                             {390, 220, 489, 245}, {390, 380, 489, 405}, {390, 410, 489, 435}};
     for (int i = 0; i < 9; ++i)
-        Make<JLabel>(this, JString::Format("Label%d", i + 1), labels[i]);
-    mLanguage = Make<JComboBox>(this, "", {130, 50, 249, 75});
-    mBackupPath = Make<JTextBox>(this, "", {130, 80, 649, 105});
-    mSelectPath = Make<JButton>(this, "SelectPathButton", {660, 80, 699, 105});
-    mAutoBackup = Make<JCheckBox>(this, "AutoBackupCheckBox", {20, 120, 124, 145});
-    mBackupCycle = Make<JComboBox>(this, "BackupCycleComboBox", {130, 120, 229, 145});
-    mAutoUpgrade = Make<JCheckBox>(this, "AutoUpgradeCheckBox", {20, 150, 124, 175});
-    mAutoStartup = Make<JCheckBox>(this, "AutoStartupCheckBox", {140, 150, 249, 175});
-    mWarningPopup = Make<JCheckBox>(this, "WarningPopupCheckBox", {370, 120, 479, 145});
+        MakeWidget<JLabel>(this, JString::Format("Label%d", i + 1), labels[i]);
+    mLanguage = MakeWidget<JComboBox>(this, "", {130, 50, 249, 75});
+    mBackupPath = MakeWidget<JTextBox>(this, "", {130, 80, 649, 105});
+    mSelectPath = MakeWidget<JButton>(this, "SelectPathButton", {660, 80, 699, 105});
+    mAutoBackup = MakeWidget<JCheckBox>(this, "AutoBackupCheckBox", {20, 120, 124, 145});
+    mBackupCycle = MakeWidget<JComboBox>(this, "BackupCycleComboBox", {130, 120, 229, 145});
+    mAutoUpgrade = MakeWidget<JCheckBox>(this, "AutoUpgradeCheckBox", {20, 150, 124, 175});
+    mAutoStartup = MakeWidget<JCheckBox>(this, "AutoStartupCheckBox", {140, 150, 249, 175});
+    mWarningPopup = MakeWidget<JCheckBox>(this, "WarningPopupCheckBox", {370, 120, 479, 145});
     mWarningPopupTime = MakeTimeBox(this, {490, 120, 539, 145});
-    Make<JLabel>(this, "RangeLabel1", {550, 120, 619, 145});
-    mStatusPopup = Make<JCheckBox>(this, "StatusPopupCheckBox", {370, 160, 479, 185});
-    mStatusPopupLocation = Make<JComboBox>(this, "StatusPopupLocationComboBox", {490, 190, 619, 215});
+    MakeWidget<JLabel>(this, "RangeLabel1", {550, 120, 619, 145});
+    mStatusPopup = MakeWidget<JCheckBox>(this, "StatusPopupCheckBox", {370, 160, 479, 185});
+    mStatusPopupLocation = MakeWidget<JComboBox>(this, "StatusPopupLocationComboBox", {490, 190, 619, 215});
     mStatusPopupTime = MakeTimeBox(this, {490, 220, 539, 245});
-    Make<JLabel>(this, "RangeLabel2", {550, 220, 619, 245});
-    mIncomingCallPopup = Make<JCheckBox>(this, "IncomingCallPopupCheckBox", {390, 250, 529, 275});
-    mOutgoingCallPopup = Make<JCheckBox>(this, "OutgoingCallPopupCheckBox", {390, 280, 529, 305});
-    mUnknownNumberPopup = Make<JCheckBox>(this, "UnknownNumberPopupCheckBox", {390, 310, 549, 335});
-    mNotesPopup = Make<JCheckBox>(this, "NotesPopupCheckBox", {370, 350, 479, 375});
-    mNotesPopupLocation = Make<JComboBox>(this, "NotesPopupLocationComboBox", {490, 380, 619, 405});
+    MakeWidget<JLabel>(this, "RangeLabel2", {550, 220, 619, 245});
+    mIncomingCallPopup = MakeWidget<JCheckBox>(this, "IncomingCallPopupCheckBox", {390, 250, 529, 275});
+    mOutgoingCallPopup = MakeWidget<JCheckBox>(this, "OutgoingCallPopupCheckBox", {390, 280, 529, 305});
+    mUnknownNumberPopup = MakeWidget<JCheckBox>(this, "UnknownNumberPopupCheckBox", {390, 310, 549, 335});
+    mNotesPopup = MakeWidget<JCheckBox>(this, "NotesPopupCheckBox", {370, 350, 479, 375});
+    mNotesPopupLocation = MakeWidget<JComboBox>(this, "NotesPopupLocationComboBox", {490, 380, 619, 405});
     mNotesPopupTime = MakeTimeBox(this, {490, 410, 539, 435});
-    Make<JLabel>(this, "RangeLabel3", {550, 410, 619, 435});
-    mCurrentVersion = Make<JLabel>(this, "", {130, 190, 229, 215});
+    MakeWidget<JLabel>(this, "RangeLabel3", {550, 410, 619, 435});
+    mCurrentVersion = MakeWidget<JLabel>(this, "", {130, 190, 229, 215});
     mCurrentVersion->SetText(Version);
-    mLatestVersion = Make<JLabel>(this, "", {130, 220, 229, 245});
-    mUpdateButton = Make<JButton>(this, "UpdateButton", {130, 250, 229, 275});
-    mUpdateList = Make<JItemList>(this, "", {20, 280, 329, 434});
-    mApply = Make<JButton>(this, "ApplyButton", {235, 455, 334, 480});
-    mCancel = Make<JButton>(this, "CancelButton", {385, 455, 484, 480});
+    mLatestVersion = MakeWidget<JLabel>(this, "", {130, 220, 229, 245});
+    mUpdateButton = MakeWidget<JButton>(this, "UpdateButton", {130, 250, 229, 275});
+    mUpdateList = MakeWidget<JItemList>(this, "", {20, 280, 329, 434});
+    mApply = MakeWidget<JButton>(this, "ApplyButton", {235, 455, 334, 480});
+    mCancel = MakeWidget<JButton>(this, "CancelButton", {385, 455, 484, 480});
 }
 
 void SettingWindow::Exec()

@@ -42,7 +42,7 @@ TEST(DeviceManagerThreads, RemoveWhileAWorkerHoldsTheDevice)
         holding.set_value();
         removedFuture.wait();
         std::lock_guard lock(device->Mutex);
-        device->Name = "Still here";
+        device->SetName("Still here");
         EXPECT_EQ(device->ID, "E1");
     });
     holding.get_future().wait();

@@ -41,6 +41,8 @@ void CopyEverything(const Device& device)
     device.GetAudioMonitorURL(0, url);
     device.GetRecordIndexFileURL({2024, 5, 3}, 0, url);
     device.GetRecordAudioFileURL(std::tm{}, 0, url);
+    (void)device.NameCopy();
+    (void)device.ChannelsCopy();
     (void)device.VersionCopy();
     (void)device.BaseSettingsCopy();
     (void)device.NtpSettingsCopy();
@@ -84,6 +86,17 @@ protected:
 
 TEST_F(DeviceRecordLock, ReadersCopyWhileTheClientAssigns)
 {
+    // The registry takes the device as discovery found it, before anyone
+    // else sees it; an older firmware, so that the login saves the device
+    // file with the new one.
+    FoundDeviceInfo found;
+    found.ID = JString(mIdentity.ID);
+    found.Version = "1.0";
+    found.Address = "127.0.0.1";
+    found.Port = mRecorder.Port();
+    found.Channels = 8;
+    mDevice->Import(found);
+
     std::atomic<bool> reading = true;
     std::atomic<int> rounds = 0;
     std::thread reader([&] {
@@ -95,12 +108,19 @@ TEST_F(DeviceRecordLock, ReadersCopyWhileTheClientAssigns)
     ASSERT_TRUE(WaitFor([&] { return rounds > 0; }));
 
     // The connection thread's login publishes the base URL, the token, the
-    // version and every setting; then requests on this thread refresh them.
+    // version and every setting, reads the channel count for the status and
+    // saves the device file, while the window side renames the device; then
+    // requests on this thread refresh the records.
     {
         std::lock_guard lock(mDevice->Mutex);
         mDevice->LoginImpl();
     }
-    ASSERT_TRUE(WaitFor([&] { return mDevice->ConnectState == Connected; }));
+    int renames = 0;
+    ASSERT_TRUE(WaitFor([&] {
+        mDevice->SetName(JString::Format("Front desk %d", ++renames));
+        return mDevice->ConnectState == Connected;
+    }));
+    mDevice->SetName("Front desk");
     for (int round = 0; round < 3; ++round) {
         std::lock_guard lock(mDevice->Mutex);
         EXPECT_TRUE(mDevice->GetBaseSettingImpl());
@@ -114,6 +134,12 @@ TEST_F(DeviceRecordLock, ReadersCopyWhileTheClientAssigns)
     reading = false;
     reader.join();
 
+    EXPECT_EQ(mDevice->NameCopy().StdString(), "Front desk");
+    {
+        std::lock_guard lock(mDevice->Status.Mutex);
+        EXPECT_EQ(mDevice->Status.DeviceName.StdString(), "Front desk");
+    }
+    EXPECT_EQ(mDevice->ChannelsCopy(), 8);
     EXPECT_EQ(mDevice->VersionCopy().StdString(), "2.3.4");
     UserListData users = mDevice->UserListCopy();
     EXPECT_NE(users.Find(JString(mIdentity.UserName)), nullptr);

@@ -1,18 +1,10 @@
 #pragma once
 
-#include <app/device/Device.h>
 #include <app/pages/RecordPage.h>
 
-#include "recorder/RecorderDefaults.h"
-#include "recorder/RecorderRecordings.h"
-#include "recorder/TestRecorder.h"
-#include "shell/OffscreenApplication.h"
-
-#include <gtest/gtest.h>
-#include <viewkit/JWindow.h>
+#include "PageSession.h"
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,28 +13,16 @@ class JComboBox;
 class JDateTimeEditor;
 class JTextBox;
 
-// A record page over test recorders on loopback, each registered and logged
-// in as a device in the order they were added. Every recorder holds
-// recordings on 2024-02-28, 2024-02-29 and 2024-03-01, four channels, three
-// a channel, of every type in turn. The UI language is English.
-class RecordPageSession : public testing::Test
+// The record page over test recorders, and what its tests read of its form
+// and list. Every recorder holds recordings on 2024-02-28, 2024-02-29 and
+// 2024-03-01, four channels, three a channel, of every type in turn.
+class RecordPageSession : public PageSessionOf<RecordPage>
 {
 protected:
-    struct Recorder
+    RecordPageSession()
     {
-        RecorderIdentity identity;
-        std::string folder;
-        TestRecorder server;
-        std::vector<RecorderRecording> recordings;
-        std::shared_ptr<Device> device;
-    };
-
-    void SetUp() override;
-    void TearDown() override;
-
-    Recorder& AddRecorder(const std::string& suffix);
-    // Polls on the GUI loop until the condition holds; false after the watchdog.
-    static bool WaitFor(const std::function<bool()>& condition);
+        mRecordings = PageRecorder::ThreeADay({{2024, 2, 28}, {2024, 2, 29}, {2024, 3, 1}}, 4);
+    }
 
     JCheckBox* CheckBox(const char* name) const;
     JTextBox* TextBox(const char* name) const;
@@ -55,11 +35,4 @@ protected:
     static void WhenModal(std::function<void()> action);
     // The listed start times, channels and phone numbers.
     std::vector<std::string> Column(int column);
-
-    OffscreenApplication mApplication;
-    std::vector<std::unique_ptr<Recorder>> mRecorders;
-    // The page lives in a window, as in the main window: the wait, tip and
-    // dialog windows need an owner that stays shown.
-    std::unique_ptr<JWindow> mWindow;
-    RecordPage* mPage = nullptr;
 };

@@ -1,4 +1,4 @@
-#include "DevicePageSession.h"
+#include "PageSession.h"
 
 #include <app/common/Language.h>
 #include <app/common/SoftwareSettings.h>
@@ -68,25 +68,23 @@ private:
 
 // The backups page with a fresh backup folder set; every recorder holds eight
 // recordings of 2048 bytes on 2024-03-01, two a channel, of types 0 to 7.
-class BackupsPageTest : public DevicePageSession
+class BackupsPageTest : public PageSessionOf<BackupsPage>
 {
 protected:
-    TabPageBase* MakePage() override { return mPage = new BackupsPage(); }
-
     void SetUp() override
     {
         const auto* test = testing::UnitTest::GetInstance()->current_test_info();
         mBackupFolder = MakeTestFolder(std::string(test->test_suite_name()) + "." + test->name() + ".Backup");
         mPreviousBackupPath = SoftwareSettings::Instance()->BackupPath.Get();
         SoftwareSettings::Instance()->BackupPath = JString(mBackupFolder + "/");
-        DevicePageSession::SetUp();
+        PageSessionOf::SetUp();
     }
 
     void TearDown() override
     {
         for (auto& recorder : mRecorders)
             EXPECT_TRUE(WaitFor([&] { return !Task(*recorder).Running; }));
-        DevicePageSession::TearDown();
+        PageSessionOf::TearDown();
         SoftwareSettings::Instance()->BackupPath = mPreviousBackupPath;
     }
 
@@ -97,13 +95,14 @@ protected:
         plan.Channels = 4;
         plan.PerChannel = 2;
         plan.Skip = 0;
-        return AddRecorder(suffix, start, plan);
+        return AddRecorder(suffix, start, [&plan](Recorder& recorder) { recorder.plan = plan; });
     }
 
     Header Shown() const
     {
         const JButton* button = mPage->StartBackupButton();
-        return {mPage->LastBackupTimeLabel()->Text().StdString(), button->Text().StdString(), button->Enabled()};
+        return {mPage->LastBackupTimeLabel()->Text().StdString(), button->Text().StdString(),
+                button->Enabled()};
     }
 
     static DeviceBackupTask Task(const Recorder& recorder)
@@ -149,12 +148,11 @@ protected:
     std::string StoredBackupTime(const Recorder& recorder) const
     {
         std::ifstream in(mBackupFolder + "/" + recorder.identity.ID + "/LastBackupDate", std::ios::binary);
-        auto state = nlohmann::json::parse(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(),
-                                           nullptr, false);
+        auto state = nlohmann::json::parse(std::istreambuf_iterator<char>(in),
+                                           std::istreambuf_iterator<char>(), nullptr, false);
         return state.is_object() ? state.value("BackupTime", "") : "";
     }
 
-    BackupsPage* mPage = nullptr;
     std::string mBackupFolder;
     JString mPreviousBackupPath;
 };

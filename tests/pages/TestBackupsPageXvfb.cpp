@@ -1,4 +1,5 @@
 #include "DemoProgram.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ TEST(BackupsPageXvfb, StartBackupAndTheFilesGrow)
         GTEST_SKIP() << missing;
     XvfbSession x;
     ASSERT_TRUE(x.Start(1024, 600));
-    ChildProcess host({PAGE_HOST, "BackupsPage"});
+    ChildProcess host({PAGE_HOST, "BackupsPage", MakeTestFolder("BackupsPageXvfb")});
     ASSERT_TRUE(host.IsRunning());
     DemoPositions positions;
     ASSERT_TRUE(ReadUntilReady(host, positions));

@@ -1,4 +1,5 @@
 #include "DemoProgram.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ protected:
 
     void Start(const std::string& page)
     {
-        mHost = std::make_unique<ChildProcess>(std::vector<std::string>{PAGE_HOST, page});
+        mHost = std::make_unique<ChildProcess>(std::vector<std::string>{PAGE_HOST, page, MakeTestFolder(page + "Xvfb")});
         ASSERT_TRUE(mHost->IsRunning());
         ASSERT_TRUE(ReadUntilReady(*mHost, mAt));
     }

@@ -84,13 +84,13 @@ TEST_F(MonitorPageTest, RemovingTheShownDeviceShowsNoneUntilADeviceRegisters)
     Recorder& b = AddRecorder("B");
     mPage->DeviceTabs()->SelectDevice(1);
     ASSERT_TRUE(WaitFor([&] { return GridRows() == 4; }));
-    Unregister(b);
+    b.Unregister();
     EXPECT_EQ(mPage->DeviceTabs()->SelectedIndex(), -1);
     EXPECT_EQ(mPage->ShownDevice(), nullptr);
     EXPECT_EQ(GridRows(), 0);
 
     auto& registry = DeviceManager::Instance();
-    Unregister(*mRecorders[0]);
+    mRecorders[0]->Unregister();
     ASSERT_TRUE(registry.RegisterDevice("Spare", "EMonitorPageSpare000001"));
     EXPECT_EQ(mPage->DeviceTabs()->SelectedIndex(), 0);
     EXPECT_EQ(mPage->ShownDevice(), registry.Devices[0].get());
@@ -151,7 +151,7 @@ TEST_F(MonitorPageTest, UnregisteringTheListenedDeviceStopsItsSound)
     ListenTo(6);
     ASSERT_TRUE(b.server.WaitForSockets("AudioMonitor", 1, Watchdog));
 
-    Unregister(b);
+    b.Unregister();
     EXPECT_EQ(mPage->ListenedDevice(), nullptr);
     EXPECT_FALSE(AudioPlayer::Instance()->IsListening());
     ASSERT_TRUE(b.server.WaitForSockets("AudioMonitor", 0, Watchdog));
@@ -186,7 +186,7 @@ TEST_F(MonitorPageTest, UnregisteringWhileTheLiveSoundOpensLeavesNothingPlaying)
     RightPress(5);
     Choose(Listen);
     ASSERT_TRUE(b.server.WaitForRequests(1, Watchdog));
-    Unregister(b);
+    b.Unregister();
     // The opening ends after the recorder's delay; it must not start playing.
     ASSERT_TRUE(WaitFor([&] {
         std::lock_guard lock(mutex);
@@ -213,11 +213,11 @@ TEST_F(MonitorPageTest, TheSettingsItemNamesTheLineOfADeviceStillRegistered)
     Choose(Settings);
     // Removing an earlier device moves the line's device forward.
     RightPress(6);
-    Unregister(a);
+    a.Unregister();
     Choose(Settings);
     // A device removed after the press is not asked for.
     RightPress(1);
-    Unregister(b);
+    b.Unregister();
     Choose(Settings);
     Choose(Listen);
     EXPECT_EQ(requested, (std::vector<std::pair<int, int>>{{1, 2}, {0, 2}}));
@@ -230,7 +230,7 @@ TEST_F(MonitorPageTest, ALineOfADeviceNotOnlineCannotBeListenedTo)
     // stays connecting while the clock read is held back.
     Recorder& a = AddRecorder("A", LoggedOut);
     a.server.Delay("GetDateTime", 3s);
-    LogIn(a);
+    a.LogIn();
     ASSERT_TRUE(WaitFor([&] { return GridRows() == 4; }));
     ASSERT_EQ(a.device->ConnectState, Connecting);
     RightPress(0);

@@ -1,4 +1,5 @@
 #include "DemoProgram.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ TEST(MonitorPageXvfb, RightPressALineAndListenIn)
         GTEST_SKIP() << missing;
     XvfbSession x;
     ASSERT_TRUE(x.Start(1024, 600));
-    ChildProcess host({MONITOR_PAGE_HOST});
+    ChildProcess host({PAGE_HOST, "MonitorPage", MakeTestFolder("MonitorPageXvfb")});
     ASSERT_TRUE(host.IsRunning());
     DemoPositions positions;
     ASSERT_TRUE(ReadUntilReady(host, positions));

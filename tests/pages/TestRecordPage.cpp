@@ -205,8 +205,8 @@ TEST_F(RecordPageTest, DeletionRemovesTheCheckedRecordsOnTheDevice)
         tm start;
         model.GetRowTime(row, start);
         audio.push_back(JString::Format("RecordFiles/2403/01/CH%02d/240301%02d%02d%02d-CH%02d.wav",
-                                        model.GetRowChannel(row) + 1, start.tm_hour, start.tm_min, start.tm_sec,
-                                        model.GetRowChannel(row) + 1)
+                                        model.GetRowChannel(row) + 1, start.tm_hour, start.tm_min,
+                                        start.tm_sec, model.GetRowChannel(row) + 1)
                             .StdString());
     }
     model.SetPlayingRow(4);
@@ -267,6 +267,37 @@ TEST_F(RecordPageTest, ActionsOnAListWhoseDeviceIsGoneDoNothing)
     (void)second;
 }
 
+TEST_F(RecordPageTest, PreviousAndNextStopAtTheEndsAndNeedAPlayingRow)
+{
+    AddRecorder("A");
+    Query();
+    RecordModel& model = mPage->Model();
+    const int last = model.RowCount() - 1;
+    ASSERT_GT(last, 1);
+    struct Step
+    {
+        int played;
+        bool next;
+        int playingAfter;
+    };
+    // -1: nothing played since the query.
+    const Step steps[] = {
+        {-1, false, -1}, {-1, true, -1},     {0, false, 0},
+        {0, true, 1},    {last, true, last}, {last, false, last - 1},
+    };
+    for (const Step& step : steps) {
+        Query();
+        if (step.played >= 0)
+            mPage->PlayRecord(step.played);
+        if (step.next)
+            mPage->PlayNextRecord();
+        else
+            mPage->PlayPreviousRecord();
+        EXPECT_EQ(model.PlayingRow(), step.playingAfter)
+            << "from " << step.played << (step.next ? " next" : " previous");
+    }
+}
+
 TEST_F(RecordPageTest, MenuItemsFollowTheRowAndTheChecks)
 {
     AddRecorder("A");
@@ -312,11 +343,11 @@ TEST_F(RecordPageTest, DownloadsEqualTheRecordings)
         tm start;
         model.GetRowTime(row, start);
         const int channel = model.GetRowChannel(row) + 1;
-        expected.push_back({folder + "/" + model.GetRowFileName(row).StdString(),
-                            recorder.folder + JString::Format("/RecordFiles/2403/01/CH%02d/240301%02d%02d%02d-CH%02d.wav",
-                                                              channel, start.tm_hour, start.tm_min, start.tm_sec,
-                                                              channel)
-                                                  .StdString()});
+        expected.push_back(
+            {folder + "/" + model.GetRowFileName(row).StdString(),
+             recorder.folder + JString::Format("/RecordFiles/2403/01/CH%02d/240301%02d%02d%02d-CH%02d.wav",
+                                               channel, start.tm_hour, start.tm_min, start.tm_sec, channel)
+                                   .StdString()});
     }
     ASSERT_FALSE(expected.empty());
     ScriptedFileDialog dialogs;
@@ -336,7 +367,8 @@ TEST_F(RecordPageTest, DownloadsEqualTheRecordings)
         downloads->Lock();
         bool done = downloads->TaskCount() == before + int(expected.size());
         for (int i = before; done && i < downloads->TaskCount(); ++i)
-            done = downloads->TaskAt(i)->Status == DownloadFinished || downloads->TaskAt(i)->Status == DownloadFailed;
+            done = downloads->TaskAt(i)->Status == DownloadFinished ||
+                   downloads->TaskAt(i)->Status == DownloadFailed;
         downloads->Unlock();
         return done;
     }));
@@ -368,8 +400,8 @@ TEST_F(RecordPageTest, TheLocalBackupIsATargetOfItsOwn)
     mPage->Model().GetRowTime(0, start);
     const int channel = mPage->Model().GetRowChannel(0) + 1;
     const std::string audio = backup + "/" + recorder.identity.ID +
-                              JString::Format("/RecordFiles/2403/01/CH%02d/240301%02d%02d%02d-CH%02d.wav", channel,
-                                              start.tm_hour, start.tm_min, start.tm_sec, channel)
+                              JString::Format("/RecordFiles/2403/01/CH%02d/240301%02d%02d%02d-CH%02d.wav",
+                                              channel, start.tm_hour, start.tm_min, start.tm_sec, channel)
                                   .StdString();
     ASSERT_TRUE(fs::exists(audio));
     mPage->BatchDeleteRecords();

@@ -1,4 +1,4 @@
-#include "DevicePageSession.h"
+#include "PageSession.h"
 
 #include <app/pages/UserPage.h>
 #include <app/shell/DeviceTabBar.h>
@@ -11,11 +11,9 @@
 
 namespace {
 
-class UserPageTest : public DevicePageSession
+class UserPageTest : public PageSessionOf<UserPage>
 {
 protected:
-    TabPageBase* MakePage() override { return mPage = new UserPage(); }
-
     int GridRows() const { return mPage->GridList()->GetMetrics().mRowCount; }
 
     // The row's cells as the grid reads them, under the model's lock.
@@ -39,8 +37,6 @@ protected:
             count += request.Target.starts_with("/Device/GetOnlineUserList?");
         return count;
     }
-
-    UserPage* mPage = nullptr;
 };
 
 TEST_F(UserPageTest, SelectingAnOnlineDeviceAsksItOnceAndAnOfflineOneNothing)

@@ -4,6 +4,7 @@
 #include <app/device/Device.h>
 #include <app/pages/settings/SettingJob.h>
 #include <app/shell/LanguageApplier.h>
+#include <app/shell/MakeWidget.h>
 #include <app/shell/Skin.h>
 #include <app/shell/WaitWindow.h>
 
@@ -16,35 +17,16 @@
 
 namespace {
 
-constexpr JMargin ThinBorder{1, 1, 1, 1};
-
-template <typename Widget> Widget* Make(JWidget* parent, const char* name, const JRect& rect)
-{
-    auto* widget = new Widget(parent);
-    widget->mName = name;
-    widget->SetGeometry(rect);
-    return widget;
-}
-
 JTextBox* MakeBox(JWidget* parent, const JRect& rect, JTextBox::Types type)
 {
-    auto* box = Make<JTextBox>(parent, "", rect);
-    box->SetBorder(ThinBorder);
+    auto* box = MakeWidget<JTextBox>(parent, "", rect);
     box->SetType(type);
     return box;
 }
 
-JButton* MakeButton(JWidget* parent, const char* name, const JRect& rect)
-{
-    auto* button = Make<JButton>(parent, name, rect);
-    button->SetBorder(ThinBorder);
-    return button;
-}
-
 JWidget* MakePanel(JWidget* parent, const char* name, const JRect& rect)
 {
-    auto* panel = Make<JWidget>(parent, name, rect);
-    panel->SetBorder(ThinBorder);
+    auto* panel = MakeWidget<JWidget>(parent, name, rect);
     panel->SetRadius(10);
     return panel;
 }
@@ -64,12 +46,12 @@ template <size_t Count> void ToggleAll(JCheckBox* const (&boxes)[Count])
 EditUserWindow::EditUserWindow(JWidget* parent) : ModalDialog(parent, {640, 520})
 {
     mName = "EditUserWindow";
-    Make<JLabel>(this, "Label1", {20, 40, 119, 65});
-    Make<JLabel>(this, "Label2", {20, 180, 119, 205});
+    MakeWidget<JLabel>(this, "Label1", {20, 40, 119, 65});
+    MakeWidget<JLabel>(this, "Label2", {20, 180, 119, 205});
     mUserPanel = MakePanel(this, "PermissionPanel", {20, 70, 619, 175});
-    Make<JLabel>(mUserPanel, "Label3", {10, 10, 109, 35});
-    Make<JLabel>(mUserPanel, "Label4", {10, 40, 109, 65});
-    Make<JLabel>(mUserPanel, "Label5", {10, 70, 109, 95});
+    MakeWidget<JLabel>(mUserPanel, "Label3", {10, 10, 109, 35});
+    MakeWidget<JLabel>(mUserPanel, "Label4", {10, 40, 109, 65});
+    MakeWidget<JLabel>(mUserPanel, "Label5", {10, 70, 109, 95});
     mNameBox = MakeBox(mUserPanel, {110, 10, 229, 35}, JTextBox::TypeNormal);
     mPasswordBox = MakeBox(mUserPanel, {110, 40, 229, 65}, JTextBox::TypePassword);
     mConfirmationBox = MakeBox(mUserPanel, {110, 70, 229, 95}, JTextBox::TypePassword);
@@ -79,19 +61,19 @@ EditUserWindow::EditUserWindow(JWidget* parent) : ModalDialog(parent, {640, 520}
     for (int index = 0; index < RightCount; ++index) {
         const int x = index < 3 ? 260 : 450;
         const int y = 10 + 30 * (index % 3);
-        mRights[index] = Make<JCheckBox>(mUserPanel, RightNames[index], {x, y, x + 149, y + 25});
+        mRights[index] = MakeWidget<JCheckBox>(mUserPanel, RightNames[index], {x, y, x + 149, y + 25});
     }
-    mSelectAllRights = MakeButton(mUserPanel, "SelectAllPermissionButton", {450, 70, 569, 95});
-    mSelectAllChannels = MakeButton(this, "SelectAllChannelsPermissionButton", {120, 180, 239, 205});
+    mSelectAllRights = MakeWidget<JButton>(mUserPanel, "SelectAllPermissionButton", {450, 70, 569, 95});
+    mSelectAllChannels = MakeWidget<JButton>(this, "SelectAllChannelsPermissionButton", {120, 180, 239, 205});
     mChannelPanel = MakePanel(this, "", {20, 210, 619, 455});
     for (int channel = 0; channel < ChannelCount; ++channel) {
         const int x = 14 + 86 * (channel % 8);
         const int y = 10 + 30 * (channel / 8);
-        mChannels[channel] = Make<JCheckBox>(mChannelPanel, "", {x, y, x + 39, y + 15});
+        mChannels[channel] = MakeWidget<JCheckBox>(mChannelPanel, "", {x, y, x + 39, y + 15});
         mChannels[channel]->SetText(JString::Format("%02d", channel + 1));
     }
-    mSave = MakeButton(this, "SaveButton", {170, 470, 289, 504});
-    SetCancelButton(MakeButton(this, "CancelButton", {350, 470, 469, 504}));
+    mSave = MakeWidget<JButton>(this, "SaveButton", {170, 470, 289, 504});
+    SetCancelButton(MakeWidget<JButton>(this, "CancelButton", {350, 470, 469, 504}));
     mSave->mClicked.Connect(this, &EditUserWindow::OnSaveButtonClicked);
     mSelectAllRights->mClicked.Connect(this, &EditUserWindow::OnSelectAllPermissionButtonClicked);
     mSelectAllChannels->mClicked.Connect(this, &EditUserWindow::OnSelectAllChannelsPermissionButtonClicked);

@@ -56,7 +56,7 @@ TEST_F(ChannelSettingPageTest, ComingOnlineShowsTheFirstChannel)
     Page()->SelectChannel(6);
     EXPECT_EQ(Page()->ChannelSelector()->SelectedIndex(), 6);
     EXPECT_EQ(Shown(ChannelSettingPage::ChannelName), "");
-    LogIn(recorder);
+    EXPECT_TRUE(LogIn(recorder));
     Settle();
     EXPECT_EQ(Page()->ChannelSelector()->SelectedIndex(), 0);
     EXPECT_EQ(Shown(ChannelSettingPage::ChannelName), "Line 1");

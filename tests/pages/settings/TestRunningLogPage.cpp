@@ -153,7 +153,7 @@ TEST_F(RunningLogPageTest, TheListEmptiesOffLineAndForAnotherDevice)
     EXPECT_TRUE(Shown().empty());
     EXPECT_FALSE(LogPage()->ButtonAt(Page::Download)->Enabled());
     recorder.server.ClearRequests();
-    LogIn(recorder);
+    EXPECT_TRUE(LogIn(recorder));
     Settle();
     EXPECT_TRUE(LogPage()->ButtonAt(Page::Reload)->Enabled());
     EXPECT_TRUE(Shown().empty());

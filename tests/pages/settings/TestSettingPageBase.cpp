@@ -64,7 +64,7 @@ TEST_F(SettingPagePattern, OfflineEmptiesAndDisablesOnlineFills)
         }
     };
     expect(false);
-    LogIn(recorder);
+    EXPECT_TRUE(LogIn(recorder));
     Settle();
     expect(true);
     LogOut(recorder);

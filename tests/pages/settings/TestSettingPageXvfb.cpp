@@ -1,4 +1,5 @@
 #include "DemoProgram.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -56,7 +57,7 @@ TEST(SettingPageXvfb, SaveARingCountThenRefuseAWord)
         GTEST_SKIP() << missing;
     XvfbSession x;
     ASSERT_TRUE(x.Start(1024, 768));
-    ChildProcess host({PAGE_HOST, "SettingPage"});
+    ChildProcess host({PAGE_HOST, "SettingPage", MakeTestFolder("SettingPageXvfb")});
     ASSERT_TRUE(host.IsRunning());
     const std::string fixtureLine = Next(host, "fixture ");
     ASSERT_FALSE(fixtureLine.empty());

@@ -1,0 +1,84 @@
+#include "PageSession.h"
+
+#include <app/common/Language.h>
+#include <app/services/AudioPlayer.h>
+#include <app/shell/TabPageBase.h>
+
+#include "support/TestEnvironment.h"
+
+#include <corekit/JSignalSlot.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+void PageSession::SetUp()
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    Language::Instance()->SetLanguage(Language::English);
+    mWindow = std::make_unique<JWindow>();
+    mWindow->mName = "MainWindow";
+    mWindow->SetGeometry({0, 0, 1099, 699});
+}
+
+void PageSession::Show(TabPageBase* page)
+{
+    page->SetParent(mWindow.get());
+    page->SetDock(JDockFill);
+    mWindow->SetVisible(true);
+}
+
+void PageSession::TearDown()
+{
+    AudioPlayer::Instance()->Stop();
+    for (auto& recorder : mRecorders)
+        recorder->Unregister();
+    mWindow.reset();
+    JSignalSlot::ExecAll();
+}
+
+PageSession::Recorder& PageSession::AddRecorder(const std::string& suffix, Start start,
+                                                const std::function<void(Recorder&)>& shape)
+{
+    auto* test = testing::UnitTest::GetInstance()->current_test_info();
+    auto recorder = std::make_unique<Recorder>();
+    recorder->identity.ID = "E" + std::string(test->name()).substr(0, 30) + suffix;
+    recorder->plan = mRecordings;
+    if (shape)
+        shape(*recorder);
+    EXPECT_TRUE(recorder->Start(
+        MakeTestFolder(std::string(test->test_suite_name()) + "." + test->name() + "." + suffix)));
+    EXPECT_TRUE(recorder->Register("Recorder " + suffix));
+    mRecorders.push_back(std::move(recorder));
+    Recorder& added = *mRecorders.back();
+    if (start == Online && LogIn(added))
+        added.server.ClearRequests();
+    return added;
+}
+
+bool PageSession::LogIn(Recorder& recorder)
+{
+    Device* device = recorder.device.get();
+    recorder.LogIn();
+    const bool online = WaitFor([device] { return device && device->ConnectState == Connected; });
+    EXPECT_TRUE(online) << recorder.identity.ID << " stays offline";
+    return online;
+}
+
+bool PageSession::WaitFor(const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        JSignalSlot::ExecAll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+void PageSession::Settle()
+{
+    for (int pass = 0; pass < 3; ++pass)
+        JSignalSlot::ExecAll();
+}

@@ -1,0 +1,173 @@
+#include "DemoProgram.h"
+#include "recorder/RecorderIndexFile.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+
+// The record page on a private X server, driven with real input against the
+// page host's test recorder: "One week", Query, every record checked from
+// the check column's header, then Download from a row's menu, after which
+// the download page comes forward and fills. The folder chooser is the
+// dialog layer's scripted stand-in in the host. Screenshots of each step.
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Recording
+{
+    std::string audio;
+    std::string phoneNumber;
+    int type = 0;
+};
+
+// The fixture's recordings from the day on (yyyymmdd), keyed by the start of
+// the file name a download gets: yyyymmddhhmmss-CHnn.
+std::map<std::string, Recording> RecordingsSince(const std::string& fixture, int firstDay)
+{
+    std::map<std::string, Recording> recordings;
+    for (const auto& month : fs::directory_iterator(fixture + "/RecordFiles")) {
+        for (const auto& day : fs::directory_iterator(month.path())) {
+            const int yymm = std::stoi(month.path().filename().string());
+            const int dd = std::stoi(day.path().filename().string());
+            const int date = (2000 + yymm / 100) * 10000 + yymm % 100 * 100 + dd;
+            for (int channel = 1; date >= firstDay && channel <= 64; ++channel) {
+                auto slots = RecorderIndexFile::ReadDay(fixture, 2000 + yymm / 100, yymm % 100, dd, channel);
+                for (const auto& [number, slot] : slots.value_or(RecorderIndexFile::Slots{})) {
+                    char key[32];
+                    std::snprintf(key, sizeof key, "%04d%02d%02d%02d%02d%02d-CH%02d", slot.Year, slot.Month,
+                                  slot.Day, slot.Hour, slot.Minute, slot.Second, channel);
+                    recordings[key] = {fixture + "/" + RecorderIndexFile::AudioPath(slot, channel),
+                                       slot.PhoneNumber, slot.Type};
+                }
+            }
+        }
+    }
+    return recordings;
+}
+
+// yyyymmdd of the local date a week (604800 s) before now, as date(1) says.
+int WeekBegin()
+{
+    std::string text;
+    const time_t weekAgo = time(nullptr) - 604800;
+    if (XvfbSession::Run({"date", "-d", "@" + std::to_string(weekAgo), "+%Y%m%d"}, &text) != 0)
+        return 0;
+    return std::stoi(text);
+}
+
+void Pause(int milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+std::string Shifted(const std::string& value, int by)
+{
+    return std::to_string(std::stoi(value) + by);
+}
+
+class RecordPageXvfb : public testing::Test
+{
+protected:
+    // A click, then time enough for the page to act and for the next click
+    // not to count as a double click.
+    void Click(const std::pair<std::string, std::string>& at)
+    {
+        ASSERT_EQ(x.XDoTool({"mousemove", "--sync", at.first, at.second, "click", "1"}), 0);
+        Pause(600);
+    }
+
+    // A picture of the screen with the pointer off the page, so that it
+    // shows the page as it is.
+    void Screenshot(const std::string& name, bool movePointer = true)
+    {
+        if (movePointer) {
+            ASSERT_EQ(x.XDoTool({"mousemove", "--sync", "1010", "590"}), 0);
+        }
+        Pause(500);
+        ASSERT_TRUE(x.SaveScreenshot(ScreenshotPath(name)));
+    }
+
+    XvfbSession x;
+};
+
+TEST_F(RecordPageXvfb, OneWeekQueryThenDownloadTheCheckedRecords)
+{
+    if (std::string missing = XvfbSession::MissingTools(); !missing.empty())
+        GTEST_SKIP() << missing;
+    ASSERT_TRUE(x.Start(1024, 600));
+    const std::string folder = MakeTestFolder("RecordPageXvfb");
+    ChildProcess host({PAGE_HOST, "RecordPage", folder});
+    ASSERT_TRUE(host.IsRunning());
+    DemoPositions positions;
+    ASSERT_TRUE(ReadUntilReady(host, positions));
+    const int firstDay = WeekBegin();
+    ASSERT_NE(firstDay, 0);
+    const std::string fixture = folder + "/ERECORDPAGEHOST00001";
+    const std::map<std::string, Recording> week = RecordingsSince(fixture, firstDay);
+    // Recordings five days ago and today, none from nine days ago.
+    ASSERT_EQ(week.size(), RecordingsSince(fixture, 0).size() * 2 / 3);
+
+    Click(positions.at("OneWeek"));
+    Screenshot("RecordPageOneWeek");
+    Click(positions.at("Query"));
+    EXPECT_EQ(ReadUntil(host, "rows "), "rows " + std::to_string(week.size()));
+    Screenshot("RecordPageQueried");
+    Click(positions.at("CheckAll"));
+    Screenshot("RecordPageChecked");
+
+    // A left press first selects the row (the start-time column, not the
+    // check column) and gives the window the pointer; then the menu.
+    const auto [rowX, rowY] = positions.at("Row0");
+    Click({rowX, rowY});
+    ASSERT_EQ(x.XDoTool({"mousedown", "3"}), 0);
+    ASSERT_EQ(x.XDoTool({"mouseup", "3"}), 0);
+    // The menu opens at the cursor: 5 pixels of margin, then rows of 20;
+    // Download is the third, lit under the pointer in the picture.
+    const std::pair<std::string, std::string> download{Shifted(rowX, 30), Shifted(rowY, 55)};
+    Pause(500);
+    ASSERT_EQ(x.XDoTool({"mousemove", "--sync", download.first, download.second}), 0);
+    Screenshot("RecordPageMenu", false);
+    Click(download);
+    EXPECT_EQ(ReadUntil(host, "chooser "), "chooser Select the download folder");
+
+    // Every checked record but those of type 2, each equal to its recording.
+    size_t expected = 0;
+    for (const auto& [key, recording] : week)
+        expected += recording.type != 2;
+    ASSERT_GT(expected, 0u);
+    // Each has ended, and the download page lists every one, in whichever
+    // order the host saw the two.
+    std::set<std::string> awaited{"downloaded " + std::to_string(expected) + " failed 0",
+                                  "download page rows " + std::to_string(expected)};
+    while (!awaited.empty()) {
+        const std::string line = host.ReadLine();
+        if (line.empty())
+            break;
+        if (line.starts_with("downloaded "))
+            EXPECT_TRUE(awaited.contains(line)) << line;
+        awaited.erase(line);
+    }
+    EXPECT_TRUE(awaited.empty()) << *awaited.begin();
+    size_t downloaded = 0;
+    for (const auto& file : fs::directory_iterator(folder + "/Downloads")) {
+        const std::string name = file.path().filename().string();
+        const auto found = week.find(name.substr(0, 19));
+        ASSERT_NE(found, week.end()) << name;
+        EXPECT_NE(found->second.type, 2) << name;
+        EXPECT_TRUE(name.ends_with("-" + found->second.phoneNumber + ".wav")) << name;
+        EXPECT_EQ(XvfbSession::Run({"cmp", file.path().string(), found->second.audio}), 0) << name;
+        ++downloaded;
+    }
+    EXPECT_EQ(downloaded, expected);
+    Screenshot("RecordPageDownloaded");
+}
+
+} // namespace

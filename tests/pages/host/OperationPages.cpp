@@ -1,0 +1,179 @@
+// The monitor page and the record page in the page host.
+//
+// MonitorPage: one recorder of eight lines, "Front desk"; line 2 rings and
+// line 5 talks once it is online. Reports "at Row2 X Y" (the third line's
+// channel cell), then "monitoring on" or "monitoring off" each time the audio
+// player says so.
+//
+// RecordPage: the record page, then the download page, which the record
+// page's queued downloads bring forward as in the main window. One recorder
+// of eight lines, "Front desk", its fixture in FOLDER/ERECORDPAGEHOST00001
+// with recordings today, five days ago and nine days ago; the folder chooser
+// is the dialog layer's scripted stand-in (no zenity runs), which answers
+// FOLDER/Downloads once. Reports "at NAME X Y" for the "One week" box, the
+// Query button, the check column's header and the first row's start time;
+// then "rows N" when the record list's length changes, "chooser TITLE" for
+// each folder chooser, "downloaded N failed M" once every queued download has
+// ended and "download page rows N" when the download list's length changes.
+#include "PageHost.h"
+
+#include <app/pages/DownloadPage.h>
+#include <app/pages/MonitorPage.h>
+#include <app/pages/RecordPage.h>
+#include <app/services/AudioPlayer.h>
+#include <app/services/DownloadManager.h>
+
+#include "pages/FindNamed.h"
+#include "shell/ScriptedFileDialog.h"
+
+#include <viewkit/JButton.h>
+#include <viewkit/JCheckBox.h>
+#include <viewkit/JGridList.h>
+#include <viewkit/JTabControl.h>
+
+#include <ctime>
+#include <filesystem>
+#include <mutex>
+
+namespace {
+
+// The local date that many days before today.
+RecordingPlan::Day DaysAgo(int days)
+{
+    const time_t now = time(nullptr);
+    tm date;
+    localtime_r(&now, &date);
+    date.tm_hour = 12;
+    date.tm_mday -= days;
+    mktime(&date);
+    return {date.tm_year + 1900, date.tm_mon + 1, date.tm_mday};
+}
+
+class HostedMonitorPage final : public HostedPage
+{
+public:
+    bool Prepare(Host& host) override
+    {
+        return host.AddRecorder("EMONITORPAGEHOST0001", "Front desk", {}, 8);
+    }
+
+    void Build(Host& host) override
+    {
+        mPage = new MonitorPage();
+        host.AddPage(mPage, "MonitorPage");
+        AudioPlayer::Instance()->MonitorStateChanged.Connect(
+            [](bool on) { Say(on ? "monitoring on" : "monitoring off"); });
+    }
+
+    void Online(Host& host) override
+    {
+        PageRecorder& recorder = *host.Recorders().front();
+        Host::RunUntil(
+            [&] { return mPage->GridList()->GetMetrics().mRowCount == recorder.identity.Channels; });
+        recorder.server.PushStatus(
+            R"({"ChannelList":[{"Channel":2,"State":4,"Ring":3,"PhoneNumber":"5550142"},)"
+            R"({"Channel":5,"State":7,"TalkTime":3725,"PhoneNumber":"5550199"}]})");
+    }
+
+    void Report(Host&) override
+    {
+        JGridList* grid = mPage->GridList();
+        SayAt("Row2", grid, {grid->EffectiveColumnWidth(0) + 30, 30 + 2 * 25 + 12});
+    }
+
+    void Stop() override { AudioPlayer::Instance()->Shutdown(); }
+
+private:
+    MonitorPage* mPage = nullptr;
+};
+
+class HostedRecordPage final : public HostedPage
+{
+public:
+    bool Prepare(Host& host) override
+    {
+        std::error_code error;
+        std::filesystem::create_directories(host.Folder() + "/Downloads", error);
+        mDialogs.Script({true, JString(host.Folder() + "/Downloads")});
+        return host.AddRecorder("ERECORDPAGEHOST00001", "Front desk",
+                                PageRecorder::ThreeADay({DaysAgo(9), DaysAgo(5), DaysAgo(0)}, 8), 8);
+    }
+
+    void Build(Host& host) override
+    {
+        mPage = new RecordPage();
+        host.AddPage(mPage, "RecordPage");
+        mDownloadPage = new DownloadPage();
+        host.AddPage(mDownloadPage, "DownloadPage");
+        mPage->DownloadsQueued.Connect([tabs = host.Tabs()] { tabs->SetSelectedIndex(1); });
+    }
+
+    void Report(Host&) override
+    {
+        JCheckBox* oneWeek = FindNamed<JCheckBox>(mPage, "OneWeekCheckBox");
+        SayAt("OneWeek", oneWeek);
+        SayAt("Query", FindNamed<JButton>(mPage, "QueryButton"));
+        // Below the list's top border: the check column's header, and the
+        // first row's start time.
+        JGridList* grid = mPage->GridList();
+        const int check = grid->EffectiveColumnWidth(0);
+        SayAt("CheckAll", grid, {check / 2, 1 + 15});
+        SayAt("Row0", grid, {check + grid->EffectiveColumnWidth(1) / 2, 1 + 30 + 12});
+    }
+
+    void Look(Host&) override
+    {
+        int rows = 0;
+        {
+            std::lock_guard lock(mPage->Model().Mutex());
+            rows = mPage->Model().RowCount();
+        }
+        if (rows != mRows)
+            Say("rows " + std::to_string(mRows = rows));
+        const std::vector<FileDialog::Request> requests = mDialogs.Requests();
+        for (; mChoosers < requests.size(); ++mChoosers)
+            Say("chooser " + requests[mChoosers].Title.StdString());
+        DownloadManager* downloads = DownloadManager::Instance();
+        int finished = 0, failed = 0;
+        downloads->Lock();
+        const int count = downloads->TaskCount();
+        for (int index = 0; index < count; ++index) {
+            finished += downloads->TaskAt(index)->Status == DownloadFinished;
+            failed += downloads->TaskAt(index)->Status == DownloadFailed;
+        }
+        downloads->Unlock();
+        if (count > mEnded && finished + failed == count) {
+            mEnded = count;
+            Say("downloaded " + std::to_string(finished) + " failed " + std::to_string(failed));
+        }
+        const int listed = mDownloadPage->GridList()->GetMetrics().mRowCount;
+        if (listed != mListed)
+            Say("download page rows " + std::to_string(mListed = listed));
+    }
+
+    void Stop() override
+    {
+        AudioPlayer::Instance()->Shutdown();
+        DownloadManager::Instance()->Shutdown();
+    }
+
+private:
+    ScriptedFileDialog mDialogs;
+    RecordPage* mPage = nullptr;
+    DownloadPage* mDownloadPage = nullptr;
+    int mRows = 0;
+    size_t mChoosers = 0;
+    int mEnded = 0;
+    int mListed = 0;
+};
+
+} // namespace
+
+std::unique_ptr<HostedPage> MakeOperationPage(const std::string& name)
+{
+    if (name == "MonitorPage")
+        return std::make_unique<HostedMonitorPage>();
+    if (name == "RecordPage")
+        return std::make_unique<HostedRecordPage>();
+    return nullptr;
+}
