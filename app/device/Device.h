@@ -41,8 +41,9 @@
 // PlayBackFiles, LatestFirmware, the clock members, LoginMessages, and the
 // client's token and base URL) are assigned under the short RecordMutex, and
 // readers that do not hold Mutex take copies through the *Copy accessors.
-// UserName and Channels, which LoginAccessCopy copies with UserList, are
-// likewise assigned under RecordMutex once the device is registered.
+// UserName and Channels, which LoginAccessCopy copies with UserList, and the
+// members of LoginSettings are likewise assigned under RecordMutex once the
+// device is registered.
 // RecordMutex is taken after Mutex, never across a request or an emission and
 // never together with a status mutex.
 class Device
@@ -148,6 +149,18 @@ public:
         bool MaySeeChannel(int channel) const;
     };
 
+    // The name and how the application logs in, as the operator sets them.
+    struct LoginSettings
+    {
+        JString Name;
+        JString Address;
+        int Port = 0;
+        JString UserName;
+        JString Password;
+        bool AutoLogin = false;
+        bool SavePassword = false;
+    };
+
     // The device clock as the last date-time read left it.
     struct ClockReading
     {
@@ -175,6 +188,10 @@ public:
     JList<JString> LoginMessagesCopy() const { return CopyRecord(LoginMessages); }
     ClockReading ClockCopy() const;
     LoginAccess LoginAccessCopy() const;
+    LoginSettings LoginSettingsCopy() const;
+    // Called with Mutex held: the connection thread reads these members
+    // under it. The name goes into the status record too.
+    void SetLoginSettings(const LoginSettings& settings);
 
     // The status record's storage and address texts.
     struct StatusTexts
