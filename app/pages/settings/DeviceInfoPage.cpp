@@ -95,13 +95,36 @@ JVector<Base::Row> ButtonRows()
     };
 }
 
-void ShowWord(JLabel* label, const char* word, JColor color)
+// The words the page shows by state, each translated where it is named.
+JString Translated(Page::Word word)
 {
-    label->SetText(Language::Instance()->TranslateWord(word));
+    const Language* language = Language::Instance();
+    switch (word) {
+    case Page::Word::Login:
+        return language->TranslateWord("Login");
+    case Page::Word::Logout:
+        return language->TranslateWord("Logout");
+    case Page::Word::Disconnected:
+        return language->TranslateWord("Disconnected");
+    case Page::Word::Connecting:
+        return language->TranslateWord("Connecting");
+    case Page::Word::Connected:
+        return language->TranslateWord("Connected");
+    case Page::Word::Normal:
+        return language->TranslateWord("Normal");
+    case Page::Word::Abnormal:
+        return language->TranslateWord("Abnormal");
+    }
+    return {};
+}
+
+void ShowWord(JLabel* label, Page::Word word, JColor color)
+{
+    label->SetText(Translated(word));
     label->SetForeColor(color);
 }
 
-// The state of the first lost line whose warning is on, if any.
+// Whether a lost line of the device has its lost-line warning on.
 bool LostLineWarned(const Device& device)
 {
     const int channels = std::min(device.Channels, Device::ChannelCount);
@@ -226,34 +249,36 @@ void DeviceInfoPage::ShowDeviceConnectState(Device* device)
 {
     JLabel* state = Label(StateValue);
     if (device) {
-        // The login button's word and the state's, by state.
+        // The login button's word and the state's, by state; a failed
+        // login shows the device's own text instead.
         struct Shown
         {
-            const char* button;
-            const char* state;
+            Word button;
+            Word state;
             JColor color;
         };
         static constexpr Shown Table[] = {
-            {"Login", "Disconnected", Bad},
-            {"Logout", "Connecting", Bad},
-            {"Logout", "Connected", Good},
-            {"Login", nullptr, Bad},
+            {Word::Login, Word::Disconnected, Bad},
+            {Word::Logout, Word::Connecting, Bad},
+            {Word::Logout, Word::Connected, Good},
+            {Word::Login, Word::Disconnected, Bad},
         };
-        const Shown& shown = Table[device->ConnectState.load()];
+        const DeviceConnectState now = device->ConnectState;
+        const Shown& shown = Table[now];
         mLoginWord = shown.button;
-        if (shown.state) {
-            state->SetText(Language::Instance()->TranslateWord(shown.state));
-        } else {
+        if (now == LoginFailed) {
             // A later request may have emptied the messages: then nothing shows.
             const JList<JString> messages = device->LoginMessagesCopy();
             state->SetText(messages.IsEmpty() ? JString() : messages[0]);
+        } else {
+            state->SetText(Translated(shown.state));
         }
         state->SetForeColor(shown.color);
     } else {
         state->SetText(JString());
     }
     // Without a device the button keeps its word, in the language shown.
-    ButtonAt(Login)->SetText(Language::Instance()->TranslateWord(mLoginWord));
+    ButtonAt(Login)->SetText(Translated(mLoginWord));
     UpdateOnlineUpgradeState();
 }
 
@@ -307,17 +332,17 @@ void DeviceInfoPage::UpdateDeviceRunningStatus(Device* device)
         storageStatus = device->Status.StorageStatus;
     }
     if (storageStatus == 0)
-        ShowWord(storage, "Abnormal", Bad);
+        ShowWord(storage, Word::Abnormal, Bad);
     else if (storageStatus == 1)
-        ShowWord(storage, "Normal", Good);
+        ShowWord(storage, Word::Normal, Good);
     if (device->ClockCopy().Deviation)
-        ShowWord(clock, "Abnormal", Bad);
+        ShowWord(clock, Word::Abnormal, Bad);
     else
-        ShowWord(clock, "Normal", Good);
+        ShowWord(clock, Word::Normal, Good);
     if (LostLineWarned(*device))
-        ShowWord(line, "Abnormal", Bad);
+        ShowWord(line, Word::Abnormal, Bad);
     else
-        ShowWord(line, "Normal", Good);
+        ShowWord(line, Word::Normal, Good);
 }
 
 bool DeviceInfoPage::ReadPort(int& port)
@@ -334,12 +359,13 @@ void DeviceInfoPage::OnLoginButtonClicked(JButton*)
     if (!CurrentDevice())
         return;
     const DeviceConnectState state = CurrentDevice()->ConnectState;
+    SettingJob job;
     if (state == Connecting || state == Connected) {
-        (void)RunJob(SettingJob().Then([](Device& device) {
+        job.Then([](Device& device) {
             device.LogoutImpl();
             return true;
-        }),
-                     false);
+        });
+        (void)RunJob(job, false);
         return;
     }
     Device::LoginSettings settings = CurrentDevice()->LoginSettingsCopy();
@@ -350,12 +376,12 @@ void DeviceInfoPage::OnLoginButtonClicked(JButton*)
     settings.Password = Box(PasswordBox)->Text();
     // The connection thread reads these under the request mutex, so they
     // are written by the job that asks it to log in.
-    (void)RunJob(SettingJob().Then([settings](Device& device) {
+    job.Then([settings](Device& device) {
         device.SetLoginSettings(settings);
         device.LoginImpl();
         return true;
-    }),
-                 false);
+    });
+    (void)RunJob(job, false);
 }
 
 void DeviceInfoPage::OnSaveButtonClicked(JButton*)
@@ -372,7 +398,8 @@ void DeviceInfoPage::OnSaveButtonClicked(JButton*)
     settings.AutoLogin = Check(AutoLoginCheck)->Checked();
     settings.SavePassword = Check(SavePasswordCheck)->Checked();
     const JString failed = Language::Instance()->TranslateWord("DeviceInfoNotSaved");
-    (void)RunJob(SettingJob().Then([settings, failed](Device& device) {
+    SettingJob job;
+    job.Then([settings, failed](Device& device) {
         device.SetLoginSettings(settings);
         if (device.Save())
             return true;
@@ -380,8 +407,8 @@ void DeviceInfoPage::OnSaveButtonClicked(JButton*)
         messages.Append(failed);
         device.SetOperationMessages(messages);
         return false;
-    }),
-                 false);
+    });
+    (void)RunJob(job, false);
 }
 
 void DeviceInfoPage::OnOnlineUpgradeButtonClicked(JButton*)

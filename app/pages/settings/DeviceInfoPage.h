@@ -57,6 +57,17 @@ public:
 
     JItemList* ChangeList() const { return mChangeList; }
 
+    enum class Word
+    {
+        Login,
+        Logout,
+        Disconnected,
+        Connecting,
+        Connected,
+        Normal,
+        Abnormal,
+    };
+
 protected:
     void Fill(Device& device) override;
     void Clear() override;
@@ -76,5 +87,5 @@ private:
     JItemList* mChangeList = nullptr;
     // The login button's word; it is not in the language files' dictionary,
     // whose texts would overwrite the state's word on a language change.
-    const char* mLoginWord = "Login";
+    Word mLoginWord = Word::Login;
 };
