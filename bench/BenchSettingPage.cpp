@@ -17,8 +17,10 @@
 
 #include <corekit/JSignalSlot.h>
 #include <viewkit/JApplication.h>
+#include <viewkit/JEvent.h>
 #include <viewkit/JFont.h>
 #include <viewkit/JItemList.h>
+#include <viewkit/JTabControl.h>
 #include <viewkit/JWindow.h>
 
 #include <benchmark/benchmark.h>
@@ -37,6 +39,18 @@ constexpr int Channels = 64;
 constexpr int LogLines = 100000;
 // Each line with its "\r\n": 10 000 000 bytes in all.
 constexpr int LineBytes = 100;
+
+// Runs the GUI loop for a while: the window is shown and laid out.
+void RunLoop(std::chrono::milliseconds time)
+{
+    JWidget quitTarget;
+    std::thread timer([&] {
+        std::this_thread::sleep_for(time);
+        JSignalSlot::Push([&] { JApplication::PostEvent(&quitTarget, new JEvent(JEvent::Quit)); });
+    });
+    JApplication::Exec(&quitTarget);
+    timer.join();
+}
 
 struct Recorder
 {
@@ -68,9 +82,11 @@ struct Setup
         JFont::SetDefaultFont(JFont("Microsoft YaHei", 12, JFont::Normal, 80));
         Window = std::make_unique<JWindow>();
         Window->SetGeometry({0, 0, 1099, 699});
+        // A page shows in a tab control, as in the main window.
+        auto* tabs = new JTabControl(Window.get());
+        tabs->SetDock(JDockFill);
         Page = new SettingPage();
-        Page->SetParent(Window.get());
-        Page->SetDock(JDockFill);
+        tabs->AddPage(Page);
         for (SettingPageBase* section : Page->Sections()) {
             if (auto* log = dynamic_cast<RunningLogPage*>(section))
                 LogPage = log;
@@ -106,9 +122,8 @@ struct Setup
             }
             Recorders.push_back(std::move(recorder));
         }
-        JSignalSlot::ExecAll();
         Page->SelectDevice(0);
-        JApplication::RefreshAll();
+        RunLoop(std::chrono::milliseconds(500));
 
         std::string log;
         log.reserve(size_t(LogLines) * LineBytes);
@@ -136,6 +151,7 @@ double OneFillSeconds = 0;
 void SplitLogAlone(benchmark::State& state)
 {
     Setup& setup = Shared();
+    double total = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         JVector<JString> lines;
@@ -147,10 +163,11 @@ void SplitLogAlone(benchmark::State& state)
             lines.Append(JString(line));
         }
         benchmark::DoNotOptimize(lines);
-        SplitSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (lines.Size() != LogLines)
             state.SkipWithError("not every line split");
     }
+    SplitSeconds = total / double(state.iterations());
 }
 BENCHMARK(SplitLogAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
@@ -160,7 +177,7 @@ void ShowLogToPaintedList(benchmark::State& state)
     Setup& setup = Shared();
     setup.Page->OnBookmarkClicked(9);
     JApplication::RefreshAll();
-    double seconds = 0;
+    double total = 0;
     for (auto _ : state) {
         state.PauseTiming();
         setup.LogPage->ShowLog(JString());
@@ -169,12 +186,12 @@ void ShowLogToPaintedList(benchmark::State& state)
         const auto start = std::chrono::steady_clock::now();
         setup.LogPage->ShowLog(setup.Log);
         JApplication::RefreshAll();
-        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (setup.LogPage->LogList()->Items().Size() != LogLines)
             state.SkipWithError("not every line shown");
     }
     if (SplitSeconds > 0)
-        state.counters["ratio_to_split"] = seconds / SplitSeconds;
+        state.counters["ratio_to_split"] = total / double(state.iterations()) / SplitSeconds;
 }
 BENCHMARK(ShowLogToPaintedList)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
@@ -184,12 +201,14 @@ void OneSectionFill(benchmark::State& state)
     Setup& setup = Shared();
     auto& devices = DeviceManager::Instance().Devices;
     int next = 1;
+    double total = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         setup.BasePage->SetDevice(devices[size_t(next)].get());
-        OneFillSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         next = 1 - next;
     }
+    OneFillSeconds = total / double(state.iterations());
     setup.BasePage->SetDevice(setup.Page->Sections()[0]->CurrentDevice());
 }
 BENCHMARK(OneSectionFill)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
@@ -201,16 +220,18 @@ void SelectDeviceToPaintedPage(benchmark::State& state)
     setup.Page->OnBookmarkClicked(0);
     JApplication::RefreshAll();
     int next = 1;
-    double seconds = 0;
+    double total = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         setup.Page->SelectDevice(next);
         JApplication::RefreshAll();
-        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         next = 1 - next;
     }
+    state.counters["page_width"] = setup.Page->Width();
+    state.counters["log_width"] = setup.LogPage->Width();
     if (OneFillSeconds > 0)
-        state.counters["ratio_to_one_fill"] = seconds / OneFillSeconds;
+        state.counters["ratio_to_one_fill"] = total / double(state.iterations()) / OneFillSeconds;
 }
 BENCHMARK(SelectDeviceToPaintedPage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 

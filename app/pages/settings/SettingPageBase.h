@@ -24,11 +24,10 @@ class SettingJob;
 // online, and empties and disables it otherwise. It runs the page's device
 // requests behind the wait window. A page built InEveryState shows its device
 // whatever the state and enables its widgets itself. Pages built
-// WithUpdateAndSave also get
-// the two buttons and their flow: Update reads the setting again; Save
-// checks the entries, builds the record and writes it, reads it back, and
-// shows what the device then holds; on a failure the page keeps what it
-// shows.
+// WithUpdateAndSave also get the two buttons and their flow: Update reads the
+// setting again; Save checks the entries, builds the record and writes it,
+// reads it back, and shows what the device then holds; on a failure the page
+// keeps what it shows.
 //
 // A page lists its widgets in a table; the base creates them, finds them by
 // slot, checks number and address boxes before a save, and enables them by
