@@ -36,6 +36,28 @@ Device::LoginAccess Device::LoginAccessCopy() const
     return {UserName, UserList, Channels};
 }
 
+Device::LoginSettings Device::LoginSettingsCopy() const
+{
+    std::lock_guard lock(RecordMutex);
+    return {Name, Address, Port, UserName, Password, AutoLogin, SavePassword};
+}
+
+void Device::SetLoginSettings(const LoginSettings& settings)
+{
+    {
+        std::lock_guard lock(RecordMutex);
+        Name = settings.Name;
+        Address = settings.Address;
+        Port = settings.Port;
+        UserName = settings.UserName;
+        Password = settings.Password;
+        AutoLogin = settings.AutoLogin;
+        SavePassword = settings.SavePassword;
+    }
+    std::lock_guard lock(Status.Mutex);
+    Status.DeviceName = settings.Name;
+}
+
 bool Device::LoginAccess::MaySeeChannel(int channel) const
 {
     const UserListData::UserData* user = UserList.Find(UserName);

@@ -39,12 +39,12 @@
 // NOTE: the window side never takes Mutex. The records that the client
 // rewrites after its requests (Version, the settings records, UserList,
 // PlayBackFiles, LatestFirmware, the clock members, LoginMessages, and the
-// client's token and base URL), and Name, UserName and Channels, which the
-// window side sets while the device's threads, the backup worker and the
-// pages read them, are assigned under the short RecordMutex once the device
-// is registered. Readers take copies through the *Copy accessors
-// (LoginAccessCopy copies UserName and Channels with UserList); readers that
-// hold Mutex may read the client's records in place.
+// client's token and base URL), and Name, UserName, Channels and the members
+// of LoginSettings, which the window side sets while the device's threads,
+// the backup worker and the pages read them, are assigned under the short
+// RecordMutex once the device is registered. Readers take copies through the
+// *Copy accessors (LoginAccessCopy copies UserName and Channels with
+// UserList); readers that hold Mutex may read the client's records in place.
 // RecordMutex is taken after Mutex, never across a request or an emission and
 // never together with a status mutex.
 class Device
@@ -150,6 +150,18 @@ public:
         bool MaySeeChannel(int channel) const;
     };
 
+    // The name and how the application logs in, as the operator sets them.
+    struct LoginSettings
+    {
+        JString Name;
+        JString Address;
+        int Port = 0;
+        JString UserName;
+        JString Password;
+        bool AutoLogin = false;
+        bool SavePassword = false;
+    };
+
     // The device clock as the last date-time read left it.
     struct ClockReading
     {
@@ -182,6 +194,10 @@ public:
     JList<JString> LoginMessagesCopy() const { return CopyRecord(LoginMessages); }
     ClockReading ClockCopy() const;
     LoginAccess LoginAccessCopy() const;
+    LoginSettings LoginSettingsCopy() const;
+    // Called with Mutex held: the connection thread reads these members
+    // under it. The name goes into the status record too.
+    void SetLoginSettings(const LoginSettings& settings);
 
     // The status record's storage and address texts.
     struct StatusTexts

@@ -5,6 +5,7 @@
 #include <app/pages/settings/BaseSettingPage.h>
 #include <app/pages/settings/BookmarkBar.h>
 #include <app/pages/settings/ChannelSettingPage.h>
+#include <app/pages/settings/DeviceInfoPage.h>
 #include <app/pages/settings/KeyControlSettingPage.h>
 #include <app/pages/settings/NetworkSettingPage.h>
 #include <app/pages/settings/RecordTimingSettingPage.h>
@@ -36,10 +37,9 @@ template <typename Page> SettingPageBase* Make(JWidget* parent)
 }
 
 constexpr Section SectionTable[] = {
-    {1, Make<BaseSettingPage>},         {2, Make<TimeSettingPage>},
-    {3, Make<ChannelSettingPage>},      {4, Make<KeyControlSettingPage>},
-    {5, Make<NetworkSettingPage>},      {6, Make<UserSettingPage>},
-    {7, Make<RecordTimingSettingPage>}, {8, Make<ScheduledRestartSettingPage>},
+    {0, Make<DeviceInfoPage>},     {1, Make<BaseSettingPage>},         {2, Make<TimeSettingPage>},
+    {3, Make<ChannelSettingPage>}, {4, Make<KeyControlSettingPage>},   {5, Make<NetworkSettingPage>},
+    {6, Make<UserSettingPage>},    {7, Make<RecordTimingSettingPage>}, {8, Make<ScheduledRestartSettingPage>},
     {9, Make<RunningLogPage>},
 };
 

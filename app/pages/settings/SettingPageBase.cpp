@@ -24,7 +24,8 @@ constexpr JRect TitleRect{20, 15, 219, 40};
 
 } // namespace
 
-SettingPageBase::SettingPageBase(JWidget* parent, const char* name, int height, Flow flow) : JWidget(parent)
+SettingPageBase::SettingPageBase(JWidget* parent, const char* name, int height, Flow flow)
+    : JWidget(parent), mFlow(flow)
 {
     mName = name;
     SetMouseTransparent(true);
@@ -99,7 +100,7 @@ void SettingPageBase::AddRows(const JVector<Row>& rows)
                 mSlots.Append(nullptr);
             mSlots[row.slot] = widget;
         }
-        if (row.kind == Caption && row.enabling == WhileOnline)
+        if (mFlow == InEveryState || (row.kind == Caption && row.enabling == WhileOnline))
             continue;
         JCheckBox* enabledBy = row.enabledBy >= 0 ? Check(row.enabledBy) : nullptr;
         mFollowed.Append({widget, enabledBy, row.enabling});
@@ -173,7 +174,7 @@ bool SettingPageBase::Online() const
 void SettingPageBase::Show()
 {
     const bool online = Online();
-    if (online)
+    if (online || (mDevice && mFlow == InEveryState))
         Fill(*mDevice);
     else
         Clear();

@@ -22,11 +22,12 @@ class SettingJob;
 // state, fills the page from copies of the device's records (taken under the
 // device's record lock, never its request mutex) while the device shown is
 // online, and empties and disables it otherwise. It runs the page's device
-// requests behind the wait window. Pages built WithUpdateAndSave also get
-// the two buttons and their flow: Update reads the setting again; Save
-// checks the entries, builds the record and writes it, reads it back, and
-// shows what the device then holds; on a failure the page keeps what it
-// shows.
+// requests behind the wait window. A page built InEveryState shows its device
+// whatever the state and enables its widgets itself. Pages built
+// WithUpdateAndSave also get the two buttons and their flow: Update reads the
+// setting again; Save checks the entries, builds the record and writes it,
+// reads it back, and shows what the device then holds; on a failure the page
+// keeps what it shows.
 //
 // A page lists its widgets in a table; the base creates them, finds them by
 // slot, checks number and address boxes before a save, and enables them by
@@ -112,6 +113,9 @@ protected:
     {
         WithUpdateAndSave,
         WithoutUpdateAndSave,
+        // Filled for a device in every state; the rows are created enabled
+        // and follow no rule of the base.
+        InEveryState,
     };
 
     // The page's object name and fixed height.
@@ -138,7 +142,8 @@ protected:
     // or when the page went while the job ran.
     [[nodiscard]] bool RunJob(const SettingJob& job, bool showSuccess);
 
-    // Called online, and offline or without a device.
+    // Called online (in every state on a page InEveryState), and otherwise
+    // or without a device.
     virtual void Fill(Device& device) = 0;
     virtual void Clear() = 0;
     // Further signals of each registered device the page follows.
@@ -171,5 +176,6 @@ private:
     JVector<JWidget*> mRowWidgets;
     JVector<JWidget*> mSlots;
     JVector<Followed> mFollowed;
+    Flow mFlow;
     bool mControlsOn = false;
 };

@@ -45,25 +45,25 @@ TEST_F(SettingPageHost, WithoutDevicesEmptyThenTheFirstRegisteredIsShown)
 }
 
 // Each bookmark scrolls to the sum of the heights of the sections above
-// its own: base 450, time 300, channel 420, key control 330, network 360,
+// its own: device information 420, base 450, time 300, channel 420, key control 330, network 360,
 // users 480, record timing 360, scheduled restart 220, running log 450;
 // the scroll bar stops the last ones at the end of its range.
 TEST_F(SettingPageHost, BookmarksScrollToTheirSections)
 {
     BuildPage(ApplierLast);
-    const int offsets[] = {0, 450, 750, 1170, 1500, 1860, 2340, 2700, 2920};
+    const int offsets[] = {0, 420, 870, 1170, 1590, 1920, 2280, 2760, 3120, 3340};
     const JVector<JButton*>& buttons = mPage->Bookmarks()->Buttons();
-    ASSERT_EQ(buttons.Size(), 9);
-    EXPECT_EQ(buttons[2]->Text().StdString(), "Channel settings");
+    ASSERT_EQ(buttons.Size(), 10);
+    EXPECT_EQ(buttons[3]->Text().StdString(), "Channel settings");
     // Back to the top first, so that every jump moves.
-    for (int row : {8, 0, 1, 2, 3, 4, 5, 6, 7, 8, 0}) {
+    for (int row : {9, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0}) {
         SCOPED_TRACE(row);
         buttons[row]->mClicked(buttons[row]);
         const int maximum = mPage->ScrollContainer()->VerticalScrollBar()->Maximum();
         EXPECT_EQ(ScrollValue(), std::min(offsets[row], maximum));
     }
-    EXPECT_LT(mPage->ScrollContainer()->VerticalScrollBar()->Maximum(), offsets[8]);
-    EXPECT_GT(mPage->ScrollContainer()->VerticalScrollBar()->Maximum(), offsets[6]);
+    EXPECT_LT(mPage->ScrollContainer()->VerticalScrollBar()->Maximum(), offsets[9]);
+    EXPECT_GT(mPage->ScrollContainer()->VerticalScrollBar()->Maximum(), offsets[7]);
 }
 
 // As the main window asks when a line's menu asks for the line's settings.
@@ -78,7 +78,7 @@ TEST_F(SettingPageHost, SelectChannelShowsTheDevicesChannelSection)
     EXPECT_EQ(channels->ChannelSelector()->SelectedIndex(), 5);
     EXPECT_EQ(channels->ChannelSelector()->SelectedText().StdString(), "Channel-6");
     EXPECT_EQ(channels->Box(ChannelSettingPage::ChannelName)->Text().StdString(), "Line 6");
-    EXPECT_EQ(ScrollValue(), 750);
+    EXPECT_EQ(ScrollValue(), 1170);
 }
 
 TEST_F(SettingPageHost, ADeviceGoingOfflineClearsOnlyItsOwnPages)

@@ -34,11 +34,11 @@ struct Shown
 
 std::vector<Shown> OneBoxPerSection(const std::vector<SettingPageBase*>& sections)
 {
-    auto* base = dynamic_cast<BaseSettingPage*>(sections[0]);
-    auto* time = dynamic_cast<TimeSettingPage*>(sections[1]);
-    auto* channel = dynamic_cast<ChannelSettingPage*>(sections[2]);
-    auto* keys = dynamic_cast<KeyControlSettingPage*>(sections[3]);
-    auto* network = dynamic_cast<NetworkSettingPage*>(sections[4]);
+    auto* base = dynamic_cast<BaseSettingPage*>(sections[1]);
+    auto* time = dynamic_cast<TimeSettingPage*>(sections[2]);
+    auto* channel = dynamic_cast<ChannelSettingPage*>(sections[3]);
+    auto* keys = dynamic_cast<KeyControlSettingPage*>(sections[4]);
+    auto* network = dynamic_cast<NetworkSettingPage*>(sections[5]);
     return {
         {"base", base, base->Box(BaseSettingPage::MinimumRecordTime), "3"},
         {"time", time, time->Box(TimeSettingPage::NtpServer1), "ntp1.invalid"},

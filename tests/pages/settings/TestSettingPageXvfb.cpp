@@ -4,17 +4,23 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iostream>
+#include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 // The settings page on a private X server, driven with real input: the
 // operator picks the second device's tab, jumps to the channel section,
 // turns the auto reply on, types a ring count and saves it; then types a
-// word, which is refused before anything is sent.
+// word, which is refused before anything is sent. Then, on the second
+// device: logging out and in again from the device information section,
+// adding a user, and reading and saving the running log.
 namespace {
 
 void Pause()
@@ -100,6 +106,138 @@ TEST(SettingPageXvfb, SaveARingCountThenRefuseAWord)
     // Still the two requests of the first save.
     EXPECT_EQ(Next(host, "tip "), "tip 2 Check the value of \"Rings before answer\"");
     screenshot("SettingPageRefused");
+}
+
+// The host with its positions read, and the X server it draws on.
+struct HostSession
+{
+    XvfbSession x;
+    std::unique_ptr<ChildProcess> host;
+    std::string fixture;
+    DemoPositions at;
+
+    void Start()
+    {
+        ASSERT_TRUE(x.Start(1024, 768));
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        host = std::make_unique<ChildProcess>(std::vector<std::string>{
+            PAGE_HOST, "SettingPage", MakeTestFolder(std::string("SettingPageXvfb-") + test->name())});
+        ASSERT_TRUE(host->IsRunning());
+        const std::string fixtureLine = Next(*host, "fixture ");
+        ASSERT_FALSE(fixtureLine.empty());
+        fixture = fixtureLine.substr(8);
+        ASSERT_TRUE(ReadPositions(*host, at));
+    }
+    void Click(const std::string& name)
+    {
+        ASSERT_EQ(x.XDoTool({"mousemove", "--sync", at.at(name).first, at.at(name).second, "click", "1"}), 0);
+        Pause();
+    }
+    void Type(const std::string& text)
+    {
+        ASSERT_EQ(x.XDoTool({"key", "ctrl+a"}), 0);
+        ASSERT_EQ(x.XDoTool({"type", text}), 0);
+        Pause();
+    }
+    void Screenshot(const std::string& name)
+    {
+        // Off the controls, so that the picture shows them at rest.
+        ASSERT_EQ(x.XDoTool({"mousemove", "--sync", "1010", "760"}), 0);
+        Pause();
+        const std::string path = ScreenshotPath(name);
+        ASSERT_TRUE(x.SaveScreenshot(path));
+        std::cout << "screenshot: " << path << "\n";
+    }
+    // The editor's positions arrive once it is open.
+    bool ReadEditorPositions()
+    {
+        for (std::string line = host->ReadLine(LineWatchdogMs); !line.empty();
+             line = host->ReadLine(LineWatchdogMs)) {
+            std::istringstream fields(line);
+            std::string word, name, px, py;
+            if (fields >> word >> name >> px >> py && word == "at")
+                at[name] = {px, py};
+            if (name == "EditorSave")
+                return true;
+        }
+        return false;
+    }
+};
+
+TEST(SettingPageXvfb, DeviceInformationLogsOutAndIn)
+{
+    if (std::string missing = XvfbSession::MissingTools(); !missing.empty())
+        GTEST_SKIP() << missing;
+    HostSession session;
+    ASSERT_NO_FATAL_FAILURE(session.Start());
+    session.Click("Tab2");
+    session.Click("Login");
+    EXPECT_EQ(Next(*session.host, "state "), "state 0");
+    session.Screenshot("DeviceInfoLoggedOut");
+    session.Click("Login");
+    EXPECT_EQ(Next(*session.host, "state "), "state 1");
+    EXPECT_EQ(Next(*session.host, "request "), "request POST /Device/Login");
+    EXPECT_EQ(Next(*session.host, "state "), "state 2");
+    session.Screenshot("DeviceInfoLoggedIn");
+}
+
+TEST(SettingPageXvfb, AddAUserWithTwoChannels)
+{
+    if (std::string missing = XvfbSession::MissingTools(); !missing.empty())
+        GTEST_SKIP() << missing;
+    HostSession session;
+    ASSERT_NO_FATAL_FAILURE(session.Start());
+    session.Click("Tab2");
+    session.Click("UsersBookmark");
+    session.Click("AddUser");
+    ASSERT_TRUE(session.ReadEditorPositions());
+    session.Click("EditorName");
+    session.Type("clerk");
+    session.Click("EditorPassword");
+    session.Type("pass1234");
+    session.Click("EditorConfirmation");
+    session.Type("pass1234");
+    session.Click("EditorChannel1");
+    session.Click("EditorChannel2");
+    session.Screenshot("UserEditorFilled");
+    session.Click("EditorSave");
+    EXPECT_EQ(Next(*session.host, "request "), "request POST /Device/CreateUser");
+    EXPECT_EQ(Next(*session.host, "request "), "request GET /Device/GetUserList");
+    EXPECT_EQ(Next(*session.host, "tip "), "tip 2 Operation succeeded");
+    session.Screenshot("UserAdded");
+    const nlohmann::json users =
+        nlohmann::json::parse(std::ifstream(session.fixture + "/Users.json"), nullptr, false);
+    nlohmann::json clerk;
+    for (const nlohmann::json& user : users["UserList"]) {
+        if (user["UserName"] == "clerk")
+            clerk = user;
+    }
+    ASSERT_TRUE(clerk.is_object()) << users.dump();
+    std::vector<int> channels = clerk["ChannelsPermission"];
+    EXPECT_EQ(std::count(channels.begin(), channels.end(), 1), 2);
+    EXPECT_EQ(channels[0], 1);
+    EXPECT_EQ(channels[1], 1);
+}
+
+TEST(SettingPageXvfb, ReadAndSaveTheRunningLog)
+{
+    if (std::string missing = XvfbSession::MissingTools(); !missing.empty())
+        GTEST_SKIP() << missing;
+    HostSession session;
+    ASSERT_NO_FATAL_FAILURE(session.Start());
+    const std::string log = "boot\r\nline 1 lost\r\nline 1 on hook\r\n";
+    std::ofstream(session.fixture + "/Log.txt", std::ios::binary) << log;
+    session.Click("Tab2");
+    session.Click("LogBookmark");
+    session.Click("LogUpdate");
+    EXPECT_EQ(Next(*session.host, "request "), "request GET /Log.txt");
+    session.Screenshot("RunningLogShown");
+    session.Click("LogDownload");
+    EXPECT_EQ(Next(*session.host, "request "), "request GET /Log.txt");
+    EXPECT_EQ(Next(*session.host, "tip "), "tip 2 Operation succeeded");
+    session.Screenshot("RunningLogSaved");
+    std::ifstream saved(session.fixture + "/../SavedLog.txt", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), log);
 }
 
 } // namespace

@@ -1,0 +1,440 @@
+#include <app/pages/settings/DeviceInfoPage.h>
+
+#include <app/common/Language.h>
+#include <app/device/Device.h>
+#include <app/pages/settings/SettingJob.h>
+#include <app/shell/FileDialog.h>
+#include <app/shell/ParseWholeNumber.h>
+#include <app/shell/VersionText.h>
+
+#include <viewkit/JButton.h>
+#include <viewkit/JCheckBox.h>
+#include <viewkit/JItemList.h>
+#include <viewkit/JLabel.h>
+#include <viewkit/JTextBox.h>
+
+#include <algorithm>
+
+namespace {
+
+using Page = DeviceInfoPage;
+using Base = SettingPageBase;
+
+constexpr JColor Bad = 0xFFFF0000;
+constexpr JColor Good = 0xFF32E632;
+constexpr int LowestPort = 1;
+constexpr int HighestPort = 65535;
+
+Base::Row Caption(const char* name, JRect rect)
+{
+    return {.kind = Base::Caption, .name = name, .rect = rect};
+}
+
+Base::Row Value(JRect rect, int slot)
+{
+    return {.kind = Base::Caption, .rect = rect, .slot = slot};
+}
+
+// Up to the check boxes; the change list and the buttons follow.
+JVector<Base::Row> FieldRows()
+{
+    return {
+        Caption("Label1", {20, 50, 119, 75}),
+        Caption("Label2", {20, 80, 119, 105}),
+        Caption("Label4", {20, 110, 119, 135}),
+        Caption("Label5", {20, 140, 119, 165}),
+        Caption("Label6", {20, 170, 119, 195}),
+        Caption("Label7", {350, 50, 449, 75}),
+        Caption("Label8", {350, 80, 449, 105}),
+        Caption("Label9", {350, 110, 449, 135}),
+        Caption("Label10", {350, 140, 449, 165}),
+        Caption("Label11", {350, 170, 449, 195}),
+        Caption("Label12", {350, 200, 449, 225}),
+        Caption("Label13", {40, 200, 139, 225}),
+        Caption("Label14", {40, 230, 139, 255}),
+        Caption("Label15", {40, 260, 139, 285}),
+        Caption("Label16", {40, 290, 139, 315}),
+        Value({140, 50, 339, 75}, Page::StateValue),
+        Value({140, 80, 239, 105}, Page::StorageValue),
+        Value({140, 110, 239, 135}, Page::ClockValue),
+        Value({140, 140, 239, 165}, Page::LineValue),
+        Value({450, 110, 649, 135}, Page::ModelValue),
+        Value({450, 140, 649, 165}, Page::ChannelsValue),
+        Value({450, 170, 649, 195}, Page::VersionValue),
+        Value({450, 200, 649, 225}, Page::LatestVersionValue),
+        {.kind = Base::TextBox, .rect = {450, 50, 619, 75}, .slot = Page::NameBox},
+        {.kind = Base::ReadOnlyBox, .rect = {450, 80, 619, 105}, .slot = Page::IdBox},
+        {.kind = Base::TextBox, .rect = {140, 200, 259, 225}, .slot = Page::AddressBox},
+        {.kind = Base::TextBox, .rect = {140, 230, 259, 255}, .slot = Page::PortBox},
+        {.kind = Base::TextBox, .rect = {140, 260, 259, 285}, .slot = Page::UserNameBox},
+        {.kind = Base::TextBox, .rect = {140, 290, 259, 315}, .slot = Page::PasswordBox},
+        {.kind = Base::CheckBox,
+         .name = "SavePasswordCheckBox",
+         .rect = {40, 320, 139, 345},
+         .slot = Page::SavePasswordCheck},
+        {.kind = Base::CheckBox,
+         .name = "AutoLoginCheckBox",
+         .rect = {140, 320, 239, 345},
+         .slot = Page::AutoLoginCheck},
+    };
+}
+
+JVector<Base::Row> ButtonRows()
+{
+    return {
+        {.kind = Base::Button,
+         .name = "OnlineUpgradeButton",
+         .rect = {350, 320, 469, 345},
+         .slot = Page::OnlineUpgrade},
+        {.kind = Base::Button,
+         .name = "ManualUpgradeButton",
+         .rect = {500, 320, 619, 345},
+         .slot = Page::ManualUpgrade},
+        {.kind = Base::Button, .name = "LoginButton", .rect = {140, 360, 259, 394}, .slot = Page::Login},
+        {.kind = Base::Button, .name = "SaveButton", .rect = {350, 360, 469, 394}, .slot = Page::Save},
+    };
+}
+
+// The words the page shows by state, each translated where it is named.
+JString Translated(Page::Word word)
+{
+    const Language* language = Language::Instance();
+    switch (word) {
+    case Page::Word::Login:
+        return language->TranslateWord("Login");
+    case Page::Word::Logout:
+        return language->TranslateWord("Logout");
+    case Page::Word::Disconnected:
+        return language->TranslateWord("Disconnected");
+    case Page::Word::Connecting:
+        return language->TranslateWord("Connecting");
+    case Page::Word::Connected:
+        return language->TranslateWord("Connected");
+    case Page::Word::Normal:
+        return language->TranslateWord("Normal");
+    case Page::Word::Abnormal:
+        return language->TranslateWord("Abnormal");
+    }
+    return {};
+}
+
+void ShowWord(JLabel* label, Page::Word word, JColor color)
+{
+    label->SetText(Translated(word));
+    label->SetForeColor(color);
+}
+
+// Whether a lost line of the device has its lost-line warning on.
+bool LostLineWarned(const Device& device)
+{
+    const int channels = std::min(device.Channels, Device::ChannelCount);
+    JVector<int> lost;
+    {
+        std::lock_guard lock(device.Status.Mutex);
+        for (int channel = 0; channel < channels; ++channel) {
+            if (device.Status.ChannelStatus[channel].State == 0)
+                lost.Append(channel);
+        }
+    }
+    // The settings are copied apart from the status: the two locks never meet.
+    return std::any_of(lost.begin(), lost.end(), [&device](int channel) {
+        return device.ChannelSettingCopy(channel).EnableLostWarning;
+    });
+}
+
+} // namespace
+
+DeviceInfoPage::DeviceInfoPage(JWidget* parent)
+    : SettingPageBase(parent, "DeviceInfoPage", PageHeight, InEveryState)
+{
+    AddRows(FieldRows());
+    mChangeList = new JItemList(this);
+    mChangeList->SetGeometry({350, 230, 619, 315});
+    mChangeList->SetBorder({1, 1, 1, 1});
+    mChangeList->SetCanSelectItem(false);
+    AddRows(ButtonRows());
+    Box(PortBox)->SetType(JTextBox::TypeDigits);
+    Box(PasswordBox)->SetType(JTextBox::TypePassword);
+
+    Check(AutoLoginCheck)->mToggled.Connect(this, &DeviceInfoPage::OnAutoLoginToggled);
+    ButtonAt(Login)->mClicked.Connect(this, &DeviceInfoPage::OnLoginButtonClicked);
+    ButtonAt(Save)->mClicked.Connect(this, &DeviceInfoPage::OnSaveButtonClicked);
+    ButtonAt(OnlineUpgrade)->mClicked.Connect(this, &DeviceInfoPage::OnOnlineUpgradeButtonClicked);
+    ButtonAt(ManualUpgrade)->mClicked.Connect(this, &DeviceInfoPage::OnManualUpgradeButtonClicked);
+    Language::Instance()->Changed.Connect(this, &DeviceInfoPage::OnLanguageChanged);
+    UpdateOnlineUpgradeState();
+}
+
+DeviceInfoPage::~DeviceInfoPage() = default;
+
+void DeviceInfoPage::FollowDevice(Device& device)
+{
+    for (JSignal<Device*>* signal : {&device.DateTimeUpdated, &device.ChannelSettingUpdated,
+                                     &device.DeviceStatusChanged, &device.ChannelStatusChanged})
+        signal->Connect(this, &DeviceInfoPage::UpdateDeviceRunningStatus);
+    device.FirmwareVersionInfoChanged.Connect(this, &DeviceInfoPage::OnFirmwareVersionInfoChanged);
+}
+
+void DeviceInfoPage::Fill(Device& device)
+{
+    ShowDeviceProperty(&device);
+    ShowDeviceConnectParameter(&device);
+    ShowDeviceConnectState(&device);
+    UpdateDeviceRunningStatus(&device);
+}
+
+void DeviceInfoPage::Clear()
+{
+    ShowDeviceProperty(nullptr);
+    ShowDeviceConnectParameter(nullptr);
+    ShowDeviceConnectState(nullptr);
+    UpdateDeviceRunningStatus(nullptr);
+}
+
+void DeviceInfoPage::OnLanguageChanged()
+{
+    Show();
+}
+
+void DeviceInfoPage::ShowDeviceProperty(Device* device)
+{
+    Box(IdBox)->SetText(device ? device->ID : JString());
+    Label(ModelValue)->SetText(device ? device->DisplayModel : JString());
+    Label(ChannelsValue)->SetText(device ? JString::Format("%d", device->Channels) : JString());
+    Label(VersionValue)->SetText(device ? device->VersionCopy() : JString());
+    Box(NameBox)->SetText(device ? device->LoginSettingsCopy().Name : JString());
+    ShowFirmwareVersionInfo(device);
+}
+
+void DeviceInfoPage::ShowDeviceConnectParameter(Device* device)
+{
+    JCheckBox* savePassword = Check(SavePasswordCheck);
+    JCheckBox* autoLogin = Check(AutoLoginCheck);
+    const int boxes[] = {AddressBox, PortBox, UserNameBox, PasswordBox};
+    if (!device) {
+        for (int box : boxes) {
+            Box(box)->SetText(JString());
+            Box(box)->SetEnabled(false);
+        }
+        // Unchecking auto login frees save password: disable both after.
+        autoLogin->SetChecked(false);
+        savePassword->SetChecked(false);
+        autoLogin->SetEnabled(false);
+        savePassword->SetEnabled(false);
+        return;
+    }
+    const Device::LoginSettings settings = device->LoginSettingsCopy();
+    Box(AddressBox)->SetText(settings.Address);
+    Box(PortBox)->SetText(JString::Format("%d", settings.Port));
+    Box(UserNameBox)->SetText(settings.UserName);
+    Box(PasswordBox)->SetText(settings.Password);
+    savePassword->SetChecked(settings.SavePassword);
+    autoLogin->SetChecked(settings.AutoLogin);
+    savePassword->SetEnabled(!autoLogin->Checked());
+    autoLogin->SetEnabled(true);
+    const DeviceConnectState state = device->ConnectState;
+    for (int box : boxes)
+        Box(box)->SetEnabled(state == Disconnected || state == LoginFailed);
+}
+
+void DeviceInfoPage::OnAutoLoginToggled(bool checked)
+{
+    JCheckBox* savePassword = Check(SavePasswordCheck);
+    if (checked)
+        savePassword->SetChecked(true);
+    savePassword->SetEnabled(!checked);
+}
+
+void DeviceInfoPage::ShowDeviceConnectState(Device* device)
+{
+    JLabel* state = Label(StateValue);
+    if (device) {
+        // The login button's word and the state's, by state; a failed
+        // login shows the device's own text instead.
+        struct Shown
+        {
+            Word button;
+            Word state;
+            JColor color;
+        };
+        static constexpr Shown Table[] = {
+            {Word::Login, Word::Disconnected, Bad},
+            {Word::Logout, Word::Connecting, Bad},
+            {Word::Logout, Word::Connected, Good},
+            {Word::Login, Word::Disconnected, Bad},
+        };
+        const DeviceConnectState now = device->ConnectState;
+        const Shown& shown = Table[now];
+        mLoginWord = shown.button;
+        if (now == LoginFailed) {
+            // A later request may have emptied the messages: then nothing shows.
+            const JList<JString> messages = device->LoginMessagesCopy();
+            state->SetText(messages.IsEmpty() ? JString() : messages[0]);
+        } else {
+            state->SetText(Translated(shown.state));
+        }
+        state->SetForeColor(shown.color);
+    } else {
+        state->SetText(JString());
+    }
+    // Without a device the button keeps its word, in the language shown.
+    ButtonAt(Login)->SetText(Translated(mLoginWord));
+    UpdateOnlineUpgradeState();
+}
+
+bool DeviceInfoPage::NewerFirmware() const
+{
+    Device* device = CurrentDevice();
+    return device && IsNewerVersion(device->LatestFirmwareCopy().Version, device->VersionCopy());
+}
+
+void DeviceInfoPage::UpdateOnlineUpgradeState()
+{
+    ButtonAt(OnlineUpgrade)->SetEnabled(Online() && NewerFirmware());
+    ButtonAt(ManualUpgrade)->SetEnabled(Online());
+}
+
+void DeviceInfoPage::ShowFirmwareVersionInfo(Device* device)
+{
+    const FirmwareVersionInfo firmware = device ? device->LatestFirmwareCopy() : FirmwareVersionInfo();
+    if (firmware.Version.IsEmpty()) {
+        Label(LatestVersionValue)->SetText("-");
+        mChangeList->SetItems({});
+    } else {
+        Label(LatestVersionValue)->SetText(firmware.Version);
+        const bool chinese = Language::Instance()->CurrentLanguage == Language::SimplifiedChinese;
+        mChangeList->SetItems(chinese ? firmware.UpdatesChinese : firmware.UpdatesEnglish);
+    }
+    UpdateOnlineUpgradeState();
+}
+
+void DeviceInfoPage::OnFirmwareVersionInfoChanged(Device* device)
+{
+    if (device == CurrentDevice())
+        ShowFirmwareVersionInfo(device);
+}
+
+void DeviceInfoPage::UpdateDeviceRunningStatus(Device* device)
+{
+    if (device != CurrentDevice())
+        return;
+    JLabel* storage = Label(StorageValue);
+    JLabel* clock = Label(ClockValue);
+    JLabel* line = Label(LineValue);
+    if (!Online()) {
+        for (JLabel* label : {storage, clock, line})
+            label->SetText(JString());
+        return;
+    }
+    uint8_t storageStatus = 0;
+    {
+        std::lock_guard lock(device->Status.Mutex);
+        storageStatus = device->Status.StorageStatus;
+    }
+    if (storageStatus == 0)
+        ShowWord(storage, Word::Abnormal, Bad);
+    else if (storageStatus == 1)
+        ShowWord(storage, Word::Normal, Good);
+    if (device->ClockCopy().Deviation)
+        ShowWord(clock, Word::Abnormal, Bad);
+    else
+        ShowWord(clock, Word::Normal, Good);
+    if (LostLineWarned(*device))
+        ShowWord(line, Word::Abnormal, Bad);
+    else
+        ShowWord(line, Word::Normal, Good);
+}
+
+bool DeviceInfoPage::ReadPort(int& port)
+{
+    const std::optional<int32_t> value = ParseWholeNumber(Box(PortBox)->Text());
+    if (!value || *value < LowestPort || *value > HighestPort)
+        return Refuse("Label14", Box(PortBox));
+    port = *value;
+    return true;
+}
+
+void DeviceInfoPage::OnLoginButtonClicked(JButton*)
+{
+    if (!CurrentDevice())
+        return;
+    const DeviceConnectState state = CurrentDevice()->ConnectState;
+    SettingJob job;
+    if (state == Connecting || state == Connected) {
+        job.Then([](Device& device) {
+            device.LogoutImpl();
+            return true;
+        });
+        (void)RunJob(job, false);
+        return;
+    }
+    Device::LoginSettings settings = CurrentDevice()->LoginSettingsCopy();
+    if (!ReadPort(settings.Port))
+        return;
+    settings.Address = Box(AddressBox)->Text();
+    settings.UserName = Box(UserNameBox)->Text();
+    settings.Password = Box(PasswordBox)->Text();
+    // The connection thread reads these under the request mutex, so they
+    // are written by the job that asks it to log in.
+    job.Then([settings](Device& device) {
+        device.SetLoginSettings(settings);
+        device.LoginImpl();
+        return true;
+    });
+    (void)RunJob(job, false);
+}
+
+void DeviceInfoPage::OnSaveButtonClicked(JButton*)
+{
+    if (!CurrentDevice())
+        return;
+    Device::LoginSettings settings;
+    if (!ReadPort(settings.Port))
+        return;
+    settings.Name = Box(NameBox)->Text();
+    settings.Address = Box(AddressBox)->Text();
+    settings.UserName = Box(UserNameBox)->Text();
+    settings.Password = Box(PasswordBox)->Text();
+    settings.AutoLogin = Check(AutoLoginCheck)->Checked();
+    settings.SavePassword = Check(SavePasswordCheck)->Checked();
+    const JString failed = Language::Instance()->TranslateWord("DeviceInfoNotSaved");
+    SettingJob job;
+    job.Then([settings, failed](Device& device) {
+        device.SetLoginSettings(settings);
+        if (device.Save())
+            return true;
+        JList<JString> messages;
+        messages.Append(failed);
+        device.SetOperationMessages(messages);
+        return false;
+    });
+    (void)RunJob(job, false);
+}
+
+void DeviceInfoPage::OnOnlineUpgradeButtonClicked(JButton*)
+{
+    if (!Online() || !NewerFirmware())
+        return;
+    if (RunJob(SettingJob().Then(&Device::OnlineUpgradeImpl).Then(&Device::RebootImpl), true))
+        ButtonAt(OnlineUpgrade)->SetEnabled(false);
+}
+
+void DeviceInfoPage::OnManualUpgradeButtonClicked(JButton*)
+{
+    if (!Online())
+        return;
+    const Language* language = Language::Instance();
+    const JVector<FileDialog::Filter> filters = {{language->TranslateWord("FirmwareFiles"), "*.bin"},
+                                                 {language->TranslateWord("AllFiles"), "*"}};
+    const JString path = FileDialog::OpenFile(language->TranslateWord("SelectFirmwareFile"),
+                                              FileDialog::HomeFolder(), filters);
+    // The device may have gone while the dialog was open.
+    if (path.IsEmpty() || !Online())
+        return;
+    SettingJob job;
+    job.Then([path](Device& device) { return device.ManualUpgradeImpl(path); }).Then(&Device::RebootImpl);
+    if (RunJob(job, true)) {
+        ButtonAt(OnlineUpgrade)->SetEnabled(false);
+        ButtonAt(ManualUpgrade)->SetEnabled(false);
+    }
+}
