@@ -67,7 +67,7 @@ EditUserWindow::EditUserWindow(JWidget* parent) : ModalDialog(parent, {640, 520}
     mSelectAllChannels = MakeWidget<JButton>(this, "SelectAllChannelsPermissionButton", {120, 180, 239, 205});
     mChannelPanel = MakePanel(this, "", {20, 210, 619, 455});
     for (int channel = 0; channel < ChannelCount; ++channel) {
-        const int x = 14 + 86 * (channel % 8);
+        const int x = 14 + 72 * (channel % 8);
         const int y = 10 + 30 * (channel / 8);
         mChannels[channel] = MakeWidget<JCheckBox>(mChannelPanel, "", {x, y, x + 39, y + 15});
         mChannels[channel]->SetText(JString::Format("%02d", channel + 1));

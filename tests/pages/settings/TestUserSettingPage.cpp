@@ -153,6 +153,11 @@ TEST_F(UserSettingPageTest, SelectAllChecksEveryBoxUnlessAllAreChecked)
     }
     EXPECT_EQ(editor->ChannelBox(8)->Text().StdString(), "09");
     EXPECT_EQ(editor->ChannelBox(8)->Geometry().top, 40);
+    // Eight to a row, every one inside the panel: channel 8 of each row too.
+    for (int channel = 0; channel < EditUserWindow::ChannelCount; ++channel) {
+        const JRect box = editor->ChannelBox(channel)->Geometry();
+        EXPECT_LE(box.right, editor->ChannelBox(channel)->ParentWidget()->Width()) << "channel " << channel + 1;
+    }
 }
 
 TEST_F(UserSettingPageTest, ANewUserIsStoredWithTheDigestOfItsPassword)
