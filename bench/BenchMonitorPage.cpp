@@ -3,8 +3,7 @@
 // shown under "All". The figure is the GUI thread's CPU time over those 10 s,
 // against the same page with no status coming in, in the same run: for one
 // device and for eight.
-#include <tests/recorder/RecorderDefaults.h>
-#include <tests/recorder/TestRecorder.h>
+#include "BenchPageHome.h"
 
 #include <app/device/Device.h>
 #include <app/device/DeviceManager.h>
@@ -55,13 +54,7 @@ struct Setup
 
     Setup()
     {
-        char folder[] = "/tmp/BenchMonitorPageXXXXXX";
-        Folder = mkdtemp(folder);
-        setenv("HOME", Folder.c_str(), 1);
-        setenv("XDG_DATA_HOME", (Folder + "/data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (Folder + "/config").c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        Folder = MakeBenchHome("BenchMonitorPage");
         Application = std::make_unique<JApplication>();
         JFont::SetDefaultFont(JFont("Microsoft YaHei", 12, JFont::Normal, 80));
         MainWindow = std::make_unique<JWindow>();
@@ -70,7 +63,6 @@ struct Setup
         Page->SetParent(MainWindow.get());
         Page->SetDock(JDockFill);
         MainWindow->SetVisible(true);
-        auto& registry = DeviceManager::Instance();
         for (int index = 0; index < MaxDevices; ++index) {
             auto recorder = std::make_unique<Recorder>();
             RecorderIdentity identity;
@@ -78,24 +70,9 @@ struct Setup
             identity.Channels = Channels;
             identity.Password = "secret";
             recorder->Folder = Folder + "/Recorder" + std::to_string(index);
-            if (!WriteDefaultFixture(recorder->Folder, identity) ||
-                !recorder->Server.Start(recorder->Folder) ||
-                !registry.RegisterDevice(JString("Bench " + std::to_string(index)), JString(identity.ID)))
+            if (!WriteDefaultFixture(recorder->Folder, identity) || !recorder->Server.Start(recorder->Folder))
                 std::abort();
-            std::shared_ptr<Device> device = registry.FindDevice(JString(identity.ID));
-            {
-                std::lock_guard lock(device->Mutex);
-                device->Address = "127.0.0.1";
-                device->Port = recorder->Server.Port();
-                device->Channels = Channels;
-                device->UserName = JString(identity.UserName);
-                device->Password = "secret";
-                device->LoginImpl();
-            }
-            while (device->ConnectState != Connected) {
-                JSignalSlot::ExecAll();
-                std::this_thread::sleep_for(10ms);
-            }
+            RegisterOnline(recorder->Server, identity, "Bench " + std::to_string(index));
             Recorders.push_back(std::move(recorder));
         }
         // The benchmarks choose how many devices the page shows.

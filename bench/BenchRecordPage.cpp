@@ -2,9 +2,9 @@
 // click until the grid has painted, against QueryRecordImpl alone; the peak
 // memory a listed record costs; deleting 5 000 of 20 000 listed rows in one
 // pass, against erasing them one by one.
-#include <tests/recorder/RecorderDefaults.h>
+#include "BenchPageHome.h"
+
 #include <tests/recorder/RecorderIndexFile.h>
-#include <tests/recorder/TestRecorder.h>
 
 #include <app/device/Device.h>
 #include <app/device/DeviceManager.h>
@@ -54,13 +54,7 @@ struct Setup
 
     Setup()
     {
-        char folder[] = "/tmp/BenchRecordPageXXXXXX";
-        Folder = mkdtemp(folder);
-        setenv("HOME", Folder.c_str(), 1);
-        setenv("XDG_DATA_HOME", (Folder + "/data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (Folder + "/config").c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        Folder = MakeBenchHome("BenchRecordPage");
         RecorderIdentity identity;
         identity.ID = "EBENCHRECORDPAGE0001";
         identity.Channels = Channels;
@@ -84,23 +78,7 @@ struct Setup
         Page->SetParent(Window.get());
         Page->SetDock(JDockFill);
         Window->SetVisible(true);
-        auto& registry = DeviceManager::Instance();
-        if (!registry.RegisterDevice("Bench", JString(identity.ID)))
-            std::abort();
-        Target = registry.FindDevice(JString(identity.ID));
-        {
-            std::lock_guard lock(Target->Mutex);
-            Target->Address = "127.0.0.1";
-            Target->Port = Recorder.Port();
-            Target->Channels = Channels;
-            Target->UserName = JString(identity.UserName);
-            Target->Password = "secret";
-            Target->LoginImpl();
-        }
-        while (Target->ConnectState != 2) {
-            JSignalSlot::ExecAll();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        Target = RegisterOnline(Recorder, identity, "Bench");
     }
 };
 

@@ -6,8 +6,7 @@
 //   against splitting the text into lines alone;
 // - choosing the other device's tab: from the selection to the painted
 //   page with all ten sections filled, against one section's fill alone.
-#include <tests/recorder/RecorderDefaults.h>
-#include <tests/recorder/TestRecorder.h>
+#include "BenchPageHome.h"
 
 #include <app/device/Device.h>
 #include <app/device/DeviceManager.h>
@@ -71,13 +70,7 @@ struct Setup
 
     Setup()
     {
-        char folder[] = "/tmp/BenchSettingPageXXXXXX";
-        Folder = mkdtemp(folder);
-        setenv("HOME", Folder.c_str(), 1);
-        setenv("XDG_DATA_HOME", (Folder + "/data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (Folder + "/config").c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        Folder = MakeBenchHome("BenchSettingPage");
         Application = std::make_unique<JApplication>();
         JFont::SetDefaultFont(JFont("Microsoft YaHei", 12, JFont::Normal, 80));
         Window = std::make_unique<JWindow>();
@@ -94,7 +87,6 @@ struct Setup
                 BasePage = base;
         }
         Window->SetVisible(true);
-        auto& registry = DeviceManager::Instance();
         for (int index = 0; index < 2; ++index) {
             auto recorder = std::make_unique<Recorder>();
             RecorderIdentity identity;
@@ -102,24 +94,9 @@ struct Setup
             identity.Channels = Channels;
             identity.Password = "secret";
             recorder->Folder = Folder + "/Recorder" + std::to_string(index);
-            if (!WriteDefaultFixture(recorder->Folder, identity) ||
-                !recorder->Server.Start(recorder->Folder) ||
-                !registry.RegisterDevice(JString("Bench " + std::to_string(index)), JString(identity.ID)))
+            if (!WriteDefaultFixture(recorder->Folder, identity) || !recorder->Server.Start(recorder->Folder))
                 std::abort();
-            std::shared_ptr<Device> device = registry.FindDevice(JString(identity.ID));
-            {
-                std::lock_guard lock(device->Mutex);
-                device->Address = "127.0.0.1";
-                device->Port = recorder->Server.Port();
-                device->Channels = Channels;
-                device->UserName = JString(identity.UserName);
-                device->Password = "secret";
-                device->LoginImpl();
-            }
-            while (device->ConnectState != Connected) {
-                JSignalSlot::ExecAll();
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
+            RegisterOnline(recorder->Server, identity, "Bench " + std::to_string(index));
             Recorders.push_back(std::move(recorder));
         }
         Page->SelectDevice(0);
