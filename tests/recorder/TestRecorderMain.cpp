@@ -1,5 +1,6 @@
-// TestRecorder [--demo] [--discovery PORT] FOLDER: serves a recorder's device
-// API from FOLDER on 127.0.0.1 until interrupted. A folder without a fixture
+// TestRecorder [--demo] [--port PORT] [--discovery PORT] FOLDER: serves a
+// recorder's device API from FOLDER on 127.0.0.1 (on a free port unless
+// --port names one) until interrupted. A folder without a fixture
 // gets a fresh one with a random administrator password: the demonstration
 // recorder with --demo, else the default one. The first line printed is the
 // port; for a fresh fixture the next names the device, user and password;
@@ -33,8 +34,16 @@ std::string RandomPassword()
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: TestRecorder [--demo] [--discovery PORT] FOLDER\n");
+    std::fprintf(stderr, "usage: TestRecorder [--demo] [--port PORT] [--discovery PORT] FOLDER\n");
     return 2;
+}
+
+// A port number, 0 to 65535; -1 for anything else.
+int ReadPort(const char* text)
+{
+    char* end = nullptr;
+    const long port = std::strtol(text, &end, 10);
+    return *text != '\0' && *end == '\0' && port >= 0 && port <= 65535 ? int(port) : -1;
 }
 
 } // namespace
@@ -43,17 +52,18 @@ int main(int argc, char** argv)
 {
     bool demo = false;
     int discoveryPort = -1;
+    int port = 0;
     std::string folder;
     for (int at = 1; at < argc; ++at) {
         const std::string argument = argv[at];
         if (argument == "--demo") {
             demo = true;
         } else if (argument == "--discovery" && at + 1 < argc) {
-            char* end = nullptr;
-            const long port = std::strtol(argv[++at], &end, 10);
-            if (*argv[at] == '\0' || *end != '\0' || port < 0 || port > 65535)
+            if ((discoveryPort = ReadPort(argv[++at])) < 0)
                 return Usage();
-            discoveryPort = int(port);
+        } else if (argument == "--port" && at + 1 < argc) {
+            if ((port = ReadPort(argv[++at])) < 0)
+                return Usage();
         } else if (folder.empty() && !argument.starts_with("--")) {
             folder = argument;
         } else {
@@ -80,8 +90,8 @@ int main(int argc, char** argv)
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     TestRecorder recorder;
-    if (!recorder.Start(folder)) {
-        std::fprintf(stderr, "TestRecorder: cannot serve %s\n", folder.c_str());
+    if (!recorder.Start(folder, uint16_t(port))) {
+        std::fprintf(stderr, "TestRecorder: cannot serve %s on port %d\n", folder.c_str(), port);
         return 1;
     }
     std::printf("%u\n", recorder.Port());
