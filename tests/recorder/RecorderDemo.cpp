@@ -211,7 +211,15 @@ json DemoCalls()
 bool WriteDemoFixture(const std::string& folder, const RecorderIdentity& identity)
 {
     RecorderFixture fixture(folder);
-    return WriteDefaultFixture(folder, identity) && WriteRecordings(folder) &&
+    if (!WriteDefaultFixture(folder, identity))
+        return false;
+    // Every line records when its voltage says a call is on.
+    auto status = fixture.Read(RecorderFixture::StatusFile);
+    if (!status)
+        return false;
+    for (auto& line : (*status)["ChannelList"])
+        line["RecordCondition"] = 1;
+    return fixture.Write(RecorderFixture::StatusFile, *status) && WriteRecordings(folder) &&
            WriteFile(std::filesystem::path(folder) / RecorderFixture::AudioFile(1), Tune(16)) &&
            fixture.Write("PhoneBook.json", DemoPhoneBook()) &&
            fixture.Write(RecorderCallPlayer::CallsFile, DemoCalls());

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr uint32_t White = 0xFFFFFF;
 const std::string Main = "MainWindow";
 const std::string Tabs = "MainWindow/TabControl/#0/#";
 const std::string DevicePage = "MainWindow/TabControl/DeviceManagePage";
@@ -28,6 +27,7 @@ class Walk : public WalkSession
 protected:
     void FindAndRegister();
     void LogInAndComeOnline();
+    void WatchTheLines();
 
     // The figures, printed at the end.
     std::map<std::string, long> mFigures;
@@ -48,7 +48,7 @@ void Walk::FindAndRegister()
     ASSERT_EQ(Click(Centre(DevicePage + "/Panel2/#1")), 0);
     ASSERT_TRUE(WaitFor([&] { return !mRecorder.Discovery().Requests().empty(); })) << "no scan";
     const Box found = CellBox(DevicePage + "/ScanDeviceGridList", 0, 5);
-    ASSERT_TRUE(WaitForScreen([&](const JImage& screen) { return Ink(screen, found, White) > 50; }))
+    ASSERT_TRUE(WaitForScreen([&](const JImage& screen) { return Ink(screen, found) > 50; }))
         << "the recorder was not found";
     Park();
     Shot("DevicesFound");
@@ -72,7 +72,7 @@ void Walk::FindAndRegister()
     ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(mDevicesFolder + mIdentity.ID + "/info.json"); }));
     const Box registered = CellBox(DevicePage + "/RegisteredGridList", 0, 5);
     ASSERT_TRUE(WaitForScreen([&](const JImage& screen) {
-        return Ink(screen, registered, White) > 50 && Changed(unregistered, screen, state) > 20;
+        return Ink(screen, registered) > 50 && Changed(unregistered, screen, state) > 20;
     })) << "the device is not listed as registered";
     Park();
     Shot("DeviceRegistered");
@@ -101,10 +101,54 @@ void Walk::LogInAndComeOnline()
     ASSERT_FALSE(RequestsOf("Login").empty());
     // The monitor page lists the recorder's 16 lines.
     const Box last = CellBox(MonitorGrid, 15, 1);
-    ASSERT_TRUE(WaitForScreen([&](const JImage& screen) { return Ink(screen, last, White) > 10; }))
+    ASSERT_TRUE(WaitForScreen([&](const JImage& screen) { return Ink(screen, last) > 10; }))
         << "the monitor page does not list 16 lines";
     Park();
     Shot("MonitorOnline");
+}
+
+// The lines follow what the recorder pushes: line 2 rings with a caller's
+// number, is answered and hangs up. Then the operator listens in on line 1
+// from its menu and stops.
+void Walk::WatchTheLines()
+{
+    const Box number = CellBox(MonitorGrid, 1, 8);
+    const Box state = CellBox(MonitorGrid, 1, 5);
+    const JImage onHook = Screen();
+    ASSERT_EQ(mRecorder.PushStatus(
+                  R"({"ChannelList":[{"Channel":2,"State":3,"Ring":1,"PhoneNumber":"5552345","TalkTime":0}]})"),
+              1u);
+    ASSERT_TRUE(WaitForScreen([&](const JImage& screen) {
+        return Ink(screen, number) > 20 && Changed(onHook, screen, state) > 20;
+    })) << "the ringing line does not show";
+    Park();
+    Shot("MonitorRinging");
+    const JImage ringing = Screen();
+    ASSERT_EQ(mRecorder.PushStatus(
+                  R"({"ChannelList":[{"Channel":2,"State":4,"Ring":2,"PhoneNumber":"5552345","TalkTime":7}]})"),
+              1u);
+    ASSERT_TRUE(WaitForScreen([&](const JImage& screen) { return Changed(ringing, screen, state) > 20; }))
+        << "the answered call does not show";
+    Shot("MonitorTalking");
+    ASSERT_EQ(mRecorder.PushStatus(R"({"ChannelList":[{"Channel":2,"State":1,"Ring":0,"PhoneNumber":"","TalkTime":0}]})"),
+              1u);
+    ASSERT_TRUE(WaitForScreen([&](const JImage& screen) {
+        return Ink(screen, number) < 5 && Changed(onHook, screen, state) < 5;
+    })) << "the line is not back on hook";
+
+    // Listening in: the recorder streams line 1 while the player listens.
+    ASSERT_EQ(Click(Cell(MonitorGrid, 0, 1)), 0);
+    ASSERT_NO_FATAL_FAILURE(ChooseFromMenu(Cell(MonitorGrid, 0, 1), 1));
+    ASSERT_TRUE(mRecorder.WaitForSockets("AudioMonitor", 1, std::chrono::milliseconds(Watchdog)))
+        << "no live audio asked for";
+    const Box listening = CellBox(MonitorGrid, 0, 3);
+    ASSERT_TRUE(WaitForScreen([&](const JImage& screen) { return Changed(onHook, screen, listening) > 20; }))
+        << "the line does not show that it is listened to";
+    Park();
+    Shot("MonitorListening");
+    ASSERT_NO_FATAL_FAILURE(ChooseFromMenu(Cell(MonitorGrid, 0, 1), 1));
+    ASSERT_TRUE(mRecorder.WaitForSockets("AudioMonitor", 0, std::chrono::milliseconds(Watchdog)))
+        << "the live audio did not stop";
 }
 
 TEST_F(Walk, AnOperatorsDay)
@@ -113,6 +157,7 @@ TEST_F(Walk, AnOperatorsDay)
     Shot("MainWindow");
     ASSERT_NO_FATAL_FAILURE(FindAndRegister());
     ASSERT_NO_FATAL_FAILURE(LogInAndComeOnline());
+    ASSERT_NO_FATAL_FAILURE(WatchTheLines());
 
     for (const auto& [name, value] : mFigures)
         std::cout << "figure: " << name << " " << value << "\n";

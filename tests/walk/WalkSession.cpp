@@ -226,6 +226,28 @@ bool WalkSession::WaitForWindow(const std::string& name, std::pair<int, int>& co
     });
 }
 
+bool WalkSession::WaitForMenuAt(int x, int y, std::pair<int, int>& corner)
+{
+    return WaitFor([&] {
+        for (auto& window : ShownWindows(mProgram->Pid()))
+            if (window["X"] >= x - 2 && window["X"] <= x + 30 && window["Y"] >= y - 2 && window["Y"] <= y + 30 &&
+                window["WIDTH"] < 400) {
+                corner = {window["X"], window["Y"]};
+                return true;
+            }
+        return false;
+    });
+}
+
+void WalkSession::ChooseFromMenu(const std::pair<int, int>& point, int item)
+{
+    ASSERT_EQ(mX.XDoTool({"mousemove", "--sync", std::to_string(point.first), std::to_string(point.second)}), 0);
+    ASSERT_EQ(mX.XDoTool({"click", "3"}), 0);
+    std::pair<int, int> menu;
+    ASSERT_TRUE(WaitForMenuAt(point.first, point.second, menu)) << "no menu";
+    ASSERT_EQ(Click(menu.first + 40, menu.second + 5 + 20 * item + 10), 0);
+}
+
 bool WalkSession::WaitForWindowGone(const std::string& name)
 {
     const Box box = At(name);
@@ -309,8 +331,9 @@ int WalkSession::Changed(const JImage& before, const JImage& after, const Box& b
     return changed;
 }
 
-int WalkSession::Ink(const JImage& screen, const Box& box, uint32_t background)
+int WalkSession::Ink(const JImage& screen, const Box& box)
 {
+    const uint32_t background = ScreenPixel(screen, box.x + 2, box.y + 2);
     int ink = 0;
     for (int y = box.y; y < box.y + box.height; ++y)
         for (int x = box.x; x < box.x + box.width; ++x)

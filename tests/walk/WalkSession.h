@@ -56,6 +56,13 @@ protected:
     // The top-left corner of the program's shown window of that atlas name
     // (found by its size), waiting for it; false after the watchdog.
     bool WaitForWindow(const std::string& name, std::pair<int, int>& corner);
+    // A shown window of the program, other than the main window, whose
+    // top-left corner lies within a few pixels below and right of the point
+    // (a menu opened at the cursor); false after the watchdog.
+    bool WaitForMenuAt(int x, int y, std::pair<int, int>& corner);
+    // Right-presses the point and waits for the menu there; then clicks its
+    // item (0-based: 5 pixels of margin, then rows of 20).
+    void ChooseFromMenu(const std::pair<int, int>& point, int item);
     // True once no shown window of the program has that atlas name's size.
     bool WaitForWindowGone(const std::string& name);
 
@@ -76,9 +83,9 @@ protected:
     // standard output.
     void Shot(const std::string& name);
     // Pixels within the box (screen coordinates) that differ between two
-    // screens, or from a colour.
+    // screens, or from the box's background (its top-left pixel but one).
     static int Changed(const JImage& before, const JImage& after, const Box& box);
-    static int Ink(const JImage& screen, const Box& box, uint32_t background);
+    static int Ink(const JImage& screen, const Box& box);
     // A cell's box on the screen.
     Box CellBox(const std::string& grid, int row, int column) const;
 
