@@ -151,13 +151,25 @@ void Walk::WatchTheLines()
         << "the live audio did not stop";
 }
 
+// Runs one step of the walk and prints how long it took.
+#define STEP(call)                                                                                           \
+    do {                                                                                                     \
+        const auto begun = std::chrono::steady_clock::now();                                                 \
+        ASSERT_NO_FATAL_FAILURE(call);                                                                       \
+        std::cout << "step " #call " took "                                                                  \
+                  << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - \
+                                                                           begun)                            \
+                         .count()                                                                            \
+                  << " ms\n";                                                                               \
+    } while (false)
+
 TEST_F(Walk, AnOperatorsDay)
 {
     mFigures["start to first painted window (ms)"] = StartProgram().count();
     Shot("MainWindow");
-    ASSERT_NO_FATAL_FAILURE(FindAndRegister());
-    ASSERT_NO_FATAL_FAILURE(LogInAndComeOnline());
-    ASSERT_NO_FATAL_FAILURE(WatchTheLines());
+    STEP(FindAndRegister());
+    STEP(LogInAndComeOnline());
+    STEP(WatchTheLines());
 
     for (const auto& [name, value] : mFigures)
         std::cout << "figure: " << name << " " << value << "\n";

@@ -241,8 +241,7 @@ bool WalkSession::WaitForMenuAt(int x, int y, std::pair<int, int>& corner)
 
 void WalkSession::ChooseFromMenu(const std::pair<int, int>& point, int item)
 {
-    ASSERT_EQ(mX.XDoTool({"mousemove", "--sync", std::to_string(point.first), std::to_string(point.second)}), 0);
-    ASSERT_EQ(mX.XDoTool({"click", "3"}), 0);
+    ASSERT_EQ(Click(point, 3), 0);
     std::pair<int, int> menu;
     ASSERT_TRUE(WaitForMenuAt(point.first, point.second, menu)) << "no menu";
     ASSERT_EQ(Click(menu.first + 40, menu.second + 5 + 20 * item + 10), 0);
@@ -259,15 +258,26 @@ bool WalkSession::WaitForWindowGone(const std::string& name)
     });
 }
 
+int WalkSession::MoveTo(int x, int y)
+{
+    if (mPointer == std::pair{x, y})
+        return 0;
+    mPointer = {x, y};
+    return mX.XDoTool({"mousemove", "--sync", std::to_string(x), std::to_string(y)});
+}
+
 int WalkSession::Click(int x, int y, int button)
 {
-    return mX.XDoTool({"mousemove", "--sync", std::to_string(x), std::to_string(y), "click", std::to_string(button)});
+    if (const int moved = MoveTo(x, y); moved != 0)
+        return moved;
+    return mX.XDoTool({"click", std::to_string(button)});
 }
 
 int WalkSession::DoubleClick(const std::pair<int, int>& point)
 {
-    return mX.XDoTool({"mousemove", "--sync", std::to_string(point.first), std::to_string(point.second), "click",
-                       "--repeat", "2", "--delay", "80", "1"});
+    if (const int moved = MoveTo(point.first, point.second); moved != 0)
+        return moved;
+    return mX.XDoTool({"click", "--repeat", "2", "--delay", "80", "1"});
 }
 
 int WalkSession::Type(const std::string& text)
@@ -282,7 +292,7 @@ int WalkSession::Key(const std::string& key)
 
 void WalkSession::Park()
 {
-    EXPECT_EQ(mX.XDoTool({"mousemove", "--sync", "5", "795"}), 0);
+    EXPECT_EQ(MoveTo(5, 795), 0);
 }
 
 bool WalkSession::WaitFor(const std::function<bool()>& condition, int timeoutMs)

@@ -66,6 +66,9 @@ protected:
     // True once no shown window of the program has that atlas name's size.
     bool WaitForWindowGone(const std::string& name);
 
+    // Moves the pointer there; xdotool's --sync would wait for a move that
+    // never comes when the pointer is there already.
+    int MoveTo(int x, int y);
     int Click(int x, int y, int button = 1);
     int Click(const std::pair<int, int>& point, int button = 1) { return Click(point.first, point.second, button); }
     int DoubleClick(const std::pair<int, int>& point);
@@ -109,6 +112,7 @@ protected:
     int mLeft = 0;
     int mTop = 0;
     int mShots = 0;
+    std::pair<int, int> mPointer{-1, -1};
     std::vector<std::string> mShotNames;
     std::string mDevicesFolder;
     std::string mConfigFolder;
