@@ -90,21 +90,15 @@ const char* const Strangers[] = {"13912345678", "02087654321"};
 
 bool WriteRecordings(const std::string& folder)
 {
-    const std::tm now = LocalDay(0);
     const auto& callers = DemoCallers();
     int count = 0;
-    for (int daysAgo = 0; daysAgo < DemoDays; ++daysAgo) {
+    for (int daysAgo = 1; daysAgo <= DemoDays; ++daysAgo) {
         const std::tm day = LocalDay(daysAgo);
         for (int channel = 1; channel <= RecordingLines; ++channel) {
             RecorderIndexFile::Slots slots;
             const int recordings = 2 + (channel + daysAgo) % 3;
             for (int number = 0; number < recordings; ++number) {
-                int minutes = 9 * 60 + 17 * channel + 97 * number;
-                // Today's recordings lie before now.
-                if (daysAgo == 0)
-                    minutes = now.tm_hour * 60 + now.tm_min - 11 * channel - 37 * (number + 1);
-                if (minutes < 0)
-                    continue;
+                const int minutes = 9 * 60 + 17 * channel + 97 * number;
                 RecorderSlot slot;
                 slot.Year = day.tm_year + 1900;
                 slot.Month = day.tm_mon + 1;
@@ -112,8 +106,11 @@ bool WriteRecordings(const std::string& folder)
                 slot.Hour = minutes / 60;
                 slot.Minute = minutes % 60;
                 slot.Second = (count * 13) % 60;
-                // Mostly incoming calls, some outgoing, now and then a missed one.
-                slot.Type = count % 7 == 6 ? 2 : count % 3 == 2 ? 1 : 0;
+                // Mostly incoming calls, some outgoing, now and then a missed
+                // one, though never yesterday, whose first recordings the walk
+                // plays and downloads.
+                const bool middleDay = daysAgo > 1;
+                slot.Type = middleDay && count % 7 == 6 ? 2 : count % 3 == 2 ? 1 : 0;
                 slot.TalkTime = slot.Type == 2 ? 0 : DemoRecordingSeconds;
                 const size_t who = size_t(count) % (callers.size() + std::size(Strangers));
                 slot.PhoneNumber = who < callers.size() ? callers[who].PhoneNumber

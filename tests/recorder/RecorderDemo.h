@@ -9,7 +9,7 @@
 
 // The recorder that a person without one tries the program with, and that
 // the whole-program walk drives: a supported model with 16 lines, recordings
-// on the last DemoDays days (today included) from callers that its phone book
+// on the DemoDays days before today, in office hours, from callers that its phone book
 // names and from a few it does not, live audio on line 1, and a round of
 // calls (Calls.json, see RecorderCallPlayer.h) that ring, talk and hang up on
 // some lines.
@@ -32,7 +32,7 @@ nlohmann::json DemoPhoneBook();
 // The round of calls as Calls.json holds it.
 nlohmann::json DemoCalls();
 
-// The default fixture of that identity, then the recordings (dated from the
-// local date today), the live audio, the phone book as "PhoneBook.json" and
+// The default fixture of that identity, every line recording on voltage,
+// then the recordings (dated from the local date today), the live audio, the phone book as "PhoneBook.json" and
 // the calls.
 [[nodiscard]] bool WriteDemoFixture(const std::string& folder, const RecorderIdentity& identity);

@@ -1,8 +1,15 @@
 #include "WalkSession.h"
 
+#include <tests/recorder/RecorderDemo.h>
 #include <tests/recorder/RecorderFixture.h>
+#include <tests/recorder/RecorderIndexFile.h>
 
+#include "support/TestEnvironment.h"
+
+#include <algorithm>
+#include <iterator>
 #include <csignal>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -21,6 +28,35 @@ const std::string Main = "MainWindow";
 const std::string Tabs = "MainWindow/TabControl/#0/#";
 const std::string DevicePage = "MainWindow/TabControl/DeviceManagePage";
 const std::string MonitorGrid = "MainWindow/TabControl/MonitorPage/ChannelStatusGridList";
+const std::string RecordForm = "MainWindow/TabControl/RecordPage/Container";
+const std::string RecordGrid = "MainWindow/TabControl/RecordPage/RecordGridList";
+const std::string Player = "MainWindow/PlayerPanel";
+// The record list's columns and its menu's items.
+constexpr int CheckColumn = 0;
+constexpr int StartTimeColumn = 1;
+constexpr int NotesColumn = 10;
+enum RecordMenu
+{
+    PlayItem,
+    EditNoteItem,
+    DownloadItem,
+    DeleteItem
+};
+
+// The local day that many days ago.
+std::tm LocalDay(int daysAgo)
+{
+    const std::time_t when = std::time(nullptr) - std::time_t(daysAgo) * 86400;
+    std::tm day{};
+    localtime_r(&when, &day);
+    return day;
+}
+
+std::string Contents(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
 
 class Walk : public WalkSession
 {
@@ -28,6 +64,7 @@ protected:
     void FindAndRegister();
     void LogInAndComeOnline();
     void WatchTheLines();
+    void WorkWithRecordings();
 
     // The figures, printed at the end.
     std::map<std::string, long> mFigures;
@@ -151,6 +188,135 @@ void Walk::WatchTheLines()
         << "the live audio did not stop";
 }
 
+// The last week's recordings, the latest day first: the first rows are line
+// 1's of yesterday. The first plays at 2.0x and seeks; the third gets a
+// note; the first two are downloaded; the first is deleted.
+void Walk::WorkWithRecordings()
+{
+    const Box page = At("MainWindow/TabControl/RecordPage");
+    const JImage before = Screen();
+    ASSERT_EQ(Click(Centre(Tabs + "1")), 0);
+    ASSERT_TRUE(WaitForScreen([&](const JImage& screen) {
+        return Changed(before, screen, {mLeft + page.x, mTop + page.y, page.width, 140}) > 1000;
+    })) << "no record page";
+    ASSERT_EQ(Click(Centre(RecordForm + "/OneWeekCheckBox")), 0);
+    mRecorder.ClearRequests();
+    const JImage empty = Screen();
+    const auto queried = std::chrono::steady_clock::now();
+    ASSERT_EQ(Click(Centre(RecordForm + "/QueryButton")), 0);
+    // Line 1 holds four recordings yesterday.
+    const Box fourth = CellBox(RecordGrid, 3, StartTimeColumn);
+    ASSERT_TRUE(WaitForScreen([&](const JImage& screen) { return Changed(empty, screen, fourth) > 20; }))
+        << "no recordings listed";
+    mFigures["Query click to the painted week (ms)"] =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - queried).count();
+    ASSERT_FALSE(RequestsOf("GetDaysInMonthDir").empty());
+    Park();
+    Shot("RecordsOfTheWeek");
+
+    const std::tm first = LocalDay(1);
+    const auto slots = RecorderIndexFile::ReadDay(mFixture, first.tm_year + 1900, first.tm_mon + 1, first.tm_mday, 1);
+    ASSERT_TRUE(slots && slots->size() >= 3);
+    // A line's recordings of a day are listed the latest first.
+    auto slotOfRow = [&](int row) { return std::next(slots->rbegin(), row)->first; };
+    auto audioOfRow = [&](int row) {
+        return mFixture + "/" + RecorderIndexFile::AudioPath(slots->at(slotOfRow(row)), 1);
+    };
+
+    // 2.0x is the speed list's first item; the list opens above the box.
+    const auto speed = Centre(Player + "/#9");
+    const Box speedBox{mLeft + At(Player + "/#9").x, mTop + At(Player + "/#9").y, At(Player + "/#9").width,
+                       At(Player + "/#9").height};
+    const JImage normalSpeed = Screen();
+    ASSERT_EQ(Click(speed), 0);
+    std::pair<int, int> list;
+    ASSERT_TRUE(WaitForPopup(list)) << "no speed list";
+    Shot("SpeedList");
+    ASSERT_EQ(Click(list.first + 30, list.second + 5 + 10), 0);
+    ASSERT_TRUE(WaitForScreen([&](const JImage& screen) { return Changed(normalSpeed, screen, speedBox) > 10; }))
+        << "the speed did not change";
+
+    // Playing the first row fetches its recording from the recorder.
+    ASSERT_EQ(DoubleClick(Cell(RecordGrid, 0, StartTimeColumn)), 0);
+    ASSERT_TRUE(WaitFor([&] {
+        for (const RecorderRequest& request : RequestsOf("RecordFiles"))
+            if (request.Target.find(".wav") != std::string::npos)
+                return true;
+        return false;
+    })) << "the recording was not fetched";
+    // Paused, then moved to three quarters: the handle stays there.
+    const Box track = At(Player + "/#4");
+    const Box duration = At(Player + "/#7");
+    const JImage playing = Screen();
+    ASSERT_EQ(Click(Centre(Player + "/#0")), 0);
+    const int seekX = mLeft + track.x + track.width * 3 / 4;
+    const int trackY = mTop + track.y + track.height / 2;
+    ASSERT_EQ(Click(seekX, trackY), 0);
+    ASSERT_TRUE(WaitForScreen([&](const JImage& screen) {
+        return ScreenPixel(screen, seekX, trackY) != ScreenPixel(playing, seekX, trackY) &&
+               Ink(screen, {mLeft + duration.x, mTop + duration.y, duration.width, duration.height}) > 20;
+    })) << "the player did not seek";
+    Park();
+    Shot("PlayingAtTwiceTheSpeed");
+
+    // The third row's note, written on the recorder.
+    const std::string note = "Wants a quote by Friday";
+    ASSERT_NO_FATAL_FAILURE(ChooseFromMenu(Cell(RecordGrid, 2, StartTimeColumn), EditNoteItem));
+    std::pair<int, int> dialog;
+    ASSERT_TRUE(WaitForWindow("EditRecordNoteWindow", dialog)) << "no note dialog";
+    const Box box = At("EditRecordNoteWindow/#3");
+    ASSERT_EQ(Click(dialog.first + box.x + box.width / 2, dialog.second + box.y + box.height / 2), 0);
+    ASSERT_EQ(Key("ctrl+a"), 0);
+    ASSERT_EQ(Type(note), 0);
+    Shot("EditRecordNote");
+    const Box confirm = At("EditRecordNoteWindow/ConfirmButton");
+    mRecorder.ClearRequests();
+    ASSERT_EQ(Click(dialog.first + confirm.x + confirm.width / 2, dialog.second + confirm.y + confirm.height / 2), 0);
+    ASSERT_TRUE(WaitForRequest("EditRecordNotes")) << "the note was not sent";
+    ASSERT_TRUE(WaitFor([&] {
+        auto now = RecorderIndexFile::ReadDay(mFixture, first.tm_year + 1900, first.tm_mon + 1, first.tm_mday, 1);
+        return now && now->contains(slotOfRow(2)) && now->at(slotOfRow(2)).Notes == note;
+    })) << RequestsOf("EditRecordNotes").front().Body;
+    ASSERT_TRUE(WaitForScreen([&](const JImage& screen) { return Ink(screen, CellBox(RecordGrid, 2, NotesColumn)) > 20; }))
+        << "the list does not show the note";
+
+    // The first two rows, downloaded into a folder of the operator's choice.
+    const std::string downloads = MakeTestFolder("downloads");
+    AnswerFileDialogs(downloads);
+    ASSERT_EQ(Click(Cell(RecordGrid, 0, CheckColumn)), 0);
+    ASSERT_EQ(Click(Cell(RecordGrid, 1, CheckColumn)), 0);
+    ASSERT_NO_FATAL_FAILURE(ChooseFromMenu(Cell(RecordGrid, 1, StartTimeColumn), DownloadItem));
+    std::vector<std::string> expected = {Contents(audioOfRow(0)), Contents(audioOfRow(1))};
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::string> got;
+    ASSERT_TRUE(WaitFor([&] {
+        got.clear();
+        for (const auto& entry : std::filesystem::directory_iterator(downloads))
+            if (entry.path().extension() == ".wav")
+                got.push_back(Contents(entry.path()));
+        std::sort(got.begin(), got.end());
+        return got == expected;
+    })) << got.size() << " of the two recordings downloaded as they are on the recorder";
+    ASSERT_FALSE(FileDialogsAsked().empty());
+    // The download page shows them.
+    Park();
+    Shot("Downloads");
+
+    // Back on the record page, the first row alone is deleted.
+    ASSERT_EQ(Click(Centre(Tabs + "1")), 0);
+    ASSERT_EQ(Click(Cell(RecordGrid, 1, CheckColumn)), 0);
+    mRecorder.ClearRequests();
+    ASSERT_NO_FATAL_FAILURE(ChooseFromMenu(Cell(RecordGrid, 0, StartTimeColumn), DeleteItem));
+    ASSERT_TRUE(WaitForRequest("DeleteRecord")) << "nothing deleted";
+    ASSERT_TRUE(WaitFor([&] {
+        auto now = RecorderIndexFile::ReadDay(mFixture, first.tm_year + 1900, first.tm_mon + 1, first.tm_mday, 1);
+        return now && !now->contains(slotOfRow(0)) && now->contains(slotOfRow(1));
+    })) << RequestsOf("DeleteRecord").front().Body;
+    EXPECT_FALSE(std::filesystem::exists(audioOfRow(0)));
+    Park();
+    Shot("RecordDeleted");
+}
+
 // Runs one step of the walk and prints how long it took.
 #define STEP(call)                                                                                           \
     do {                                                                                                     \
@@ -170,6 +336,7 @@ TEST_F(Walk, AnOperatorsDay)
     STEP(FindAndRegister());
     STEP(LogInAndComeOnline());
     STEP(WatchTheLines());
+    STEP(WorkWithRecordings());
 
     for (const auto& [name, value] : mFigures)
         std::cout << "figure: " << name << " " << value << "\n";

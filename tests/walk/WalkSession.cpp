@@ -5,6 +5,7 @@
 #include "support/TestEnvironment.h"
 
 #include <arpa/inet.h>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -239,6 +240,18 @@ bool WalkSession::WaitForMenuAt(int x, int y, std::pair<int, int>& corner)
     });
 }
 
+bool WalkSession::WaitForPopup(std::pair<int, int>& corner)
+{
+    return WaitFor([&] {
+        for (auto& window : ShownWindows(mProgram->Pid()))
+            if (window["WIDTH"] < 400) {
+                corner = {window["X"], window["Y"]};
+                return true;
+            }
+        return false;
+    });
+}
+
 void WalkSession::ChooseFromMenu(const std::pair<int, int>& point, int item)
 {
     ASSERT_EQ(Click(point, 3), 0);
@@ -268,16 +281,27 @@ int WalkSession::MoveTo(int x, int y)
 
 int WalkSession::Click(int x, int y, int button)
 {
+    if (std::abs(x - mLastClick.first) <= 32 && std::abs(y - mLastClick.second) <= 32)
+        std::this_thread::sleep_until(mLastClickTime + std::chrono::milliseconds(600));
     if (const int moved = MoveTo(x, y); moved != 0)
         return moved;
-    return mX.XDoTool({"click", std::to_string(button)});
+    const int clicked = mX.XDoTool({"click", std::to_string(button)});
+    mLastClick = {x, y};
+    mLastClickTime = std::chrono::steady_clock::now();
+    return clicked;
 }
 
 int WalkSession::DoubleClick(const std::pair<int, int>& point)
 {
-    if (const int moved = MoveTo(point.first, point.second); moved != 0)
+    const auto [x, y] = point;
+    if (std::abs(x - mLastClick.first) <= 32 && std::abs(y - mLastClick.second) <= 32)
+        std::this_thread::sleep_until(mLastClickTime + std::chrono::milliseconds(600));
+    if (const int moved = MoveTo(x, y); moved != 0)
         return moved;
-    return mX.XDoTool({"click", "--repeat", "2", "--delay", "80", "1"});
+    const int clicked = mX.XDoTool({"click", "--repeat", "2", "--delay", "80", "1"});
+    mLastClick = {x, y};
+    mLastClickTime = std::chrono::steady_clock::now();
+    return clicked;
 }
 
 int WalkSession::Type(const std::string& text)

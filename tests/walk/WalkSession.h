@@ -60,6 +60,9 @@ protected:
     // top-left corner lies within a few pixels below and right of the point
     // (a menu opened at the cursor); false after the watchdog.
     bool WaitForMenuAt(int x, int y, std::pair<int, int>& corner);
+    // A shown window of the program narrower than 400 pixels (a menu, a
+    // drop-down list); false after the watchdog.
+    bool WaitForPopup(std::pair<int, int>& corner);
     // Right-presses the point and waits for the menu there; then clicks its
     // item (0-based: 5 pixels of margin, then rows of 20).
     void ChooseFromMenu(const std::pair<int, int>& point, int item);
@@ -69,6 +72,8 @@ protected:
     // Moves the pointer there; xdotool's --sync would wait for a move that
     // never comes when the pointer is there already.
     int MoveTo(int x, int y);
+    // A click within SDL's double-click time and radius of the one before
+    // would make a double click of the two: such a click waits that time out.
     int Click(int x, int y, int button = 1);
     int Click(const std::pair<int, int>& point, int button = 1) { return Click(point.first, point.second, button); }
     int DoubleClick(const std::pair<int, int>& point);
@@ -113,6 +118,8 @@ protected:
     int mTop = 0;
     int mShots = 0;
     std::pair<int, int> mPointer{-1, -1};
+    std::pair<int, int> mLastClick{-1000, -1000};
+    std::chrono::steady_clock::time_point mLastClickTime;
     std::vector<std::string> mShotNames;
     std::string mDevicesFolder;
     std::string mConfigFolder;
