@@ -65,6 +65,7 @@ protected:
     void LogInAndComeOnline();
     void WatchTheLines();
     void WorkWithRecordings();
+    void BackUp();
 
     // The figures, printed at the end.
     std::map<std::string, long> mFigures;
@@ -317,6 +318,81 @@ void Walk::WorkWithRecordings()
     Shot("RecordDeleted");
 }
 
+// The preferences name a backup folder (chosen in the folder dialog) and turn
+// the call popups on; a backup of the recorder fills the folder with what the
+// recorder holds, which the record page then queries as its target.
+void Walk::BackUp()
+{
+    const std::string backups = MakeTestFolder("backups");
+    ASSERT_EQ(Click(Centre(Main + "/#9")), 0);
+    std::pair<int, int> preferences;
+    ASSERT_TRUE(WaitForWindow("SettingWindow", preferences)) << "no preferences";
+    AnswerFileDialogs(backups);
+    const JImage before = Screen();
+    const Box path = At("SettingWindow/#13");
+    const Box pathOnScreen{preferences.first + path.x, preferences.second + path.y, path.width, path.height};
+    ASSERT_EQ(Click(CentreIn(preferences, "SettingWindow/SelectPathButton")), 0);
+    ASSERT_TRUE(WaitForScreen([&](const JImage& screen) { return Changed(before, screen, pathOnScreen) > 50; }))
+        << "the chosen folder does not show";
+    ASSERT_EQ(Click(CentreIn(preferences, "SettingWindow/StatusPopupCheckBox")), 0);
+    ASSERT_EQ(Click(CentreIn(preferences, "SettingWindow/IncomingCallPopupCheckBox")), 0);
+    Park();
+    Shot("Preferences");
+    ASSERT_EQ(Click(CentreIn(preferences, "SettingWindow/ApplyButton")), 0);
+    ASSERT_TRUE(WaitForWindowGone("SettingWindow"));
+    ASSERT_TRUE(WaitFor([&] { return Contents(mConfigFolder + "/ParlonApp.json").find(backups) != std::string::npos; }))
+        << Contents(mConfigFolder + "/ParlonApp.json");
+
+    const JImage monitor = Screen();
+    ASSERT_EQ(Click(Centre(Tabs + "5")), 0);
+    const Box header = At("MainWindow/TabControl/BackupsPage/Panel");
+    ASSERT_TRUE(WaitForScreen([&](const JImage& screen) {
+        return Changed(monitor, screen, {mLeft + header.x, mTop + header.y, header.width, header.height}) > 100;
+    })) << "no backups page";
+    ASSERT_EQ(Click(Centre("MainWindow/TabControl/BackupsPage/Panel/StartBackupButton")), 0);
+    // Every index and audio file of the recorder arrives as it is.
+    const std::filesystem::path recordings = std::filesystem::path(mFixture) / "RecordFiles";
+    const std::filesystem::path copies = std::filesystem::path(backups) / mIdentity.ID / "RecordFiles";
+    std::string missing;
+    ASSERT_TRUE(WaitFor([&] {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(recordings))
+            if (entry.is_regular_file() &&
+                Contents(entry.path()) != Contents(copies / entry.path().lexically_relative(recordings))) {
+                missing = entry.path().lexically_relative(recordings);
+                return false;
+            }
+        return true;
+    })) << missing << " is not backed up as it is on the recorder";
+    ASSERT_TRUE(WaitForScreen([&](const JImage& screen) {
+        return Ink(screen, CellBox("MainWindow/TabControl/BackupsPage/BackupGridList", 0, 0)) > 20;
+    })) << "the backup lists no files";
+    Park();
+    Shot("BackupFinished");
+
+    // The local backup as the record page's target, asked for one caller's
+    // calls: no request reaches the recorder, and the list changes to what
+    // the folder holds.
+    ASSERT_EQ(Click(Centre(Tabs + "1")), 0);
+    const auto target = Centre(RecordForm + "/TargetComboBox");
+    ASSERT_EQ(Click(target), 0);
+    std::pair<int, int> choices;
+    ASSERT_TRUE(WaitForPopup(choices)) << "no target list";
+    ASSERT_EQ(Click(choices.first + 30, choices.second + 5 + 20 + 10), 0);
+    ASSERT_EQ(Click(Centre(RecordForm + "/PhoneNumberCheckBox")), 0);
+    ASSERT_EQ(Click(Centre(RecordForm + "/PhoneNumberTextBox")), 0);
+    ASSERT_EQ(Type(DemoCallers()[0].PhoneNumber), 0);
+    const JImage deviceList = Screen();
+    mRecorder.ClearRequests();
+    ASSERT_EQ(Click(Centre(RecordForm + "/QueryButton")), 0);
+    const Box firstRow = CellBox(RecordGrid, 0, StartTimeColumn);
+    ASSERT_TRUE(WaitForScreen([&](const JImage& screen) {
+        return Ink(screen, firstRow) > 20 && Changed(deviceList, screen, firstRow) > 20;
+    })) << "no recordings listed from the backup";
+    EXPECT_TRUE(RequestsOf("GetDaysInMonthDir").empty());
+    Park();
+    Shot("RecordsOfTheBackup");
+}
+
 // Runs one step of the walk and prints how long it took.
 #define STEP(call)                                                                                           \
     do {                                                                                                     \
@@ -337,6 +413,7 @@ TEST_F(Walk, AnOperatorsDay)
     STEP(LogInAndComeOnline());
     STEP(WatchTheLines());
     STEP(WorkWithRecordings());
+    STEP(BackUp());
 
     for (const auto& [name, value] : mFigures)
         std::cout << "figure: " << name << " " << value << "\n";

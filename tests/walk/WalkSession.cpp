@@ -197,6 +197,12 @@ std::pair<int, int> WalkSession::Centre(const std::string& path) const
     return {mLeft + box.x + box.width / 2, mTop + box.y + box.height / 2};
 }
 
+std::pair<int, int> WalkSession::CentreIn(const std::pair<int, int>& corner, const std::string& path) const
+{
+    const Box box = At(path);
+    return {corner.first + box.x + box.width / 2, corner.second + box.y + box.height / 2};
+}
+
 WalkSession::Box WalkSession::CellBox(const std::string& grid, int row, int column) const
 {
     const Box box = At(grid);

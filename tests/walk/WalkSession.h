@@ -77,6 +77,8 @@ protected:
     int Click(int x, int y, int button = 1);
     int Click(const std::pair<int, int>& point, int button = 1) { return Click(point.first, point.second, button); }
     int DoubleClick(const std::pair<int, int>& point);
+    // The centre of a widget of a window whose top-left corner is there.
+    std::pair<int, int> CentreIn(const std::pair<int, int>& corner, const std::string& path) const;
     int Type(const std::string& text);
     int Key(const std::string& key);
     // Moves the pointer out of the way of what a screenshot shows.
