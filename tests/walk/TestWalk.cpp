@@ -66,6 +66,7 @@ protected:
     void WatchTheLines();
     void WorkWithRecordings();
     void BackUp();
+    void AddAContact();
 
     // The figures, printed at the end.
     std::map<std::string, long> mFigures;
@@ -393,6 +394,59 @@ void Walk::BackUp()
     Shot("RecordsOfTheBackup");
 }
 
+// A contact added on the contacts page lands in the contacts file; a call
+// from that number opens the call popup, which names the caller.
+void Walk::AddAContact()
+{
+    const JImage before = Screen();
+    ASSERT_EQ(Click(Centre(Tabs + "4")), 0);
+    const Box buttons = At("MainWindow/TabControl/ContactsPage/ButtonPanel");
+    ASSERT_TRUE(WaitForScreen([&](const JImage& screen) {
+        return Changed(before, screen, {mLeft + buttons.x, mTop + buttons.y, buttons.width, buttons.height}) > 100;
+    })) << "no contacts page";
+    ASSERT_EQ(Click(Centre("MainWindow/TabControl/ContactsPage/ButtonPanel/AddContactButton")), 0);
+    std::pair<int, int> editor;
+    ASSERT_TRUE(WaitForWindow("EditContactWindow", editor)) << "no contact editor";
+    const std::string name = "Mary Somerville";
+    const std::string number = "5557890";
+    ASSERT_EQ(Click(CentreIn(editor, "EditContactWindow/#11")), 0);
+    ASSERT_EQ(Type(name), 0);
+    ASSERT_EQ(Click(CentreIn(editor, "EditContactWindow/#14")), 0);
+    ASSERT_EQ(Type(number), 0);
+    ASSERT_EQ(Click(CentreIn(editor, "EditContactWindow/#15")), 0);
+    ASSERT_EQ(Type("Difference Engines"), 0);
+    Park();
+    Shot("AddContact");
+    ASSERT_EQ(Click(CentreIn(editor, "EditContactWindow/ConfirmButton")), 0);
+    ASSERT_TRUE(WaitForWindowGone("EditContactWindow"));
+    ASSERT_TRUE(WaitFor([&] {
+        const std::string book = Contents(mConfigFolder + "/Contacts.json");
+        return book.find(name) != std::string::npos && book.find(number) != std::string::npos;
+    })) << Contents(mConfigFolder + "/Contacts.json");
+    ASSERT_TRUE(WaitForScreen([&](const JImage& screen) {
+        return Ink(screen, CellBox("MainWindow/TabControl/ContactsPage/ContactGridList", 0, 1)) > 20;
+    })) << "the contact is not listed";
+    Park();
+    Shot("Contacts");
+
+    // At the second ring the call popup, 440 x 270, names the caller from the
+    // phone book.
+    ASSERT_EQ(mRecorder.PushStatus(R"({"ChannelList":[{"Channel":3,"State":3,"Ring":2,"PhoneNumber":")" + number +
+                                   R"(","TalkTime":0}]})"),
+              1u);
+    std::pair<int, int> popup;
+    ASSERT_TRUE(WaitForWindowSized(440, 270, popup)) << "no call popup";
+    const Box nameValue{popup.first + 105, popup.second + 50, 300, 26};
+    ASSERT_TRUE(WaitForScreen([&](const JImage& screen) { return Ink(screen, nameValue) > 20; }))
+        << "the popup does not name the caller";
+    Park();
+    Shot("CallPopup");
+    ASSERT_EQ(mRecorder.PushStatus(R"({"ChannelList":[{"Channel":3,"State":1,"Ring":0,"PhoneNumber":"","TalkTime":0}]})"),
+              1u);
+    ASSERT_EQ(Click(popup.first + 290, popup.second + 240), 0);
+    ASSERT_TRUE(WaitForWindowSizedGone(440, 270)) << "the popup stays";
+}
+
 // Runs one step of the walk and prints how long it took.
 #define STEP(call)                                                                                           \
     do {                                                                                                     \
@@ -414,6 +468,7 @@ TEST_F(Walk, AnOperatorsDay)
     STEP(WatchTheLines());
     STEP(WorkWithRecordings());
     STEP(BackUp());
+    STEP(AddAContact());
 
     for (const auto& [name, value] : mFigures)
         std::cout << "figure: " << name << " " << value << "\n";

@@ -223,9 +223,14 @@ std::pair<int, int> WalkSession::Cell(const std::string& grid, int row, int colu
 bool WalkSession::WaitForWindow(const std::string& name, std::pair<int, int>& corner)
 {
     const Box box = At(name);
+    return WaitForWindowSized(box.width, box.height, corner);
+}
+
+bool WalkSession::WaitForWindowSized(int width, int height, std::pair<int, int>& corner)
+{
     return WaitFor([&] {
         for (auto& window : ShownWindows(mProgram->Pid()))
-            if (window["WIDTH"] == box.width && window["HEIGHT"] == box.height) {
+            if (window["WIDTH"] == width && window["HEIGHT"] == height) {
                 corner = {window["X"], window["Y"]};
                 return true;
             }
@@ -269,9 +274,14 @@ void WalkSession::ChooseFromMenu(const std::pair<int, int>& point, int item)
 bool WalkSession::WaitForWindowGone(const std::string& name)
 {
     const Box box = At(name);
+    return WaitForWindowSizedGone(box.width, box.height);
+}
+
+bool WalkSession::WaitForWindowSizedGone(int width, int height)
+{
     return WaitFor([&] {
         for (auto& window : ShownWindows(mProgram->Pid()))
-            if (window["WIDTH"] == box.width && window["HEIGHT"] == box.height)
+            if (window["WIDTH"] == width && window["HEIGHT"] == height)
                 return false;
         return true;
     });

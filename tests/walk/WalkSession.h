@@ -66,8 +66,11 @@ protected:
     // Right-presses the point and waits for the menu there; then clicks its
     // item (0-based: 5 pixels of margin, then rows of 20).
     void ChooseFromMenu(const std::pair<int, int>& point, int item);
+    // A shown window of the program of that size; false after the watchdog.
+    bool WaitForWindowSized(int width, int height, std::pair<int, int>& corner);
     // True once no shown window of the program has that atlas name's size.
     bool WaitForWindowGone(const std::string& name);
+    bool WaitForWindowSizedGone(int width, int height);
 
     // Moves the pointer there; xdotool's --sync would wait for a move that
     // never comes when the pointer is there already.
