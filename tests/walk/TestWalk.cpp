@@ -28,6 +28,8 @@ const std::string Main = "MainWindow";
 const std::string Tabs = "MainWindow/TabControl/#0/#";
 const std::string DevicePage = "MainWindow/TabControl/DeviceManagePage";
 const std::string MonitorGrid = "MainWindow/TabControl/MonitorPage/ChannelStatusGridList";
+const std::string SettingPage = "MainWindow/TabControl/SettingPage";
+const std::string Sections = "MainWindow/TabControl/SettingPage/ScrollContainer/#0/#0/";
 const std::string RecordForm = "MainWindow/TabControl/RecordPage/Container";
 const std::string RecordGrid = "MainWindow/TabControl/RecordPage/RecordGridList";
 const std::string Player = "MainWindow/PlayerPanel";
@@ -67,6 +69,21 @@ protected:
     void WorkWithRecordings();
     void BackUp();
     void AddAContact();
+    void ChangeSettings();
+    // Jumps to a settings section by its bookmark (1-based) and waits until
+    // the column stands still; how far it scrolled.
+    int ShowSection(int bookmark, const std::string& section);
+    // The section's Update button reads it from the recorder; its Save
+    // button writes it and reads it back. Each waits until its wait window
+    // has gone.
+    void ReadSection(const std::string& section, const std::string& read, int scrolled);
+    void SaveSection(const std::string& section, const std::string& write, const std::string& read, int scrolled);
+    // A control of a section, on the screen, with the column scrolled so far.
+    std::pair<int, int> InSection(const std::string& path, int scrolled) const
+    {
+        const auto [x, y] = Centre(Sections + path);
+        return {x, y - scrolled};
+    }
 
     // The figures, printed at the end.
     std::map<std::string, long> mFigures;
@@ -447,6 +464,141 @@ void Walk::AddAContact()
     ASSERT_TRUE(WaitForWindowSizedGone(440, 270)) << "the popup stays";
 }
 
+int Walk::ShowSection(int bookmark, const std::string& section)
+{
+    const Box column = At(SettingPage + "/ScrollContainer");
+    const Box last = At(Sections + "RunningLogPage");
+    const int range = last.y + last.height - column.y - column.height;
+    const int scrolled = std::min(At(Sections + section).y - column.y, range);
+    const Box view{mLeft + column.x, mTop + column.y, column.width, column.height};
+    const JImage before = Screen();
+    EXPECT_EQ(Click(Centre(SettingPage + "/BookmarkBar/BookMarkButton" + std::to_string(bookmark))), 0);
+    JImage previous = before;
+    bool moved = false;
+    EXPECT_TRUE(WaitForScreen([&](const JImage& screen) {
+        moved = moved || Changed(before, screen, view) > 1000;
+        const bool still = moved && Changed(previous, screen, view) == 0;
+        previous = screen;
+        return still;
+    })) << "the settings do not scroll to " << section;
+    return scrolled;
+}
+
+void Walk::ReadSection(const std::string& section, const std::string& read, int scrolled)
+{
+    mRecorder.ClearRequests();
+    ASSERT_EQ(Click(InSection(section + "/UpdateButton", scrolled)), 0);
+    ASSERT_TRUE(WaitForRequest(read)) << section << " was not read";
+    ASSERT_TRUE(WaitForWindowGone("WaitWindow"));
+}
+
+void Walk::SaveSection(const std::string& section, const std::string& write, const std::string& read, int scrolled)
+{
+    mRecorder.ClearRequests();
+    ASSERT_EQ(Click(InSection(section + "/SaveButton", scrolled)), 0);
+    ASSERT_TRUE(WaitFor([&] {
+        const auto requests = mRecorder.Requests();
+        bool written = false;
+        for (const RecorderRequest& request : requests) {
+            const std::string path = request.Target.substr(0, request.Target.find('?'));
+            written = written || path == "/Device/" + write;
+            if (written && path == "/Device/" + read)
+                return true;
+        }
+        return false;
+    })) << section << " was not written and read back";
+    ASSERT_TRUE(WaitForWindowGone("WaitWindow"));
+}
+
+// A line's auto reply rings four times; the device's time zone changes; a
+// user with the rights to lines 1 and 2 joins the device's accounts. Each
+// is read back from the recorder.
+void Walk::ChangeSettings()
+{
+    const JImage before = Screen();
+    ASSERT_EQ(Click(Centre(Tabs + "3")), 0);
+    const Box bookmarks = At(SettingPage + "/BookmarkBar");
+    ASSERT_TRUE(WaitForScreen([&](const JImage& screen) {
+        return Changed(before, screen, {mLeft + bookmarks.x, mTop + bookmarks.y, bookmarks.width, 200}) > 100;
+    })) << "no settings page";
+    RecorderFixture fixture(mFixture);
+
+    // The time zone: the first of the list. Saving writes it and reads the
+    // section back from the recorder.
+    int scrolled = ShowSection(2, "TimeSettingPage");
+    ASSERT_NO_FATAL_FAILURE(ReadSection("TimeSettingPage", "GetNTPSetting", scrolled));
+    ASSERT_EQ(Click(InSection("TimeSettingPage/TimeZoneComboBox", scrolled)), 0);
+    std::pair<int, int> zones;
+    ASSERT_TRUE(WaitForPopup(zones)) << "no time zones";
+    ASSERT_EQ(Click(zones.first + 60, zones.second + 5 + 10), 0);
+    ASSERT_NO_FATAL_FAILURE(SaveSection("TimeSettingPage", "SetNTPSetting", "GetNTPSetting", scrolled));
+    std::string zone;
+    ASSERT_TRUE(WaitFor([&] {
+        auto ntp = fixture.Read(RecorderFixture::SettingFile("NTPSetting"));
+        zone = ntp ? ntp->value("TimeZone", "") : "";
+        return !zone.empty() && zone != "+08:00";
+    })) << RequestsOf("SetNTPSetting").back().Body;
+    Park();
+    Shot("TimeSettings");
+
+    // Line 1's auto reply, after four rings.
+    scrolled = ShowSection(3, "ChannelSettingPage");
+    ASSERT_NO_FATAL_FAILURE(ReadSection("ChannelSettingPage", "GetChannelSetting", scrolled));
+    ASSERT_EQ(Click(InSection("ChannelSettingPage/AutoReplyCheckBox", scrolled)), 0);
+    ASSERT_EQ(Click(InSection("ChannelSettingPage/#35", scrolled)), 0);
+    ASSERT_EQ(Key("ctrl+a"), 0);
+    ASSERT_EQ(Type("4"), 0);
+    ASSERT_NO_FATAL_FAILURE(SaveSection("ChannelSettingPage", "SetChannelSetting", "GetChannelSetting", scrolled));
+    ASSERT_TRUE(WaitFor([&] {
+        auto line = fixture.Read(RecorderFixture::ChannelSettingFile(1));
+        return line && line->value("AutoReplyRingCount", 0) == 4 && line->value("EnableAutoReply", 0) == 1;
+    })) << RequestsOf("SetChannelSetting").back().Body;
+    Park();
+    Shot("ChannelSettings");
+
+    // A user for lines 1 and 2.
+    scrolled = ShowSection(6, "UserSettingPage");
+    ASSERT_EQ(Click(InSection("UserSettingPage/AddUserButton", scrolled)), 0);
+    std::pair<int, int> editor;
+    ASSERT_TRUE(WaitForWindow("EditUserWindow", editor)) << "no user editor";
+    const std::string password = "night-shift-7";
+    ASSERT_EQ(Click(CentreIn(editor, "EditUserWindow/PermissionPanel/#3")), 0);
+    ASSERT_EQ(Type("nightshift"), 0);
+    ASSERT_EQ(Click(CentreIn(editor, "EditUserWindow/PermissionPanel/#4")), 0);
+    ASSERT_EQ(Type(password), 0);
+    ASSERT_EQ(Click(CentreIn(editor, "EditUserWindow/PermissionPanel/#5")), 0);
+    ASSERT_EQ(Type(password), 0);
+    ASSERT_EQ(Click(CentreIn(editor, "EditUserWindow/#7/#0")), 0);
+    ASSERT_EQ(Click(CentreIn(editor, "EditUserWindow/#7/#1")), 0);
+    Park();
+    Shot("AddUser");
+    mRecorder.ClearRequests();
+    ASSERT_EQ(Click(CentreIn(editor, "EditUserWindow/SaveButton")), 0);
+    ASSERT_TRUE(WaitForRequest("CreateUser")) << "the user was not sent";
+    nlohmann::json user;
+    ASSERT_TRUE(WaitFor([&] {
+        auto users = fixture.Read(RecorderFixture::UsersFile);
+        if (!users)
+            return false;
+        for (const auto& each : (*users)["UserList"])
+            if (each.value("UserName", "") == "nightshift")
+                user = each;
+        return !user.is_null();
+    })) << RequestsOf("CreateUser").back().Body;
+    std::vector<int> lines(64, 0);
+    lines[0] = lines[1] = 1;
+    EXPECT_EQ(user["ChannelsPermission"].get<std::vector<int>>(), lines);
+    EXPECT_EQ(user["Password"], RecorderFixture::PasswordDigest(password));
+    ASSERT_TRUE(WaitForScreen([&](const JImage& screen) {
+        const Box list = At(Sections + "UserSettingPage/UserGridList");
+        const Grid& grid = GridOf(Sections + "UserSettingPage/UserGridList");
+        return Ink(screen, {mLeft + list.x, mTop + list.y - scrolled + grid.header + grid.row, grid.columns[0],
+                            grid.row}) > 20;
+    })) << "the new user is not listed";
+    Park();
+    Shot("Users");
+}
+
 // Runs one step of the walk and prints how long it took.
 #define STEP(call)                                                                                           \
     do {                                                                                                     \
@@ -469,6 +621,7 @@ TEST_F(Walk, AnOperatorsDay)
     STEP(WorkWithRecordings());
     STEP(BackUp());
     STEP(AddAContact());
+    STEP(ChangeSettings());
 
     for (const auto& [name, value] : mFigures)
         std::cout << "figure: " << name << " " << value << "\n";
