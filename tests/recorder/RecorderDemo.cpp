@@ -133,6 +133,22 @@ bool WriteRecordings(const std::string& folder)
     return true;
 }
 
+// The device's running log: a start and a few days of work.
+std::string RunningLog()
+{
+    std::string log;
+    for (int daysAgo = DemoDays; daysAgo >= 1; --daysAgo) {
+        const std::tm day = LocalDay(daysAgo);
+        char date[16];
+        std::strftime(date, sizeof date, "%Y-%m-%d", &day);
+        log += std::string(date) + " 08:00:02 System started, firmware 2.4.1\n";
+        log += std::string(date) + " 08:00:05 Storage mounted, 28.1G free of 29.7G\n";
+        log += std::string(date) + " 08:00:07 Network up at 127.0.0.1\n";
+        log += std::string(date) + " 17:30:00 Daily record index checked\n";
+    }
+    return log;
+}
+
 json LineStatus(int channel, int state, int ring, int talkTime, const std::string& number)
 {
     return {{"Channel", channel}, {"PhoneNumber", number}, {"Ring", ring},
@@ -216,7 +232,16 @@ bool WriteDemoFixture(const std::string& folder, const RecorderIdentity& identit
         return false;
     for (auto& line : (*status)["ChannelList"])
         line["RecordCondition"] = 1;
+    for (int channel = 1; channel <= RecorderFixture::MaximumChannels; ++channel) {
+        auto setting = fixture.Read(RecorderFixture::ChannelSettingFile(channel));
+        if (!setting)
+            return false;
+        (*setting)["RecordCondition"] = 1;
+        if (!fixture.Write(RecorderFixture::ChannelSettingFile(channel), *setting))
+            return false;
+    }
     return fixture.Write(RecorderFixture::StatusFile, *status) && WriteRecordings(folder) &&
+           WriteFile(std::filesystem::path(folder) / "Log.txt", RunningLog()) &&
            WriteFile(std::filesystem::path(folder) / RecorderFixture::AudioFile(1), Tune(16)) &&
            fixture.Write("PhoneBook.json", DemoPhoneBook()) &&
            fixture.Write(RecorderCallPlayer::CallsFile, DemoCalls());

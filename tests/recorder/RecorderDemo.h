@@ -33,6 +33,6 @@ nlohmann::json DemoPhoneBook();
 nlohmann::json DemoCalls();
 
 // The default fixture of that identity, every line recording on voltage,
-// then the recordings (dated from the local date today), the live audio, the phone book as "PhoneBook.json" and
+// then the recordings (dated from the local date today), a running log, the live audio, the phone book as "PhoneBook.json" and
 // the calls.
 [[nodiscard]] bool WriteDemoFixture(const std::string& folder, const RecorderIdentity& identity);

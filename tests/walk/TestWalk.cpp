@@ -28,6 +28,8 @@ const std::string Main = "MainWindow";
 const std::string Tabs = "MainWindow/TabControl/#0/#";
 const std::string DevicePage = "MainWindow/TabControl/DeviceManagePage";
 const std::string MonitorGrid = "MainWindow/TabControl/MonitorPage/ChannelStatusGridList";
+// The number of the contact the walk adds.
+const std::string ContactNumber = "5557890";
 const std::string SettingPage = "MainWindow/TabControl/SettingPage";
 const std::string Sections = "MainWindow/TabControl/SettingPage/ScrollContainer/#0/#0/";
 const std::string RecordForm = "MainWindow/TabControl/RecordPage/Container";
@@ -70,6 +72,9 @@ protected:
     void BackUp();
     void AddAContact();
     void ChangeSettings();
+    void HandleTheRunningLog();
+    void SwitchLanguages();
+    void QuitFromTheSystem();
     // Jumps to a settings section by its bookmark (1-based) and waits until
     // the column stands still; how far it scrolled.
     int ShowSection(int bookmark, const std::string& section);
@@ -358,7 +363,10 @@ void Walk::BackUp()
     Shot("Preferences");
     ASSERT_EQ(Click(CentreIn(preferences, "SettingWindow/ApplyButton")), 0);
     ASSERT_TRUE(WaitForWindowGone("SettingWindow"));
-    ASSERT_TRUE(WaitFor([&] { return Contents(mConfigFolder + "/ParlonApp.json").find(backups) != std::string::npos; }))
+    ASSERT_TRUE(WaitFor([&] {
+        const auto settings = nlohmann::json::parse(Contents(mConfigFolder + "/ParlonApp.json"), nullptr, false);
+        return settings.is_object() && settings.value("BackupPath", "") == backups;
+    }))
         << Contents(mConfigFolder + "/ParlonApp.json");
 
     const JImage monitor = Screen();
@@ -425,7 +433,7 @@ void Walk::AddAContact()
     std::pair<int, int> editor;
     ASSERT_TRUE(WaitForWindow("EditContactWindow", editor)) << "no contact editor";
     const std::string name = "Mary Somerville";
-    const std::string number = "5557890";
+    const std::string number = ContactNumber;
     ASSERT_EQ(Click(CentreIn(editor, "EditContactWindow/#11")), 0);
     ASSERT_EQ(Type(name), 0);
     ASSERT_EQ(Click(CentreIn(editor, "EditContactWindow/#14")), 0);
@@ -599,6 +607,135 @@ void Walk::ChangeSettings()
     Shot("Users");
 }
 
+// The running log: read, saved into a file (the save dialog names it) that
+// holds what the recorder holds, then cleared after a yes to the question.
+void Walk::HandleTheRunningLog()
+{
+    const int scrolled = ShowSection(9, "RunningLogPage");
+    const Box lines = At(Sections + "RunningLogPage/#1");
+    // Inside its border, left of its scroll bar.
+    const Box linesOnScreen{mLeft + lines.x + 4, mTop + lines.y - scrolled + 4, lines.width - 30, lines.height - 8};
+    ASSERT_NO_FATAL_FAILURE(ReadSection("RunningLogPage", "Log.txt", scrolled));
+    ASSERT_TRUE(WaitForScreen([&](const JImage& screen) { return Ink(screen, linesOnScreen) > 200; }))
+        << "the log does not show";
+    Park();
+    Shot("RunningLog");
+
+    const std::string saved = MakeTestFolder("log") + "/Log.txt";
+    AnswerFileDialogs(saved);
+    const size_t asked = FileDialogsAsked().size();
+    mRecorder.ClearRequests();
+    ASSERT_EQ(Click(InSection("RunningLogPage/DownloadButton", scrolled)), 0);
+    ASSERT_TRUE(WaitForRequest("Log.txt")) << "the log was not downloaded";
+    const std::string log = Contents(mFixture + "/Log.txt");
+    ASSERT_FALSE(log.empty());
+    ASSERT_TRUE(WaitFor([&] { return Contents(saved) == log; })) << Contents(saved);
+    ASSERT_EQ(FileDialogsAsked().size(), asked + 1);
+    ASSERT_TRUE(WaitForWindowGone("WaitWindow"));
+
+    mRecorder.ClearRequests();
+    ASSERT_EQ(Click(InSection("RunningLogPage/DeleteButton", scrolled)), 0);
+    ASSERT_TRUE(WaitForRequest("ClearLog")) << "the log was not cleared";
+    ASSERT_TRUE(WaitFor([&] { return Contents(mFixture + "/Log.txt").empty(); }));
+    ASSERT_NE(FileDialogsAsked().back().find("--question"), std::string::npos);
+    ASSERT_TRUE(WaitForScreen([&](const JImage& screen) { return Ink(screen, linesOnScreen) < 5; }))
+        << "the cleared log still shows";
+}
+
+// English, then back: the main window and the preferences speak the chosen
+// language as soon as it is applied. In English, the pictures for the
+// README: the monitor page, the record page with its query, a settings
+// section and the preferences.
+void Walk::SwitchLanguages()
+{
+    auto choose = [&](int language) {
+        ASSERT_EQ(Click(Centre(Main + "/#9")), 0);
+        std::pair<int, int> preferences;
+        ASSERT_TRUE(WaitForWindow("SettingWindow", preferences)) << "no preferences";
+        ASSERT_EQ(Click(CentreIn(preferences, "SettingWindow/#12")), 0);
+        std::pair<int, int> languages;
+        ASSERT_TRUE(WaitForPopup(languages)) << "no languages";
+        const JImage before = Screen();
+        const Box combo = At("SettingWindow/#12");
+        const Box comboOnScreen{preferences.first + combo.x, preferences.second + combo.y, combo.width, combo.height};
+        ASSERT_EQ(Click(languages.first + 30, languages.second + 5 + 20 * language + 10), 0);
+        ASSERT_TRUE(WaitForScreen([&](const JImage& screen) { return Changed(before, screen, comboOnScreen) > 20; }))
+            << "the language is not chosen";
+        const JImage chosen = Screen();
+        ASSERT_EQ(Click(CentreIn(preferences, "SettingWindow/ApplyButton")), 0);
+        ASSERT_TRUE(WaitForWindowGone("SettingWindow"));
+        // The settings page's bookmarks, on screen behind the preferences.
+        const Box bookmarks = At(SettingPage + "/BookmarkBar");
+        ASSERT_TRUE(WaitForScreen([&](const JImage& screen) {
+            return Changed(chosen, screen, {mLeft + bookmarks.x, mTop + bookmarks.y, bookmarks.width, 300}) > 200;
+        })) << "the main window does not follow the language";
+        ASSERT_TRUE(WaitFor([&] {
+            const auto settings = nlohmann::json::parse(Contents(mConfigFolder + "/ParlonApp.json"), nullptr, false);
+            return settings.is_object() && settings.value("Language", -1) == language;
+        })) << Contents(mConfigFolder + "/ParlonApp.json");
+    };
+    ASSERT_NO_FATAL_FAILURE(choose(2));
+    Park();
+    Shot("SettingsInEnglish");
+    // The preferences, made again, speak English too.
+    ASSERT_EQ(Click(Centre(Main + "/#9")), 0);
+    std::pair<int, int> preferences;
+    ASSERT_TRUE(WaitForWindow("SettingWindow", preferences)) << "no preferences";
+    Park();
+    Shot("PreferencesInEnglish");
+    ASSERT_EQ(Click(CentreIn(preferences, "SettingWindow/CancelButton")), 0);
+    ASSERT_TRUE(WaitForWindowGone("SettingWindow"));
+    for (const auto& [tab, name] : {std::pair{0, "MonitorInEnglish"}, std::pair{1, "RecordsInEnglish"}}) {
+        const JImage before = Screen();
+        ASSERT_EQ(Click(Centre(Tabs + std::to_string(tab))), 0);
+        const Box page = At("MainWindow/TabControl");
+        ASSERT_TRUE(WaitForScreen([&](const JImage& screen) {
+            return Changed(before, screen, {mLeft + page.x + 130, mTop + page.y, page.width - 130, 150}) > 500;
+        })) << name;
+        Park();
+        Shot(name);
+    }
+    ASSERT_EQ(Click(Centre(Tabs + "3")), 0);
+    ASSERT_NO_FATAL_FAILURE(choose(0));
+}
+
+// The system ends the program while a call popup and a wait window (its
+// job waiting on the recorder) are open: it exits with status 0, without a sanitizer's report, and leaves the
+// settings and device files as they were.
+void Walk::QuitFromTheSystem()
+{
+    const int scrolled = ShowSection(2, "TimeSettingPage");
+    ASSERT_EQ(mRecorder.PushStatus(R"({"ChannelList":[{"Channel":4,"State":3,"Ring":2,"PhoneNumber":")" +
+                                   ContactNumber + R"(","TalkTime":0}]})"),
+              1u);
+    std::pair<int, int> popup;
+    ASSERT_TRUE(WaitForWindowSized(440, 270, popup)) << "no call popup";
+    const auto before = UserFiles();
+    // FIXME: a job stalled on the network holds the quit up until its
+    // request times out (a minute): the system quit ends the wait window's
+    // loop, which then joins the job before anything aborts the device's
+    // transfer. The recorder answers late here instead of never.
+    mRecorder.Delay("GetNTPSetting", std::chrono::seconds(4));
+    ASSERT_EQ(Click(InSection("TimeSettingPage/UpdateButton", scrolled)), 0);
+    std::pair<int, int> waiting;
+    ASSERT_TRUE(WaitForWindow("WaitWindow", waiting)) << "no wait window";
+    ASSERT_TRUE(WaitForRequest("GetNTPSetting"));
+    Park();
+    Shot("PopupAndWaitWindow");
+
+    std::ifstream status("/proc/" + std::to_string(mProgram->Pid()) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmRSS:"))
+            mFigures["resident memory after the walk (KiB)"] = std::stol(line.substr(6));
+    mProgram->Signal(SIGTERM);
+    EXPECT_EQ(mProgram->WaitForExit(Watchdog), 0) << mProgram->ErrorOutput();
+    const std::string errors = mProgram->ErrorOutput();
+    for (const char* report : {"AddressSanitizer", "LeakSanitizer", "runtime error"})
+        EXPECT_EQ(errors.find(report), std::string::npos) << errors;
+    EXPECT_EQ(UserFiles(), before);
+    mRecorder.ClearScript();
+}
+
 // Runs one step of the walk and prints how long it took.
 #define STEP(call)                                                                                           \
     do {                                                                                                     \
@@ -622,6 +759,9 @@ TEST_F(Walk, AnOperatorsDay)
     STEP(BackUp());
     STEP(AddAContact());
     STEP(ChangeSettings());
+    STEP(HandleTheRunningLog());
+    STEP(SwitchLanguages());
+    STEP(QuitFromTheSystem());
 
     for (const auto& [name, value] : mFigures)
         std::cout << "figure: " << name << " " << value << "\n";
