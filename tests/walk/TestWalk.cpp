@@ -675,6 +675,7 @@ void Walk::SwitchLanguages()
         })) << Contents(mConfigFolder + "/ParlonApp.json");
     };
     ASSERT_NO_FATAL_FAILURE(choose(2));
+    ShowSection(3, "ChannelSettingPage");
     Park();
     Shot("SettingsInEnglish");
     // The preferences, made again, speak English too.
@@ -685,16 +686,31 @@ void Walk::SwitchLanguages()
     Shot("PreferencesInEnglish");
     ASSERT_EQ(Click(CentreIn(preferences, "SettingWindow/CancelButton")), 0);
     ASSERT_TRUE(WaitForWindowGone("SettingWindow"));
-    for (const auto& [tab, name] : {std::pair{0, "MonitorInEnglish"}, std::pair{1, "RecordsInEnglish"}}) {
-        const JImage before = Screen();
-        ASSERT_EQ(Click(Centre(Tabs + std::to_string(tab))), 0);
-        const Box page = At("MainWindow/TabControl");
-        ASSERT_TRUE(WaitForScreen([&](const JImage& screen) {
-            return Changed(before, screen, {mLeft + page.x + 130, mTop + page.y, page.width - 130, 150}) > 500;
-        })) << name;
-        Park();
-        Shot(name);
-    }
+    // Two lines busy, and the week's recordings listed.
+    ASSERT_EQ(mRecorder.PushStatus(R"({"ChannelList":[{"Channel":2,"State":3,"Ring":1,"PhoneNumber":"5552345"},)"
+                                   R"({"Channel":5,"State":4,"Ring":3,"TalkTime":42,"PhoneNumber":"5556789"}]})"),
+              1u);
+    const Box page = At("MainWindow/TabControl");
+    const Box pageTop{mLeft + page.x + 130, mTop + page.y, page.width - 130, 150};
+    JImage before = Screen();
+    ASSERT_EQ(Click(Centre(Tabs + "0")), 0);
+    ASSERT_TRUE(WaitForScreen([&](const JImage& screen) {
+        return Changed(before, screen, pageTop) > 500 && Ink(screen, CellBox(MonitorGrid, 4, 8)) > 20;
+    })) << "no monitor page with its busy lines";
+    Park();
+    Shot("MonitorInEnglish");
+    before = Screen();
+    ASSERT_EQ(Click(Centre(Tabs + "1")), 0);
+    ASSERT_TRUE(WaitForScreen([&](const JImage& screen) { return Changed(before, screen, pageTop) > 500; }))
+        << "no record page";
+    ASSERT_EQ(Click(Centre(RecordForm + "/PhoneNumberCheckBox")), 0);
+    const JImage unqueried = Screen();
+    ASSERT_EQ(Click(Centre(RecordForm + "/QueryButton")), 0);
+    ASSERT_TRUE(WaitForScreen([&](const JImage& screen) {
+        return Changed(unqueried, screen, CellBox(RecordGrid, 3, StartTimeColumn)) > 20;
+    })) << "no recordings listed";
+    Park();
+    Shot("RecordsInEnglish");
     ASSERT_EQ(Click(Centre(Tabs + "3")), 0);
     ASSERT_NO_FATAL_FAILURE(choose(0));
 }
