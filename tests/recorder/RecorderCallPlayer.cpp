@@ -10,7 +10,8 @@ bool RecorderCallPlayer::Start(TestRecorder& recorder, const nlohmann::json& cal
     if (list == calls.end() || !list->is_array() || list->empty())
         return false;
     for (const auto& call : *list)
-        if (!call.is_object() || !call.contains("After") || !call["After"].is_number_unsigned() ||
+        if (!call.is_object() || !call.contains("After") || !call["After"].is_number_integer() ||
+            call["After"].get<int64_t>() < 0 ||
             !call.contains("Status") || !call["Status"].is_object())
             return false;
     Stop();
