@@ -241,12 +241,12 @@ RecorderServer::~RecorderServer()
     Stop();
 }
 
-bool RecorderServer::Start()
+bool RecorderServer::Start(uint16_t port)
 {
     if (mImpl)
         return false;
     auto impl = std::make_unique<Impl>(mHandler);
-    if (!impl->Listen(0))
+    if (!impl->Listen(port))
         return false;
     impl->mThread = std::thread([context = &impl->mContext] { context->run(); });
     mImpl = std::move(impl);

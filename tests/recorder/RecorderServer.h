@@ -23,8 +23,9 @@ public:
     RecorderServer(const RecorderServer&) = delete;
     RecorderServer& operator=(const RecorderServer&) = delete;
 
-    // Listens on a port of the system's choosing and starts the io thread.
-    [[nodiscard]] bool Start();
+    // Listens on the port (0: one of the system's choosing) and starts the io
+    // thread.
+    [[nodiscard]] bool Start(uint16_t port = 0);
     // Closes the listener and every connection, then joins the io thread.
     void Stop();
     uint16_t Port() const;

@@ -16,13 +16,13 @@ TestRecorder::~TestRecorder()
     Stop();
 }
 
-bool TestRecorder::Start(const std::string& fixtureFolder)
+bool TestRecorder::Start(const std::string& fixtureFolder, uint16_t port)
 {
     if (Port() != 0 || !std::filesystem::is_directory(fixtureFolder))
         return false;
     mFolder = fixtureFolder;
     mDevice = std::make_unique<RecorderDevice>(fixtureFolder);
-    return mServer.Start();
+    return mServer.Start(port);
 }
 
 void TestRecorder::Stop()

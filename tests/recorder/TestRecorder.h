@@ -32,7 +32,8 @@ public:
     TestRecorder(const TestRecorder&) = delete;
     TestRecorder& operator=(const TestRecorder&) = delete;
 
-    [[nodiscard]] bool Start(const std::string& fixtureFolder);
+    // On the port, or with 0 on a free one.
+    [[nodiscard]] bool Start(const std::string& fixtureFolder, uint16_t port = 0);
     // Closes every connection, stalled ones included, and joins the io thread.
     void Stop();
     uint16_t Port() const { return mServer.Port(); }

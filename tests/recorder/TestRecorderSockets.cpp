@@ -1,3 +1,4 @@
+#include <tests/recorder/RecorderCallPlayer.h>
 #include <tests/recorder/RecorderDefaults.h>
 #include <tests/recorder/RecorderErrors.h>
 #include <tests/recorder/RecorderFixture.h>
@@ -165,6 +166,43 @@ TEST_F(RecorderSocketsTest, DiscoveryAnswersScansThatDoNotListTheDevice)
     EXPECT_EQ(mRecorder.Discovery().Requests(),
               (std::vector<std::string>{"Scan", "Scan" + std::string(20, 'X') + mIdentity.ID,
                                         "Scan" + mIdentity.ID.substr(0, 19)}));
+}
+
+} // namespace
+
+namespace {
+
+// The round of calls goes to the status monitors in order, and again from
+// its start once it is through; a round of another shape is refused.
+TEST_F(RecorderSocketsTest, TheCallPlayerPushesItsRoundOverAndOver)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<json> messages;
+    WebSocketClient client;
+    client.onmessage = [&](const std::string& message) {
+        std::lock_guard lock(mutex);
+        messages.push_back(json::parse(message, nullptr, false));
+        changed.notify_all();
+    };
+    ASSERT_TRUE(client.open("ws://127.0.0.1:" + std::to_string(mRecorder.Port()) + "/Device/StatusMonitor" +
+                            Query(mToken)));
+    ASSERT_TRUE(mRecorder.WaitForSockets("StatusMonitor", 1, Watchdog));
+
+    RecorderCallPlayer player;
+    EXPECT_FALSE(player.Start(mRecorder, json{{"Calls", json::array()}}));
+    EXPECT_FALSE(player.Start(mRecorder, json{{"Calls", {{{"After", -1}, {"Status", json::object()}}}}}));
+    EXPECT_FALSE(player.Start(mRecorder, json{{"Calls", {{{"After", 5}, {"Status", "ringing"}}}}}));
+    const json ringing = {{"ChannelList", {{{"Channel", 2}, {"State", 3}}}}};
+    const json onHook = {{"ChannelList", {{{"Channel", 2}, {"State", 1}}}}};
+    ASSERT_TRUE(player.Start(mRecorder, json{{"Calls", {{{"After", 5}, {"Status", ringing}},
+                                                        {{"After", 5}, {"Status", onHook}}}}}));
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, Watchdog, [&] { return messages.size() >= 5; }));
+    lock.unlock();
+    player.Stop();
+    for (size_t at = 0; at < 5; ++at)
+        EXPECT_EQ(messages[at], at % 2 == 0 ? ringing : onHook) << at;
 }
 
 } // namespace

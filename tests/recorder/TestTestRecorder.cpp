@@ -11,7 +11,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <arpa/inet.h>
 #include <future>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <sstream>
 #include <thread>
 
@@ -418,6 +422,51 @@ TEST(TestRecorderProgram, ServesAFreshFixtureWithARandomPassword)
     ASSERT_TRUE(response);
     EXPECT_EQ(response->Status, 200);
     EXPECT_EQ(json::parse(response->Body).value("Token", "").size(), 16u);
+}
+
+// The demonstration recorder: a supported model of 16 lines, found by a
+// scan on the discovery port it names, and a login that works.
+TEST(TestRecorderProgram, ServesTheDemonstrationAndAnswersDiscovery)
+{
+    std::string folder = MakeTestFolder("demo");
+    ChildProcess program({TEST_RECORDER_PROGRAM, "--demo", "--discovery", "0", folder});
+    const std::string port = program.ReadLine();
+    ASSERT_FALSE(port.empty());
+    std::istringstream credentials(program.ReadLine());
+    std::string deviceWord, id, userWord, user, passwordWord, password;
+    credentials >> deviceWord >> id >> userWord >> user >> passwordWord >> password;
+    EXPECT_EQ(id, "E0DEMORECORDER000001");
+    std::istringstream discovery(program.ReadLine());
+    std::string discoveryWord;
+    int discoveryPort = 0;
+    discovery >> discoveryWord >> discoveryPort;
+    ASSERT_EQ(discoveryWord, "discovery");
+
+    const int s = socket(AF_INET, SOCK_DGRAM, 0);
+    timeval timeout{30, 0};
+    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(uint16_t(discoveryPort));
+    ASSERT_EQ(sendto(s, "Scan", 4, 0, reinterpret_cast<sockaddr*>(&address), sizeof address), 4);
+    char reply[2048];
+    const ssize_t got = recv(s, reply, sizeof reply, 0);
+    close(s);
+    ASSERT_GT(got, 0);
+    const json found = json::parse(std::string(reply, size_t(got)), nullptr, false);
+    EXPECT_EQ(found.value("ID", ""), id);
+    EXPECT_EQ(found.value("Channels", 0), 16);
+    EXPECT_EQ(std::to_string(found.value("Port", 0)), port);
+
+    HttpClient client;
+    HttpRequest request;
+    request.RequestMethod = HttpRequest::Method::Post;
+    request.Url = "http://127.0.0.1:" + port + "/Device/Login?ID=" + id;
+    request.Body = LoginBody(user, password);
+    auto response = client.Send(request);
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->Status, 200);
 }
 
 } // namespace

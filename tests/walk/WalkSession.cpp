@@ -1,0 +1,434 @@
+#include "WalkSession.h"
+
+#include <tests/recorder/RecorderDemo.h>
+
+#include "support/TestEnvironment.h"
+
+#include <arpa/inet.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <netinet/in.h>
+#include <sstream>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr uint32_t Accent = 0x52B2FA;
+const std::string Program = PARLON_APP;
+const std::string ProgramFolder = Program.substr(0, Program.rfind('/'));
+
+std::string Environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// A free port of that kind on 127.0.0.1, closed again.
+uint16_t FreePort(int type)
+{
+    const int s = socket(AF_INET, type, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
+    close(s);
+    return ntohs(address.sin_port);
+}
+
+// The program's shown windows: position and size.
+std::vector<std::map<std::string, int>> ShownWindows(pid_t pid)
+{
+    std::string geometry;
+    std::vector<std::map<std::string, int>> windows;
+    if (XvfbSession::XDoTool({"search", "--all", "--onlyvisible", "--pid", std::to_string(pid), "--name", "",
+                              "getwindowgeometry", "--shell", "%@"},
+                             &geometry) != 0)
+        return windows;
+    std::istringstream lines(geometry);
+    std::map<std::string, int> window;
+    for (std::string line; std::getline(lines, line);) {
+        const size_t equals = line.find('=');
+        if (equals == std::string::npos)
+            continue;
+        window[line.substr(0, equals)] = std::atoi(line.c_str() + equals + 1);
+        if (line.starts_with("SCREEN=")) {
+            windows.push_back(window);
+            window.clear();
+        }
+    }
+    return windows;
+}
+
+} // namespace
+
+void WalkSession::SetUp()
+{
+    if (std::string missing = XvfbSession::MissingTools(); !missing.empty())
+        GTEST_SKIP() << missing;
+    ASSERT_TRUE(mX.Start(1280, 800)) << "Xvfb did not start";
+
+    // The atlas lays the windows out offscreen, in a home of its own.
+    const std::string atlasHome = MakeTestFolder("atlas");
+    std::string atlas;
+    ASSERT_EQ(XvfbSession::Run({"env", "-C", ProgramFolder, "HOME=" + atlasHome,
+                                "XDG_DATA_HOME=" + atlasHome + "/data", "XDG_CONFIG_HOME=" + atlasHome + "/config",
+                                "ASAN_OPTIONS=detect_leaks=0", WALK_ATLAS},
+                               &atlas, {}, Watchdog),
+              0);
+    std::istringstream lines(atlas);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string word, path;
+        fields >> word >> path;
+        if (word == "at") {
+            Box box;
+            fields >> box.x >> box.y >> box.width >> box.height;
+            mAtlas[path] = box;
+        } else if (word == "grid") {
+            Grid grid;
+            fields >> grid.header >> grid.row;
+            for (int width; fields >> width;)
+                grid.columns.push_back(width);
+            mGrids[path] = grid;
+        }
+    }
+    ASSERT_TRUE(mAtlas.contains("MainWindow/TabControl")) << atlas;
+
+    mIdentity = DemoIdentity();
+    mIdentity.Password = "walk-through-secret";
+    mFixture = MakeTestFolder("recorder");
+    ASSERT_TRUE(WriteDemoFixture(mFixture, mIdentity));
+    ASSERT_TRUE(mRecorder.Start(mFixture));
+    ASSERT_TRUE(mRecorder.StartDiscovery(0));
+    mScanPort = mRecorder.Discovery().Port();
+
+    mDevicesFolder = Environment("XDG_DATA_HOME") + "/ParlonApp/Devices/";
+    mConfigFolder = Environment("XDG_CONFIG_HOME") + "/ParlonApp";
+    // zenity stands in for the file dialogs: it logs what it was asked and
+    // answers with the path the walk chose; every question gets a yes.
+    mStubFolder = MakeTestFolder("stub");
+    {
+        std::ofstream stub(mStubFolder + "/zenity");
+        stub << "#!/bin/sh\nprintf '%s\\n' \"$*\" >>\"" << mStubFolder << "/asked\"\n"
+             << "case \" $* \" in *\" --question \"*) exit 0 ;; esac\n"
+             << "cat \"" << mStubFolder << "/answer\"\n";
+    }
+    std::filesystem::permissions(mStubFolder + "/zenity", std::filesystem::perms::owner_all);
+}
+
+void WalkSession::TearDown()
+{
+    std::cout << "screenshots:";
+    for (const std::string& name : mShotNames)
+        std::cout << " " << name;
+    std::cout << "\n";
+}
+
+std::chrono::milliseconds WalkSession::StartProgram()
+{
+    const auto start = std::chrono::steady_clock::now();
+    mProgram = std::make_unique<ParlonAppProcess>(
+        Program,
+        ParlonAppProcess::Environment{
+            {"PARLON_SCAN_ADDRESSES", "127.0.0.1"},
+            {"PARLON_SCAN_PORT", std::to_string(mScanPort)},
+            {"PARLON_UPDATE_SERVER_URL", "https://127.0.0.1:" + std::to_string(FreePort(SOCK_STREAM))},
+            {"SDL_AUDIODRIVER", "dummy"},
+            {"PATH", mStubFolder + ":" + Environment("PATH")},
+            {"LSAN_OPTIONS", "suppressions=" LSAN_SUPPRESSIONS},
+        },
+        MakeTestFolder("program") + "/stderr.txt");
+    EXPECT_TRUE(mProgram->IsRunning());
+    std::string window;
+    EXPECT_TRUE(WaitFor([&] {
+        window = WindowNamed(mX, "^ParlonApp$");
+        return !window.empty() || !mProgram->IsRunning();
+    })) << "no main window";
+    std::string geometry;
+    EXPECT_EQ(mX.XDoTool({"getwindowgeometry", "--shell", window}, &geometry), 0);
+    std::istringstream lines(geometry);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("X="))
+            mLeft = std::stoi(line.substr(2));
+        if (line.starts_with("Y="))
+            mTop = std::stoi(line.substr(2));
+    }
+    // The first frame is on screen once the caption shows.
+    EXPECT_TRUE(WaitForScreen([&](const JImage& screen) { return ScreenPixel(screen, mLeft + 700, mTop + 40) == Accent; }))
+        << mProgram->ErrorOutput();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+}
+
+WalkSession::Box WalkSession::At(const std::string& path) const
+{
+    auto found = mAtlas.find(path);
+    if (found == mAtlas.end()) {
+        ADD_FAILURE() << "the atlas names no " << path;
+        return {};
+    }
+    return found->second;
+}
+
+const WalkSession::Grid& WalkSession::GridOf(const std::string& path) const
+{
+    static const Grid none;
+    auto found = mGrids.find(path);
+    if (found == mGrids.end()) {
+        ADD_FAILURE() << "the atlas names no grid " << path;
+        return none;
+    }
+    return found->second;
+}
+
+std::pair<int, int> WalkSession::Centre(const std::string& path) const
+{
+    const Box box = At(path);
+    return {mLeft + box.x + box.width / 2, mTop + box.y + box.height / 2};
+}
+
+std::pair<int, int> WalkSession::CentreIn(const std::pair<int, int>& corner, const std::string& path) const
+{
+    const Box box = At(path);
+    return {corner.first + box.x + box.width / 2, corner.second + box.y + box.height / 2};
+}
+
+WalkSession::Box WalkSession::CellBox(const std::string& grid, int row, int column) const
+{
+    const Box box = At(grid);
+    const Grid& layout = GridOf(grid);
+    int x = box.x;
+    for (int c = 0; c < column && c < int(layout.columns.size()); ++c)
+        x += layout.columns[size_t(c)];
+    const int width = column < int(layout.columns.size()) ? layout.columns[size_t(column)] : 0;
+    return {mLeft + x, mTop + box.y + layout.header + row * layout.row, width, layout.row};
+}
+
+std::pair<int, int> WalkSession::Cell(const std::string& grid, int row, int column) const
+{
+    const Box cell = CellBox(grid, row, column);
+    return {cell.x + cell.width / 2, cell.y + cell.height / 2};
+}
+
+bool WalkSession::WaitForWindow(const std::string& name, std::pair<int, int>& corner)
+{
+    const Box box = At(name);
+    return WaitForWindowSized(box.width, box.height, corner);
+}
+
+bool WalkSession::WaitForWindowSized(int width, int height, std::pair<int, int>& corner)
+{
+    return WaitFor([&] {
+        for (auto& window : ShownWindows(mProgram->Pid()))
+            if (window["WIDTH"] == width && window["HEIGHT"] == height) {
+                corner = {window["X"], window["Y"]};
+                return true;
+            }
+        return false;
+    });
+}
+
+bool WalkSession::WaitForMenuAt(int x, int y, std::pair<int, int>& corner)
+{
+    return WaitFor([&] {
+        for (auto& window : ShownWindows(mProgram->Pid()))
+            if (window["X"] >= x - 2 && window["X"] <= x + 30 && window["Y"] >= y - 2 && window["Y"] <= y + 30 &&
+                window["WIDTH"] < 400) {
+                corner = {window["X"], window["Y"]};
+                return true;
+            }
+        return false;
+    });
+}
+
+bool WalkSession::WaitForPopup(std::pair<int, int>& corner)
+{
+    return WaitFor([&] {
+        for (auto& window : ShownWindows(mProgram->Pid()))
+            if (window["WIDTH"] < 400) {
+                corner = {window["X"], window["Y"]};
+                return true;
+            }
+        return false;
+    });
+}
+
+void WalkSession::ChooseFromMenu(const std::pair<int, int>& point, int item)
+{
+    ASSERT_EQ(Click(point, 3), 0);
+    std::pair<int, int> menu;
+    ASSERT_TRUE(WaitForMenuAt(point.first, point.second, menu)) << "no menu";
+    ASSERT_EQ(Click(menu.first + 40, menu.second + 5 + 20 * item + 10), 0);
+}
+
+bool WalkSession::WaitForWindowGone(const std::string& name)
+{
+    const Box box = At(name);
+    return WaitForWindowSizedGone(box.width, box.height);
+}
+
+bool WalkSession::WaitForWindowSizedGone(int width, int height)
+{
+    return WaitFor([&] {
+        for (auto& window : ShownWindows(mProgram->Pid()))
+            if (window["WIDTH"] == width && window["HEIGHT"] == height)
+                return false;
+        return true;
+    });
+}
+
+int WalkSession::MoveTo(int x, int y)
+{
+    if (mPointer == std::pair{x, y})
+        return 0;
+    mPointer = {x, y};
+    return mX.XDoTool({"mousemove", "--sync", std::to_string(x), std::to_string(y)});
+}
+
+int WalkSession::Click(int x, int y, int button)
+{
+    if (std::abs(x - mLastClick.first) <= 32 && std::abs(y - mLastClick.second) <= 32)
+        std::this_thread::sleep_until(mLastClickTime + std::chrono::milliseconds(600));
+    if (const int moved = MoveTo(x, y); moved != 0)
+        return moved;
+    const int clicked = mX.XDoTool({"click", std::to_string(button)});
+    mLastClick = {x, y};
+    mLastClickTime = std::chrono::steady_clock::now();
+    return clicked;
+}
+
+int WalkSession::DoubleClick(const std::pair<int, int>& point)
+{
+    const auto [x, y] = point;
+    if (std::abs(x - mLastClick.first) <= 32 && std::abs(y - mLastClick.second) <= 32)
+        std::this_thread::sleep_until(mLastClickTime + std::chrono::milliseconds(600));
+    if (const int moved = MoveTo(x, y); moved != 0)
+        return moved;
+    const int clicked = mX.XDoTool({"click", "--repeat", "2", "--delay", "80", "1"});
+    mLastClick = {x, y};
+    mLastClickTime = std::chrono::steady_clock::now();
+    return clicked;
+}
+
+int WalkSession::Type(const std::string& text)
+{
+    return mX.XDoTool({"type", "--delay", "30", text});
+}
+
+int WalkSession::Key(const std::string& key)
+{
+    return mX.XDoTool({"key", key});
+}
+
+void WalkSession::Park()
+{
+    EXPECT_EQ(MoveTo(5, 795), 0);
+}
+
+bool WalkSession::WaitFor(const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+bool WalkSession::WaitForScreen(const std::function<bool(const JImage&)>& condition)
+{
+    const std::string path = MakeTestFolder("probe") + "/screen.png";
+    JImage screen;
+    return WaitFor([&] { return SaveScreenshot(mX, path, screen) && condition(screen); });
+}
+
+JImage WalkSession::Screen()
+{
+    const std::string path = MakeTestFolder("probe") + "/screen.png";
+    JImage screen;
+    EXPECT_TRUE(SaveScreenshot(mX, path, screen));
+    return screen;
+}
+
+void WalkSession::Shot(const std::string& name)
+{
+    char number[8];
+    std::snprintf(number, sizeof number, "%02d", ++mShots);
+    const std::string file = "Walk" + std::string(number) + name;
+    JImage screen;
+    EXPECT_TRUE(SaveScreenshot(mX, ScreenshotPath(file), screen));
+    mShotNames.push_back(file + ".png");
+    std::cout << "screenshot: " << ScreenshotPath(file) << "\n";
+}
+
+int WalkSession::Changed(const JImage& before, const JImage& after, const Box& box)
+{
+    int changed = 0;
+    for (int y = box.y; y < box.y + box.height; ++y)
+        for (int x = box.x; x < box.x + box.width; ++x)
+            changed += ScreenPixel(before, x, y) != ScreenPixel(after, x, y);
+    return changed;
+}
+
+int WalkSession::Ink(const JImage& screen, const Box& box)
+{
+    const uint32_t background = ScreenPixel(screen, box.x + 2, box.y + 2);
+    int ink = 0;
+    for (int y = box.y; y < box.y + box.height; ++y)
+        for (int x = box.x; x < box.x + box.width; ++x)
+            ink += ScreenPixel(screen, x, y) != background;
+    return ink;
+}
+
+void WalkSession::AnswerFileDialogs(const std::string& path)
+{
+    std::ofstream(mStubFolder + "/answer") << path << "\n";
+}
+
+std::vector<std::string> WalkSession::FileDialogsAsked() const
+{
+    std::vector<std::string> asked;
+    std::istringstream lines(ReadFile(mStubFolder + "/asked"));
+    for (std::string line; std::getline(lines, line);)
+        asked.push_back(line);
+    return asked;
+}
+
+std::map<std::string, std::string> WalkSession::UserFiles() const
+{
+    std::map<std::string, std::string> files;
+    for (const std::string& folder : {mConfigFolder, mDevicesFolder})
+        if (std::filesystem::exists(folder))
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+                if (entry.is_regular_file())
+                    files[entry.path().string()] = ReadFile(entry.path().string());
+    return files;
+}
+
+std::vector<RecorderRequest> WalkSession::RequestsOf(const std::string& operation) const
+{
+    std::vector<RecorderRequest> found;
+    for (const RecorderRequest& request : mRecorder.Requests()) {
+        const std::string path = request.Target.substr(0, request.Target.find('?'));
+        if (path == "/Device/" + operation || path == "/" + operation ||
+            (operation == "RecordFiles" && path.starts_with("/Device/RecordFiles/")))
+            found.push_back(request);
+    }
+    return found;
+}
+
+bool WalkSession::WaitForRequest(const std::string& operation, size_t count)
+{
+    return WaitFor([&] { return RequestsOf(operation).size() >= count; });
+}
