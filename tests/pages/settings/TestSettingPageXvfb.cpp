@@ -11,6 +11,7 @@
 #include <iterator>
 #include <memory>
 #include <sstream>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -175,9 +176,18 @@ TEST(SettingPageXvfb, DeviceInformationLogsOutAndIn)
     EXPECT_EQ(Next(*session.host, "state "), "state 0");
     session.Screenshot("DeviceInfoLoggedOut");
     session.Click("Login");
-    EXPECT_EQ(Next(*session.host, "state "), "state 1");
-    EXPECT_EQ(Next(*session.host, "request "), "request POST /Device/Login");
-    EXPECT_EQ(Next(*session.host, "state "), "state 2");
+    // States are told as the device changes them, requests as the host next
+    // looks at the recorder: their lines may come in either order.
+    std::set<std::string> seen;
+    const std::set<std::string> awaited = {"state 1", "request POST /Device/Login", "state 2"};
+    for (std::string line = session.host->ReadLine(LineWatchdogMs); !line.empty();
+         line = session.host->ReadLine(LineWatchdogMs)) {
+        if (awaited.count(line))
+            seen.insert(line);
+        if (seen == awaited || line == "state 0")
+            break;
+    }
+    EXPECT_EQ(seen, awaited);
     session.Screenshot("DeviceInfoLoggedIn");
 }
 
