@@ -251,6 +251,14 @@ TEST_F(BackupsPageTest, PausedBackupStaysResumableWhenTheDeviceGoesOffline)
     ASSERT_TRUE(WaitFor([&] { return Shown().enabled; }));
     a.server.Delay("RecordFiles", 2s, 1);
     Click();
+    // Paused inside the run: a run that has not begun by the logout ends at once.
+    ASSERT_TRUE(WaitFor([&] {
+        for (const RecorderRequest& request : a.server.Requests()) {
+            if (request.Target.find("RecordFiles") != std::string::npos)
+                return true;
+        }
+        return false;
+    }));
     Click();
     ASSERT_EQ(Shown(), (Header{"-", "Resume backup", true}));
     {
