@@ -62,7 +62,8 @@ public:
     // scale; only the part inside the clip is rasterised.
     void DrawText(JPoint point, const JFont& font, const JString& text);
     // One line placed in the rectangle by the alignment bits, by the text's
-    // advance width and the font's line height.
+    // advance width and the font's line height; a line wider than the
+    // rectangle starts at its left edge.
     void DrawText(const JRect& rect, const JFont& font, const JString& text, JAlign align);
 
     // Rings of growing darkness inside the rectangle, outermost first.

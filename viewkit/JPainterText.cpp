@@ -22,10 +22,10 @@ void JPainter::DrawText(const JRect& rect, const JFont& font, const JString& tex
     if (!mask.Layout(font, text))
         return;
     int x = rect.left, y = rect.top;
-    if (align & JAlignRight) {
-        const int free = rect.Width() - mask.TextWidth();
-        x += (align & JAlignLeft) ? free / 2 : free;
-    }
+    // A line that does not fit shows its beginning rather than its middle.
+    const int freeX = rect.Width() - mask.TextWidth();
+    if ((align & JAlignRight) && freeX > 0)
+        x += (align & JAlignLeft) ? freeX / 2 : freeX;
     if (align & JAlignBottom) {
         const int free = rect.Height() - mask.Height();
         y += (align & JAlignTop) ? free / 2 : free;

@@ -119,6 +119,33 @@ TEST_F(JPainterText, AlignmentMovesTheLineBoxByTheFreeSpace)
     }
 }
 
+// A line wider than its rectangle shows its beginning, whatever the
+// horizontal alignment: centring it would cut both ends, right-aligning it
+// its first words.
+TEST_F(JPainterText, ALineWiderThanItsRectangleStartsAtItsLeftEdge)
+{
+    const JString text = "A note longer than its cell 很长的备注";
+    const JRect rect{10, 10, 69, 39};
+    Canvas reference(400, 50);
+    {
+        JPainter painter(&reference.buffer);
+        painter.SetPen(Black);
+        painter.DrawText(JPoint{rect.left, rect.top}, mFont, text);
+    }
+    const Ink base = InkOf(reference);
+    for (const uint8_t align : {1, 8 | 1, 12 | 1, 15}) {
+        Canvas canvas(400, 50);
+        {
+            JPainter painter(&canvas.buffer);
+            painter.SetPen(Black);
+            painter.DrawText(rect, mFont, text, JAlign(align));
+        }
+        const Ink ink = InkOf(canvas);
+        EXPECT_EQ(ink.left, base.left) << int(align);
+        EXPECT_EQ(ink.right, base.right) << int(align);
+    }
+}
+
 TEST_F(JPainterText, TextIsMagnifiedByTheScale)
 {
     Ink inks[2];
