@@ -51,7 +51,7 @@ void RecordPopupWindow::OnNotesActivity()
 void RecordPopupWindow::SaveNotes()
 {
     StopTimer();
-    if (mDeviceId.IsEmpty())
+    if (mDeviceId.IsEmpty() || mSaving)
         return;
     tm start{};
     if (std::sscanf(mRecord.StartTime.Data(), "%d-%d-%d %d:%d:%d", &start.tm_year, &start.tm_mon,
@@ -71,6 +71,7 @@ void RecordPopupWindow::SaveNotes()
     const JString notes = mNotesBox->Text();
     // The operator may close the popup while the job runs.
     const std::weak_ptr<const void> alive = SlotToken();
+    mSaving = true;
     const bool saved = WaitWindow::Run(
         parent, device.get(),
         [device, start, channel, index, notes] {
@@ -78,6 +79,9 @@ void RecordPopupWindow::SaveNotes()
             return device->EditRecordNotesImpl(start, channel, index, notes);
         },
         true);
-    if (saved && !alive.expired())
+    if (alive.expired())
+        return;
+    mSaving = false;
+    if (saved)
         ClosePopup();
 }

@@ -38,5 +38,7 @@ private:
     PopupNotesTextBox* mNotesBox = nullptr;
     JButton* mSaveNotesButton = nullptr;
     JString mDeviceId;
+    // A save waits on the device; the popup still takes clicks meanwhile.
+    bool mSaving = false;
     RecordItem mRecord;
 };

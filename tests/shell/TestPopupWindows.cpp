@@ -10,6 +10,7 @@
 #include <app/shell/TabPageBase.h>
 #include <app/shell/TipWindow.h>
 #include <app/shell/UI.h>
+#include <app/shell/WaitWindow.h>
 
 #include "OffscreenApplication.h"
 #include "SdlClicks.h"
@@ -356,6 +357,29 @@ TEST_F(PopupTest, AFinishedRecordingOpensTheNotePopupWhoseSaveReachesTheRecorder
     }));
     ASSERT_EQ(Shown<RecordPopupWindow>(mWindow).size(), 1u);
     EXPECT_EQ(Shown<RecordPopupWindow>(mWindow)[0]->NotesBox()->Text(), "Call back on Monday");
+}
+
+// The operator clicks Save again while the first save waits on the
+// recorder: the click does nothing, and one edit reaches the recorder.
+TEST_F(PopupTest, ASecondSaveClickWhileTheFirstRunsSendsNothing)
+{
+    UiLoop::Watchdog watchdog;
+    SoftwareSettings::Instance()->NotesPopup = true;
+    AddRecorder();
+    FinishRecording(1);
+    RecordPopupWindow* popup = Shown<RecordPopupWindow>(mWindow)[0];
+    popup->NotesBox()->SetText("Call back on Friday");
+    mRecorder->ClearRequests();
+    mRecorder->Delay("EditRecordNotes", std::chrono::milliseconds(500));
+    Press(popup->SaveNotesButton());
+    Press(popup->SaveNotesButton());
+    ASSERT_TRUE(UiLoop::RunUntil([&] { return Shown<RecordPopupWindow>(mWindow).empty(); }));
+    EXPECT_TRUE(UiLoop::RunUntil([&] { return Shown<WaitWindow>(mWindow).empty(); }));
+    size_t edits = 0;
+    for (const RecorderRequest& request : mRecorder->Requests())
+        edits += request.Target.starts_with("/Device/EditRecordNotes");
+    EXPECT_EQ(edits, 1u);
+    EXPECT_FALSE(watchdog.Fired());
 }
 
 TEST_F(PopupTest, PopupsStayUntilClosedTimedOutOrDone)
