@@ -110,7 +110,7 @@ RecorderReply RecorderDevice::Handle(const RecorderRequest& request, const Recor
         auto login = mLogins.find(target.Value("Token").value_or(""));
         if (login == mLogins.end())
             return RecorderReply::Refusal(RecorderErrors::NotLoggedIn);
-        call.UserName = login->second;
+        call.UserName = login->second.UserName;
     }
     try {
         return (this->*entry->Run)(call);
@@ -138,7 +138,12 @@ RecorderReply RecorderDevice::Login(const Call& call)
         if (user.is_object() && user.value("UserName", json()) == body["UserName"] &&
             user.value("Password", json()) == body["Password"]) {
             std::string token = NewToken();
-            mLogins[token] = body["UserName"].get<std::string>();
+            const std::time_t now = std::time(nullptr);
+            std::tm local{};
+            localtime_r(&now, &local);
+            char time[32];
+            std::strftime(time, sizeof time, "%Y-%m-%d %H:%M:%S", &local);
+            mLogins[token] = {body["UserName"].get<std::string>(), time};
             return RecorderReply::Json(Dump({{"Token", token}}));
         }
     }

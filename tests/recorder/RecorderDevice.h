@@ -85,6 +85,12 @@ private:
     bool HasPermission(const std::string& userName, size_t index) const;
 
     RecorderFixture mFixture;
-    // Token to user name; every login adds one.
-    std::map<std::string, std::string> mLogins;
+    struct LoginRecord
+    {
+        std::string UserName;
+        // Local time of the login, "yyyy-mm-dd hh:mm:ss".
+        std::string Time;
+    };
+    // Every login adds one, by its token.
+    std::map<std::string, LoginRecord> mLogins;
 };

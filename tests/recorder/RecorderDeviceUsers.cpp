@@ -64,8 +64,9 @@ RecorderReply RecorderDevice::GetUserList(const Call&)
 RecorderReply RecorderDevice::GetOnlineUserList(const Call&)
 {
     json list = json::array();
-    for (auto& [token, userName] : mLogins)
-        list.push_back({{"Ipaddr", "127.0.0.1"}, {"LoginTime", ""}, {"UserName", userName}, {"Version", ""}});
+    for (auto& [token, login] : mLogins)
+        list.push_back(
+            {{"Ipaddr", "127.0.0.1"}, {"LoginTime", login.Time}, {"UserName", login.UserName}, {"Version", ""}});
     return RecorderReply::Json(Dump({{"UserList", list}}));
 }
 

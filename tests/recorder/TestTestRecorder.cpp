@@ -108,6 +108,24 @@ TEST_F(TestRecorderTest, LoginIssuesTokensThatOpenTheOtherOperations)
     ASSERT_TRUE(status);
     EXPECT_EQ(status->Status, 200);
     EXPECT_EQ(json::parse(status->Body)["ChannelList"].size(), size_t(mIdentity.Channels));
+
+    // Each login is listed with its local time, read here from date(1).
+    const auto now = [] { return ChildProcess({"date", "+%Y-%m-%d %H:%M:%S"}).ReadLine(); };
+    const std::string before = now();
+    const std::string third = Login();
+    const std::string after = now();
+    ASSERT_EQ(before.size(), 19u);
+    auto online = Get("GetOnlineUserList?Token=" + third);
+    ASSERT_TRUE(online);
+    const json users = json::parse(online->Body)["UserList"];
+    ASSERT_EQ(users.size(), 3u);
+    int listed = 0;
+    for (const json& user : users) {
+        EXPECT_EQ(user["UserName"], "admin");
+        const std::string time = user["LoginTime"];
+        listed += time >= before && time <= after;
+    }
+    EXPECT_GE(listed, 1);
 }
 
 TEST_F(TestRecorderTest, LoginDecodesThePercentEncodedId)
