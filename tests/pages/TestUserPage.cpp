@@ -58,8 +58,14 @@ TEST_F(UserPageTest, SelectingAnOnlineDeviceAsksItOnceAndAnOfflineOneNothing)
     mPage->DeviceTabs()->SelectDevice(0);
     EXPECT_EQ(ListRequests(a), 1u);
     EXPECT_EQ(GridRows(), 1);
-    // The recorder lists one user per login it issued: the device's own.
-    EXPECT_EQ(Row(0), (std::vector<std::string>{a.identity.UserName, "127.0.0.1", "", ""}));
+    // The recorder lists one user per login it issued: the device's own,
+    // with the login's time.
+    const std::vector<std::string> user = Row(0);
+    ASSERT_EQ(user.size(), 4u);
+    EXPECT_EQ(user[0], a.identity.UserName);
+    EXPECT_EQ(user[1], "127.0.0.1");
+    EXPECT_EQ(user[2].size(), std::string("2026-12-15 03:35:00").size());
+    EXPECT_EQ(user[3], "");
     EXPECT_EQ(Row(1), (std::vector<std::string>(4, "<none>")));
     EXPECT_TRUE(b.server.Requests().empty());
 }
