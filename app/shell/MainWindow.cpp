@@ -18,6 +18,7 @@
 #include <app/common/Language.h>
 #include <app/common/SoftwareSettings.h>
 
+#include <viewkit/JApplication.h>
 #include <viewkit/JComboBox.h>
 #include <viewkit/JImageButton.h>
 #include <viewkit/JLabel.h>
@@ -132,6 +133,7 @@ MainWindow::MainWindow(JWidget* parent, MainWindowPages pages) : JWindow(parent)
     player->PlayPositionChanged.Connect(this, &MainWindow::OnPlayPositionChanged);
     player->DurationChanged.Connect(this, &MainWindow::OnDurationChanged);
     mFirstMapped.Connect(this, &MainWindow::ShowSetAsideFiles, QueuedConnection);
+    JApplication::LoopEnded().Connect(this, &MainWindow::StopDevicesOnQuit, DirectConnection);
 }
 
 MainWindow::~MainWindow()
@@ -145,6 +147,23 @@ MainWindow::~MainWindow()
     DownloadManager::Instance()->Shutdown();
     DeviceManager::Instance().Shutdown();
     mPopupStates.clear();
+}
+
+void MainWindow::StopDevicesOnQuit()
+{
+    if (!JApplication::Quitting())
+        return;
+    // A system quit ends a wait window's loop, which then waits for its job:
+    // a request the device never answers must end now, not at its time-out.
+    // The devices stay registered until the shutdown deletes them, since the
+    // job may still use its device once its request has been aborted.
+    std::vector<std::shared_ptr<Device>> devices;
+    {
+        std::lock_guard lock(DeviceManager::Instance().DevicesMutex);
+        devices = DeviceManager::Instance().Devices;
+    }
+    for (const auto& device : devices)
+        device->Stop();
 }
 
 void MainWindow::BuildPlayerPanel()

@@ -26,7 +26,10 @@ class SettingWindow;
 // and the language, and once it goes, stops every background service.
 //
 // Its close is the toolkit's: the close is accepted and the window deleted
-// later. A close asked for while a modal window is shown is dropped.
+// later. A close asked for while a modal window is shown is dropped. A quit
+// from the system stops the devices as soon as it ends a loop, so that a wait
+// window's job blocked on a device's request ends before the window waits
+// for it.
 //
 // A user's file that could not be read at start-up (the settings, the
 // contacts) and was set aside is named in a tip once the window is on screen.
@@ -106,6 +109,8 @@ private:
     void OnSettingClicked(JButton* button);
     void OnTabChanged(int index);
     void ShowSetAsideFiles();
+    // At the end of every loop; acts on a quit from the system only.
+    void StopDevicesOnQuit();
     // The registered device behind the pointer, held; null when it is not in
     // the registry's list (any more).
     static std::shared_ptr<Device> RegisteredDevice(const Device* device);

@@ -1,216 +1,18 @@
-#include "DemoProgram.h"
-#include "ParlonAppProcess.h"
-
-#include <tests/recorder/RecorderDefaults.h>
-#include <tests/recorder/TestRecorder.h>
-
-#include <app/device/DeviceManager.h>
-#include <corekit/JFilePath.h>
+#include "ParlonAppSession.h"
 
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
-
-// ParlonApp as an operator starts it, on a private X server, with the test
-// recorder on loopback registered for automatic login. Discovery stays on
-// loopback and a private port; the update server is a closed loopback port.
 
 namespace {
 
-constexpr int Watchdog = 60000;
-const std::string Program = PARLON_APP;
-constexpr uint32_t Accent = 0x52B2FA;
-constexpr uint32_t White = 0xFFFFFF;
-
-// A free port of that kind on 127.0.0.1, closed again.
-uint16_t FreePort(int type)
-{
-    const int s = socket(AF_INET, type, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-    close(s);
-    return ntohs(address.sin_port);
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-std::string Environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
-class ParlonAppTest : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        if (std::string missing = XvfbSession::MissingTools(); !missing.empty())
-            GTEST_SKIP() << missing;
-        ASSERT_TRUE(mX.Start(1280, 800)) << "Xvfb did not start";
-        RecorderIdentity identity;
-        // A model the registry supports.
-        identity.ID = mDeviceId;
-        identity.Model = "VQM6204P";
-        identity.Password = "front-desk-secret";
-        const std::string fixture = MakeTestFolder("recorder");
-        ASSERT_TRUE(WriteDefaultFixture(fixture, identity));
-        ASSERT_TRUE(mRecorder.Start(fixture));
-        RegisterRecorder(identity);
-    }
-
-    // Through a registry of ParlonApp's own folder, as the device management
-    // page would, with the key that encrypts the saved password.
-    void RegisterRecorder(const RecorderIdentity& identity)
-    {
-        {
-            DeviceManager registry(JString(mDevicesFolder.c_str()));
-            FoundDeviceInfo info{identity.ID.c_str(),
-                                 identity.Model.c_str(),
-                                 identity.DisplayModel.c_str(),
-                                 identity.Version.c_str(),
-                                 "127.0.0.1",
-                                 mRecorder.Port(),
-                                 identity.Channels,
-                                 false};
-            ASSERT_TRUE(registry.RegisterDevice("Front desk", info));
-            std::shared_ptr<Device> device = registry.FindDevice(identity.ID.c_str());
-            ASSERT_TRUE(device);
-            device->UserName = identity.UserName.c_str();
-            device->Password = identity.Password.c_str();
-            device->SavePassword = true;
-            device->AutoLogin = true;
-            ASSERT_TRUE(device->Save());
-        }
-        std::filesystem::create_directories(mConfigFolder);
-        std::filesystem::copy_file(JFilePath::AppConfigLocation().StdString() + "/DeviceKey",
-                                   mConfigFolder + "/DeviceKey",
-                                   std::filesystem::copy_options::overwrite_existing);
-    }
-
-    void Start()
-    {
-        mProgram = std::make_unique<ParlonAppProcess>(
-            Program,
-            ParlonAppProcess::Environment{
-                {"PARLON_SCAN_ADDRESSES", "127.0.0.1"},
-                {"PARLON_SCAN_PORT", std::to_string(FreePort(SOCK_DGRAM))},
-                {"PARLON_UPDATE_SERVER_URL", "https://127.0.0.1:" + std::to_string(FreePort(SOCK_STREAM))},
-                {"SDL_AUDIODRIVER", "dummy"},
-                {"LSAN_OPTIONS", "suppressions=" LSAN_SUPPRESSIONS},
-            },
-            MakeTestFolder("program") + "/stderr.txt");
-        ASSERT_TRUE(mProgram->IsRunning());
-    }
-
-    // Until the main window is on screen and the device online; the window's
-    // top-left corner.
-    void WaitForMainWindowOnline()
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Watchdog);
-        std::string window;
-        while ((window = WindowNamed(mX, "^ParlonApp$")).empty()) {
-            ASSERT_TRUE(mProgram->IsRunning()) << mProgram->ErrorOutput();
-            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no main window";
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        std::string geometry;
-        ASSERT_EQ(mX.XDoTool({"getwindowgeometry", "--shell", window}, &geometry), 0);
-        std::istringstream lines(geometry);
-        for (std::string line; std::getline(lines, line);) {
-            if (line.starts_with("X="))
-                mLeft = std::stoi(line.substr(2));
-            if (line.starts_with("Y="))
-                mTop = std::stoi(line.substr(2));
-        }
-        ASSERT_TRUE(mRecorder.WaitForSockets("StatusMonitor", 1, std::chrono::milliseconds(Watchdog)))
-            << "the device did not come online";
-        // The first frame is on screen once the caption shows.
-        ASSERT_TRUE(WaitForPixel(mLeft + 700, mTop + 40, Accent));
-    }
-
-    // Takes screenshots until the pixel has that colour.
-    bool WaitForPixel(int x, int y, uint32_t colour)
-    {
-        return WaitForScreen([&](const JImage& screen) { return ScreenPixel(screen, x, y) == colour; });
-    }
-
-    // Takes screenshots until one satisfies the condition.
-    bool WaitForScreen(const std::function<bool(const JImage&)>& condition)
-    {
-        const std::string path = MakeTestFolder("probe") + "/screen.png";
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Watchdog);
-        JImage screen;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (SaveScreenshot(mX, path, screen) && condition(screen))
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return false;
-    }
-
-    int Click(int x, int y)
-    {
-        return mX.XDoTool({"mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "1"});
-    }
-
-    // Opens the preferences from the top bar's settings button and waits for
-    // them: the window is centred over the main window.
-    void OpenPreferences()
-    {
-        ASSERT_EQ(Click(mLeft + 845 + 22, mTop + 25), 0);
-        mPreferencesLeft = mLeft + (1023 - 719) / 2;
-        mPreferencesTop = mTop + (659 - 499) / 2;
-        ASSERT_TRUE(WaitForPixel(mPreferencesLeft + 10, mPreferencesTop + 5, Accent)) << "no preferences";
-    }
-
-    // What the program keeps on disk: the settings and the device's file.
-    std::map<std::string, std::string> UserFiles() const
-    {
-        std::map<std::string, std::string> files;
-        for (const std::string& folder : {mConfigFolder, mDevicesFolder})
-            for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-                if (entry.is_regular_file())
-                    files[entry.path().string()] = ReadFile(entry.path().string());
-        return files;
-    }
-
-    void ExpectACleanExit()
-    {
-        EXPECT_EQ(mProgram->WaitForExit(Watchdog), 0) << mProgram->ErrorOutput();
-        const std::string errors = mProgram->ErrorOutput();
-        for (const char* report : {"AddressSanitizer", "LeakSanitizer", "runtime error"})
-            EXPECT_EQ(errors.find(report), std::string::npos) << errors;
-    }
-
-    const std::string mDeviceId = "E0TESTRECORDER000001";
-    const std::string mDevicesFolder = Environment("XDG_DATA_HOME") + "/ParlonApp/Devices/";
-    const std::string mConfigFolder = Environment("XDG_CONFIG_HOME") + "/ParlonApp";
-    XvfbSession mX;
-    TestRecorder mRecorder;
-    std::unique_ptr<ParlonAppProcess> mProgram;
-    int mLeft = 0;
-    int mTop = 0;
-    int mPreferencesLeft = 0;
-    int mPreferencesTop = 0;
-};
+using ParlonAppTest = ParlonAppSession;
 
 // Columns of the strip that hold something other than the background,
 // grouped where they lie within a few pixels of each other.
@@ -221,7 +23,7 @@ int InkClusters(const JImage& screen, int left, int right, int top, int bottom)
     for (int x = left; x <= right; ++x) {
         bool ink = false;
         for (int y = top; y <= bottom && !ink; ++y)
-            ink = ScreenPixel(screen, x, y) != White;
+            ink = ScreenPixel(screen, x, y) != ParlonAppSession::White;
         if (ink && blank > 4)
             ++clusters;
         blank = ink ? 0 : blank + 1;
@@ -346,15 +148,15 @@ TEST_F(ParlonAppTest, ARingingLineOpensTheCallPopupAndTheMainWindowsCloseEndsCle
 
 TEST(ParlonAppWithoutDisplay, SaysSoAndExits)
 {
-    ParlonAppProcess program(Program,
+    ParlonAppProcess program(PARLON_APP,
                              {{"DISPLAY", ""},
                               {"WAYLAND_DISPLAY", ""},
                               {"SDL_VIDEODRIVER", ""},
                               {"PARLON_SCAN_ADDRESSES", "127.0.0.1"},
-                              {"PARLON_SCAN_PORT", std::to_string(FreePort(SOCK_DGRAM))},
+                              {"PARLON_SCAN_PORT", std::to_string(ParlonAppSession::FreePort(SOCK_DGRAM))},
                               {"SDL_AUDIODRIVER", "dummy"}},
                              MakeTestFolder("no display") + "/stderr.txt");
-    EXPECT_EQ(program.WaitForExit(Watchdog), 1);
+    EXPECT_EQ(program.WaitForExit(ParlonAppSession::Watchdog), 1);
     EXPECT_NE(program.ErrorOutput().find("display"), std::string::npos) << program.ErrorOutput();
 }
 

@@ -727,11 +727,8 @@ void Walk::QuitFromTheSystem()
     std::pair<int, int> popup;
     ASSERT_TRUE(WaitForWindowSized(440, 270, popup)) << "no call popup";
     const auto before = UserFiles();
-    // FIXME: a job stalled on the network holds the quit up until its
-    // request times out (a minute): the system quit ends the wait window's
-    // loop, which then joins the job before anything aborts the device's
-    // transfer. The recorder answers late here instead of never.
-    mRecorder.Delay("GetNTPSetting", std::chrono::seconds(4));
+    // The recorder never answers: the quit must abort the request.
+    mRecorder.Stall("GetNTPSetting");
     ASSERT_EQ(Click(InSection("TimeSettingPage/UpdateButton", scrolled)), 0);
     std::pair<int, int> waiting;
     ASSERT_TRUE(WaitForWindow("WaitWindow", waiting)) << "no wait window";
