@@ -4,24 +4,19 @@
 #include <tests/recorder/RecorderDefaults.h>
 #include <tests/recorder/TestRecorder.h>
 
-#include <app/device/DeviceManager.h>
-#include <corekit/JFilePath.h>
-
+#include "support/ProgramEnvironment.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 // ParlonApp as an operator starts it, on a private X server, with the test
-// recorder on loopback registered for automatic login. Discovery stays on
+// recorder on loopback registered for automatic login (RegisterRecorder, as
+// scripts/run --demo registers it). Discovery stays on
 // loopback and a private port; the update server is a closed loopback port.
 
 namespace {
@@ -30,20 +25,6 @@ constexpr int Watchdog = 60000;
 const std::string Program = PARLON_APP;
 constexpr uint32_t Accent = 0x52B2FA;
 constexpr uint32_t White = 0xFFFFFF;
-
-// A free port of that kind on 127.0.0.1, closed again.
-uint16_t FreePort(int type)
-{
-    const int s = socket(AF_INET, type, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-    close(s);
-    return ntohs(address.sin_port);
-}
 
 std::string ReadFile(const std::string& path)
 {
@@ -73,50 +54,20 @@ protected:
         const std::string fixture = MakeTestFolder("recorder");
         ASSERT_TRUE(WriteDefaultFixture(fixture, identity));
         ASSERT_TRUE(mRecorder.Start(fixture));
-        RegisterRecorder(identity);
-    }
-
-    // Through a registry of ParlonApp's own folder, as the device management
-    // page would, with the key that encrypts the saved password.
-    void RegisterRecorder(const RecorderIdentity& identity)
-    {
-        {
-            DeviceManager registry(JString(mDevicesFolder.c_str()));
-            FoundDeviceInfo info{identity.ID.c_str(),
-                                 identity.Model.c_str(),
-                                 identity.DisplayModel.c_str(),
-                                 identity.Version.c_str(),
-                                 "127.0.0.1",
-                                 mRecorder.Port(),
-                                 identity.Channels,
-                                 false};
-            ASSERT_TRUE(registry.RegisterDevice("Front desk", info));
-            std::shared_ptr<Device> device = registry.FindDevice(identity.ID.c_str());
-            ASSERT_TRUE(device);
-            device->UserName = identity.UserName.c_str();
-            device->Password = identity.Password.c_str();
-            device->SavePassword = true;
-            device->AutoLogin = true;
-            ASSERT_TRUE(device->Save());
-        }
-        std::filesystem::create_directories(mConfigFolder);
-        std::filesystem::copy_file(JFilePath::AppConfigLocation().StdString() + "/DeviceKey",
-                                   mConfigFolder + "/DeviceKey",
-                                   std::filesystem::copy_options::overwrite_existing);
+        // Registered as the device management page would, the login saved
+        // for automatic login with the program's key.
+        ASSERT_EQ(XvfbSession::Run({REGISTER_RECORDER, fixture, std::to_string(mRecorder.Port()),
+                                    Environment("XDG_DATA_HOME"), Environment("XDG_CONFIG_HOME"), "Front desk"},
+                                   nullptr, identity.UserName + " " + identity.Password + "\n"),
+                  0);
     }
 
     void Start()
     {
-        mProgram = std::make_unique<ParlonAppProcess>(
-            Program,
-            ParlonAppProcess::Environment{
-                {"PARLON_SCAN_ADDRESSES", "127.0.0.1"},
-                {"PARLON_SCAN_PORT", std::to_string(FreePort(SOCK_DGRAM))},
-                {"PARLON_UPDATE_SERVER_URL", "https://127.0.0.1:" + std::to_string(FreePort(SOCK_STREAM))},
-                {"SDL_AUDIODRIVER", "dummy"},
-                {"LSAN_OPTIONS", "suppressions=" LSAN_SUPPRESSIONS},
-            },
-            MakeTestFolder("program") + "/stderr.txt");
+        ParlonAppProcess::Environment environment = ProgramVariables(FreePort(SOCK_DGRAM));
+        environment.emplace_back("LSAN_OPTIONS", "suppressions=" LSAN_SUPPRESSIONS);
+        mProgram =
+            std::make_unique<ParlonAppProcess>(Program, environment, MakeTestFolder("program") + "/stderr.txt");
         ASSERT_TRUE(mProgram->IsRunning());
     }
 
@@ -346,14 +297,9 @@ TEST_F(ParlonAppTest, ARingingLineOpensTheCallPopupAndTheMainWindowsCloseEndsCle
 
 TEST(ParlonAppWithoutDisplay, SaysSoAndExits)
 {
-    ParlonAppProcess program(Program,
-                             {{"DISPLAY", ""},
-                              {"WAYLAND_DISPLAY", ""},
-                              {"SDL_VIDEODRIVER", ""},
-                              {"PARLON_SCAN_ADDRESSES", "127.0.0.1"},
-                              {"PARLON_SCAN_PORT", std::to_string(FreePort(SOCK_DGRAM))},
-                              {"SDL_AUDIODRIVER", "dummy"}},
-                             MakeTestFolder("no display") + "/stderr.txt");
+    ParlonAppProcess::Environment environment = ProgramVariables(FreePort(SOCK_DGRAM));
+    environment.insert(environment.end(), {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}});
+    ParlonAppProcess program(Program, environment, MakeTestFolder("no display") + "/stderr.txt");
     EXPECT_EQ(program.WaitForExit(Watchdog), 1);
     EXPECT_NE(program.ErrorOutput().find("display"), std::string::npos) << program.ErrorOutput();
 }
