@@ -157,6 +157,7 @@ void RecordPage::UpdateDeviceList()
 {
     mDeviceComboBox->Clear();
     if (IsBackupTarget()) {
+        mBackupFolder = SoftwareSettings::Instance()->BackupPath.Get();
         mBackupDevices = LocalBackupRepository::Devices();
         for (const LocalBackupDeviceInfo& entry : mBackupDevices)
             mDeviceComboBox->AddItem(entry.Name);
@@ -234,7 +235,9 @@ void RecordPage::OnDeviceChanged(int)
 
 void RecordPage::OnSettingsChanged()
 {
-    if (IsBackupTarget())
+    // Every save of the preferences announces itself, a language change's
+    // too; only another backup folder holds other devices.
+    if (IsBackupTarget() && SoftwareSettings::Instance()->BackupPath.Get() != mBackupFolder)
         UpdateDeviceList();
 }
 

@@ -145,6 +145,8 @@ private:
 
     int mChannels[64];
     JVector<LocalBackupDeviceInfo> mBackupDevices;
+    // The backup folder that mBackupDevices were read from.
+    JString mBackupFolder;
     // The target of the listed records; empty for an empty list.
     std::optional<Target> mListTarget;
     // Set while the combo follows its device after an earlier one went.

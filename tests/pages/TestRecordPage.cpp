@@ -415,8 +415,9 @@ TEST_F(RecordPageTest, TheLocalBackupIsATargetOfItsOwn)
 }
 
 // A language change refills the target combo, as it refills every named
-// combo box: the operator's target stays, and with it the device listed for
-// it and the records found there, their types named in the new language.
+// combo box, and the preferences save it: the operator's target stays, and
+// with it the device listed for it and the records found there, their types
+// named in the new language. Only another backup folder lists its own.
 TEST_F(RecordPageTest, ALanguageChangeKeepsTheTargetAndTheList)
 {
     Recorder& recorder = AddRecorder("A");
@@ -458,6 +459,8 @@ TEST_F(RecordPageTest, ALanguageChangeKeepsTheTargetAndTheList)
     };
     for (const Case& c : cases) {
         Language::Instance()->SetLanguage(c.language);
+        SoftwareSettings::Instance()->Language = c.language;
+        ASSERT_TRUE(SoftwareSettings::Instance()->Save());
         Settle();
         EXPECT_TRUE(mPage->IsBackupTarget()) << c.target;
         EXPECT_EQ(target->SelectedText(), c.target);
@@ -468,6 +471,18 @@ TEST_F(RecordPageTest, ALanguageChangeKeepsTheTargetAndTheList)
             EXPECT_EQ(types[size_t(row)], c.types.at(size_t(mPage->Model().GetRowRecordTypeID(row)))) << row;
     }
     Language::Instance()->Changed.Disconnect(applying);
+
+    // The operator's next pick counts again.
+    target->SetSelectedIndex(0);
+    EXPECT_FALSE(mPage->IsBackupTarget());
+    EXPECT_EQ(mPage->Model().RowCount(), 0);
+    target->SetSelectedIndex(1);
+    ASSERT_TRUE(mPage->IsBackupTarget());
+    SoftwareSettings::Instance()->BackupPath = JString(MakeTestFolder("Empty backup") + "/");
+    ASSERT_TRUE(SoftwareSettings::Instance()->Save());
+    EXPECT_TRUE(mPage->IsBackupTarget());
+    EXPECT_TRUE(ComboBox("DeviceComboBox")->Items().IsEmpty());
+    EXPECT_EQ(mPage->Model().RowCount(), 0);
 }
 
 } // namespace
