@@ -349,11 +349,43 @@ void WalkSession::Shot(const std::string& name)
 
 int WalkSession::Changed(const JImage& before, const JImage& after, const Box& box)
 {
+    return Changed(before, box, after, box);
+}
+
+int WalkSession::Changed(const JImage& first, const Box& inFirst, const JImage& second, const Box& inSecond)
+{
     int changed = 0;
-    for (int y = box.y; y < box.y + box.height; ++y)
-        for (int x = box.x; x < box.x + box.width; ++x)
-            changed += ScreenPixel(before, x, y) != ScreenPixel(after, x, y);
+    for (int y = 0; y < inFirst.height; ++y)
+        for (int x = 0; x < inFirst.width; ++x)
+            changed += ScreenPixel(first, inFirst.x + x, inFirst.y + y) !=
+                       ScreenPixel(second, inSecond.x + x, inSecond.y + y);
     return changed;
+}
+
+int WalkSession::InkOf(const JImage& screen, const Box& box, Hue hue)
+{
+    int ink = 0;
+    for (int y = box.y; y < box.y + box.height; ++y)
+        for (int x = box.x; x < box.x + box.width; ++x) {
+            const uint32_t pixel = ScreenPixel(screen, x, y);
+            const int red = int(pixel >> 16 & 0xFF), green = int(pixel >> 8 & 0xFF), blue = int(pixel & 0xFF);
+            const int own = hue == Hue::Red ? red : green;
+            const int other = hue == Hue::Red ? green : red;
+            ink += own > other + 80 && own > blue + 80;
+        }
+    return ink;
+}
+
+WalkSession::Box WalkSession::OnScreen(const std::string& path) const
+{
+    const Box box = At(path);
+    return {mLeft + box.x, mTop + box.y, box.width, box.height};
+}
+
+long WalkSession::MillisecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return long(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
 }
 
 int WalkSession::Ink(const JImage& screen, const Box& box)
