@@ -5,6 +5,7 @@
 #include <tests/recorder/RecorderDefaults.h>
 #include <tests/recorder/RecorderRecordings.h>
 #include <tests/recorder/TestRecorder.h>
+#include <tests/support/ProgramEnvironment.h>
 
 #include <app/common/SoftwareSettings.h>
 #include <app/device/DeviceManager.h>
@@ -55,9 +56,7 @@ struct Setup
         char folder[] = "/tmp/BenchBackupManagerXXXXXX";
         Folder = mkdtemp(folder);
         // The registry and settings live in the user's folders; keep them here.
-        setenv("HOME", Folder.c_str(), 1);
-        setenv("XDG_DATA_HOME", (Folder + "/data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (Folder + "/config").c_str(), 1);
+        SetEnvironment(HomeVariables(Folder));
         Backup = Folder + "/Backup";
         std::string fixture = Folder + "/Recorder";
         fs::create_directories(fixture);

@@ -3,6 +3,7 @@
 // registered as devices and online before the clock starts.
 #include <tests/recorder/RecorderDefaults.h>
 #include <tests/recorder/TestRecorder.h>
+#include <tests/support/ProgramEnvironment.h>
 
 #include <app/device/Device.h>
 #include <app/device/DeviceManager.h>
@@ -22,9 +23,7 @@ inline std::string MakeBenchHome(const std::string& name)
     std::string pattern = "/tmp/" + name + "XXXXXX";
     if (!mkdtemp(pattern.data()))
         std::abort();
-    setenv("HOME", pattern.c_str(), 1);
-    setenv("XDG_DATA_HOME", (pattern + "/data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (pattern + "/config").c_str(), 1);
+    SetEnvironment(HomeVariables(pattern));
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     return pattern;

@@ -2,6 +2,7 @@
 
 #include <tests/recorder/RecorderDefaults.h>
 #include <tests/recorder/TestRecorder.h>
+#include <tests/support/ProgramEnvironment.h>
 
 #include <app/device/DeviceManager.h>
 #include <corekit/JFilePath.h>
@@ -18,10 +19,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <netinet/in.h>
 #include <spawn.h>
 #include <string>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -97,20 +96,6 @@ std::pair<double, double> Measure(Display* display, const Probe& probe, const st
     return {seconds, resident};
 }
 
-// A free UDP port on loopback, for the program's discovery.
-uint16_t FreeUdpPort()
-{
-    const int s = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-    close(s);
-    return ntohs(address.sin_port);
-}
-
 double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -126,16 +111,16 @@ bool PrepareHome(TestRecorder& recorder)
     if (!home)
         return false;
     const std::string root = home;
-    setenv("HOME", home, 1);
-    setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+    SetEnvironment(HomeVariables(root));
+    const std::string dataHome = std::getenv("XDG_DATA_HOME");
+    const std::string configHome = std::getenv("XDG_CONFIG_HOME");
     RecorderIdentity identity;
     identity.ID = "E0TESTRECORDER000001";
     identity.Password = "front-desk-secret";
     if (!WriteDefaultFixture(root + "/recorder", identity) || !recorder.Start(root + "/recorder"))
         return false;
     {
-        DeviceManager registry((root + "/data/ParlonApp/Devices/").c_str());
+        DeviceManager registry((dataHome + "/ParlonApp/Devices/").c_str());
         FoundDeviceInfo info{identity.ID.c_str(),
                              identity.Model.c_str(),
                              identity.DisplayModel.c_str(),
@@ -154,10 +139,10 @@ bool PrepareHome(TestRecorder& recorder)
         if (!device->Save())
             return false;
     }
-    std::filesystem::create_directories(root + "/config/ParlonApp");
+    std::filesystem::create_directories(configHome + "/ParlonApp");
     std::error_code error;
     std::filesystem::copy_file(JFilePath::AppConfigLocation().StdString() + "/DeviceKey",
-                               root + "/config/ParlonApp/DeviceKey", error);
+                               configHome + "/ParlonApp/DeviceKey", error);
     return !error;
 }
 
@@ -172,10 +157,7 @@ void StartUp(benchmark::State& state)
         state.SkipWithError("the recorder or its registration failed");
         return;
     }
-    setenv("PARLON_SCAN_ADDRESSES", "127.0.0.1", 1);
-    setenv("PARLON_SCAN_PORT", std::to_string(FreeUdpPort()).c_str(), 1);
-    setenv("PARLON_UPDATE_SERVER_URL", "https://127.0.0.1:1", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    SetEnvironment(ProgramVariables(FreePort(SOCK_DGRAM)));
     XvfbSession x;
     Display* display = x.Start(ScreenWidth, ScreenHeight) ? XOpenDisplay(x.Display().c_str()) : nullptr;
     if (!display) {

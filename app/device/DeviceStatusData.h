@@ -18,8 +18,10 @@ struct ChannelStatusData
     // 6 AutoAnswer, 7 VoiceActive, 8 VoiceInactive, 9 NotSupport;
     // -1 until the device first reports the channel.
     std::int8_t State = -1;
-    // The translated name of the channel's record condition.
-    JString RecordCondition;
+    // The record condition as the device reports it: an index into the
+    // language's list "RecordCondition", named when shown so that it follows
+    // the language of the moment; -1 until reported.
+    int RecordCondition = -1;
     JString PhoneNumber;
 };
 

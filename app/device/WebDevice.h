@@ -165,8 +165,7 @@ private:
     [[nodiscard]] bool SyncSetting();
     [[nodiscard]] bool GetDeviceInfo();
     // False when a value has the wrong type; the entry keeps what was stored before it.
-    [[nodiscard]] bool UpdateChannelStatus(int index, const nlohmann::json& channel,
-                                           const JVector<JString>& conditions);
+    [[nodiscard]] bool UpdateChannelStatus(int index, const nlohmann::json& channel);
     // With note popups on, RecordCompleted with the latest record of each
     // channel (0-based) that the logged-in user may see.
     void FollowFinishedRecordings(const JVector<int>& channels, DeviceLock lock);

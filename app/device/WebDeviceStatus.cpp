@@ -1,4 +1,3 @@
-#include <app/common/Language.h>
 #include <app/common/SoftwareSettings.h>
 #include <app/device/DeviceJson.h>
 #include <app/device/WebDevice.h>
@@ -50,8 +49,7 @@ bool FinishesRecording(int oldState, int newState)
 
 } // namespace
 
-bool WebDevice::UpdateChannelStatus(int index, const nlohmann::json& channel,
-                                    const JVector<JString>& conditions)
+bool WebDevice::UpdateChannelStatus(int index, const nlohmann::json& channel)
 {
     auto& status = Status.ChannelStatus[index];
     status.Channel = index;
@@ -70,14 +68,7 @@ bool WebDevice::UpdateChannelStatus(int index, const nlohmann::json& channel,
            WhenPresent(channel, "TalkTime",
                        [&](const nlohmann::json& value) { return ReadNumber(value, status.TalkTime); }) &&
            WhenPresent(channel, "RecordCondition",
-                       [&](const nlohmann::json& value) {
-                           if (!ReadNumber(value, number))
-                               return false;
-                           // An index the language does not name shows as no text.
-                           status.RecordCondition =
-                               number >= 0 && number < conditions.Count() ? conditions[number] : JString();
-                           return true;
-                       }) &&
+                       [&](const nlohmann::json& value) { return ReadNumber(value, status.RecordCondition); }) &&
            WhenPresent(channel, "PhoneNumber",
                        [&](const nlohmann::json& value) { return ReadText(value, status.PhoneNumber); });
 }
@@ -102,7 +93,6 @@ void WebDevice::UpdateStatus(const std::string& message, DeviceLock deviceLock)
             if (!list->is_array())
                 return;
             channelsPresent = true;
-            const auto& conditions = Language::Instance()->TranslateArray("RecordCondition");
             for (auto& entry : *list) {
                 if (!entry.is_object())
                     return;
@@ -116,7 +106,7 @@ void WebDevice::UpdateStatus(const std::string& message, DeviceLock deviceLock)
                 if (index < 0 || index >= channels || index >= ChannelCount)
                     continue;
                 int oldState = Status.ChannelStatus[index].State;
-                if (!UpdateChannelStatus(index, entry, conditions))
+                if (!UpdateChannelStatus(index, entry))
                     return;
                 if (FinishesRecording(oldState, Status.ChannelStatus[index].State))
                     finished.Append(index);

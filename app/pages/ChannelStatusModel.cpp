@@ -1,5 +1,6 @@
 #include <app/pages/ChannelStatusModel.h>
 
+#include <app/common/Language.h>
 #include <app/device/Device.h>
 #include <app/shell/Resources.h>
 
@@ -92,8 +93,14 @@ JVariant ChannelStatusModel::Cell(int row, int column) const
         return status.TalkTime > 0 ? CellText(row, column, FormatTalkTime(status.TalkTime)) : JVariant("");
     case PhoneNumber:
         return status.PhoneNumber.Data();
-    case RecordCondition:
-        return status.RecordCondition.Data();
+    case RecordCondition: {
+        // Named now, not when reported, so that a language change shows at
+        // once; an index the language does not name shows as no text.
+        const JVector<JString>& conditions = Language::Instance()->TranslateArray("RecordCondition");
+        if (status.RecordCondition >= 0 && status.RecordCondition < conditions.Count())
+            return conditions[status.RecordCondition].Data();
+        return "";
+    }
     case Blank:
     case SecondBlank:
     case Count:

@@ -1,5 +1,6 @@
 #include <app/pages/RecordModel.h>
 
+#include <app/common/Language.h>
 #include <app/shell/Skin.h>
 
 #include <cstdio>
@@ -34,7 +35,7 @@ JVariant RecordModel::Cell(int row, int column) const
     case Blank:
         return "";
     case RecordType:
-        return item.TypeName.Data();
+        return GetRowRecordType(row).Data();
     case Duration:
         return item.Duration.Data();
     case Flag:
@@ -131,6 +132,15 @@ void RecordModel::GetRowTime(int row, tm& time) const
     time.tm_hour = hour;
     time.tm_min = minute;
     time.tm_sec = second;
+}
+
+const JString& RecordModel::GetRowRecordType(int row) const
+{
+    // Named now, not at the query, so that a language change shows at once.
+    static const JString none;
+    const JVector<JString>& names = Language::Instance()->TranslateArray("RecordType");
+    const int type = mRecords[size_t(row)].Type;
+    return type >= 0 && type < names.Count() ? names[type] : none;
 }
 
 JString RecordModel::GetRowFileName(int row) const

@@ -64,7 +64,8 @@ public:
     int GetRowChannel(int row) const { return mRecords[size_t(row)].Channel - 1; }
     int GetRowIndex(int row) const { return mRecords[size_t(row)].Index; }
     int GetRowRecordTypeID(int row) const { return mRecords[size_t(row)].Type; }
-    const JString& GetRowRecordType(int row) const { return mRecords[size_t(row)].TypeName; }
+    // Named in the language of the moment, as the list shows it.
+    const JString& GetRowRecordType(int row) const;
     const JString& GetRowPhoneNumber(int row) const { return mRecords[size_t(row)].PhoneNumber; }
     const JString& GetRowNote(int row) const { return mRecords[size_t(row)].Notes; }
     void SetRowNote(int row, const JString& note) { mRecords[size_t(row)].Notes = note; }

@@ -6,6 +6,7 @@
 #include <app/pages/EditRecordNoteWindow.h>
 #include <app/pages/RowMenu.h>
 #include <app/pages/SelectChannelWindow.h>
+#include <app/pages/settings/SettingComboBox.h>
 #include <app/services/AudioPlayer.h>
 #include <app/services/LocalBackupRepository.h>
 #include <app/shell/MakeWidget.h>
@@ -39,6 +40,8 @@ RecordPage::RecordPage() : TabPageBase(WithTabButton)
     devices.DeviceUnregistered.Connect(this, &RecordPage::OnDeviceUnregistered);
     SoftwareSettings::Instance()->Changed.Connect(this, &RecordPage::OnSettingsChanged);
     AudioPlayer::Instance()->ListenStarted.Connect(this, &RecordPage::OnListenStarted);
+    // The devices registered so far; later ones arrive one by one.
+    UpdateDeviceList();
 }
 
 RecordPage::~RecordPage() = default;
@@ -58,7 +61,8 @@ void RecordPage::BuildForm()
         box->SetChecked(true);
         box->SetEnabled(false);
     }
-    mTargetComboBox = MakeWidget<JComboBox>(form, "TargetComboBox", {120, 10, 239, 35});
+    mTargetComboBox = MakeWidget<SettingComboBox>(form, "TargetComboBox", {120, 10, 239, 35});
+    mTargetComboBox->ShowIndex(0);
     mDeviceComboBox = MakeWidget<JComboBox>(form, "DeviceComboBox", {120, 40, 239, 65});
     mRecordTypeComboBox = MakeWidget<JComboBox>(form, "RecordTypeComboBox", {120, 70, 239, 95});
     mSelectChannelButton = MakeWidget<JButton>(form, "SelectChannelButton", {120, 100, 239, 125});
@@ -87,7 +91,7 @@ void RecordPage::BuildForm()
     mStatisticsButton = MakeWidget<JButton>(form, "StatisticsButton", {610, 100, 729, 125});
     mQueryButton = MakeWidget<JButton>(form, "QueryButton", {740, 100, 859, 125});
 
-    mTargetComboBox->mSelectedIndexChanged.Connect(this, &RecordPage::OnTargetChanged);
+    mTargetComboBox->mChosen.Connect(this, &RecordPage::OnTargetChanged);
     mDeviceComboBox->mSelectedIndexChanged.Connect(this, &RecordPage::OnDeviceChanged);
     mSelectChannelButton->mClicked.Connect(this, &RecordPage::OnSelectChannelButtonClicked);
     mStatisticsButton->mClicked.Connect(this, &RecordPage::OnStatisticsButtonClicked);
@@ -114,7 +118,7 @@ void RecordPage::BuildList()
 
 bool RecordPage::IsBackupTarget() const
 {
-    return mTargetComboBox->SelectedIndex() == 1;
+    return mTargetComboBox->ChosenIndex() == 1;
 }
 
 const LocalBackupDeviceInfo* RecordPage::CurrentBackupDevice() const
@@ -153,6 +157,7 @@ void RecordPage::UpdateDeviceList()
 {
     mDeviceComboBox->Clear();
     if (IsBackupTarget()) {
+        mBackupFolder = SoftwareSettings::Instance()->BackupPath.Get();
         mBackupDevices = LocalBackupRepository::Devices();
         for (const LocalBackupDeviceInfo& entry : mBackupDevices)
             mDeviceComboBox->AddItem(entry.Name);
@@ -230,7 +235,9 @@ void RecordPage::OnDeviceChanged(int)
 
 void RecordPage::OnSettingsChanged()
 {
-    if (IsBackupTarget())
+    // Every save of the preferences announces itself, a language change's
+    // too; only another backup folder holds other devices.
+    if (IsBackupTarget() && SoftwareSettings::Instance()->BackupPath.Get() != mBackupFolder)
         UpdateDeviceList();
 }
 

@@ -23,12 +23,16 @@ class JMenuItem;
 class JTextBox;
 class RowMenu;
 class SelectChannelWindow;
+class SettingComboBox;
 class WaitWindow;
 
 // The search, play-back, annotation, download and deletion of recordings,
 // on a registered device or on one device's copy in the local backup folder.
 // The form on top builds the query; the list below shows its result and the
 // actions work on it.
+//
+// NOTE: a language change refills the target combo; the target stays as
+// the operator chose it, and with it the device combo and the list.
 //
 // NOTE: the list remembers the target its records came from. Every action
 // on listed records goes to that target, and does nothing once that device
@@ -109,7 +113,7 @@ private:
     JCheckBox* mDeviceCheckBox = nullptr;
     JCheckBox* mRecordTypeCheckBox = nullptr;
     JCheckBox* mChannelsCheckBox = nullptr;
-    JComboBox* mTargetComboBox = nullptr;
+    SettingComboBox* mTargetComboBox = nullptr;
     JComboBox* mDeviceComboBox = nullptr;
     JComboBox* mRecordTypeComboBox = nullptr;
     JButton* mSelectChannelButton = nullptr;
@@ -141,6 +145,8 @@ private:
 
     int mChannels[64];
     JVector<LocalBackupDeviceInfo> mBackupDevices;
+    // The backup folder that mBackupDevices were read from.
+    JString mBackupFolder;
     // The target of the listed records; empty for an empty list.
     std::optional<Target> mListTarget;
     // Set while the combo follows its device after an earlier one went.

@@ -42,7 +42,8 @@ public:
     void Listen(const JString& url);
     void Stop();
     void PauseResume();
-    // percent is clamped to 0..100.
+    // percent is clamped to 0..100. The new place is reported at once, also
+    // while paused.
     void Seek(int percent);
     // The panel offers 2.0, 1.5, 1.25, 1.0, 0.75 and 0.5.
     void SetSpeed(float speed);

@@ -88,5 +88,6 @@ void AudioStream::UpdateReadPos(uint64_t n)
 
 void AudioStream::Seek(int percent)
 {
-    mReadPos = mTotalSize * uint64_t(std::clamp(percent, 0, 100)) / 100;
+    // Reported as a read reports it: while paused no read follows to tell.
+    UpdateReadPos(mTotalSize * uint64_t(std::clamp(percent, 0, 100)) / 100);
 }

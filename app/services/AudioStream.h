@@ -30,7 +30,7 @@ public:
     void UpdateTotalSize(uint64_t n);
     void UpdateFetchSize(uint64_t n);
     void UpdateReadPos(uint64_t n);
-    // percent is clamped to 0..100.
+    // percent is clamped to 0..100; the new place is reported at once.
     void Seek(int percent);
 
     uint64_t TotalSize() const { return mTotalSize; }

@@ -1,20 +1,15 @@
 #include "ParlonAppSession.h"
 
-#include <app/device/DeviceManager.h>
-#include <corekit/JFilePath.h>
-
+#include "support/ProgramEnvironment.h"
 #include "support/TestEnvironment.h"
 
-#include <arpa/inet.h>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <netinet/in.h>
 #include <sstream>
 #include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -27,19 +22,6 @@ std::string ReadFile(const std::string& path)
 }
 
 } // namespace
-
-uint16_t ParlonAppSession::FreePort(int type)
-{
-    const int s = socket(AF_INET, type, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-    close(s);
-    return ntohs(address.sin_port);
-}
 
 std::string ParlonAppSession::Environment(const char* name)
 {
@@ -60,48 +42,19 @@ void ParlonAppSession::SetUp()
     const std::string fixture = MakeTestFolder("recorder");
     ASSERT_TRUE(WriteDefaultFixture(fixture, identity));
     ASSERT_TRUE(mRecorder.Start(fixture));
-    RegisterRecorder(identity);
-}
-
-void ParlonAppSession::RegisterRecorder(const RecorderIdentity& identity)
-{
-    {
-        DeviceManager registry(JString(mDevicesFolder.c_str()));
-        FoundDeviceInfo info{identity.ID.c_str(),
-                             identity.Model.c_str(),
-                             identity.DisplayModel.c_str(),
-                             identity.Version.c_str(),
-                             "127.0.0.1",
-                             mRecorder.Port(),
-                             identity.Channels,
-                             false};
-        ASSERT_TRUE(registry.RegisterDevice("Front desk", info));
-        std::shared_ptr<Device> device = registry.FindDevice(identity.ID.c_str());
-        ASSERT_TRUE(device);
-        device->UserName = identity.UserName.c_str();
-        device->Password = identity.Password.c_str();
-        device->SavePassword = true;
-        device->AutoLogin = true;
-        ASSERT_TRUE(device->Save());
-    }
-    std::filesystem::create_directories(mConfigFolder);
-    std::filesystem::copy_file(JFilePath::AppConfigLocation().StdString() + "/DeviceKey",
-                               mConfigFolder + "/DeviceKey",
-                               std::filesystem::copy_options::overwrite_existing);
+    // Registered as the device management page would, the login saved for
+    // automatic login with the program's key.
+    ASSERT_EQ(XvfbSession::Run({REGISTER_RECORDER, fixture, std::to_string(mRecorder.Port()),
+                                Environment("XDG_DATA_HOME"), Environment("XDG_CONFIG_HOME"), "Front desk"},
+                               nullptr, identity.UserName + " " + identity.Password + "\n"),
+              0);
 }
 
 void ParlonAppSession::Start()
 {
-    mProgram = std::make_unique<ParlonAppProcess>(
-        Program,
-        ParlonAppProcess::Environment{
-            {"PARLON_SCAN_ADDRESSES", "127.0.0.1"},
-            {"PARLON_SCAN_PORT", std::to_string(FreePort(SOCK_DGRAM))},
-            {"PARLON_UPDATE_SERVER_URL", "https://127.0.0.1:" + std::to_string(FreePort(SOCK_STREAM))},
-            {"SDL_AUDIODRIVER", "dummy"},
-            {"LSAN_OPTIONS", "suppressions=" LSAN_SUPPRESSIONS},
-        },
-        MakeTestFolder("program") + "/stderr.txt");
+    ParlonAppProcess::Environment environment = ProgramVariables(FreePort(SOCK_DGRAM));
+    environment.emplace_back("LSAN_OPTIONS", "suppressions=" LSAN_SUPPRESSIONS);
+    mProgram = std::make_unique<ParlonAppProcess>(Program, environment, MakeTestFolder("program") + "/stderr.txt");
     ASSERT_TRUE(mProgram->IsRunning());
 }
 

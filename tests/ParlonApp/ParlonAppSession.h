@@ -15,7 +15,8 @@
 #include <string>
 
 // ParlonApp as an operator starts it, on a private X server, with the test
-// recorder on loopback registered for automatic login. Discovery stays on
+// recorder on loopback registered for automatic login (RegisterRecorder, as
+// scripts/run --demo registers it). Discovery stays on
 // loopback and a private port; the update server is a closed loopback port.
 class ParlonAppSession : public testing::Test
 {
@@ -24,17 +25,12 @@ public:
     static constexpr uint32_t Accent = 0x52B2FA;
     static constexpr uint32_t White = 0xFFFFFF;
 
-    // A free port of that kind on 127.0.0.1, closed again.
-    static uint16_t FreePort(int type);
     // The environment variable's value; empty when it is not set.
     static std::string Environment(const char* name);
 
 protected:
     void SetUp() override;
 
-    // Through a registry of ParlonApp's own folder, as the device management
-    // page would, with the key that encrypts the saved password.
-    void RegisterRecorder(const RecorderIdentity& identity);
     void Start();
     // Until the main window is on screen and the device online; the window's
     // top-left corner.

@@ -1,5 +1,7 @@
 #include "ParlonAppSession.h"
 
+#include "support/ProgramEnvironment.h"
+
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -148,14 +150,9 @@ TEST_F(ParlonAppTest, ARingingLineOpensTheCallPopupAndTheMainWindowsCloseEndsCle
 
 TEST(ParlonAppWithoutDisplay, SaysSoAndExits)
 {
-    ParlonAppProcess program(PARLON_APP,
-                             {{"DISPLAY", ""},
-                              {"WAYLAND_DISPLAY", ""},
-                              {"SDL_VIDEODRIVER", ""},
-                              {"PARLON_SCAN_ADDRESSES", "127.0.0.1"},
-                              {"PARLON_SCAN_PORT", std::to_string(ParlonAppSession::FreePort(SOCK_DGRAM))},
-                              {"SDL_AUDIODRIVER", "dummy"}},
-                             MakeTestFolder("no display") + "/stderr.txt");
+    ParlonAppProcess::Environment environment = ProgramVariables(FreePort(SOCK_DGRAM));
+    environment.insert(environment.end(), {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}});
+    ParlonAppProcess program(PARLON_APP, environment, MakeTestFolder("no display") + "/stderr.txt");
     EXPECT_EQ(program.WaitForExit(ParlonAppSession::Watchdog), 1);
     EXPECT_NE(program.ErrorOutput().find("display"), std::string::npos) << program.ErrorOutput();
 }

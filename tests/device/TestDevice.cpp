@@ -54,7 +54,7 @@ TEST(Device, SetConnectStateEmitsOnlyOnChange)
 TEST(Device, ClearStatusDataForgetsOnlyTheLineStates)
 {
     WebDevice device("/tmp/Devices/ABC", "ABC");
-    device.Status.ChannelStatus[3] = {3, 2, 40, true, 4, "Voice", "5551234"};
+    device.Status.ChannelStatus[3] = {3, 2, 40, true, 4, 2, "5551234"};
     Counter changes;
     changes.Connect(device.ChannelStatusChanged);
     device.ClearStatusData();
@@ -63,7 +63,7 @@ TEST(Device, ClearStatusDataForgetsOnlyTheLineStates)
     EXPECT_EQ(channel.State, -1);
     EXPECT_EQ(channel.Ring, 2);
     EXPECT_EQ(channel.PhoneNumber, "5551234");
-    EXPECT_EQ(channel.RecordCondition, "Voice");
+    EXPECT_EQ(channel.RecordCondition, 2);
 }
 
 TEST(Device, ClearOnlineUserDataEmptiesAndEmits)

@@ -60,8 +60,8 @@ TEST(WebDeviceChannels, OnlyChannelsOfTheDeviceAreUsed)
         R"({"Channel":5,"State":4},{"Channel":65,"State":5}]})");
     EXPECT_EQ(device.Status.ChannelStatus[3].State, 3);
     EXPECT_EQ(device.Status.ChannelStatus[3].Channel, 3);
-    // An index that the language's list does not hold shows as no text.
-    EXPECT_TRUE(device.Status.ChannelStatus[3].RecordCondition.IsEmpty());
+    // Kept as the device said it, also where the language names no condition.
+    EXPECT_EQ(device.Status.ChannelStatus[3].RecordCondition, 99);
     EXPECT_EQ(device.Status.ChannelStatus[4].State, -1);
     EXPECT_EQ(device.Status.ChannelStatus[0].State, -1);
 }

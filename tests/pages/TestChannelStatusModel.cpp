@@ -1,3 +1,4 @@
+#include <app/common/Language.h>
 #include <app/device/WebDevice.h>
 #include <app/pages/ChannelStatusModel.h>
 #include <app/shell/Resources.h>
@@ -23,6 +24,8 @@ struct Line
     int talkTime = 0;
     bool playBack = false;
     const char* number = "";
+    // As the device reports it: an index into the language's list.
+    int condition = 1;
 };
 
 std::unique_ptr<WebDevice> MakeDevice(const std::string& name, int channels, const std::vector<Line>& lines)
@@ -39,7 +42,7 @@ std::unique_ptr<WebDevice> MakeDevice(const std::string& name, int channels, con
         status.TalkTime = line.talkTime;
         status.PlayBack = line.playBack;
         status.PhoneNumber = line.number;
-        status.RecordCondition = "Always";
+        status.RecordCondition = line.condition;
     }
     return device;
 }
@@ -176,7 +179,6 @@ TEST(ChannelStatusModel, CellsShowTheLineAsReported)
             EXPECT_EQ(Text(model.RowData(row, ChannelStatusModel::Ring)), c.ring);
         EXPECT_EQ(Text(model.RowData(row, ChannelStatusModel::TalkTime)), c.talkTime);
         EXPECT_EQ(Text(model.RowData(row, ChannelStatusModel::PhoneNumber)), c.line.number);
-        EXPECT_EQ(Text(model.RowData(row, ChannelStatusModel::RecordCondition)), "Always");
         if (c.stateIcon >= 0)
             EXPECT_EQ(Bitmap(model.RowData(row, ChannelStatusModel::State)),
                       &Resources::ChannelsIcon[c.stateIcon]);
@@ -200,6 +202,38 @@ TEST(ChannelStatusModel, CellsShowTheLineAsReported)
     model.Lock();
     EXPECT_EQ(Text(model.RowData(2, ChannelStatusModel::Monitoring)), "");
     model.Unlock();
+}
+
+// The texts of the language files: the condition is named in the language of
+// the moment, so a language change shows at once without a new report.
+TEST(ChannelStatusModel, TheRecordConditionSpeaksTheCurrentLanguage)
+{
+    Line none{0, 1, 0, 0, false, "", 0};
+    Line keyed{1, 1, 0, 0, false, "", 3};
+    Line unnamed{2, 1, 0, 0, false, "", 4};
+    Line unreported{3, 1, 0, 0, false, "", -1};
+    auto device = MakeDevice("Conditions", 4, {none, keyed, unnamed, unreported});
+    ChannelStatusModel model;
+    model.SetDevice(device.get());
+    struct Case
+    {
+        int language;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {Language::English, {"No recording", "Key controlled", "", ""}},
+        {Language::SimplifiedChinese, {"不录音", "键控录音", "", ""}},
+        {Language::English, {"No recording", "Key controlled", "", ""}},
+    };
+    for (const Case& c : cases) {
+        Language::Instance()->SetLanguage(c.language);
+        model.Lock();
+        ASSERT_EQ(model.RowCount(), 4);
+        for (int row = 0; row < 4; ++row)
+            EXPECT_EQ(Text(model.RowData(row, ChannelStatusModel::RecordCondition)), c.texts[size_t(row)])
+                << c.language << " " << row;
+        model.Unlock();
+    }
 }
 
 TEST(ChannelStatusModel, TheLockHoldsEveryShownDevicesStatus)

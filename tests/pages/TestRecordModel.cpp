@@ -1,3 +1,4 @@
+#include <app/common/Language.h>
 #include <app/pages/RecordModel.h>
 #include <app/shell/Skin.h>
 
@@ -16,7 +17,6 @@ RecordItem Record(int index, const char* start, int channel, int type, const cha
     item.Channel = channel;
     item.Flag = 7;
     item.Type = type;
-    item.TypeName = type == 2 ? "Missed" : "In/Out";
     item.StartTime = start;
     item.Duration = "01:05";
     item.PhoneNumber = phone;
@@ -56,7 +56,11 @@ TEST_F(RecordModelTest, CellsFollowTheColumnTable)
     EXPECT_STREQ(mModel.RowData(0, RecordModel::StartTime).GetString(), "2024-03-01 08:05:09");
     EXPECT_EQ(mModel.RowData(0, RecordModel::Channel).GetInt(), 3);
     EXPECT_STREQ(mModel.RowData(0, RecordModel::Blank).GetString(), "");
-    EXPECT_STREQ(mModel.RowData(0, RecordModel::RecordType).GetString(), "In/Out");
+    // The type is named in the language of the moment.
+    Language::Instance()->SetLanguage(Language::English);
+    EXPECT_STREQ(mModel.RowData(0, RecordModel::RecordType).GetString(), "Outgoing call");
+    Language::Instance()->SetLanguage(Language::SimplifiedChinese);
+    EXPECT_STREQ(mModel.RowData(0, RecordModel::RecordType).GetString(), "去电录音");
     EXPECT_STREQ(mModel.RowData(0, RecordModel::Duration).GetString(), "01:05");
     EXPECT_EQ(mModel.RowData(0, RecordModel::Flag).GetInt(), 7);
     EXPECT_STREQ(mModel.RowData(0, RecordModel::PhoneNumber).GetString(), "123*45");

@@ -1,11 +1,13 @@
 #include "RecordPageSession.h"
 
+#include <app/common/Language.h>
 #include <app/common/SoftwareSettings.h>
 #include <app/device/DeviceManager.h>
 #include <app/pages/EditRecordNoteWindow.h>
 #include <app/pages/RowMenu.h>
 #include <app/pages/SelectChannelWindow.h>
 #include <app/services/DownloadManager.h>
+#include <app/shell/LanguageApplier.h>
 
 #include "recorder/RecorderIndexFile.h"
 #include "shell/ScriptedFileDialog.h"
@@ -15,6 +17,8 @@
 #include <viewkit/JComboBox.h>
 #include <viewkit/JDateTimeEditor.h>
 #include <viewkit/JTextBox.h>
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdlib>
@@ -408,6 +412,77 @@ TEST_F(RecordPageTest, TheLocalBackupIsATargetOfItsOwn)
     EXPECT_FALSE(fs::exists(audio));
     EXPECT_EQ(mPage->Model().RowCount(), 11);
     EXPECT_TRUE(recorder.server.Requests().empty());
+}
+
+// A language change refills the target combo, as it refills every named
+// combo box, and the preferences save it: the operator's target stays, and
+// with it the device listed for it and the records found there, their types
+// named in the new language. Only another backup folder lists its own.
+TEST_F(RecordPageTest, ALanguageChangeKeepsTheTargetAndTheList)
+{
+    Recorder& recorder = AddRecorder("A");
+    const std::string backup = MakeTestFolder("Backup");
+    fs::create_directories(backup + "/" + recorder.identity.ID);
+    fs::copy(recorder.folder + "/RecordFiles", backup + "/" + recorder.identity.ID + "/RecordFiles",
+             fs::copy_options::recursive);
+    SoftwareSettings::Instance()->BackupPath = JString(backup + "/");
+    // The texts reach the page as the main window's reach it, on every change.
+    auto apply = [this] {
+        LanguageApplier::ApplyToWidget(
+            mPage, Language::Instance()->Texts().at("MainWindow").at("TabControl").at("RecordPage"));
+    };
+    apply();
+    Settle();
+    const auto applying = Language::Instance()->Changed.Connect(apply);
+    JComboBox* target = ComboBox("TargetComboBox");
+    ASSERT_EQ(target->Items().Size(), 2);
+    target->SetSelectedIndex(1);
+    ASSERT_TRUE(mPage->IsBackupTarget());
+    Query();
+    ASSERT_EQ(mPage->Model().RowCount(), 12);
+    const std::vector<std::string> times = Column(RecordModel::StartTime);
+
+    struct Case
+    {
+        int language;
+        const char* target;
+        std::vector<std::string> types;
+    };
+    const Case cases[] = {
+        {Language::SimplifiedChinese,
+         "本地备份",
+         {"来电录音", "去电录音", "未接来电", "留言录音", "自动应答", "按键录音", "声控录音", "定时录音", "手动录音"}},
+        {Language::English,
+         "Local backup",
+         {"Incoming call", "Outgoing call", "Missed call", "Voice message", "Auto answer", "Key triggered",
+          "Voice triggered", "Scheduled", "Manual"}},
+    };
+    for (const Case& c : cases) {
+        Language::Instance()->SetLanguage(c.language);
+        SoftwareSettings::Instance()->Language = c.language;
+        ASSERT_TRUE(SoftwareSettings::Instance()->Save());
+        Settle();
+        EXPECT_TRUE(mPage->IsBackupTarget()) << c.target;
+        EXPECT_EQ(target->SelectedText(), c.target);
+        EXPECT_EQ(ComboBox("DeviceComboBox")->SelectedText(), "Recorder A");
+        EXPECT_EQ(Column(RecordModel::StartTime), times) << c.target;
+        const std::vector<std::string> types = Column(RecordModel::RecordType);
+        for (int row = 0; row < int(types.size()); ++row)
+            EXPECT_EQ(types[size_t(row)], c.types.at(size_t(mPage->Model().GetRowRecordTypeID(row)))) << row;
+    }
+    Language::Instance()->Changed.Disconnect(applying);
+
+    // The operator's next pick counts again.
+    target->SetSelectedIndex(0);
+    EXPECT_FALSE(mPage->IsBackupTarget());
+    EXPECT_EQ(mPage->Model().RowCount(), 0);
+    target->SetSelectedIndex(1);
+    ASSERT_TRUE(mPage->IsBackupTarget());
+    SoftwareSettings::Instance()->BackupPath = JString(MakeTestFolder("Empty backup") + "/");
+    ASSERT_TRUE(SoftwareSettings::Instance()->Save());
+    EXPECT_TRUE(mPage->IsBackupTarget());
+    EXPECT_TRUE(ComboBox("DeviceComboBox")->Items().IsEmpty());
+    EXPECT_EQ(mPage->Model().RowCount(), 0);
 }
 
 } // namespace

@@ -260,6 +260,35 @@ TEST_F(MainWindowTest, OnlyTheOperatorsMoveOfTheHandleSeeks)
     player->Stop();
 }
 
+// Paused, no read follows to tell where playback stands: the seek itself
+// shows the place it moved to, on the handle and in the position label.
+TEST_F(MainWindowTest, ASeekWhilePausedShowsTheNewPlaceAtOnce)
+{
+    mAlive = mWindow->SlotToken();
+    mWindow->SetVisible(true);
+    AudioPlayer* player = AudioPlayer::Instance();
+    // 20 s of A-law silence.
+    const std::string recording = MakeTestFolder("recordings") + "/silence.alaw";
+    std::ofstream(recording, std::ios::binary) << std::string(160000, '\xD5');
+    player->Play(recording.c_str());
+    ASSERT_TRUE(UiLoop::RunUntil(
+        [&] { return SameImage(mWindow->PlayButton()->ImageNormal(), Resources::PauseButton); }));
+    player->PauseResume();
+    ASSERT_TRUE(SameImage(mWindow->PlayButton()->ImageNormal(), Resources::PlayButton));
+    struct Case
+    {
+        int percent;
+        const char* position;
+    };
+    JTrackBar* bar = mWindow->PositionTrackBar();
+    for (Case c : {Case{75, "00:15"}, {0, "00:00"}, {100, "00:20"}, {50, "00:10"}}) {
+        bar->mValue1Committed(c.percent);
+        EXPECT_EQ(mWindow->PositionLabel()->Text(), c.position) << c.percent;
+        EXPECT_EQ(bar->Value1(), c.percent);
+    }
+    player->Stop();
+}
+
 TEST_F(MainWindowTest, TheTopBarAndThePagesSwitchTabs)
 {
     mAlive = mWindow->SlotToken();

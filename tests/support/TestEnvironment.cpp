@@ -1,4 +1,5 @@
 #include "support/TestEnvironment.h"
+#include "support/ProgramEnvironment.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,21 +19,7 @@ void SetUpTestHome()
     if (!mkdtemp(pattern.data()))
         throw std::runtime_error("cannot create a temporary home");
     HomeStorage() = pattern;
-    std::filesystem::path home(pattern);
-    const std::pair<const char*, const char*> folders[] = {
-        {"HOME", "."},
-        {"XDG_CONFIG_HOME", ".config"},
-        {"XDG_DATA_HOME", ".local/share"},
-        {"XDG_CACHE_HOME", ".cache"},
-        {"XDG_STATE_HOME", ".local/state"},
-        {"XDG_RUNTIME_DIR", "run"},
-    };
-    for (auto& [variable, relative] : folders) {
-        auto folder = (home / relative).lexically_normal();
-        std::filesystem::create_directories(folder);
-        setenv(variable, folder.string().c_str(), 1);
-    }
-    std::filesystem::permissions(home / "run", std::filesystem::perms::owner_all);
+    SetEnvironment(HomeVariables(pattern));
 }
 
 void TearDownTestHome()

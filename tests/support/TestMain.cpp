@@ -1,3 +1,4 @@
+#include "support/ProgramEnvironment.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,7 @@ int main(int argc, char** argv)
     SetUpTestHome();
     // The firmware check of every device login, and any update check, stay on
     // loopback unless a test serves releases: a closed port answers at once.
-    setenv("PARLON_UPDATE_SERVER_URL", "https://127.0.0.1:1", 0);
+    setenv("PARLON_UPDATE_SERVER_URL", ClosedUpdateServer, 0);
     // A registry's scan never leaves loopback nor reaches the discovery port.
     setenv("PARLON_SCAN_ADDRESSES", "127.0.0.1", 0);
     setenv("PARLON_SCAN_PORT", "16066", 0);

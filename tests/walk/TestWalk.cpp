@@ -7,20 +7,24 @@
 #include "support/TestEnvironment.h"
 
 #include <algorithm>
-#include <iterator>
+#include <chrono>
+#include <cmath>
 #include <csignal>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
+#include <thread>
 
 // One operator's day with ParlonApp, from finding the recorder to quitting,
 // against the demonstration recorder. Each step waits for what the recorder
 // received or what the screen shows, and leaves a screenshot of what the
 // operator saw. The figures it prints: the time from start to the first
-// painted window, from the program's start with a registered device to the
-// device online, from the Query click to the painted week of recordings,
-// and the resident memory after the walk.
+// painted window, from the register click to the painted "Registered", from
+// the log-in click to the painted "Connected", from the Query click to the
+// painted week of recordings, how fast a recording runs at 2.0x, and the
+// resident memory after the walk.
 
 namespace {
 
@@ -35,9 +39,20 @@ const std::string Sections = "MainWindow/TabControl/SettingPage/ScrollContainer/
 const std::string RecordForm = "MainWindow/TabControl/RecordPage/Container";
 const std::string RecordGrid = "MainWindow/TabControl/RecordPage/RecordGridList";
 const std::string Player = "MainWindow/PlayerPanel";
+const std::string PositionTrack = Player + "/#4";
+const std::string PositionLabel = Player + "/#6";
+const std::string DurationLabel = Player + "/#7";
+// The device information section's state word, user name and password.
+const std::string InfoSection = "DeviceInfoPage/";
+const std::string StateValue = InfoSection + "#16";
+const std::string UserNameBox = InfoSection + "#28";
+const std::string PasswordBox = InfoSection + "#29";
+// The monitor list's record condition column.
+constexpr int ConditionColumn = 10;
 // The record list's columns and its menu's items.
 constexpr int CheckColumn = 0;
 constexpr int StartTimeColumn = 1;
+constexpr int RecordTypeColumn = 4;
 constexpr int NotesColumn = 10;
 enum RecordMenu
 {
@@ -89,9 +104,17 @@ protected:
         const auto [x, y] = Centre(Sections + path);
         return {x, y - scrolled};
     }
+    // The centre of the position handle on the screen; -1 when it shows none.
+    int HandleCentre(const JImage& screen) const;
+    // Clicks that point of the position line, as a fraction of its length, and
+    // waits until the handle stands there.
+    void SeekTo(double fraction);
 
     // The figures, printed at the end.
     std::map<std::string, long> mFigures;
+    // The screen at the end of a step, for a later step to compare with.
+    JImage mMonitorInChinese;
+    JImage mBackupRecords;
 };
 
 // The device management page from the top bar: a scan on loopback finds the
@@ -124,6 +147,7 @@ void Walk::FindAndRegister()
     ASSERT_EQ(Type("Front desk"), 0);
     Shot("RegisterDevice");
     const Box registerButton = At("RegisterDeviceWindow/RegisterButton");
+    const auto clicked = std::chrono::steady_clock::now();
     ASSERT_EQ(Click(dialog.first + registerButton.x + registerButton.width / 2,
                     dialog.second + registerButton.y + registerButton.height / 2),
               0);
@@ -135,32 +159,56 @@ void Walk::FindAndRegister()
     ASSERT_TRUE(WaitForScreen([&](const JImage& screen) {
         return Ink(screen, registered) > 50 && Changed(unregistered, screen, state) > 20;
     })) << "the device is not listed as registered";
+    mFigures["register click to Registered (ms)"] = MillisecondsSince(clicked);
     Park();
     Shot("DeviceRegistered");
 }
 
-// FIXME: log in through the settings page's device information section.
-// The walk was written before that section existed: it closes the program,
-// saves the login in the device's file as that section would
-// (RegisterRecorder, with the program's key) and starts the program again,
-// which logs in by itself.
+// The settings page's device information section, as the operator logs in:
+// the recorder just registered is its first device, logged out. The user
+// name and password typed in and the log-in button clicked, the recorder
+// receives the login, the status socket opens and the section says
+// "Connected" in green; the monitor page then lists the lines.
 void Walk::LogInAndComeOnline()
 {
-    ASSERT_EQ(Click(Centre(Main + "/#0")), 0);
-    ASSERT_EQ(mProgram->WaitForExit(Watchdog), 0) << mProgram->ErrorOutput();
-    ASSERT_EQ(XvfbSession::Run({REGISTER_RECORDER, mFixture, std::to_string(mRecorder.Port()),
-                                std::getenv("XDG_DATA_HOME"), std::getenv("XDG_CONFIG_HOME"), "Front desk"},
-                               nullptr, mIdentity.UserName + " " + mIdentity.Password + "\n"),
-              0);
+    const JImage before = Screen();
+    ASSERT_EQ(Click(Centre(Tabs + "3")), 0);
+    const Box bookmarks = OnScreen(SettingPage + "/BookmarkBar");
+    ASSERT_TRUE(WaitForScreen([&](const JImage& screen) {
+        return Changed(before, screen, {bookmarks.x, bookmarks.y, bookmarks.width, 200}) > 100;
+    })) << "no settings page";
+    // The section stands first, unscrolled; "Disconnected" is red.
+    const Box state = OnScreen(Sections + StateValue);
+    ASSERT_TRUE(WaitForScreen([&](const JImage& screen) { return InkOf(screen, state, Hue::Red) > 20; }))
+        << "the section does not show the device logged out";
+    ASSERT_EQ(Click(InSection(UserNameBox, 0)), 0);
+    ASSERT_EQ(Key("ctrl+a"), 0);
+    ASSERT_EQ(Type(mIdentity.UserName), 0);
+    ASSERT_EQ(Click(InSection(PasswordBox, 0)), 0);
+    ASSERT_EQ(Key("ctrl+a"), 0);
+    ASSERT_EQ(Type(mIdentity.Password), 0);
+    Park();
+    Shot("LogIn");
+
     mRecorder.ClearRequests();
-    const auto start = std::chrono::steady_clock::now();
-    StartProgram();
+    const auto clicked = std::chrono::steady_clock::now();
+    ASSERT_EQ(Click(InSection(InfoSection + "LoginButton", 0)), 0);
+    ASSERT_TRUE(WaitForScreen([&](const JImage& screen) {
+        return InkOf(screen, state, Hue::Green) > 20 && InkOf(screen, state, Hue::Red) == 0;
+    })) << "the section does not say Connected";
+    mFigures["log-in click to Connected (ms)"] = MillisecondsSince(clicked);
+    const std::vector<RecorderRequest> logins = RequestsOf("Login");
+    ASSERT_EQ(logins.size(), 1u);
+    const auto login = nlohmann::json::parse(logins.front().Body, nullptr, false);
+    EXPECT_EQ(login.value("UserName", ""), mIdentity.UserName) << logins.front().Body;
+    EXPECT_EQ(login.value("Password", ""), RecorderFixture::PasswordDigest(mIdentity.Password));
     ASSERT_TRUE(mRecorder.WaitForSockets("StatusMonitor", 1, std::chrono::milliseconds(Watchdog)))
-        << "the device did not come online";
-    mFigures["start to online (ms)"] =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-    ASSERT_FALSE(RequestsOf("Login").empty());
+        << "no status socket";
+    Park();
+    Shot("LoggedIn");
+
     // The monitor page lists the recorder's 16 lines.
+    ASSERT_EQ(Click(Centre(Tabs + "0")), 0);
     const Box last = CellBox(MonitorGrid, 15, 1);
     ASSERT_TRUE(WaitForScreen([&](const JImage& screen) { return Ink(screen, last) > 10; }))
         << "the monitor page does not list 16 lines";
@@ -210,6 +258,8 @@ void Walk::WatchTheLines()
     ASSERT_NO_FATAL_FAILURE(ChooseFromMenu(Cell(MonitorGrid, 0, 1), 1));
     ASSERT_TRUE(mRecorder.WaitForSockets("AudioMonitor", 0, std::chrono::milliseconds(Watchdog)))
         << "the live audio did not stop";
+    Park();
+    mMonitorInChinese = Screen();
 }
 
 // The last week's recordings, the latest day first: the first rows are line
@@ -261,6 +311,9 @@ void Walk::WorkWithRecordings()
         << "the speed did not change";
 
     // Playing the first row fetches its recording from the recorder.
+    const Box position = OnScreen(PositionLabel);
+    const Box duration = OnScreen(DurationLabel);
+    const JImage idle = Screen();
     ASSERT_EQ(DoubleClick(Cell(RecordGrid, 0, StartTimeColumn)), 0);
     ASSERT_TRUE(WaitFor([&] {
         for (const RecorderRequest& request : RequestsOf("RecordFiles"))
@@ -268,20 +321,51 @@ void Walk::WorkWithRecordings()
                 return true;
         return false;
     })) << "the recording was not fetched";
-    // Paused, then moved to three quarters: the handle stays there.
-    const Box track = At(Player + "/#4");
-    const Box duration = At(Player + "/#7");
-    const JImage playing = Screen();
+
+    // At 2.0x the handle runs through the recording twice as fast as the
+    // clock: measured from its first step over about two seconds, with room
+    // for a loaded machine (at 1.0x it could not pass 1.0).
+    const Box track = OnScreen(PositionTrack);
+    const int rest = HandleCentre(idle);
+    const double length = track.width - (rest - track.x) * 2;
+    auto handleNow = [&](int& centre, std::chrono::steady_clock::time_point& when) {
+        const auto before = std::chrono::steady_clock::now();
+        centre = HandleCentre(Screen());
+        when = before + (std::chrono::steady_clock::now() - before) / 2;
+    };
+    int from = -1, to = -1;
+    std::chrono::steady_clock::time_point fromTime, toTime;
+    ASSERT_TRUE(WaitFor([&] {
+        handleNow(from, fromTime);
+        return from > rest + 2;
+    })) << "the handle does not move";
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    handleNow(to, toTime);
+    ASSERT_LT(to, track.x + track.width - (rest - track.x) - 2) << "the recording ended within the measurement";
+    const double rate = (to - from) / length * DemoRecordingSeconds /
+                        std::chrono::duration<double>(toTime - fromTime).count();
+    mFigures["recording seconds played a second at 2.0x (x100)"] = std::lround(rate * 100);
+    EXPECT_GT(rate, 1.4) << "the speed is not applied";
+    EXPECT_LT(rate, 2.8);
+
+    // Paused, the position follows each seek at once: the start reads as
+    // before anything played, three quarters between, and the end as the
+    // duration reads.
     ASSERT_EQ(Click(Centre(Player + "/#0")), 0);
-    const int seekX = mLeft + track.x + track.width * 3 / 4;
-    const int trackY = mTop + track.y + track.height / 2;
-    ASSERT_EQ(Click(seekX, trackY), 0);
+    ASSERT_NO_FATAL_FAILURE(SeekTo(0));
+    ASSERT_TRUE(WaitForScreen([&](const JImage& screen) { return Changed(idle, screen, position) <= 10; }))
+        << "the position does not read 00:00 after a seek to the start";
+    ASSERT_NO_FATAL_FAILURE(SeekTo(0.75));
     ASSERT_TRUE(WaitForScreen([&](const JImage& screen) {
-        return ScreenPixel(screen, seekX, trackY) != ScreenPixel(playing, seekX, trackY) &&
-               Ink(screen, {mLeft + duration.x, mTop + duration.y, duration.width, duration.height}) > 20;
-    })) << "the player did not seek";
+        return Changed(idle, screen, position) > 10 && Changed(screen, position, screen, duration) > 10 &&
+               Ink(screen, duration) > 20;
+    })) << "the position does not read three quarters";
     Park();
     Shot("PlayingAtTwiceTheSpeed");
+    ASSERT_NO_FATAL_FAILURE(SeekTo(1));
+    ASSERT_TRUE(
+        WaitForScreen([&](const JImage& screen) { return Changed(screen, position, screen, duration) <= 10; }))
+        << "the position does not read the duration after a seek to the end";
 
     // The third row's note, written on the recorder.
     const std::string note = "Wants a quote by Friday";
@@ -417,6 +501,7 @@ void Walk::BackUp()
     EXPECT_TRUE(RequestsOf("GetDaysInMonthDir").empty());
     Park();
     Shot("RecordsOfTheBackup");
+    mBackupRecords = Screen();
 }
 
 // A contact added on the contacts page lands in the contacts file; a call
@@ -470,6 +555,34 @@ void Walk::AddAContact()
               1u);
     ASSERT_EQ(Click(popup.first + 290, popup.second + 240), 0);
     ASSERT_TRUE(WaitForWindowSizedGone(440, 270)) << "the popup stays";
+}
+
+int Walk::HandleCentre(const JImage& screen) const
+{
+    // The handle stands higher than the line: a row above the line shows the
+    // handle alone, against the track's top row, which is background.
+    const Box track = OnScreen(PositionTrack);
+    const int row = track.y + track.height / 2 - 5;
+    int first = -1, last = -1;
+    for (int x = track.x; x < track.x + track.width; ++x) {
+        if (ScreenPixel(screen, x, row) != ScreenPixel(screen, x, track.y + 1)) {
+            if (first < 0)
+                first = x;
+            last = x;
+        }
+    }
+    return first < 0 ? -1 : (first + last) / 2;
+}
+
+void Walk::SeekTo(double fraction)
+{
+    const Box track = OnScreen(PositionTrack);
+    const int x = track.x + 1 + int(fraction * (track.width - 3));
+    // The handle's centre keeps half its width inside the track.
+    const int expected = std::clamp(x, track.x + 7, track.x + track.width - 8);
+    ASSERT_EQ(Click(x, track.y + track.height / 2), 0);
+    ASSERT_TRUE(WaitForScreen([&](const JImage& screen) { return std::abs(HandleCentre(screen) - expected) <= 10; }))
+        << "the handle does not stand at " << fraction << ": " << HandleCentre(Screen());
 }
 
 int Walk::ShowSection(int bookmark, const std::string& section)
@@ -643,9 +756,10 @@ void Walk::HandleTheRunningLog()
 }
 
 // English, then back: the main window and the preferences speak the chosen
-// language as soon as it is applied. In English, the pictures for the
-// README: the monitor page, the record page with its query, a settings
-// section and the preferences.
+// language as soon as it is applied, the lines' record conditions included;
+// the record page keeps its target and the records listed there. In English,
+// the pictures for the README: the monitor page, the record page with its
+// query, a settings section and the preferences.
 void Walk::SwitchLanguages()
 {
     auto choose = [&](int language) {
@@ -699,10 +813,36 @@ void Walk::SwitchLanguages()
     })) << "no monitor page with its busy lines";
     Park();
     Shot("MonitorInEnglish");
+    // Every line's record condition, whether or not the line reported since.
+    const JImage english = Screen();
+    const Box grid = At(MonitorGrid);
+    const Grid& lines = GridOf(MonitorGrid);
+    for (int row = 0; row < 16 && lines.header + (row + 1) * lines.row <= grid.height; ++row)
+        EXPECT_GT(Changed(mMonitorInChinese, english, CellBox(MonitorGrid, row, ConditionColumn)), 20)
+            << "line " << row + 1 << "'s record condition keeps the language it had";
+
+    // The local backup's records stay listed, their types in English.
     before = Screen();
     ASSERT_EQ(Click(Centre(Tabs + "1")), 0);
     ASSERT_TRUE(WaitForScreen([&](const JImage& screen) { return Changed(before, screen, pageTop) > 500; }))
         << "no record page";
+    const Box firstStart = CellBox(RecordGrid, 0, StartTimeColumn);
+    const Box firstType = CellBox(RecordGrid, 0, RecordTypeColumn);
+    ASSERT_TRUE(WaitForScreen([&](const JImage& screen) {
+        return Ink(screen, firstStart) > 20 && Changed(mBackupRecords, screen, firstStart) < 5 &&
+               Changed(mBackupRecords, screen, firstType) > 20;
+    })) << "the records of the backup are not listed as before";
+    Park();
+    Shot("RecordsOfTheBackupInEnglish");
+    // The device as the target again, for the week's recordings.
+    ASSERT_EQ(Click(Centre(RecordForm + "/TargetComboBox")), 0);
+    std::pair<int, int> choices;
+    ASSERT_TRUE(WaitForPopup(choices)) << "no target list";
+    ASSERT_EQ(Click(choices.first + 30, choices.second + 5 + 10), 0);
+    // Inside the cell: the header's border runs along its top.
+    const Box insideFirstStart{firstStart.x + 2, firstStart.y + 2, firstStart.width - 4, firstStart.height - 4};
+    ASSERT_TRUE(WaitForScreen([&](const JImage& screen) { return Ink(screen, insideFirstStart) < 5; }))
+        << "the list stays after a change of target";
     ASSERT_EQ(Click(Centre(RecordForm + "/PhoneNumberCheckBox")), 0);
     const JImage unqueried = Screen();
     ASSERT_EQ(Click(Centre(RecordForm + "/QueryButton")), 0);

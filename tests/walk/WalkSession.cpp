@@ -2,17 +2,14 @@
 
 #include <tests/recorder/RecorderDemo.h>
 
+#include "support/ProgramEnvironment.h"
 #include "support/TestEnvironment.h"
 
-#include <arpa/inet.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <netinet/in.h>
 #include <sstream>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -30,20 +27,6 @@ std::string ReadFile(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-// A free port of that kind on 127.0.0.1, closed again.
-uint16_t FreePort(int type)
-{
-    const int s = socket(AF_INET, type, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-    close(s);
-    return ntohs(address.sin_port);
 }
 
 // The program's shown windows: position and size.
@@ -79,13 +62,12 @@ void WalkSession::SetUp()
     ASSERT_TRUE(mX.Start(1280, 800)) << "Xvfb did not start";
 
     // The atlas lays the windows out offscreen, in a home of its own.
-    const std::string atlasHome = MakeTestFolder("atlas");
+    std::vector<std::string> command = {"env", "-C", ProgramFolder};
+    for (const std::string& word : EnvironmentWords(HomeVariables(MakeTestFolder("atlas"))))
+        command.push_back(word);
+    command.insert(command.end(), {"ASAN_OPTIONS=detect_leaks=0", WALK_ATLAS});
     std::string atlas;
-    ASSERT_EQ(XvfbSession::Run({"env", "-C", ProgramFolder, "HOME=" + atlasHome,
-                                "XDG_DATA_HOME=" + atlasHome + "/data", "XDG_CONFIG_HOME=" + atlasHome + "/config",
-                                "ASAN_OPTIONS=detect_leaks=0", WALK_ATLAS},
-                               &atlas, {}, Watchdog),
-              0);
+    ASSERT_EQ(XvfbSession::Run(command, &atlas, {}, Watchdog), 0);
     std::istringstream lines(atlas);
     for (std::string line; std::getline(lines, line);) {
         std::istringstream fields(line);
@@ -138,17 +120,10 @@ void WalkSession::TearDown()
 std::chrono::milliseconds WalkSession::StartProgram()
 {
     const auto start = std::chrono::steady_clock::now();
-    mProgram = std::make_unique<ParlonAppProcess>(
-        Program,
-        ParlonAppProcess::Environment{
-            {"PARLON_SCAN_ADDRESSES", "127.0.0.1"},
-            {"PARLON_SCAN_PORT", std::to_string(mScanPort)},
-            {"PARLON_UPDATE_SERVER_URL", "https://127.0.0.1:" + std::to_string(FreePort(SOCK_STREAM))},
-            {"SDL_AUDIODRIVER", "dummy"},
-            {"PATH", mStubFolder + ":" + Environment("PATH")},
-            {"LSAN_OPTIONS", "suppressions=" LSAN_SUPPRESSIONS},
-        },
-        MakeTestFolder("program") + "/stderr.txt");
+    ParlonAppProcess::Environment environment = ProgramVariables(mScanPort);
+    environment.insert(environment.end(), {{"PATH", mStubFolder + ":" + Environment("PATH")},
+                                           {"LSAN_OPTIONS", "suppressions=" LSAN_SUPPRESSIONS}});
+    mProgram = std::make_unique<ParlonAppProcess>(Program, environment, MakeTestFolder("program") + "/stderr.txt");
     EXPECT_TRUE(mProgram->IsRunning());
     std::string window;
     EXPECT_TRUE(WaitFor([&] {
@@ -374,11 +349,43 @@ void WalkSession::Shot(const std::string& name)
 
 int WalkSession::Changed(const JImage& before, const JImage& after, const Box& box)
 {
+    return Changed(before, box, after, box);
+}
+
+int WalkSession::Changed(const JImage& first, const Box& inFirst, const JImage& second, const Box& inSecond)
+{
     int changed = 0;
-    for (int y = box.y; y < box.y + box.height; ++y)
-        for (int x = box.x; x < box.x + box.width; ++x)
-            changed += ScreenPixel(before, x, y) != ScreenPixel(after, x, y);
+    for (int y = 0; y < inFirst.height; ++y)
+        for (int x = 0; x < inFirst.width; ++x)
+            changed += ScreenPixel(first, inFirst.x + x, inFirst.y + y) !=
+                       ScreenPixel(second, inSecond.x + x, inSecond.y + y);
     return changed;
+}
+
+int WalkSession::InkOf(const JImage& screen, const Box& box, Hue hue)
+{
+    int ink = 0;
+    for (int y = box.y; y < box.y + box.height; ++y)
+        for (int x = box.x; x < box.x + box.width; ++x) {
+            const uint32_t pixel = ScreenPixel(screen, x, y);
+            const int red = int(pixel >> 16 & 0xFF), green = int(pixel >> 8 & 0xFF), blue = int(pixel & 0xFF);
+            const int own = hue == Hue::Red ? red : green;
+            const int other = hue == Hue::Red ? green : red;
+            ink += own > other + 80 && own > blue + 80;
+        }
+    return ink;
+}
+
+WalkSession::Box WalkSession::OnScreen(const std::string& path) const
+{
+    const Box box = At(path);
+    return {mLeft + box.x, mTop + box.y, box.width, box.height};
+}
+
+long WalkSession::MillisecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return long(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
 }
 
 int WalkSession::Ink(const JImage& screen, const Box& box)

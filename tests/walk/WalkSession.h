@@ -99,6 +99,18 @@ protected:
     // screens, or from the box's background (its top-left pixel but one).
     static int Changed(const JImage& before, const JImage& after, const Box& box);
     static int Ink(const JImage& screen, const Box& box);
+    // Pixels that differ between two boxes of the same size.
+    static int Changed(const JImage& first, const Box& inFirst, const JImage& second, const Box& inSecond);
+    enum class Hue
+    {
+        Red,
+        Green
+    };
+    // Pixels within the box plainly of that hue: the colour of a state word.
+    static int InkOf(const JImage& screen, const Box& box, Hue hue);
+    // A widget of the main window on the screen.
+    Box OnScreen(const std::string& path) const;
+    static long MillisecondsSince(std::chrono::steady_clock::time_point start);
     // A cell's box on the screen.
     Box CellBox(const std::string& grid, int row, int column) const;
 

@@ -58,6 +58,7 @@ void SettingComboBox::OnSelectedIndexChanged(int index)
         return;
     mIndex = index;
     mText = SelectedText();
+    mChosen(index);
 }
 
 void SettingComboBox::OnLanguageChanging()

@@ -2,8 +2,9 @@
 
 #include <viewkit/JComboBox.h>
 
-// A combo box of a settings page that stands for one value of a device
-// record: an item index, or the text of an item (a play-back file name).
+// A combo box that stands for one value: of a device record on a settings
+// page (an item index, or the text of an item: a play-back file name), or
+// the record page's query target.
 //
 // The box shows the value when it can. A value it cannot show (an index
 // beyond its items, a name missing from them) selects nothing, and the box
@@ -35,6 +36,10 @@ public:
     // The operator's pick, else the value as read; -1 and "" for none.
     int ChosenIndex() const { return mIndex; }
     const JString& ChosenText() const { return mText; }
+
+    // The operator's pick: a selection that neither the program nor a
+    // language change made.
+    JSignal<int> mChosen;
 
     void OnSelectedIndexChanged(int index);
     void OnLanguageChanging();

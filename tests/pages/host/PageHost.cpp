@@ -16,6 +16,8 @@
 // 2 for an unknown page, 1 when the set-up fails.
 #include "PageHost.h"
 
+#include "support/ProgramEnvironment.h"
+
 #include <app/common/Language.h>
 #include <app/device/DeviceManager.h>
 #include <app/shell/LanguageApplier.h>
@@ -126,11 +128,7 @@ int main(int argc, char** argv)
     if (temporary && !mkdtemp(pattern))
         return 1;
     const std::string folder = temporary ? pattern : argv[2];
-    const std::string home = folder + "/Home";
-    std::filesystem::create_directories(home);
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+    SetEnvironment(HomeVariables(folder + "/Home"));
     setenv("SDL_AUDIODRIVER", "dummy", 1);
 
     Host host(folder);
