@@ -1,4 +1,5 @@
 #include "SettingFiles.h"
+#include "WeekTime.h"
 
 #include <app/VirtualDevice/ChannelSetting.h>
 
@@ -10,16 +11,6 @@ using namespace VirtualDevice;
 using json = nlohmann::json;
 
 namespace {
-
-DateTime At(int weekday, int hour, int minute, int second = 0)
-{
-    DateTime time;
-    time.tm_wday = weekday;
-    time.tm_hour = hour;
-    time.tm_min = minute;
-    time.tm_sec = second;
-    return time;
-}
 
 void SetSlot(ReplyTimeSlotData& slot, int start, int end, int enable, const char* file)
 {

@@ -5,8 +5,8 @@
 #include <app/VirtualDevice/WebServer.h>
 
 #include "ServiceHelpers.h"
-#include "WaitFor.h"
 #include "WebClient.h"
+#include "support/WaitFor.h"
 
 #include <corekit/JDirectory.h>
 

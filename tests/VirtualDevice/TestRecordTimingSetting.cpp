@@ -1,4 +1,5 @@
 #include "SettingFiles.h"
+#include "WeekTime.h"
 
 #include <app/VirtualDevice/RecordTimingSetting.h>
 
@@ -11,16 +12,6 @@ namespace {
 
 constexpr int Sunday = 0;
 constexpr int Monday = 1;
-
-DateTime At(int weekday, int hour, int minute, int second = 0)
-{
-    DateTime time;
-    time.tm_wday = weekday;
-    time.tm_hour = hour;
-    time.tm_min = minute;
-    time.tm_sec = second;
-    return time;
-}
 
 json SlotJson(int enable, json startHour, json startMinute, json stopHour, json stopMinute)
 {

@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const JString AdminDigest = AdminPassword::DigestOf("first start");
+const JString FirstStartDigest = AdminPassword::DigestOf("first start");
 
 json Record(const std::string& name, json permission = json::array({1, 1, 1, 1, 1, 1}))
 {
@@ -35,7 +35,7 @@ class UserManagerTest : public testing::Test
 protected:
     void SetUp() override
     {
-        AdminPassword::Set(AdminDigest);
+        AdminPassword::Set(FirstStartDigest);
         device = TestFolder();
         accounts = device + "/UserManager";
     }
@@ -44,7 +44,7 @@ protected:
     {
         WebToken token;
         EXPECT_TRUE(users.Login(name,
-                                name == std::string("admin") ? AdminDigest : AdminPassword::DigestOf(name),
+                                name == std::string("admin") ? FirstStartDigest : AdminPassword::DigestOf(name),
                                 "127.0.0.1", token));
         return token;
     }
@@ -60,12 +60,12 @@ TEST_F(UserManagerTest, AFreshFolderGetsTheAdministratorWithTheConfiguredPasswor
     UserManager users(device.c_str());
     EXPECT_EQ(Entries(accounts), std::set<std::string>{"admin"});
     json admin = json::parse(ReadBytes(accounts + "/admin"));
-    EXPECT_EQ(admin["Password"], AdminDigest.StdString());
+    EXPECT_EQ(admin["Password"], FirstStartDigest.StdString());
     EXPECT_EQ(admin["Permission"], json(std::vector<bool>(6, true)));
     EXPECT_EQ(admin["ChannelsPermission"], json(std::vector<bool>(64, true)));
-    EXPECT_TRUE(users.VerifyPassword("admin", AdminDigest));
+    EXPECT_TRUE(users.VerifyPassword("admin", FirstStartDigest));
     EXPECT_FALSE(users.VerifyPassword("admin", AdminPassword::DigestOf("admin")));
-    EXPECT_EQ(AdminDigest.ByteCount(), 32);
+    EXPECT_EQ(FirstStartDigest.ByteCount(), 32);
 }
 
 TEST_F(UserManagerTest, RecordsAreReadStrictly)
@@ -113,7 +113,7 @@ TEST_F(UserManagerTest, AStoreWithoutAValidAdminIsResetAndKeepsTheOldFilesAside)
     EXPECT_EQ(Entries(accounts), (std::set<std::string>{"admin", "admin.bad", "bob.bad"}));
     EXPECT_EQ(json::parse(ReadBytes(accounts + "/admin.bad")), admin);
     EXPECT_FALSE(users.Exists("bob"));
-    EXPECT_TRUE(users.VerifyPassword("admin", AdminDigest));
+    EXPECT_TRUE(users.VerifyPassword("admin", FirstStartDigest));
 
     // Files set aside are not accounts when the store is built again.
     UserManager again(device.c_str());
@@ -170,7 +170,7 @@ TEST_F(UserManagerTest, LoginsAreCountedPerLogin)
     UserManager users(device.c_str());
     WebToken token;
     EXPECT_FALSE(users.Login("admin", AdminPassword::DigestOf("wrong"), "127.0.0.1", token));
-    EXPECT_FALSE(users.Login("nobody", AdminDigest, "127.0.0.1", token));
+    EXPECT_FALSE(users.Login("nobody", FirstStartDigest, "127.0.0.1", token));
 
     std::set<std::string> tokens;
     for (int i = 0; i < UserManager::MaxOnlineUsers; ++i) {
@@ -182,7 +182,7 @@ TEST_F(UserManagerTest, LoginsAreCountedPerLogin)
     }
     EXPECT_EQ(tokens.size(), size_t(UserManager::MaxOnlineUsers));
     EXPECT_TRUE(users.OnlineUserLimitReached());
-    EXPECT_FALSE(users.Login("admin", AdminDigest, "127.0.0.1", token));
+    EXPECT_FALSE(users.Login("admin", FirstStartDigest, "127.0.0.1", token));
 
     json online;
     ASSERT_TRUE(users.GetOnlineList(online));
@@ -199,7 +199,7 @@ TEST_F(UserManagerTest, LoginsAreCountedPerLogin)
     }
     EXPECT_FALSE(users.OnlineUserLimitReached());
     EXPECT_TRUE(users.ExistsOnlineUser(kept));
-    EXPECT_TRUE(users.Login("admin", AdminDigest, "127.0.0.1", token));
+    EXPECT_TRUE(users.Login("admin", FirstStartDigest, "127.0.0.1", token));
 }
 
 TEST_F(UserManagerTest, AnIdleLoginEndsAtTheEleventhCheck)
@@ -237,7 +237,7 @@ TEST_F(UserManagerTest, EditingValidatesBeforeItWrites)
     json broken = Record("admin", {1, 1});
     EXPECT_FALSE(users.EditUser("admin", broken, invalid));
     EXPECT_TRUE(invalid);
-    EXPECT_TRUE(users.VerifyPassword("admin", AdminDigest));
+    EXPECT_TRUE(users.VerifyPassword("admin", FirstStartDigest));
 
     json edited = Record("admin");
     ASSERT_TRUE(users.EditUser("admin", edited, invalid));
@@ -272,7 +272,7 @@ TEST_F(UserManagerTest, UserNamesThatAreNoFileNamesAreRefused)
         EXPECT_TRUE(invalid);
     }
     EXPECT_EQ(tree(), before);
-    EXPECT_TRUE(users.VerifyPassword("admin", AdminDigest));
+    EXPECT_TRUE(users.VerifyPassword("admin", FirstStartDigest));
 
     for (const char* name : {"张三", "..a", "a.b", "O'Brien", "名前 with blanks"}) {
         SCOPED_TRACE(name);

@@ -18,8 +18,8 @@
 #include <app/device/WebDevice.h>
 
 #include "ServiceHelpers.h"
-#include "WaitFor.h"
 #include "support/TestEnvironment.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,9 +1,9 @@
 #include <app/VirtualDevice/WebConnection.h>
 #include <app/VirtualDevice/WebServer.h>
 
-#include "WaitFor.h"
 #include "WebClient.h"
 #include "support/ChildProcess.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 

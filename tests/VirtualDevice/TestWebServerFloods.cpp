@@ -3,9 +3,9 @@
 // small, and keeps serving.
 
 #include "ServiceHelpers.h"
-#include "WaitFor.h"
 #include "WebClient.h"
 #include "support/ChildProcess.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 

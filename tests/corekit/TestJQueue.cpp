@@ -1,5 +1,7 @@
 #include <corekit/JQueue.h>
 
+#include "support/WaitFor.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,9 +14,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
-
-// Generous: only a hang fails.
-constexpr auto Watchdog = 60s;
 
 template <typename Queue> void CheckFifo(Queue& queue)
 {

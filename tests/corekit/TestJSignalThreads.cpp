@@ -1,5 +1,7 @@
 #include <corekit/JSignal.h>
 
+#include "support/WaitFor.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -13,9 +15,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
-
-// Generous: only a hang fails.
-constexpr auto Watchdog = 120s;
 
 // Runs queued calls on this thread until done() holds or the watchdog fires.
 // NOTE: one call at a time: ExecAll returns only once it sees the queue empty,

@@ -3,27 +3,13 @@
 #include "support/ChildTest.h"
 #include "support/SyscallTrace.h"
 #include "support/TestEnvironment.h"
+#include "support/TextFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace fs = std::filesystem;
-
-namespace {
-void WriteText(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream stream(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(stream), {});
-}
-} // namespace
 
 TEST(ReplaceFile, ReplacesTheWholeFileAndLeavesNoTemporaryFile)
 {

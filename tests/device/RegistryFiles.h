@@ -1,13 +1,13 @@
 #pragma once
 
+#include "support/TextFiles.h"
+
 #include <corekit/JString.h>
 
 #include <string>
 
-// Reading and writing the registry's files as plain bytes, so that tests see
-// exactly what reaches the disk.
-std::string ReadText(const std::string& path);
-void WriteText(const std::string& path, const std::string& text);
+// The registry's files are read and written with ReadText and WriteText, as
+// plain bytes, so that tests see exactly what reaches the disk.
 bool FolderExists(const std::string& path);
 // The permission bits of a file, or -1 when it is missing.
 int FileMode(const std::string& path);

@@ -18,14 +18,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-size_t CountRequests(const TestRecorder& recorder, const std::string& operation)
-{
-    size_t count = 0;
-    for (auto& request : recorder.Requests())
-        count += request.Target.rfind("/Device/" + operation + "?", 0) == 0;
-    return count;
-}
-
 // A worker that looked a device up keeps using it, under its mutex, while the
 // GUI thread removes it from the registry.
 TEST(DeviceManagerThreads, RemoveWhileAWorkerHoldsTheDevice)
@@ -82,9 +74,9 @@ TEST(DeviceManagerThreads, ARemovedDeviceStopsAndNeverWritesItsFolderAgain)
         worker->LoginImpl();
     }
     const auto end = std::chrono::steady_clock::now() + 60s;
-    while (CountRequests(recorder, "GetDeviceInfo") == 0 && std::chrono::steady_clock::now() < end)
+    while (recorder.CountRequests("GetDeviceInfo") == 0 && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(5ms);
-    ASSERT_EQ(CountRequests(recorder, "GetDeviceInfo"), 1u);
+    ASSERT_EQ(recorder.CountRequests("GetDeviceInfo"), 1u);
 
     registry.RemoveDevice(0);
     const std::string deviceFolder = (root + id).StdString();
@@ -93,7 +85,7 @@ TEST(DeviceManagerThreads, ARemovedDeviceStopsAndNeverWritesItsFolderAgain)
     // Past the moment the delayed answer arrives, nothing of the login goes on.
     std::this_thread::sleep_for(delay + 1s);
     EXPECT_FALSE(FolderExists(deviceFolder));
-    EXPECT_EQ(CountRequests(recorder, "GetChannelSetting"), 0u);
+    EXPECT_EQ(recorder.CountRequests("GetChannelSetting"), 0u);
     EXPECT_NE(worker->ConnectState, Connected);
 }
 

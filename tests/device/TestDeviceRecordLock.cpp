@@ -4,6 +4,7 @@
 #include <app/device/WebDevice.h>
 
 #include "support/TestEnvironment.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -20,19 +21,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-constexpr auto Watchdog = 60s;
-
-bool WaitFor(const std::function<bool()>& condition)
-{
-    auto end = std::chrono::steady_clock::now() + Watchdog;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
 
 // What a page reads of a device, once each.
 void CopyEverything(const Device& device)

@@ -4,6 +4,7 @@
 #include <tests/recorder/TestRecorder.h>
 
 #include "support/TestEnvironment.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -17,8 +18,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-constexpr auto Watchdog = 60s;
 
 // Collects what a scanner reports, from its threads.
 class ScanLog

@@ -9,6 +9,7 @@
 #include <app/device/WebDevice.h>
 
 #include "support/TestEnvironment.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -26,27 +27,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-constexpr auto Watchdog = 60s;
-
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = Watchdog)
-{
-    auto end = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
-
-size_t CountRequests(const TestRecorder& recorder, const std::string& operation)
-{
-    size_t count = 0;
-    for (auto& request : recorder.Requests())
-        count += request.Target.rfind("/Device/" + operation + "?", 0) == 0;
-    return count;
-}
 
 class WebDeviceConnection : public testing::Test
 {
@@ -84,12 +64,12 @@ TEST_F(WebDeviceConnection, LogsInReadsEverySettingAndFollowsPushedStatus)
 {
     mDevice->LoginImpl();
     ASSERT_TRUE(WaitForState(Connected));
-    EXPECT_EQ(CountRequests(mRecorder, "GetChannelSetting"), 64u);
+    EXPECT_EQ(mRecorder.CountRequests("GetChannelSetting"), 64u);
     for (const char* operation :
          {"GetDeviceStatus", "GetDeviceInfo", "GetBaseSetting", "GetNTPSetting", "GetKeyControlSetting",
           "GetNetSetting", "GetRecordTimingSetting", "GetScheduledRestartSetting", "GetUserList",
           "GetOnlineUserList", "GetDateTime", "GetPlayBackFileList"})
-        EXPECT_EQ(CountRequests(mRecorder, operation), 1u) << operation;
+        EXPECT_EQ(mRecorder.CountRequests(operation), 1u) << operation;
     EXPECT_EQ(mDevice->Version.StdString(), mIdentity.Version);
     // A version that changed is written to the device file at once.
     auto file = nlohmann::json::parse(std::ifstream(mFolder + "/Client/info.json"), nullptr, false);
@@ -180,7 +160,7 @@ TEST_F(WebDeviceConnection, DestructionDuringAStalledHandshakeReturnsPromptly)
 {
     mRecorder.Stall("StatusMonitor");
     mDevice->LoginImpl();
-    ASSERT_TRUE(WaitFor([&] { return CountRequests(mRecorder, "StatusMonitor") > 0; }));
+    ASSERT_TRUE(WaitFor([&] { return mRecorder.CountRequests("StatusMonitor") > 0; }));
     auto start = std::chrono::steady_clock::now();
     mDevice.reset();
     // Well below the socket's handshake time-out, which a blocked destructor would wait out.
@@ -298,7 +278,7 @@ TEST_F(WebDeviceFinishedRecording, FinishedRecordingsBringTheirLatestRecords)
 {
     ConnectAndPush(StateChanges);
     EXPECT_EQ(RecordChannels(), (std::vector<int>{1, 2, 4}));
-    EXPECT_EQ(CountRequests(mRecorder, "GetLatestRecordInfo"), 3u);
+    EXPECT_EQ(mRecorder.CountRequests("GetLatestRecordInfo"), 3u);
     std::lock_guard lock(mRecordsMutex);
     ASSERT_EQ(mRecords.size(), 3u);
     EXPECT_EQ(mRecords[1].Index, 2);
@@ -311,7 +291,7 @@ TEST_F(WebDeviceFinishedRecording, NotesPopupOffSendsNoRecordRequest)
     SoftwareSettings::Instance()->NotesPopup = false;
     ConnectAndPush(StateChanges);
     EXPECT_TRUE(RecordChannels().empty());
-    EXPECT_EQ(CountRequests(mRecorder, "GetLatestRecordInfo"), 0u);
+    EXPECT_EQ(mRecorder.CountRequests("GetLatestRecordInfo"), 0u);
 }
 
 TEST_F(WebDeviceFinishedRecording, OnlyChannelsTheUserMaySeeAreFollowed)
@@ -331,7 +311,7 @@ TEST_F(WebDeviceFinishedRecording, OnlyChannelsTheUserMaySeeAreFollowed)
 
     ConnectAndPush(StateChanges);
     EXPECT_EQ(RecordChannels(), (std::vector<int>{2}));
-    EXPECT_EQ(CountRequests(mRecorder, "GetLatestRecordInfo"), 1u);
+    EXPECT_EQ(mRecorder.CountRequests("GetLatestRecordInfo"), 1u);
 }
 
 // The first status of a login is read by the connection thread, which holds
@@ -357,7 +337,7 @@ TEST_F(WebDeviceFinishedRecording, FirstStatusOfALoginIsFollowed)
     // Time enough to push the line's voice before the reply goes out.
     mRecorder.Delay("GetDeviceStatus", 2s, 1);
     mDevice->LoginImpl();
-    ASSERT_TRUE(WaitFor([&] { return CountRequests(mRecorder, "GetDeviceStatus") > 0; }));
+    ASSERT_TRUE(WaitFor([&] { return mRecorder.CountRequests("GetDeviceStatus") > 0; }));
     ASSERT_TRUE(mRecorder.WaitForSockets("StatusMonitor", 1, Watchdog));
     ASSERT_EQ(mRecorder.PushStatus(R"({"ChannelList":[{"Channel":3,"State":7}]})"), 1u);
     ASSERT_TRUE(WaitForState(Connected));

@@ -6,6 +6,7 @@
 #include <tests/recorder/TestRecorder.h>
 
 #include "support/TestEnvironment.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -18,8 +19,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-constexpr auto Watchdog = 60s;
 
 // A client whose events are written down as "open", "close" and "message:<text>".
 class LoggedClient

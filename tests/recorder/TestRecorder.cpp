@@ -82,6 +82,16 @@ std::vector<RecorderRequest> TestRecorder::Requests() const
     return mRequests;
 }
 
+size_t TestRecorder::CountRequests(const std::string& operation) const
+{
+    const std::string prefix = "/Device/" + operation + "?";
+    std::lock_guard lock(mLogMutex);
+    size_t count = 0;
+    for (const RecorderRequest& request : mRequests)
+        count += request.Target.rfind(prefix, 0) == 0;
+    return count;
+}
+
 void TestRecorder::ClearRequests()
 {
     std::lock_guard lock(mLogMutex);

@@ -68,6 +68,8 @@ public:
 
     // The requests received since the start or the last clear, in order.
     std::vector<RecorderRequest> Requests() const;
+    // How many of them were of this operation ("GetDeviceInfo").
+    size_t CountRequests(const std::string& operation) const;
     void ClearRequests();
     [[nodiscard]] bool WaitForRequests(size_t count, std::chrono::milliseconds timeout) const;
 

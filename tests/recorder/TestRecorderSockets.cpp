@@ -10,6 +10,7 @@
 #include <corekit/JSocket.h>
 
 #include "support/TestEnvironment.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -22,8 +23,6 @@ namespace {
 
 using nlohmann::json;
 using namespace std::chrono_literals;
-
-constexpr auto Watchdog = 30s;
 
 class RecorderSocketsTest : public testing::Test
 {

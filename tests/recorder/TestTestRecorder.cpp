@@ -7,6 +7,7 @@
 
 #include "support/ChildProcess.h"
 #include "support/TestEnvironment.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -23,8 +24,6 @@ namespace {
 
 using nlohmann::json;
 using namespace std::chrono_literals;
-
-constexpr auto Watchdog = 30s;
 
 std::string CurrentTestName()
 {

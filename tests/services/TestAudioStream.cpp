@@ -16,7 +16,7 @@
 
 namespace {
 
-std::string WriteFile(const std::string& name, const std::string& bytes)
+std::string WriteAudioFile(const std::string& name, const std::string& bytes)
 {
     std::string path = MakeTestFolder("audio") + "/" + name;
     std::ofstream(path, std::ios::binary) << bytes;
@@ -58,7 +58,7 @@ TEST(AudioStream, ALawDecodeEqualsSoxForAllCodes)
 TEST(AudioStream, SeekIsClampedToTheWholeLength)
 {
     FileAudioStream stream;
-    ASSERT_TRUE(stream.Fetch(JString(WriteFile("ten.al", std::string(10000, '\xd5')).c_str())));
+    ASSERT_TRUE(stream.Fetch(JString(WriteAudioFile("ten.al", std::string(10000, '\xd5')).c_str())));
     for (auto [percent, position] : {std::pair{50, 5000}, {150, 10000}, {-20, 0}, {100, 10000}}) {
         stream.Seek(percent);
         EXPECT_EQ(stream.ReadPos(), uint64_t(position)) << percent;
@@ -71,7 +71,7 @@ TEST(FileAudioStream, PlaysTwoSecondsReportingEachStepOnce)
 {
     FileAudioStream stream;
     StreamLog log(stream);
-    ASSERT_TRUE(stream.Fetch(JString(WriteFile("two.al", std::string(16000, '\xd5')).c_str())));
+    ASSERT_TRUE(stream.Fetch(JString(WriteAudioFile("two.al", std::string(16000, '\xd5')).c_str())));
     EXPECT_EQ(log.Duration.Values().back(), 2);
     EXPECT_EQ(log.Fetch.Values().back(), 100);
     log.Read.Clear();
@@ -94,7 +94,7 @@ TEST(FileAudioStream, MissingOrEmptyFileFails)
 {
     FileAudioStream stream;
     EXPECT_FALSE(stream.Fetch(JString((TestHome() + "/missing.al").c_str())));
-    EXPECT_FALSE(stream.Fetch(JString(WriteFile("empty.al", "").c_str())));
+    EXPECT_FALSE(stream.Fetch(JString(WriteAudioFile("empty.al", "").c_str())));
 }
 
 class HttpAudioStreamTest : public testing::Test

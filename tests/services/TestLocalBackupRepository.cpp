@@ -5,12 +5,12 @@
 #include <app/services/LocalBackupRepository.h>
 
 #include "support/TestEnvironment.h"
+#include "support/TextFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -38,12 +38,6 @@ RecorderSlot Slot(int day, int hour, int minute, int type = 1)
     slot.PhoneNumber = "5550100";
     slot.Notes = "old note";
     return slot;
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 class LocalBackupRepositoryTest : public testing::Test
@@ -180,7 +174,7 @@ TEST_F(LocalBackupRepositoryTest, EditsTheNoteBytesOfAUsedSlotOnly)
 {
     WriteDay(3, 2, {{0, Slot(3, 10, 0)}, {2, Slot(3, 11, 0)}});
     const std::string path = IndexFile(3, 2);
-    const std::string before = ReadFile(path);
+    const std::string before = ReadText(path);
     const std::string ascii(100, 'n');
     // "é" is two bytes: 85 bytes would split the 43rd one.
     std::string accented;
@@ -200,7 +194,7 @@ TEST_F(LocalBackupRepositoryTest, EditsTheNoteBytesOfAUsedSlotOnly)
     for (auto& c : cases) {
         ASSERT_TRUE(
             LocalBackupRepository::EditRecordNotes(DeviceID, Time(2024, 5, 3, 11), 1, 2, JString(c.Note)));
-        std::string after = ReadFile(path);
+        std::string after = ReadText(path);
         std::string field = c.Stored;
         field.resize(86, '\0');
         const size_t at = 512 + 2 * 128 + 42;
@@ -209,12 +203,12 @@ TEST_F(LocalBackupRepositoryTest, EditsTheNoteBytesOfAUsedSlotOnly)
         EXPECT_EQ(after.size(), before.size());
     }
 
-    const std::string edited = ReadFile(path);
+    const std::string edited = ReadText(path);
     for (int index : {-1, 1, 3, 4080})
         EXPECT_FALSE(LocalBackupRepository::EditRecordNotes(DeviceID, Time(2024, 5, 3), 1, index, "x"))
             << index;
     EXPECT_FALSE(LocalBackupRepository::EditRecordNotes(DeviceID, Time(2024, 5, 4), 1, 0, "x"));
-    EXPECT_EQ(ReadFile(path), edited);
+    EXPECT_EQ(ReadText(path), edited);
     EXPECT_FALSE(fs::exists(path + ".tmp"));
 }
 
@@ -237,11 +231,11 @@ TEST_F(LocalBackupRepositoryTest, DeletingOneRecordClearsItsBitAndCount)
     const RecorderSlot first = Slot(3, 10, 0);
     const RecorderSlot second = Slot(3, 11, 0);
     WriteDay(3, 1, {{0, first}, {1, second}});
-    const std::string before = ReadFile(IndexFile(3, 1));
+    const std::string before = ReadText(IndexFile(3, 1));
     JVector<RecordDeleteItem> items;
     items.Append({Time(2024, 5, 3, 11), 0, 1});
     ASSERT_TRUE(LocalBackupRepository::DeleteRecords(DeviceID, items));
-    std::string after = ReadFile(IndexFile(3, 1));
+    std::string after = ReadText(IndexFile(3, 1));
     std::string expected = before;
     expected[0] = '\x01';
     expected[510] = '\x01';
@@ -251,13 +245,13 @@ TEST_F(LocalBackupRepositoryTest, DeletingOneRecordClearsItsBitAndCount)
 
     // A slot already free changes nothing; a slot out of range fails before anything is written.
     ASSERT_TRUE(LocalBackupRepository::DeleteRecords(DeviceID, items));
-    EXPECT_EQ(ReadFile(IndexFile(3, 1)), expected);
+    EXPECT_EQ(ReadText(IndexFile(3, 1)), expected);
     for (int slot : {5000, -1, 7}) {
         JVector<RecordDeleteItem> bad;
         bad.Append({Time(2024, 5, 3, 10), 0, 0});
         bad.Append({Time(2024, 5, 3, 10), 0, slot});
         EXPECT_FALSE(LocalBackupRepository::DeleteRecords(DeviceID, bad)) << slot;
-        EXPECT_EQ(ReadFile(IndexFile(3, 1)), expected) << slot;
+        EXPECT_EQ(ReadText(IndexFile(3, 1)), expected) << slot;
         EXPECT_TRUE(fs::exists(AudioFile(first, 1)));
     }
     EXPECT_TRUE(LocalBackupRepository::DeleteRecords(DeviceID, {}));

@@ -5,6 +5,7 @@
 
 #include "support/ChildProcess.h"
 #include "support/TestEnvironment.h"
+#include "support/TextFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +15,6 @@
 #include <string>
 
 namespace {
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // The line of the entry that starts with key and "=", without them.
 std::string Value(const std::string& entry, const std::string& key)

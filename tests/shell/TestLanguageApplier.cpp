@@ -52,7 +52,7 @@ template <typename T> T* Named(JWidget* parent, const char* name)
     return widget;
 }
 
-const char* const BaseTexts = R"({
+const char* const WindowBaseTexts = R"({
     "Words": {"Title": "unused"},
     "Arrays": {},
     "TestWindow": {
@@ -77,7 +77,7 @@ class LanguageApplierTest : public ::testing::Test
 protected:
     LanguageApplierTest()
         : mFolder(MakeTestFolder("applier-" + std::to_string(++sCount)),
-                  {{"简体中文.json", BaseTexts},
+                  {{"简体中文.json", WindowBaseTexts},
                    {"English.json", R"({"Translations": {"标题": "Title", "内层": "Inner"},
                                         "Replacements": {"菜单": "Menu "}})"}})
     {

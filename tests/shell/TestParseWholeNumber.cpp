@@ -10,7 +10,7 @@
 
 namespace {
 
-struct Case
+struct NumberCase
 {
     const char* text;
     std::optional<int32_t> expected;
@@ -18,7 +18,7 @@ struct Case
 
 TEST(ParseWholeNumber, ReadsAsTheStandardConversionAndSaturates)
 {
-    const Case cases[] = {
+    const NumberCase cases[] = {
         {"0", 0},
         {"300", 300},
         {"  42", 42},
@@ -54,7 +54,7 @@ TEST(ParseWholeNumber, ReadsAsTheStandardConversionAndSaturates)
          "5",
          std::nullopt},
     };
-    for (const Case& c : cases)
+    for (const NumberCase& c : cases)
         EXPECT_EQ(ParseWholeNumber(c.text), c.expected) << '"' << c.text << '"';
 }
 

@@ -14,6 +14,7 @@
 
 #include "OffscreenApplication.h"
 #include "SdlClicks.h"
+#include "ShownWindows.h"
 #include "UiLoop.h"
 #include "recorder/RecorderDefaults.h"
 #include "recorder/RecorderIndexFile.h"
@@ -60,17 +61,6 @@ MainWindowPages StubPages()
     pages.MakeDeviceManagePage = page(JTabPage::WithoutTabButton);
     pages.MakeDownloadPage = page(JTabPage::WithoutTabButton);
     return pages;
-}
-
-// The windows of that kind over the main window that are on screen, oldest
-// first.
-template <typename Window> std::vector<Window*> Shown(JWidget* mainWindow)
-{
-    std::vector<Window*> windows;
-    for (JObject* child : mainWindow->Children())
-        if (auto* window = dynamic_cast<Window*>(child); window && window->Visible(false))
-            windows.push_back(window);
-    return windows;
 }
 
 bool TipShows(JWidget* mainWindow, const char* word)

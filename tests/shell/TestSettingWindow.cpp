@@ -9,9 +9,11 @@
 #include "OffscreenApplication.h"
 #include "ReleaseServer.h"
 #include "ScriptedFileDialog.h"
+#include "ShownWindows.h"
 #include "UiLoop.h"
 #include "UpdateTestTree.h"
 #include "support/TestEnvironment.h"
+#include "support/TextFiles.h"
 
 #include <corekit/JFilePath.h>
 #include <viewkit/JButton.h>
@@ -39,14 +41,6 @@ extern char** environ;
 using json = nlohmann::json;
 
 namespace {
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // Every field at its default, as a first start has them.
 void ResetSettings()
@@ -380,16 +374,6 @@ TEST_F(FolderChooserTest, AnOpenChooserIgnoresTheButtonAndItsAnswerForAClosedWin
 } // namespace
 
 namespace {
-
-// The update's own windows over the main window.
-template <typename Window> std::vector<Window*> Shown(JWidget* main)
-{
-    std::vector<Window*> found;
-    for (JObject* child : main->Children())
-        if (auto* window = dynamic_cast<Window*>(child); window && window->Visible(false))
-            found.push_back(window);
-    return found;
-}
 
 // A release on the loopback update server, an installation with the real
 // launcher, and a process standing in for this program, whose exit the

@@ -1,5 +1,7 @@
 #include <app/common/SoftwareSettings.h>
 
+#include "support/TextFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,20 +11,6 @@
 #include <vector>
 
 namespace {
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-void WriteText(const std::string& path, const std::string& text)
-{
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 const std::string DefaultFile =
     R"({"AutoBackup":false,"AutoStartup":false,"AutoUpgrade":false,"BackupCycle":0,"BackupPath":"","Language":0,)"

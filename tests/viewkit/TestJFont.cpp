@@ -16,13 +16,6 @@
 
 namespace {
 
-struct PinnedLocale : testing::Environment
-{
-    void SetUp() override { PinFontLocale(); }
-    void TearDown() override { JFontManager::Fini(); }
-};
-const auto* const Locale = testing::AddGlobalTestEnvironment(new PinnedLocale);
-
 // A fontconfig tool's output under the program's alias configuration.
 std::string Fontconfig(const std::vector<std::string>& arguments)
 {

@@ -11,13 +11,6 @@
 
 namespace {
 
-struct PinnedLocale : testing::Environment
-{
-    void SetUp() override { PinFontLocale(); }
-    void TearDown() override { JFontManager::Fini(); }
-};
-const auto* const Locale = testing::AddGlobalTestEnvironment(new PinnedLocale);
-
 // The width of a line measured with FreeType alone: whole-pixel outline
 // advances, less the first glyph's left bearing. A character the face lacks
 // is measured in the face the font manager falls back to for it (which face

@@ -24,7 +24,7 @@ enum class Chosen
     Webp
 };
 
-Chosen Choice(const std::string& bytes)
+Chosen ChosenFor(const std::string& bytes)
 {
     const ImageCodec* codec =
         JImage::Decoder(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
@@ -62,7 +62,7 @@ TEST(JImage, DecoderIsChosenByTheLeadingBytes)
         {"RIFF\0\0\0\0WAVE"s, Chosen::None},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Choice(c.bytes), c.chosen) << c.bytes.size();
+        EXPECT_EQ(ChosenFor(c.bytes), c.chosen) << c.bytes.size();
 }
 
 JImage Sample()

@@ -1,6 +1,5 @@
 #include "FontLocale.h"
 
-#include <viewkit/JFontManager.h>
 #include <viewkit/JLineLayout.h>
 
 #include <gtest/gtest.h>
@@ -13,17 +12,10 @@
 
 namespace {
 
-struct PinnedLocale : testing::Environment
-{
-    void SetUp() override { PinFontLocale(); }
-    void TearDown() override { JFontManager::Fini(); }
-};
-const auto* const Locale = testing::AddGlobalTestEnvironment(new PinnedLocale);
-
 // Italic DejaVu: most glyphs have left bearings, so the trimmed first glyph
 // differs from the same glyph elsewhere. The Chinese characters come from the
 // fallback face.
-const JFont& Font()
+const JFont& ItalicFont()
 {
     static const JFont font("DejaVu Sans", 15, JFont::Oblique, 80);
     return font;
@@ -32,7 +24,7 @@ const JFont& Font()
 void ExpectWholeMeasure(const JLineLayout& layout, const JString& text)
 {
     JTextMetrics whole;
-    JFontMetrics(Font()).GetTextMetrics(text, whole, true);
+    JFontMetrics(ItalicFont()).GetTextMetrics(text, whole, true);
     ASSERT_EQ(layout.Count(), whole.mGlyphs.Size());
     for (int i = 0; i < whole.mGlyphs.Size(); ++i) {
         ASSERT_EQ(layout.Metrics().mGlyphs[i].mLeft, whole.mGlyphs[i].mLeft) << i;
@@ -75,11 +67,11 @@ TEST(JLineLayout, AnEditMeasuresLikeTheWholeLine)
     for (const Edit& edit : edits) {
         SCOPED_TRACE(edit.name);
         JLineLayout layout;
-        layout.Measure(Font(), before);
+        layout.Measure(ItalicFont(), before);
         JString after = before;
         after.Erase(edit.start, edit.removed);
         after.Insert(edit.start, edit.inserted);
-        ASSERT_TRUE(layout.Replace(Font(), after, edit.start, edit.removed, JString(edit.inserted).Count()));
+        ASSERT_TRUE(layout.Replace(ItalicFont(), after, edit.start, edit.removed, JString(edit.inserted).Count()));
         ExpectWholeMeasure(layout, after);
     }
 }
@@ -87,13 +79,13 @@ TEST(JLineLayout, AnEditMeasuresLikeTheWholeLine)
 TEST(JLineLayout, SpansThatDoNotFitTheTextAreRefused)
 {
     JLineLayout layout;
-    layout.Measure(Font(), "abc");
-    EXPECT_FALSE(layout.Replace(Font(), "abcd", 2, 2, 1));
-    EXPECT_FALSE(layout.Replace(Font(), "abcd", 1, 0, 2));
-    EXPECT_FALSE(layout.Replace(Font(), "abcd", -1, 0, 1));
+    layout.Measure(ItalicFont(), "abc");
+    EXPECT_FALSE(layout.Replace(ItalicFont(), "abcd", 2, 2, 1));
+    EXPECT_FALSE(layout.Replace(ItalicFont(), "abcd", 1, 0, 2));
+    EXPECT_FALSE(layout.Replace(ItalicFont(), "abcd", -1, 0, 1));
     ExpectWholeMeasure(layout, "abc");
     JLineLayout empty;
-    EXPECT_FALSE(empty.Replace(Font(), "a", 0, 0, 1));
+    EXPECT_FALSE(empty.Replace(ItalicFont(), "a", 0, 0, 1));
 }
 
 TEST(JLineLayout, RandomEditsAndWalks)
@@ -103,7 +95,7 @@ TEST(JLineLayout, RandomEditsAndWalks)
     auto pick = [&](int limit) { return int(random() % unsigned(limit + 1)); };
     JString text = "The first line of a note";
     JLineLayout layout;
-    layout.Measure(Font(), text);
+    layout.Measure(ItalicFont(), text);
     for (int step = 0; step < 300; ++step) {
         SCOPED_TRACE(step);
         const int start = pick(text.Count());
@@ -113,7 +105,7 @@ TEST(JLineLayout, RandomEditsAndWalks)
             inserted += pieces[pick(9)];
         text.Erase(start, removed);
         text.Insert(start, inserted);
-        ASSERT_TRUE(layout.Replace(Font(), text, start, removed, inserted.Count()));
+        ASSERT_TRUE(layout.Replace(ItalicFont(), text, start, removed, inserted.Count()));
         ExpectWholeMeasure(layout, text);
         for (int walk = 0; walk < 3; ++walk) {
             const int index = pick(text.Count());

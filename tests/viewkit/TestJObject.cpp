@@ -14,15 +14,15 @@ namespace {
 using Log = std::vector<std::string>;
 
 // Records what reaches it; consumes the kinds it is told to.
-class Probe : public JObject
+class LogProbe : public JObject
 {
 public:
-    Probe(const char* name, Log* log, JObject* parent = nullptr, uint32_t consumes = 0)
+    LogProbe(const char* name, Log* log, JObject* parent = nullptr, uint32_t consumes = 0)
         : JObject(parent), mLog(log), mConsumes(consumes)
     {
         mName = name;
     }
-    ~Probe() override { mLog->push_back(std::string("~") + mName.Data()); }
+    ~LogProbe() override { mLog->push_back(std::string("~") + mName.Data()); }
 
     bool Event(JEvent* event) override
     {
@@ -74,7 +74,7 @@ TEST(JObject, BaseEventConsumesAndBaseFilterPassesOn)
 TEST(JObject, LaterFilterIsConsultedFirstAndCanStopTheEvent)
 {
     Log log;
-    Probe target("target", &log);
+    LogProbe target("target", &log);
     Filter first("first", &log, false), second("second", &log, true);
     target.InstallEventFilter(&first);
     target.InstallEventFilter(&second);
@@ -94,9 +94,9 @@ TEST(JObject, LaterFilterIsConsultedFirstAndCanStopTheEvent)
 TEST(JObject, PropagationClimbsToTheConsumingAncestor)
 {
     Log log;
-    Probe root("root", &log, nullptr, JEvent::KeyPress);
-    auto* middle = new Probe("middle", &log, &root);
-    auto* leaf = new Probe("leaf", &log, middle);
+    LogProbe root("root", &log, nullptr, JEvent::KeyPress);
+    auto* middle = new LogProbe("middle", &log, &root);
+    auto* leaf = new LogProbe("leaf", &log, middle);
     Filter rootFilter("filter", &log, false);
     root.InstallEventFilter(&rootFilter);
     log.clear();
@@ -113,7 +113,7 @@ TEST(JObject, PropagationClimbsToTheConsumingAncestor)
 TEST(JObject, KindIsReadWithBitThirtyOneMaskedOff)
 {
     Log log;
-    Probe probe("p", &log, nullptr, JEvent::Resize);
+    LogProbe probe("p", &log, nullptr, JEvent::Resize);
     JEvent event(JEvent::Resize | JEvent::IgnoredFlag);
     EXPECT_EQ(event.Type(), JEvent::Resize);
     EXPECT_TRUE(event.IsIgnored());
@@ -139,10 +139,10 @@ TEST(JObject, FindChildLooksOnlyAtDirectChildrenAndTakesTheFirst)
 TEST(JObject, DeletionDeletesChildrenInOrderThenLeavesTheParent)
 {
     Log log;
-    Probe root("root", &log);
-    auto* parent = new Probe("parent", &log, &root);
-    new Probe("first", &log, parent);
-    new Probe("second", &log, parent);
+    LogProbe root("root", &log);
+    auto* parent = new LogProbe("parent", &log, &root);
+    new LogProbe("first", &log, parent);
+    new LogProbe("second", &log, parent);
     log.clear();
     delete parent;
     // The parent's own destructor body runs first; then the children go in
@@ -155,8 +155,8 @@ TEST(JObject, DeletionDeletesChildrenInOrderThenLeavesTheParent)
 TEST(JObject, ChildListAndParentNotifications)
 {
     Log log;
-    Probe a("a", &log), b("b", &log);
-    auto* child = new Probe("child", &log, &a);
+    LogProbe a("a", &log), b("b", &log);
+    auto* child = new LogProbe("child", &log, &a);
     EXPECT_EQ(log, (Log{"a:23"}));
     log.clear();
 
@@ -215,10 +215,10 @@ TEST_F(JObjectSignals, DestroyedObjectsSlotsNeverRun)
 {
     Log log;
     JSignal<int> signal;
-    auto* direct = new Probe("direct", &log);
-    auto* queued = new Probe("queued", &log);
-    signal.Connect(direct, &Probe::Slot, DirectConnection);
-    signal.Connect(queued, &Probe::Slot, QueuedConnection);
+    auto* direct = new LogProbe("direct", &log);
+    auto* queued = new LogProbe("queued", &log);
+    signal.Connect(direct, &LogProbe::Slot, DirectConnection);
+    signal.Connect(queued, &LogProbe::Slot, QueuedConnection);
     signal(1);
     JSignalSlot::ExecAll();
     EXPECT_EQ(log, (Log{"direct slot 1", "queued slot 1"}));
@@ -238,8 +238,8 @@ TEST_F(JObjectSignals, ChildDeletedWithItsParentIsNotCalled)
     Log log;
     JSignal<int> signal;
     auto* parent = new JObject;
-    auto* child = new Probe("child", &log, parent);
-    signal.Connect(child, &Probe::Slot, QueuedConnection);
+    auto* child = new LogProbe("child", &log, parent);
+    signal.Connect(child, &LogProbe::Slot, QueuedConnection);
     signal(7);
     delete parent;
     JSignalSlot::ExecAll();

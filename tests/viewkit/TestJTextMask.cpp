@@ -1,19 +1,11 @@
 #include "FontLocale.h"
 
-#include <viewkit/JFontManager.h>
 #include <viewkit/JFontMetrics.h>
 #include <viewkit/JTextMask.h>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-struct PinnedLocale : testing::Environment
-{
-    void SetUp() override { PinFontLocale(); }
-    void TearDown() override { JFontManager::Fini(); }
-};
-const auto* const Locale = testing::AddGlobalTestEnvironment(new PinnedLocale);
 
 const JFont& Font()
 {

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr uint32_t Caption = 0xFF52B2FA;
+constexpr uint32_t CaptionBack = 0xFF52B2FA;
 
 class JWindowTest : public ::testing::Test
 {
@@ -45,7 +45,7 @@ protected:
         int ink = 0;
         for (int y = 0; y < std::min(mWindow->CaptionHeight(), mWindow->Height()); ++y)
             for (int x = 0; x < mWindow->Width() - buttons; ++x)
-                ink += pixels[y * mWindow->Width() + x] != Caption;
+                ink += pixels[y * mWindow->Width() + x] != CaptionBack;
         return ink;
     }
 
