@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <sys/socket.h>
 #include <thread>
 
@@ -67,15 +66,7 @@ void ParlonAppSession::WaitForMainWindowOnline()
         ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no main window";
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    std::string geometry;
-    ASSERT_EQ(mX.XDoTool({"getwindowgeometry", "--shell", window}, &geometry), 0);
-    std::istringstream lines(geometry);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.starts_with("X="))
-            mLeft = std::stoi(line.substr(2));
-        if (line.starts_with("Y="))
-            mTop = std::stoi(line.substr(2));
-    }
+    ASSERT_TRUE(WindowTopLeft(mX, window, mLeft, mTop));
     ASSERT_TRUE(mRecorder.WaitForSockets("StatusMonitor", 1, std::chrono::milliseconds(Watchdog)))
         << "the device did not come online";
     // The first frame is on screen once the caption shows.

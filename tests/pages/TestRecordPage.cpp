@@ -41,6 +41,18 @@ protected:
         Editor(1)->SetDateTime(2024, 2, endDay, 23, 59);
     }
 
+    // A local backup folder holding the recorder's recordings, made the
+    // program's; its path.
+    static std::string BackUp(const Recorder& recorder)
+    {
+        const std::string backup = MakeTestFolder("Backup");
+        fs::create_directories(backup + "/" + recorder.identity.ID);
+        fs::copy(recorder.folder + "/RecordFiles", backup + "/" + recorder.identity.ID + "/RecordFiles",
+                 fs::copy_options::recursive);
+        SoftwareSettings::Instance()->BackupPath = JString(backup + "/");
+        return backup;
+    }
+
     // The index files that the requests asked for, as "yymm/dd/CHnn".
     static std::set<std::string> IndexFilesAsked(const TestRecorder& server)
     {
@@ -385,11 +397,7 @@ TEST_F(RecordPageTest, DownloadsEqualTheRecordings)
 TEST_F(RecordPageTest, TheLocalBackupIsATargetOfItsOwn)
 {
     Recorder& recorder = AddRecorder("A");
-    const std::string backup = MakeTestFolder("Backup");
-    fs::create_directories(backup + "/" + recorder.identity.ID);
-    fs::copy(recorder.folder + "/RecordFiles", backup + "/" + recorder.identity.ID + "/RecordFiles",
-             fs::copy_options::recursive);
-    SoftwareSettings::Instance()->BackupPath = JString(backup + "/");
+    const std::string backup = BackUp(recorder);
     JComboBox* target = ComboBox("TargetComboBox");
     target->SetItems({"Device", "Local backup"});
     target->SetSelectedIndex(1);
@@ -421,11 +429,7 @@ TEST_F(RecordPageTest, TheLocalBackupIsATargetOfItsOwn)
 TEST_F(RecordPageTest, ALanguageChangeKeepsTheTargetAndTheList)
 {
     Recorder& recorder = AddRecorder("A");
-    const std::string backup = MakeTestFolder("Backup");
-    fs::create_directories(backup + "/" + recorder.identity.ID);
-    fs::copy(recorder.folder + "/RecordFiles", backup + "/" + recorder.identity.ID + "/RecordFiles",
-             fs::copy_options::recursive);
-    SoftwareSettings::Instance()->BackupPath = JString(backup + "/");
+    const std::string backup = BackUp(recorder);
     // The texts reach the page as the main window's reach it, on every change.
     auto apply = [this] {
         LanguageApplier::ApplyToWidget(

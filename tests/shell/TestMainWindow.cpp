@@ -116,6 +116,16 @@ protected:
             delete mWindow;
     }
 
+    // Plays 20 s of A-law silence, until the play button shows it playing.
+    void PlaySilence()
+    {
+        const std::string recording = MakeTestFolder("recordings") + "/silence.alaw";
+        std::ofstream(recording, std::ios::binary) << std::string(160000, '\xD5');
+        AudioPlayer::Instance()->Play(recording.c_str());
+        ASSERT_TRUE(UiLoop::RunUntil(
+            [&] { return SameImage(mWindow->PlayButton()->ImageNormal(), Resources::PauseButton); }));
+    }
+
     TabPageBase* Page(const char* name) { return mCalls.pages.at(name); }
     JTabPage* Current() const { return mWindow->Tabs()->CurrentPage(); }
     static void Click(JButton* button) { button->mClicked(button); }
@@ -239,12 +249,8 @@ TEST_F(MainWindowTest, OnlyTheOperatorsMoveOfTheHandleSeeks)
     AudioPlayer* player = AudioPlayer::Instance();
     int reported = -1;
     player->ReadPercentChanged.Connect([&](int percent) { reported = percent; });
-    // 20 s of A-law silence: the player reports one percent every 0.2 s.
-    const std::string recording = MakeTestFolder("recordings") + "/silence.alaw";
-    std::ofstream(recording, std::ios::binary) << std::string(160000, '\xD5');
-    player->Play(recording.c_str());
-    ASSERT_TRUE(UiLoop::RunUntil(
-        [&] { return SameImage(mWindow->PlayButton()->ImageNormal(), Resources::PauseButton); }));
+    // The player reports one percent every 0.2 s.
+    ASSERT_NO_FATAL_FAILURE(PlaySilence());
     player->PauseResume();
 
     // The player's own report moves the handle and nothing else.
@@ -267,12 +273,7 @@ TEST_F(MainWindowTest, ASeekWhilePausedShowsTheNewPlaceAtOnce)
     mAlive = mWindow->SlotToken();
     mWindow->SetVisible(true);
     AudioPlayer* player = AudioPlayer::Instance();
-    // 20 s of A-law silence.
-    const std::string recording = MakeTestFolder("recordings") + "/silence.alaw";
-    std::ofstream(recording, std::ios::binary) << std::string(160000, '\xD5');
-    player->Play(recording.c_str());
-    ASSERT_TRUE(UiLoop::RunUntil(
-        [&] { return SameImage(mWindow->PlayButton()->ImageNormal(), Resources::PauseButton); }));
+    ASSERT_NO_FATAL_FAILURE(PlaySilence());
     player->PauseResume();
     ASSERT_TRUE(SameImage(mWindow->PlayButton()->ImageNormal(), Resources::PlayButton));
     struct Case

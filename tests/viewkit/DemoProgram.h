@@ -89,6 +89,23 @@ inline std::string WindowNamed(XvfbSession& x, const std::string& title)
     return id.substr(0, id.find('\n'));
 }
 
+// The X window's top-left corner on the screen; false when xdotool cannot
+// tell.
+inline bool WindowTopLeft(XvfbSession& x, const std::string& window, int& left, int& top)
+{
+    std::string geometry;
+    if (x.XDoTool({"getwindowgeometry", "--shell", window}, &geometry) != 0)
+        return false;
+    std::istringstream lines(geometry);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("X="))
+            left = std::stoi(line.substr(2));
+        if (line.starts_with("Y="))
+            top = std::stoi(line.substr(2));
+    }
+    return true;
+}
+
 // Waits until the X window has the keyboard focus; false when it does not
 // get it within the time-out.
 inline bool WaitForFocus(XvfbSession& x, const std::string& window, int timeoutMs = 30000)

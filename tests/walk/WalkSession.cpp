@@ -130,15 +130,7 @@ std::chrono::milliseconds WalkSession::StartProgram()
         window = WindowNamed(mX, "^ParlonApp$");
         return !window.empty() || !mProgram->IsRunning();
     })) << "no main window";
-    std::string geometry;
-    EXPECT_EQ(mX.XDoTool({"getwindowgeometry", "--shell", window}, &geometry), 0);
-    std::istringstream lines(geometry);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.starts_with("X="))
-            mLeft = std::stoi(line.substr(2));
-        if (line.starts_with("Y="))
-            mTop = std::stoi(line.substr(2));
-    }
+    EXPECT_TRUE(WindowTopLeft(mX, window, mLeft, mTop));
     // The first frame is on screen once the caption shows.
     EXPECT_TRUE(WaitForScreen([&](const JImage& screen) { return ScreenPixel(screen, mLeft + 700, mTop + 40) == Accent; }))
         << mProgram->ErrorOutput();
