@@ -35,7 +35,9 @@ private:
 class COREKIT_API JSocket
 {
 public:
-    enum Type
+    // Every int is a Type, so a caller's unknown value is refused, not
+    // undefined.
+    enum Type : int
     {
         TCP = 0,
         UDP = 1

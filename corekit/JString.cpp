@@ -350,7 +350,7 @@ JString JString::FromAscii(const char* data, int length)
         return text;
     text.std_string.assign(data, size_t(length));
     assert(std::all_of(text.std_string.begin(), text.std_string.end(),
-                       [](char c) { return c > 0 && c < 0x80; }));
+                       [](unsigned char c) { return c > 0 && c < 0x80; }));
     text.mWordCount = length;
     return text;
 }

@@ -3,7 +3,7 @@
 #include <viewkit/JColor.h>
 #include <viewkit/JGeometry.h>
 
-class JEvent;
+struct JEvent;
 class JScrollBar;
 
 // The vertical bar along the right and the horizontal bar along the bottom

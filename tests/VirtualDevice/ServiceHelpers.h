@@ -29,4 +29,4 @@ CurlAnswer Curl(int port, const std::string& target, const std::string& body = {
 // Routes one request through the web server's routing seam, as if a program
 // on that peer sent it to "127.0.0.1" (a body as JSON).
 void Route(const std::string& target, const std::string& body, const std::string& peer,
-           VirtualDevice::WebReply& reply);
+           ::VirtualDevice::WebReply& reply);

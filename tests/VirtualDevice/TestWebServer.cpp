@@ -331,9 +331,14 @@ TEST(WebServerConnections, AreCappedPerPeerAndInAll)
 // next try instead of spinning, and takes the waiting clients once there are
 // descriptors again. The descriptors run out here below the server's own
 // limits, as when the rest of the process holds them.
+#ifdef __has_feature
+#define HAS_FEATURE(feature) __has_feature(feature)
+#else
+#define HAS_FEATURE(feature) 0
+#endif
 TEST(WebServerAccept, AFailedAcceptWaitsInsteadOfSpinning)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || HAS_FEATURE(address_sanitizer)
     // NOTE: the UndefinedBehaviorSanitizer that runs with it checks virtual
     // calls through a pipe, which a process out of descriptors cannot open:
     // it would report every call the failed accept makes. The

@@ -169,7 +169,9 @@ TEST_F(WaitWindowTest, CornersShowTheOwnerAndTheBackingShowsOnAnyOwner)
     const std::pair<JColor, const char*> owners[] = {{OwnerBack, "WaitWindowOnBlue"},
                                                      {0xFFFFFFFF, "WaitWindowOnWhite"},
                                                      {0xFF52B2FA, "WaitWindowOnAccent"}};
-    for (auto [back, picture] : owners) {
+    for (const auto& owner : owners) {
+        const JColor back = owner.first;
+        const char* picture = owner.second;
         mOwner->SetBackColor(back);
         JApplication::RequestUpdate(mOwner.get(), mOwner->LocalRect(), true);
         WaitWindow::Run(mOwner.get(), [&] {

@@ -120,7 +120,8 @@ TEST(JBitmap, AssignmentAndReferenceCounting)
     JBitmap a = Filled(1, 1, 7);
     JBitmap b = Filled(1, 1, 9);
     const uint8_t* pixels = a.Pixel();
-    a = a;
+    JBitmap& self = a;
+    a = self;
     EXPECT_EQ(a.Pixel(), pixels);
     b = a;
     EXPECT_EQ(b.Pixel(), pixels);

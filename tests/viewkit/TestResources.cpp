@@ -40,13 +40,12 @@ TEST(Resources, GlyphsAreWhiteShapesCarriedByAlpha)
         SCOPED_TRACE(glyph.name);
         ASSERT_EQ(glyph.image.Width(), glyph.width);
         ASSERT_EQ(glyph.image.Height(), glyph.height);
-        int visible = 0, partial = 0;
+        int visible = 0;
         for (int i = 0; i < glyph.width * glyph.height; ++i) {
             const uint32_t pixel = PixelAt(glyph.image.Pixel(), i);
             if (pixel >> 24) {
                 EXPECT_EQ(pixel & 0xFFFFFF, 0xFFFFFFu) << i;
                 ++visible;
-                partial += (pixel >> 24) != 255;
             }
         }
         EXPECT_GT(visible, 0);

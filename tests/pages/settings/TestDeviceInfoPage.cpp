@@ -204,7 +204,7 @@ TEST_F(DeviceInfoPageTest, SaveWritesTheFileWithThePasswordOnlyWhenAskedTo)
         EXPECT_EQ(recorder.device->Status.DeviceName.StdString(), "Reception");
     }
     // Saving while online changes only the name and the choices.
-    LogIn(recorder);
+    ASSERT_TRUE(LogIn(recorder));
     Settle();
     Type(Page::NameBox, "Front");
     Info()->Check(Page::AutoLoginCheck)->SetChecked(true);
@@ -335,7 +335,7 @@ protected:
             std::lock_guard lock(recorder.device->Mutex);
             recorder.device->Model = JString(recorder.identity.Model);
         }
-        LogIn(recorder);
+        EXPECT_TRUE(LogIn(recorder));
         EXPECT_TRUE(WaitFor([&] { return Text(Page::LatestVersionValue) == version; }));
         recorder.server.ClearRequests();
         return recorder;
