@@ -14,7 +14,7 @@ using Texts = std::vector<std::string>;
 
 RecorderSlot Slot(int year, int month, int day, int second, std::string notes = {})
 {
-    RecorderSlot slot{year, month, day, 10, 0, second, 1, 0, 75, ""};
+    RecorderSlot slot{year, month, day, 10, 0, second, 1, 0, 75};
     slot.PhoneNumber = "5550100";
     slot.Notes = std::move(notes);
     return slot;

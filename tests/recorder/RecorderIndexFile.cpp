@@ -62,7 +62,7 @@ std::optional<Slots> Decode(std::string_view file)
         size_t at = HeaderSize + number * SlotSize;
         RecorderSlot slot{byte(at) + 2000, byte(at + 1), byte(at + 2),
                           byte(at + 3),    byte(at + 4), byte(at + 5),
-                          byte(at + 6),    byte(at + 7), byte(at + 8) | byte(at + 9) << 8, ""};
+                          byte(at + 6),    byte(at + 7), byte(at + 8) | byte(at + 9) << 8};
         slot.PhoneNumber = GetText(file.substr(at + PhoneNumberOffset, TextSize));
         slot.SecondText = GetText(file.substr(at + SecondTextOffset, TextSize));
         slot.Notes = GetText(file.substr(at + NotesOffset, NotesSize));

@@ -16,7 +16,7 @@ std::optional<std::vector<RecorderRecording>> WriteRecordings(const std::string&
             RecorderIndexFile::Slots slots;
             for (int number = 0; number < plan.PerChannel; ++number) {
                 RecorderSlot slot{day.Year,  day.Month, day.Day, 8 + number / 60, number % 60, channel,
-                                  count % 9, 0,         30, ""};
+                                  count % 9, 0,         30};
                 slot.PhoneNumber = "555" + std::to_string(1000 + count);
                 ++count;
                 slots[number] = slot;

@@ -34,7 +34,7 @@ tm Time(int year, int month, int day, int hour = 0, int minute = 0, int second =
 
 RecorderSlot Slot(int day, int hour, int minute, int type = 1)
 {
-    RecorderSlot slot{2024, 5, day, hour, minute, 0, type, 0, 42, ""};
+    RecorderSlot slot{2024, 5, day, hour, minute, 0, type, 0, 42};
     slot.PhoneNumber = "5550100";
     slot.Notes = "old note";
     return slot;
