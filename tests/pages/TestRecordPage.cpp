@@ -470,6 +470,11 @@ TEST_F(RecordPageTest, ALanguageChangeKeepsTheTargetAndTheList)
         EXPECT_EQ(target->SelectedText(), c.target);
         EXPECT_EQ(ComboBox("DeviceComboBox")->SelectedText(), "Recorder A");
         EXPECT_EQ(Column(RecordModel::StartTime), times) << c.target;
+        // The type filter offers the types by number, in the same words.
+        std::vector<std::string> offered;
+        for (const JString& type : ComboBox("RecordTypeComboBox")->Items())
+            offered.push_back(type.StdString());
+        EXPECT_EQ(offered, c.types);
         const std::vector<std::string> types = Column(RecordModel::RecordType);
         for (int row = 0; row < int(types.size()); ++row)
             EXPECT_EQ(types[size_t(row)], c.types.at(size_t(mPage->Model().GetRowRecordTypeID(row)))) << row;
