@@ -5,7 +5,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
+#include <iomanip>
+#include <iterator>
 #include <map>
 #include <spawn.h>
 #include <sstream>
@@ -14,6 +17,34 @@
 #include <unistd.h>
 
 extern char** environ;
+
+namespace {
+
+// The fields of /proc/.../stat after the name, which may hold spaces: the
+// state is the first of them.
+std::vector<std::string> StatFields(const std::string& path)
+{
+    std::ifstream file(path);
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::vector<std::string> fields;
+    const size_t nameEnd = text.rfind(')');
+    if (nameEnd == std::string::npos)
+        return fields;
+    std::istringstream words(text.substr(nameEnd + 1));
+    for (std::string word; words >> word;)
+        fields.push_back(word);
+    return fields;
+}
+
+std::string ReadLine(const std::string& path)
+{
+    std::ifstream file(path);
+    std::string line;
+    std::getline(file, line);
+    return line;
+}
+
+} // namespace
 
 ParlonAppProcess::ParlonAppProcess(const std::string& program, const Environment& environment,
                                    const std::string& errorFile)
@@ -87,5 +118,42 @@ std::string ParlonAppProcess::ErrorOutput() const
     std::ifstream file(mErrorFile, std::ios::binary);
     std::stringstream text;
     text << file.rdbuf();
+    return text.str();
+}
+
+double ParlonAppProcess::ProcessorSeconds() const
+{
+    // User and system time, the 12th and 13th fields after the name.
+    const std::vector<std::string> fields = StatFields("/proc/" + std::to_string(mPid) + "/stat");
+    if (fields.size() < 13)
+        return 0;
+    return double(std::stoull(fields[11]) + std::stoull(fields[12])) / double(sysconf(_SC_CLK_TCK));
+}
+
+std::string ParlonAppProcess::Diagnosis() const
+{
+    std::ostringstream text;
+    const std::vector<std::string> process = StatFields("/proc/" + std::to_string(mPid) + "/stat");
+    if (!IsRunning() || process.empty() || process[0] == "Z") {
+        text << "the program has ended; its error output:\n" << ErrorOutput();
+        return text.str();
+    }
+    // A program that still works uses processor time; one that waits for
+    // something that never comes does not.
+    const double before = ProcessorSeconds();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const double after = ProcessorSeconds();
+    text << std::fixed << std::setprecision(2) << "the program still runs and has used " << after
+         << " s of processor time, " << after - before << " s of it in the last second; its threads (state, "
+         << "kernel wait):";
+    std::error_code error;
+    for (const auto& task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(mPid) + "/task", error)) {
+        const std::string folder = task.path().string();
+        const std::vector<std::string> fields = StatFields(folder + "/stat");
+        text << "\n  " << task.path().filename().string() << " " << ReadLine(folder + "/comm") << " "
+             << (fields.empty() ? "?" : fields[0]) << " " << ReadLine(folder + "/wchan");
+    }
+    text << "\nits error output:\n" << ErrorOutput();
     return text.str();
 }

@@ -27,8 +27,14 @@ public:
     // by a signal or did not start, -2 while it still runs.
     int WaitForExit(int timeoutMs);
     std::string ErrorOutput() const;
+    // For a wait that timed out: whether the program still works (processor
+    // time used meanwhile and the state of each thread) or waits, and its
+    // error output so far.
+    std::string Diagnosis() const;
 
 private:
+    double ProcessorSeconds() const;
+
     pid_t mPid = -1;
     bool mExited = false;
     int mStatus = -1;
