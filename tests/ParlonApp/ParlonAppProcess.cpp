@@ -80,6 +80,20 @@ ParlonAppProcess::ParlonAppProcess(const std::string& program, const Environment
     posix_spawn_file_actions_destroy(&actions);
 }
 
+bool ParlonAppProcess::IsRunning() const
+{
+    // NOTE: an ended child stays a zombie, which /proc and kill still show,
+    // until it is reaped: reaped here, its end is seen at once.
+    if (mPid <= 0 || mExited)
+        return false;
+    int status = 0;
+    if (waitpid(mPid, &status, WNOHANG) == mPid) {
+        mExited = true;
+        mStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    return !mExited;
+}
+
 ParlonAppProcess::~ParlonAppProcess()
 {
     if (IsRunning()) {
@@ -99,13 +113,6 @@ int ParlonAppProcess::WaitForExit(int timeoutMs)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (IsRunning()) {
-        int status = 0;
-        const pid_t done = waitpid(mPid, &status, WNOHANG);
-        if (done == mPid) {
-            mExited = true;
-            mStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            break;
-        }
         if (std::chrono::steady_clock::now() > deadline)
             return -2;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -133,9 +140,11 @@ double ParlonAppProcess::ProcessorSeconds() const
 std::string ParlonAppProcess::Diagnosis() const
 {
     std::ostringstream text;
-    const std::vector<std::string> process = StatFields("/proc/" + std::to_string(mPid) + "/stat");
-    if (!IsRunning() || process.empty() || process[0] == "Z") {
-        text << "the program has ended; its error output:\n" << ErrorOutput();
+    if (!IsRunning()) {
+        text << "the program has ended, "
+             << (mStatus >= 0 ? "with status " + std::to_string(mStatus) : std::string("by a signal"))
+             << "; its error output:\n"
+             << ErrorOutput();
         return text.str();
     }
     // A program that still works uses processor time; one that waits for

@@ -20,7 +20,7 @@ public:
     ParlonAppProcess(const ParlonAppProcess&) = delete;
     ParlonAppProcess& operator=(const ParlonAppProcess&) = delete;
 
-    bool IsRunning() const { return mPid > 0 && !mExited; }
+    bool IsRunning() const;
     pid_t Pid() const { return mPid; }
     void Signal(int signal) const;
     // The exit status once it exits within the time-out; -1 when it was ended
@@ -36,7 +36,7 @@ private:
     double ProcessorSeconds() const;
 
     pid_t mPid = -1;
-    bool mExited = false;
-    int mStatus = -1;
+    mutable bool mExited = false;
+    mutable int mStatus = -1;
     std::string mErrorFile;
 };

@@ -62,7 +62,7 @@ void ParlonAppSession::WaitForMainWindowOnline()
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Watchdog);
     std::string window;
     while ((window = WindowNamed(mX, "^ParlonApp$")).empty()) {
-        ASSERT_TRUE(mProgram->IsRunning()) << mProgram->ErrorOutput();
+        ASSERT_TRUE(mProgram->IsRunning()) << "no main window: " << mProgram->Diagnosis();
         ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no main window: " << mProgram->Diagnosis();
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
