@@ -76,7 +76,10 @@ public:
     JRect mDirtyRect;
     // Top-left: content top-left in screen pixels; size: logical.
     JRect mGeometry;
-    JSize mMinimumSize{0, 0};
-    JSize mMaximumSize{65535, 65535};
+    // The default limits bound nothing.
+    static constexpr JSize NoMinimumSize{0, 0};
+    static constexpr JSize NoMaximumSize{65535, 65535};
+    JSize mMinimumSize = NoMinimumSize;
+    JSize mMaximumSize = NoMaximumSize;
     uint8_t mWindowState = Normal;
 };

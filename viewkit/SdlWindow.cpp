@@ -105,9 +105,16 @@ void SdlWindow::CreateNative()
         return;
     SdlPlatform::Instance().WatchConnection(mWindow);
     SDL_SetWindowHitTest(mWindow, &OnHitTest, this);
-    SDL_SetWindowMinimumSize(mWindow, std::max(1, ToPhysical(mMinimumSize.width)),
-                             std::max(1, ToPhysical(mMinimumSize.height)));
-    SDL_SetWindowMaximumSize(mWindow, ToPhysical(mMaximumSize.width), ToPhysical(mMaximumSize.height));
+    // NOTE: SDL resizes the window for each limit set, at several round trips
+    // to the X server, whether the limit bounds anything or not. A new window
+    // has none; it is given only those that bound it, or the program's many
+    // hidden windows make its start-up wait on the X server thousands of
+    // times, and on a loaded machine each wait is a wait for the processor.
+    if (mMinimumSize != NoMinimumSize)
+        SDL_SetWindowMinimumSize(mWindow, std::max(1, ToPhysical(mMinimumSize.width)),
+                                 std::max(1, ToPhysical(mMinimumSize.height)));
+    if (mMaximumSize != NoMaximumSize)
+        SDL_SetWindowMaximumSize(mWindow, ToPhysical(mMaximumSize.width), ToPhysical(mMaximumSize.height));
     if (mAlwaysOnTop)
         SDL_SetWindowAlwaysOnTop(mWindow, SDL_TRUE);
     if (mParent != nullptr && mParent->Native() != nullptr)
@@ -447,8 +454,10 @@ void SdlWindow::UpdateScaleFactor()
     mScaleFactor = scale;
     // The logical geometry stays: the native window takes the physical size
     // of it at the new scale, and the widget paints it anew.
-    SetMinimumSize(mMinimumSize);
-    SetMaximumSize(mMaximumSize);
+    if (mMinimumSize != NoMinimumSize)
+        SetMinimumSize(mMinimumSize);
+    if (mMaximumSize != NoMaximumSize)
+        SetMaximumSize(mMaximumSize);
     if (!mGeometry.IsValid())
         return;
     UpdateFrameBuffer(ToPhysical(mGeometry.Width()), ToPhysical(mGeometry.Height()));

@@ -20,17 +20,23 @@ public:
     ParlonAppProcess(const ParlonAppProcess&) = delete;
     ParlonAppProcess& operator=(const ParlonAppProcess&) = delete;
 
-    bool IsRunning() const { return mPid > 0 && !mExited; }
+    bool IsRunning() const;
     pid_t Pid() const { return mPid; }
     void Signal(int signal) const;
     // The exit status once it exits within the time-out; -1 when it was ended
     // by a signal or did not start, -2 while it still runs.
     int WaitForExit(int timeoutMs);
     std::string ErrorOutput() const;
+    // For a wait that timed out: whether the program still works (processor
+    // time used meanwhile and the state of each thread) or waits, and its
+    // error output so far.
+    std::string Diagnosis() const;
 
 private:
+    double ProcessorSeconds() const;
+
     pid_t mPid = -1;
-    bool mExited = false;
-    int mStatus = -1;
+    mutable bool mExited = false;
+    mutable int mStatus = -1;
     std::string mErrorFile;
 };

@@ -62,13 +62,13 @@ void ParlonAppSession::WaitForMainWindowOnline()
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Watchdog);
     std::string window;
     while ((window = WindowNamed(mX, "^ParlonApp$")).empty()) {
-        ASSERT_TRUE(mProgram->IsRunning()) << mProgram->ErrorOutput();
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no main window";
+        ASSERT_TRUE(mProgram->IsRunning()) << "no main window: " << mProgram->Diagnosis();
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no main window: " << mProgram->Diagnosis();
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     ASSERT_TRUE(WindowTopLeft(mX, window, mLeft, mTop));
     ASSERT_TRUE(mRecorder.WaitForSockets("StatusMonitor", 1, std::chrono::milliseconds(Watchdog)))
-        << "the device did not come online";
+        << "the device did not come online: " << mProgram->Diagnosis();
     // The first frame is on screen once the caption shows.
     ASSERT_TRUE(WaitForPixel(mLeft + 700, mTop + 40, Accent));
 }

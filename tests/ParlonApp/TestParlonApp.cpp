@@ -35,8 +35,8 @@ int InkClusters(const JImage& screen, int left, int right, int top, int bottom)
 
 TEST_F(ParlonAppTest, MainWindowWithTheOnlineDeviceAndThePreferences)
 {
-    Start();
-    WaitForMainWindowOnline();
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(WaitForMainWindowOnline());
     ASSERT_EQ(mX.XDoTool({"mousemove", "--sync", "5", "795"}), 0);
     JImage screen;
     const std::string path = ScreenshotPath("ParlonApp");
@@ -47,7 +47,7 @@ TEST_F(ParlonAppTest, MainWindowWithTheOnlineDeviceAndThePreferences)
     // device's own tab.
     EXPECT_GE(InkClusters(screen, mLeft + 121, mLeft + 700, mTop + 58, mTop + 86), 2);
 
-    OpenPreferences();
+    ASSERT_NO_FATAL_FAILURE(OpenPreferences());
     ASSERT_EQ(mX.XDoTool({"mousemove", "--sync", "5", "795"}), 0);
     const std::string preferences = ScreenshotPath("ParlonAppPreferences");
     ASSERT_TRUE(SaveScreenshot(mX, preferences, screen));
@@ -62,10 +62,10 @@ TEST_F(ParlonAppTest, MainWindowWithTheOnlineDeviceAndThePreferences)
 
 TEST_F(ParlonAppTest, ASystemQuitWithThePreferencesOpenEndsCleanly)
 {
-    Start();
-    WaitForMainWindowOnline();
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(WaitForMainWindowOnline());
     const auto before = UserFiles();
-    OpenPreferences();
+    ASSERT_NO_FATAL_FAILURE(OpenPreferences());
     JImage screen;
     ASSERT_TRUE(SaveScreenshot(mX, ScreenshotPath("ParlonAppBeforeSigterm"), screen));
     mProgram->Signal(SIGTERM);
@@ -78,10 +78,10 @@ TEST_F(ParlonAppTest, ASystemQuitWithThePreferencesOpenEndsCleanly)
 // Xlib ending it with status 1 and every service still running.
 TEST_F(ParlonAppTest, ALostDisplayWithThePreferencesOpenEndsCleanly)
 {
-    Start();
-    WaitForMainWindowOnline();
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(WaitForMainWindowOnline());
     const auto before = UserFiles();
-    OpenPreferences();
+    ASSERT_NO_FATAL_FAILURE(OpenPreferences());
     JImage screen;
     ASSERT_TRUE(SaveScreenshot(mX, ScreenshotPath("ParlonAppBeforeDisplayLoss"), screen));
     mX.Stop();
@@ -92,8 +92,8 @@ TEST_F(ParlonAppTest, ALostDisplayWithThePreferencesOpenEndsCleanly)
 
 TEST_F(ParlonAppTest, TheCloseButtonWithADropDownOpenEndsCleanly)
 {
-    Start();
-    WaitForMainWindowOnline();
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(WaitForMainWindowOnline());
     const auto before = UserFiles();
     // The speed box's list opens over the window, above the box.
     const int comboX = mLeft + 765;
@@ -126,8 +126,8 @@ TEST_F(ParlonAppTest, ARingingLineOpensTheCallPopupAndTheMainWindowsCloseEndsCle
     std::ofstream(mConfigFolder + "/Contacts.json")
         << R"([{"Name": "Ada Lovelace", "CompanyName": "Analytical Engines", "PhoneNumber": "5551234",)"
            R"( "Note": "Prefers mornings"}])";
-    Start();
-    WaitForMainWindowOnline();
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(WaitForMainWindowOnline());
     ASSERT_EQ(
         mRecorder.PushStatus(R"({"ChannelList":[{"Channel":1,"State":3,"Ring":2,"PhoneNumber":"5551234"}]})"),
         1u);

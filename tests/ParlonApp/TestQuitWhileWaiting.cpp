@@ -70,8 +70,8 @@ protected:
 
 TEST_P(QuitWhileWaiting, AbortsTheStalledRequestAndEndsCleanly)
 {
-    Start();
-    WaitForMainWindowOnline();
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(WaitForMainWindowOnline());
     // The record query needs the device's accounts, which the connection's
     // first pass reads.
     ASSERT_TRUE(WaitForRequest("GetUserList"));

@@ -129,7 +129,7 @@ std::chrono::milliseconds WalkSession::StartProgram()
     EXPECT_TRUE(WaitFor([&] {
         window = WindowNamed(mX, "^ParlonApp$");
         return !window.empty() || !mProgram->IsRunning();
-    })) << "no main window";
+    })) << "no main window: " << mProgram->Diagnosis();
     EXPECT_TRUE(WindowTopLeft(mX, window, mLeft, mTop));
     // The first frame is on screen once the caption shows.
     EXPECT_TRUE(WaitForScreen([&](const JImage& screen) { return ScreenPixel(screen, mLeft + 700, mTop + 40) == Accent; }))
