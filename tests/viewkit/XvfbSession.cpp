@@ -138,8 +138,11 @@ bool XvfbSession::Start(int width, int height)
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    // NOTE: by default the server resets whenever its last client leaves,
+    // refusing connections meanwhile; the tools polling it come and go, so a
+    // program starting on a loaded machine could find the display gone.
     mPid = Spawn({"Xvfb", "-displayfd", std::to_string(serverEnd), "-screen", "0", screen, "-dpi", "96",
-                  "-nolisten", "tcp"},
+                  "-nolisten", "tcp", "-noreset"},
                  &actions);
     posix_spawn_file_actions_destroy(&actions);
     close(ends[1]);
