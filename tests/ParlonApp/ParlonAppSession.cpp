@@ -2,23 +2,16 @@
 
 #include "support/ProgramEnvironment.h"
 #include "support/TestEnvironment.h"
+#include "support/TextFiles.h"
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sys/socket.h>
 #include <thread>
 
 namespace {
 
 const std::string Program = PARLON_APP;
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 } // namespace
 
@@ -110,7 +103,7 @@ std::map<std::string, std::string> ParlonAppSession::UserFiles() const
     for (const std::string& folder : {mConfigFolder, mDevicesFolder})
         for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
             if (entry.is_regular_file())
-                files[entry.path().string()] = ReadFile(entry.path().string());
+                files[entry.path().string()] = ReadText(entry.path().string());
     return files;
 }
 

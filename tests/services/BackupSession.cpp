@@ -4,6 +4,7 @@
 #include <app/device/DeviceManager.h>
 
 #include "support/TestEnvironment.h"
+#include "support/WaitFor.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -73,13 +74,7 @@ void BackupSession::TearDown()
 
 bool BackupSession::WaitFor(const std::function<bool()>& condition)
 {
-    auto end = std::chrono::steady_clock::now() + Watchdog;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
+    return ::WaitFor(condition);
 }
 
 DeviceBackupTask BackupSession::TaskCopy()

@@ -1,6 +1,7 @@
 #include <app/shell/ZenityDialog.h>
 
 #include "support/TestEnvironment.h"
+#include "support/TextFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -8,25 +9,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <sys/stat.h>
 #include <thread>
 
 namespace {
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream content;
-    content << file.rdbuf();
-    return content.str();
-}
-
-void WriteFile(const std::string& path, const std::string& content)
-{
-    std::ofstream(path, std::ios::binary) << content;
-}
 
 // A stand-in "zenity" first on the PATH: it writes its arguments, one a
 // line, and its process id beside itself, then prints what "answer" holds,
@@ -37,7 +24,7 @@ protected:
     void SetUp() override
     {
         mOldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-        WriteFile(mFolder + "/zenity", "#!/bin/sh\n"
+        WriteText(mFolder + "/zenity", "#!/bin/sh\n"
                                        "cd \"$(dirname \"$0\")\"\n"
                                        "echo $$ > pid\n"
                                        "printf '%s\\n' \"$@\" > arguments\n"
@@ -58,7 +45,7 @@ protected:
     std::vector<std::string> Arguments() const
     {
         std::vector<std::string> lines;
-        std::istringstream text(ReadFile(mFolder + "/arguments"));
+        std::istringstream text(ReadText(mFolder + "/arguments"));
         for (std::string line; std::getline(text, line);)
             lines.push_back(line);
         return lines;
@@ -137,8 +124,8 @@ TEST_F(ZenityStub, TheAnswerComesFromTheOutputAndTheExitStatus)
         {FileDialog::Kind::Question, "", 1, false, ""},
     };
     for (const Case& c : cases) {
-        WriteFile(mFolder + "/answer", c.output);
-        WriteFile(mFolder + "/status", std::to_string(c.status));
+        WriteText(mFolder + "/answer", c.output);
+        WriteText(mFolder + "/status", std::to_string(c.status));
         FileDialog::Request request;
         request.Type = c.kind;
         const FileDialog::Answer answer = Run(request);
@@ -161,12 +148,12 @@ TEST_F(ZenityStub, WithoutZenityEveryDialogIsACancel)
 
 TEST_F(ZenityStub, ACancelledWaitEndsTheDialog)
 {
-    WriteFile(mFolder + "/answer", "/too/late\n");
-    WriteFile(mFolder + "/sleep", "600");
+    WriteText(mFolder + "/answer", "/too/late\n");
+    WriteText(mFolder + "/sleep", "600");
     std::atomic<bool> cancelled = false;
     std::thread canceller([&] {
         // Once the stand-in runs.
-        for (int i = 0; i < 600 && ReadFile(mFolder + "/pid").empty(); ++i)
+        for (int i = 0; i < 600 && ReadText(mFolder + "/pid").empty(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         cancelled = true;
     });
@@ -176,7 +163,7 @@ TEST_F(ZenityStub, ACancelledWaitEndsTheDialog)
     EXPECT_FALSE(answer.Accepted);
     EXPECT_TRUE(answer.Path.IsEmpty());
     // The stand-in is gone, not left behind.
-    const pid_t pid = std::stoi(ReadFile(mFolder + "/pid"));
+    const pid_t pid = std::stoi(ReadText(mFolder + "/pid"));
     EXPECT_NE(kill(pid, 0), 0);
 }
 
