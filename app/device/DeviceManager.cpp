@@ -223,6 +223,18 @@ std::shared_ptr<Device> DeviceManager::FindDevice(const JString& id) const
     return nullptr;
 }
 
+std::shared_ptr<Device> DeviceManager::Registered(const Device* device) const
+{
+    if (device == nullptr)
+        return nullptr;
+    std::lock_guard lock(DevicesMutex);
+    for (const auto& each : Devices) {
+        if (each.get() == device)
+            return each;
+    }
+    return nullptr;
+}
+
 void DeviceManager::MarkFound(const JString& id, bool registered)
 {
     for (const auto& found : FoundDevices) {

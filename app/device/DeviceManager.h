@@ -52,6 +52,10 @@ public:
 
     // Any thread: the registered device with that ID, or null.
     std::shared_ptr<Device> FindDevice(const JString& id) const;
+    // Any thread: the registered device behind the pointer, held; null when it
+    // is not (or no longer) registered. Queued signals may name a device that
+    // has been unregistered and deleted since.
+    std::shared_ptr<Device> Registered(const Device* device) const;
 
     JString RootFolder;
     DeviceScanner Scanner;

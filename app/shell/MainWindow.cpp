@@ -387,18 +387,6 @@ void MainWindow::OnTabChanged(int)
         mPages.ActivateRecordPage(mRecordPage);
 }
 
-std::shared_ptr<Device> MainWindow::RegisteredDevice(const Device* device)
-{
-    if (device == nullptr)
-        return nullptr;
-    DeviceManager& registry = DeviceManager::Instance();
-    std::lock_guard lock(registry.DevicesMutex);
-    for (const auto& each : registry.Devices)
-        if (each.get() == device)
-            return each;
-    return nullptr;
-}
-
 const PopupChannelState* MainWindow::PopupStates(const Device* device) const
 {
     auto entry = mPopupStates.find(device);
@@ -407,7 +395,7 @@ const PopupChannelState* MainWindow::PopupStates(const Device* device) const
 
 void MainWindow::OnDeviceRegistered(Device* device)
 {
-    const std::shared_ptr<Device> held = RegisteredDevice(device);
+    const std::shared_ptr<Device> held = DeviceManager::Instance().Registered(device);
     if (!held)
         return;
     auto [entry, created] = mPopupStates.try_emplace(device);
@@ -428,12 +416,13 @@ void MainWindow::OnDeviceRegistered(Device* device)
 
 void MainWindow::OnDeviceUnregistered(int)
 {
-    std::erase_if(mPopupStates, [](const auto& entry) { return !RegisteredDevice(entry.first); });
+    std::erase_if(mPopupStates,
+                  [](const auto& entry) { return !DeviceManager::Instance().Registered(entry.first); });
 }
 
 void MainWindow::OnChannelStatusChanged(Device* device)
 {
-    const std::shared_ptr<Device> held = RegisteredDevice(device);
+    const std::shared_ptr<Device> held = DeviceManager::Instance().Registered(device);
     auto entry = mPopupStates.find(device);
     if (!held || entry == mPopupStates.end())
         return;
@@ -464,7 +453,7 @@ void MainWindow::OnRecordCompleted(Device* device, RecordItem record)
     const SoftwareSettings& settings = *SoftwareSettings::Instance();
     if (!settings.NotesPopup || record.Type == 2)
         return;
-    const std::shared_ptr<Device> held = RegisteredDevice(device);
+    const std::shared_ptr<Device> held = DeviceManager::Instance().Registered(device);
     if (!held || !device->LoginAccessCopy().MaySeeChannel(record.Channel - 1))
         return;
     RecordPopupWindow::Show(this, device->ID, record, settings.NotesPopupLocation, settings.NotesPopupTime);

@@ -111,9 +111,6 @@ private:
     void ShowSetAsideFiles();
     // At the end of every loop; acts on a quit from the system only.
     void StopDevicesOnQuit();
-    // The registered device behind the pointer, held; null when it is not in
-    // the registry's list (any more).
-    static std::shared_ptr<Device> RegisteredDevice(const Device* device);
 
     const MainWindowPages mPages;
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "shell/SdlClicks.h"
-#include "shell/UiLoop.h"
+#include "support/UiLoop.h"
 
 #include <viewkit/JGridList.h>
 

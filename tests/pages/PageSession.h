@@ -1,7 +1,7 @@
 #pragma once
 
 #include "PageRecorder.h"
-#include "shell/OffscreenApplication.h"
+#include "support/OffscreenApplication.h"
 
 #include <gtest/gtest.h>
 #include <viewkit/JWindow.h>

@@ -5,7 +5,7 @@
 #include <app/shell/TipWindow.h>
 
 #include "GridClick.h"
-#include "shell/OffscreenApplication.h"
+#include "support/OffscreenApplication.h"
 #include "support/ChildProcess.h"
 
 #include <corekit/JSignalSlot.h>

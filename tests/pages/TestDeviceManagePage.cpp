@@ -9,7 +9,7 @@
 #include "VirtualDevice/ServiceHelpers.h"
 #include "recorder/RecorderDefaults.h"
 #include "recorder/TestRecorder.h"
-#include "shell/OffscreenApplication.h"
+#include "support/OffscreenApplication.h"
 #include "support/ChildProcess.h"
 #include "support/TestEnvironment.h"
 

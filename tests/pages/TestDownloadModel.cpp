@@ -2,7 +2,7 @@
 #include <app/services/DownloadManager.h>
 #include <app/shell/Skin.h>
 
-#include "shell/OffscreenApplication.h"
+#include "support/OffscreenApplication.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 #include <app/pages/DownloadPage.h>
 #include <app/services/DownloadManager.h>
 
-#include "shell/OffscreenApplication.h"
-#include "shell/UiLoop.h"
+#include "support/OffscreenApplication.h"
+#include "support/UiLoop.h"
 #include "support/TestEnvironment.h"
 
 #include <viewkit/JGridList.h>

@@ -1,7 +1,7 @@
 #include <app/pages/GridModelBase.h>
 #include <app/shell/Skin.h>
 
-#include "shell/OffscreenApplication.h"
+#include "support/OffscreenApplication.h"
 
 #include <corekit/JSignal.h>
 

@@ -2,7 +2,7 @@
 #include <app/pages/RecordModel.h>
 #include <app/shell/Skin.h>
 
-#include "shell/OffscreenApplication.h"
+#include "support/OffscreenApplication.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <app/shell/FileDialog.h>
 
-#include "UiLoop.h"
+#include "support/UiLoop.h"
 
 #include <deque>
 #include <functional>

@@ -3,9 +3,9 @@
 #include <app/shell/DeviceTabBar.h>
 #include <app/shell/Skin.h>
 
-#include "shell/OffscreenApplication.h"
+#include "support/OffscreenApplication.h"
 #include "shell/SdlClicks.h"
-#include "shell/UiLoop.h"
+#include "support/UiLoop.h"
 #include "shell/WindowPicture.h"
 
 #include <viewkit/JButton.h>

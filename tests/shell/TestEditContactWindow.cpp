@@ -2,7 +2,7 @@
 #include <app/shell/EditContactWindow.h>
 #include <app/shell/Skin.h>
 
-#include "shell/OffscreenApplication.h"
+#include "support/OffscreenApplication.h"
 
 #include <corekit/JSignalSlot.h>
 #include <viewkit/JButton.h>

@@ -1,8 +1,8 @@
 #include <app/shell/FileDialog.h>
 
-#include "OffscreenApplication.h"
+#include "support/OffscreenApplication.h"
 #include "ScriptedFileDialog.h"
-#include "UiLoop.h"
+#include "support/UiLoop.h"
 
 #include <corekit/JSignalSlot.h>
 

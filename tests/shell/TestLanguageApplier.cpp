@@ -1,8 +1,8 @@
 #include <app/common/Language.h>
 #include <app/shell/LanguageApplier.h>
 
-#include "shell/OffscreenApplication.h"
-#include "shell/WorkingFolder.h"
+#include "support/OffscreenApplication.h"
+#include "support/WorkingFolder.h"
 #include "support/TestEnvironment.h"
 
 #include <viewkit/JButton.h>

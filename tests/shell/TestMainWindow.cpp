@@ -7,9 +7,9 @@
 #include <app/shell/TipWindow.h>
 #include <app/shell/UI.h>
 
-#include "OffscreenApplication.h"
+#include "support/OffscreenApplication.h"
 #include "SdlClicks.h"
-#include "UiLoop.h"
+#include "support/UiLoop.h"
 #include "support/TestEnvironment.h"
 
 #include <app/common/Language.h>

@@ -1,7 +1,7 @@
 #include <app/shell/ModalDialog.h>
 
-#include "OffscreenApplication.h"
-#include "UiLoop.h"
+#include "support/OffscreenApplication.h"
+#include "support/UiLoop.h"
 
 #include <viewkit/JButton.h>
 #include <viewkit/JImageButton.h>

@@ -12,10 +12,10 @@
 #include <app/shell/UI.h>
 #include <app/shell/WaitWindow.h>
 
-#include "OffscreenApplication.h"
+#include "support/OffscreenApplication.h"
 #include "SdlClicks.h"
 #include "ShownWindows.h"
-#include "UiLoop.h"
+#include "support/UiLoop.h"
 #include "recorder/RecorderDefaults.h"
 #include "recorder/RecorderIndexFile.h"
 #include "recorder/TestRecorder.h"

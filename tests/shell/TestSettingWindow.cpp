@@ -6,11 +6,11 @@
 #include <app/shell/UI.h>
 #include <app/shell/WaitWindow.h>
 
-#include "OffscreenApplication.h"
+#include "support/OffscreenApplication.h"
 #include "ReleaseServer.h"
 #include "ScriptedFileDialog.h"
 #include "ShownWindows.h"
-#include "UiLoop.h"
+#include "support/UiLoop.h"
 #include "UpdateTestTree.h"
 #include "support/TestEnvironment.h"
 #include "support/TextFiles.h"

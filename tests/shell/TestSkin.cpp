@@ -1,7 +1,7 @@
 #include <app/shell/Resources.h>
 #include <app/shell/Skin.h>
 
-#include "shell/OffscreenApplication.h"
+#include "support/OffscreenApplication.h"
 
 #include <viewkit/JButton.h>
 #include <viewkit/JCheckBox.h>

@@ -1,7 +1,7 @@
 #include <app/shell/Skin.h>
 #include <app/shell/TabPageBase.h>
 
-#include "shell/OffscreenApplication.h"
+#include "support/OffscreenApplication.h"
 
 #include <viewkit/JImageButton.h>
 #include <viewkit/JTabControl.h>

@@ -6,9 +6,9 @@
 #include <app/shell/TipsWindow.h>
 #include <app/shell/WaitWindow.h>
 
-#include "shell/OffscreenApplication.h"
+#include "support/OffscreenApplication.h"
 #include "shell/SdlClicks.h"
-#include "shell/UiLoop.h"
+#include "support/UiLoop.h"
 #include "shell/WindowPicture.h"
 
 #include <corekit/JSignalSlot.h>

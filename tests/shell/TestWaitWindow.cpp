@@ -4,8 +4,8 @@
 #include <app/shell/TipWindow.h>
 #include <app/shell/WaitWindow.h>
 
-#include "shell/OffscreenApplication.h"
-#include "shell/UiLoop.h"
+#include "support/OffscreenApplication.h"
+#include "support/UiLoop.h"
 #include "shell/WindowPicture.h"
 
 #include <corekit/JSignalSlot.h>

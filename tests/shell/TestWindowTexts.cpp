@@ -12,7 +12,7 @@
 #include <app/shell/SettingWindow.h>
 #include <app/shell/TabPageBase.h>
 
-#include "shell/OffscreenApplication.h"
+#include "support/OffscreenApplication.h"
 #include "shell/WindowTextsCheck.h"
 
 #include <viewkit/JButton.h>

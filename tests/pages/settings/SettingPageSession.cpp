@@ -5,7 +5,7 @@
 #include <app/shell/LanguageApplier.h>
 #include <app/shell/TipWindow.h>
 
-#include "shell/UiLoop.h"
+#include "support/UiLoop.h"
 
 #include <viewkit/JButton.h>
 #include <viewkit/JLabel.h>

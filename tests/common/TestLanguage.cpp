@@ -1,6 +1,6 @@
 #include <app/common/Language.h>
 
-#include "shell/WorkingFolder.h"
+#include "support/WorkingFolder.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
