@@ -1,6 +1,7 @@
 #include <corekit/JFile.h>
 #include <corekit/JFilePath.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -174,13 +175,32 @@ bool JFile::Rename(const char* old_name, const char* new_name)
     return !error;
 }
 
+namespace {
+// The names a file is set aside under: path + ".bad", then ".bad.1", ...
+std::string AsideName(const char* path, int copy)
+{
+    const std::string bad = std::string(path) + ".bad";
+    return copy == 0 ? bad : bad + "." + std::to_string(copy);
+}
+
+bool HoldsBytes(const std::string& name, const JVector<unsigned char>& content)
+{
+    JFile file(name.c_str());
+    JVector<unsigned char> bytes;
+    if (!file.Open(JFile::ReadOnly))
+        return false;
+    // An empty file leaves bytes empty.
+    return file.ReadAll(bytes) && bytes.Size() == content.Size() &&
+           std::equal(bytes.begin(), bytes.end(), content.begin());
+}
+} // namespace
+
 JString JFile::SetAside(const char* path)
 {
     if (!path || !*path)
         return {};
-    const std::string bad = std::string(path) + ".bad";
     for (int copy = 0;; ++copy) {
-        const std::string name = copy == 0 ? bad : bad + "." + std::to_string(copy);
+        const std::string name = AsideName(path, copy);
         // Never over an earlier copy, even one that appears meanwhile.
         if (renameat2(AT_FDCWD, path, AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0)
             return JString(name);
@@ -192,5 +212,39 @@ JString JFile::SetAside(const char* path)
         }
         if (errno != EEXIST)
             return {};
+    }
+}
+
+JString JFile::KeepCopy(const char* path, const JVector<unsigned char>& content)
+{
+    if (!path || !*path)
+        return {};
+    for (int copy = 0;; ++copy) {
+        const std::string name = AsideName(path, copy);
+        // O_EXCL: never over an earlier copy, even one that appears meanwhile.
+        int handle = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, CreatedFileMode);
+        if (handle < 0) {
+            if (errno != EEXIST)
+                return {};
+            if (HoldsBytes(name, content))
+                return JString(name);
+            continue;
+        }
+        size_t written = 0;
+        while (written < content.Size()) {
+            ssize_t count = write(handle, content.Data() + written, content.Size() - written);
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count <= 0)
+                break;
+            written += size_t(count);
+        }
+        const bool complete = written == content.Size() && fsync(handle) == 0;
+        close(handle);
+        if (!complete) {
+            (void)Remove(name.c_str());
+            return {};
+        }
+        return JString(name);
     }
 }

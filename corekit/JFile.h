@@ -61,6 +61,10 @@ public:
     // one: to path + ".bad", or ".bad.1", ".bad.2", ... when that is taken.
     // The name it has now; empty when it is missing or cannot be moved.
     static JString SetAside(const char* path);
+    // Keeps a copy of content beside the file at path, under the first name
+    // SetAside would take, never over an earlier copy; when an earlier copy
+    // holds the same bytes already, its name. Empty when none can be written.
+    static JString KeepCopy(const char* path, const JVector<unsigned char>& content);
 
 private:
     JString mFileName;

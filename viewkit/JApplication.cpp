@@ -20,6 +20,8 @@ JApplication::JApplication()
     gInstance = this;
     for (JWidget*& pressed : gPressedWidget)
         pressed = nullptr;
+    for (JWidget*& target : gLastPressTarget)
+        target = nullptr;
     Platform::Init(&JApplication::EventHandle);
     (void)JFontManager::Init();
     JSignalSlot::SetThreadID(JThread::CurrentThreadID());
@@ -323,6 +325,8 @@ void JApplication::CleanMark(JWidget* widget)
     UnmarkWidget(widget, &gFocusWidget);
     for (JWidget*& pressed : gPressedWidget)
         UnmarkWidget(widget, &pressed);
+    for (JWidget*& target : gLastPressTarget)
+        UnmarkWidget(widget, &target);
     for (int index = gCapturedWidgetList.Size() - 1; index >= 0; --index) {
         JWidget* captured = gCapturedWidgetList[index];
         if (captured == widget || widget->IsAncestorOf(captured))

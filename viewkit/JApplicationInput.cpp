@@ -119,10 +119,21 @@ void JApplication::MouseEventHandle(JWidget* root, JMouseEvent* event)
         return;
     }
     int button = event->mButton;
+    if (type == JEvent::MouseDoubleClick && button >= 0 && button <= 2) {
+        // Two presses on two widgets are two presses, whatever the platform
+        // counted.
+        if (target != gLastPressTarget[button]) {
+            event->mType = JEvent::MousePress;
+            type = JEvent::MousePress;
+        } else {
+            gLastPressTarget[button] = nullptr;
+        }
+    }
     switch (type) {
     case JEvent::MousePress: {
         if (button < 0 || button > 2)
             return;
+        gLastPressTarget[button] = target;
         bool focusOnPress = target->FocusPolicy() == JWidget::FocusOnPress;
         NotifyMouseEvent(target, event, &consumer);
         gPressedWidget[button] = consumer;

@@ -45,6 +45,9 @@ inline std::deque<PlatformWindow*> gRefreshQueue;
 inline std::deque<DeletePackage> gDeleteLaterQueue;
 inline JVector<JWidget*> gCapturedWidgetList;
 inline JWidget* gPressedWidget[3] = {nullptr, nullptr, nullptr};
+// The widget under the last press of each button: a double-click elsewhere
+// is a press of its own.
+inline JWidget* gLastPressTarget[3] = {nullptr, nullptr, nullptr};
 inline JWidget* gHoveringWidget = nullptr;
 inline JWidget* gFocusWidget = nullptr;
 inline int32_t CaretEventTime = 0;

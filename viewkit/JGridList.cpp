@@ -247,6 +247,7 @@ void JGridList::MouseEvent(JMouseEvent* event)
         int row = -1;
         int column = -1;
         GetCellPosition(x, y, row, column);
+        mLastPressRow = row;
         if (row != mSelectedRow) {
             mSelectedRow = row;
             Repaint();
@@ -281,6 +282,14 @@ void JGridList::MouseEvent(JMouseEvent* event)
         int row = -1;
         int column = -1;
         GetCellPosition(x, y, row, column);
+        // The second press on another row (a tick in the next row's box) is
+        // a press of its own.
+        if (row != mLastPressRow) {
+            event->mType = JEvent::MousePress;
+            MouseEvent(event);
+            return;
+        }
+        mLastPressRow = NoPressRow;
         if (row >= 0 && row < mMetrics.mRowCount)
             mRowDoubleClicked(row);
         return;

@@ -92,6 +92,10 @@ private:
     JBitmap mCheckIndicator;
     JColor mCheckIndicatorColor = 0;
     int mSelectedRow = -1;
+    // The row (or -1 below the rows, -2 the header) of the last press: a
+    // double-click must land on it. NoPressRow after a double-click.
+    static constexpr int NoPressRow = -3;
+    int mLastPressRow = NoPressRow;
     int mResizeColumn = -1;
     int mResizeStartX = 0;
     int mResizeStartWidth = 0;

@@ -3,6 +3,7 @@
 #include <corekit/JVector.h>
 #include <viewkit/PlatformBackend.h>
 #include <viewkit/SdlClipBoard.h>
+#include <viewkit/SdlDoubleClick.h>
 
 #include <atomic>
 #include <cstdint>
@@ -70,6 +71,8 @@ public:
     // Where no window manager keeps them there, the windows that stay above a
     // window just mapped (popups, windows on top, its own) are raised again.
     void RaiseAbove(const SdlWindow* window);
+    // One mouse for every window: whether a press completes a double-click.
+    SdlDoubleClick& DoubleClick() { return mDoubleClick; }
 
 private:
     SdlPlatform() = default;
@@ -86,5 +89,6 @@ private:
     JVector<SdlWindow*> mWindows;
     JVector<SdlWindow*> mRegistered;
     SdlClipBoard mClipBoard;
+    SdlDoubleClick mDoubleClick;
     SDL_Cursor* mCursors[2] = {nullptr, nullptr};
 };

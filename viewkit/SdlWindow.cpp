@@ -613,7 +613,10 @@ void SdlWindow::HandleMouseEvent(const SDL_Event& event)
             if (SDL_GetKeyboardFocus() != Native())
                 SetFocus();
             SdlPlatform::Instance().DeactivatePopups(this);
-            type = event.button.clicks % 2 == 0 ? JEvent::MouseDoubleClick : JEvent::MousePress;
+            const bool twice = SdlPlatform::Instance().DoubleClick().Press(
+                event.button.windowID, button, ToLogical(event.button.x, event.button.y),
+                event.button.timestamp, event.button.clicks);
+            type = twice ? JEvent::MouseDoubleClick : JEvent::MousePress;
         }
         JMouseEvent mouse(type, ToLogical(event.button.x, event.button.y), 0, button);
         Send(&mouse);

@@ -19,65 +19,59 @@ using json = nlohmann::json;
 namespace {
 
 // Reads the keys of one settings object. Each call reads one key: an absent
-// key leaves its field alone, a key of the wrong type gives false.
+// key leaves its field alone, and so does a key of the wrong type, which is
+// noted as unread.
 class KeyReader
 {
 public:
-    explicit KeyReader(const json& object) : mObject(object) {}
+    KeyReader(const json& object, JVector<JString>& unread) : mObject(object), mUnread(unread) {}
 
-    bool Text(const char* key, LockedString& field) const
+    void Text(const char* key, LockedString& field) const
     {
-        const json* value = Find(key);
-        if (value && !value->is_string())
-            return false;
-        if (value)
+        if (const json* value = Find(key, &json::is_string))
             field = JString(value->get<std::string>());
-        return true;
     }
 
-    template <typename Flag> bool Switch(const char* key, Flag& field) const
+    template <typename Flag> void Switch(const char* key, Flag& field) const
     {
-        const json* value = Find(key);
-        if (value && !value->is_boolean())
-            return false;
-        if (value)
+        if (const json* value = Find(key, &json::is_boolean))
             field = value->get<bool>();
-        return true;
     }
 
     // The older key first (absent gives false), then the newer one over it.
-    bool Switch(const char* key, const char* olderKey, bool& field) const
+    void Switch(const char* key, const char* olderKey, bool& field) const
     {
         field = false;
-        return Switch(olderKey, field) && Switch(key, field);
+        Switch(olderKey, field);
+        Switch(key, field);
     }
 
-    bool Number(const char* key, int& field, int low, int high) const
+    void Number(const char* key, int& field, int low, int high) const
     {
-        const json* value = Find(key);
-        if (value && !value->is_number())
-            return false;
-        if (value)
+        if (const json* value = Find(key, &json::is_number))
             field = Clamped(*value, low, high);
-        return true;
     }
 
     // A screen corner: any number above 0 gives 1, else 0.
-    bool Corner(const char* key, int& field) const
+    void Corner(const char* key, int& field) const
     {
-        const json* value = Find(key);
-        if (value && !value->is_number())
-            return false;
-        if (value)
+        if (const json* value = Find(key, &json::is_number))
             field = Positive(*value) ? 1 : 0;
-        return true;
     }
 
 private:
-    const json* Find(const char* key) const
+    // The key's value when it has the type; null when absent or of another
+    // type, which is noted.
+    const json* Find(const char* key, bool (json::*hasType)() const noexcept) const
     {
         auto found = mObject.find(key);
-        return found == mObject.end() ? nullptr : &*found;
+        if (found == mObject.end())
+            return nullptr;
+        if (!((*found).*hasType)()) {
+            mUnread.Append(JString(key));
+            return nullptr;
+        }
+        return &*found;
     }
 
     // Compared in the number's own kind, so that no conversion overflows.
@@ -100,6 +94,7 @@ private:
     }
 
     const json& mObject;
+    JVector<JString>& mUnread;
 };
 
 } // namespace
@@ -119,55 +114,107 @@ JString SoftwareSettings::SettingsFilePath() const
 
 bool SoftwareSettings::Load()
 {
+    mUnreadKeys.Clear();
     const JString path = SettingsFilePath();
     if (!JFile::Exists(path))
         return false;
 
-    bool complete = false;
     JFile file(path);
     JVector<unsigned char> data;
-    if (file.Open(JFile::ReadOnly) && file.ReadAll(data)) {
-        json object = json::parse(data.begin(), data.end(), nullptr, false);
-        if (object.is_object()) {
-            KeyReader read(object);
-            complete =
-                read.Text("BackupPath", BackupPath) && read.Number("Language", Language, 0, 2) &&
-                read.Switch("AutoBackup", AutoBackup) && read.Number("BackupCycle", BackupCycle, 0, 2) &&
-                read.Switch("AutoUpgrade", AutoUpgrade) && read.Switch("AutoStartup", AutoStartup) &&
-                read.Switch("WarningPopup", WarningPopup) &&
-                read.Number("WarningPopupTime", WarningPopupTime, 0, 300) &&
-                read.Switch("StatusPopup", StatusPopup) &&
-                read.Corner("StatusPopupLocation", StatusPopupLocation) &&
-                read.Number("StatusPopupTime", StatusPopupTime, 0, 300) &&
-                read.Switch("StatusPopupComingCall", "IncomingCallPopup", StatusPopupComingCall) &&
-                read.Switch("StatusPopupOutgoingCall", "OutgoingCallPopup", StatusPopupOutgoingCall) &&
-                read.Switch("StatusPopupStrangeNumber", "UnknownNumberPopup", StatusPopupStrangeNumber) &&
-                read.Switch("NotesPopup", NotesPopup) &&
-                read.Corner("NotesPopupLocation", NotesPopupLocation) &&
-                read.Number("NotesPopupTime", NotesPopupTime, 0, 300);
-        }
+    json object;
+    if (file.Open(JFile::ReadOnly) && file.ReadAll(data))
+        object = json::parse(data.begin(), data.end(), nullptr, false);
+    if (!object.is_object()) {
+        mUnreadableFile.Loaded(path, false);
+        return false;
     }
-    mUnreadableFile.Loaded(path, complete);
-    return complete;
+    KeyReader read(object, mUnreadKeys);
+    read.Text("BackupPath", BackupPath);
+    read.Number("Language", Language, 0, 2);
+    read.Switch("AutoBackup", AutoBackup);
+    read.Number("BackupCycle", BackupCycle, 0, 2);
+    read.Switch("AutoUpgrade", AutoUpgrade);
+    read.Switch("AutoStartup", AutoStartup);
+    read.Switch("WarningPopup", WarningPopup);
+    read.Number("WarningPopupTime", WarningPopupTime, 0, 300);
+    read.Switch("StatusPopup", StatusPopup);
+    read.Corner("StatusPopupLocation", StatusPopupLocation);
+    read.Number("StatusPopupTime", StatusPopupTime, 0, 300);
+    read.Switch("StatusPopupComingCall", "IncomingCallPopup", StatusPopupComingCall);
+    read.Switch("StatusPopupOutgoingCall", "OutgoingCallPopup", StatusPopupOutgoingCall);
+    read.Switch("StatusPopupStrangeNumber", "UnknownNumberPopup", StatusPopupStrangeNumber);
+    read.Switch("NotesPopup", NotesPopup);
+    read.Corner("NotesPopupLocation", NotesPopupLocation);
+    read.Number("NotesPopupTime", NotesPopupTime, 0, 300);
+    if (!mUnreadKeys.IsEmpty()) {
+        mUnreadableFile.LoadedInPart(path, data);
+        return false;
+    }
+    mUnreadableFile.Loaded(path, true);
+    return true;
 }
 
-bool SoftwareSettings::Save()
+bool SoftwareSettings::Fail(const char* word, const JString& path)
 {
-    const std::optional<std::string> text = FileText();
+    mSaveFailure = {word, path};
+    return false;
+}
+
+bool SoftwareSettings::Save(const SoftwareSettings& proposed)
+{
+    mSaveFailure = {};
+    const std::optional<std::string> text = proposed.FileText();
     if (!text)
-        return false;
+        return Fail("BackupFolderNameNotText", JString());
     const JString folder = JFilePath::AppConfigLocation();
     if (folder.IsEmpty() || !JDirectory::Create(folder, true))
-        return false;
+        return Fail("ConfigurationFolderNotMade", folder);
     const JString path = SettingsFilePath();
+    // What the file held, to put back when the autostart entry fails.
+    std::optional<std::string> previous;
+    if (JFile::Exists(path)) {
+        JFile file(path);
+        JVector<unsigned char> data;
+        if (file.Open(JFile::ReadOnly) && file.ReadAll(data))
+            previous = std::string(data.begin(), data.end());
+    }
     if (!mUnreadableFile.SetAsideBeforeReplacing(path) || !ReplaceFile(path, *text))
-        return false;
-    bool entry =
-        AutoStartup ? AutostartEntry::Install(JFilePath::ApplicationFilePath()) : AutostartEntry::Remove();
-    if (!entry)
-        return false;
+        return Fail("SettingsFileNotWritten", path);
+    bool entry = proposed.AutoStartup ? AutostartEntry::Install(JFilePath::ApplicationFilePath())
+                                      : AutostartEntry::Remove();
+    if (!entry) {
+        if (previous)
+            (void)ReplaceFile(path, *previous);
+        else
+            (void)JFile::Remove(path);
+        return Fail("AutostartEntryNotWritten", AutostartEntry::FilePath());
+    }
+    TakeValues(proposed);
     Changed();
     return true;
+}
+
+void SoftwareSettings::TakeValues(const SoftwareSettings& other)
+{
+    if (&other == this)
+        return;
+    BackupPath = other.BackupPath.Get();
+    Language = other.Language;
+    AutoBackup = other.AutoBackup;
+    BackupCycle = other.BackupCycle;
+    AutoUpgrade = other.AutoUpgrade;
+    AutoStartup = other.AutoStartup;
+    WarningPopup = other.WarningPopup;
+    WarningPopupTime = other.WarningPopupTime;
+    StatusPopup = other.StatusPopup;
+    StatusPopupLocation = other.StatusPopupLocation;
+    StatusPopupTime = other.StatusPopupTime;
+    StatusPopupComingCall = other.StatusPopupComingCall;
+    StatusPopupOutgoingCall = other.StatusPopupOutgoingCall;
+    StatusPopupStrangeNumber = other.StatusPopupStrangeNumber;
+    NotesPopup = other.NotesPopup.load();
+    NotesPopupLocation = other.NotesPopupLocation;
+    NotesPopupTime = other.NotesPopupTime;
 }
 
 std::optional<std::string> SoftwareSettings::FileText() const

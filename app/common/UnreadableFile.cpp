@@ -8,6 +8,17 @@ void UnreadableFile::Loaded(const JString& path, bool loaded)
     (void)SetAsideBeforeReplacing(path);
 }
 
+void UnreadableFile::LoadedInPart(const JString& path, const JVector<unsigned char>& content)
+{
+    mInTheWay = false;
+    const JString kept = JFile::KeepCopy(path, content);
+    // Without a copy the file itself must go aside before it is replaced.
+    if (kept.IsEmpty())
+        mInTheWay = true;
+    else
+        mSetAsideFile = kept;
+}
+
 bool UnreadableFile::SetAsideBeforeReplacing(const JString& path)
 {
     if (!mInTheWay)

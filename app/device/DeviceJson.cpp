@@ -10,6 +10,26 @@ namespace DeviceJson {
 
 using nlohmann::json;
 
+json Parse(std::string_view text)
+{
+    json value = json::parse(text, nullptr, false);
+    if (value.is_discarded())
+        value = json::parse(ValidUtf8(text), nullptr, false);
+    return value;
+}
+
+std::string ValidUtf8(std::string_view text)
+{
+    // The text as one JSON string, dumped with the replacing handler and read back.
+    const json value = json::parse(Dump(json(std::string(text))), nullptr, false);
+    return value.is_string() ? value.get<std::string>() : std::string();
+}
+
+JString Shortened(JString text, int maxLength)
+{
+    return text.Length() > maxLength ? text.Left(maxLength) : text;
+}
+
 bool ToInt(const json& value, int& result)
 {
     constexpr auto minimum = std::numeric_limits<int>::min();
@@ -89,6 +109,15 @@ bool ReadText(const json& object, const char* key, JString& result)
     if (!value || !value->is_string())
         return false;
     result = JString(value->get_ref<const std::string&>());
+    return true;
+}
+
+bool ReadText(const json& object, const char* key, JString& result, int maxLength)
+{
+    JString text;
+    if (!ReadText(object, key, text))
+        return false;
+    result = Shortened(std::move(text), maxLength);
     return true;
 }
 

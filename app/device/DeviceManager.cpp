@@ -136,6 +136,9 @@ bool DeviceManager::Register(const JString& name, const JString& id, const Found
 {
     if (FindDevice(id))
         return false;
+    // A found device whose numbers are out of range was never listed.
+    if (info && !info->HasValidNumbers())
+        return false;
     std::shared_ptr<Device> device = CreateDevice(RootFolder + id, id);
     if (!device)
         return false;

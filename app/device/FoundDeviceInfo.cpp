@@ -1,3 +1,4 @@
+#include <app/device/Device.h>
 #include <app/device/DeviceJson.h>
 #include <app/device/FoundDeviceInfo.h>
 
@@ -7,8 +8,14 @@ using namespace DeviceJson;
 
 bool FoundDeviceInfo::Parse(const nlohmann::json& object)
 {
-    return ReadText(object, "ID", ID) && ReadText(object, "Model", Model) &&
-           ReadText(object, "DisplayModel", DisplayModel) && ReadText(object, "Version", Version) &&
-           ReadText(object, "Address", Address) && ReadInt(object, "Port", Port) &&
-           ReadInt(object, "Channels", Channels) && ReadFlag(object, "SupportPlayBack", SupportPlayBack);
+    return ReadText(object, "ID", ID) && ReadText(object, "Model", Model, MaxShortTextLength) &&
+           ReadText(object, "DisplayModel", DisplayModel, MaxShortTextLength) &&
+           ReadText(object, "Version", Version, MaxShortTextLength) && ReadText(object, "Address", Address) &&
+           ReadInt(object, "Port", Port) && ReadInt(object, "Channels", Channels) &&
+           ReadFlag(object, "SupportPlayBack", SupportPlayBack) && HasValidNumbers();
+}
+
+bool FoundDeviceInfo::HasValidNumbers() const
+{
+    return Port >= 1 && Port <= MaxPort && Channels >= 1 && Channels <= Device::ChannelCount;
 }

@@ -17,9 +17,15 @@ struct FoundDeviceInfo
     int Channels = 0;
     bool SupportPlayBack = false;
 
+    static constexpr int MaxPort = 65535;
+
     // Reads every key of a discovery answer; false when one is missing or of
-    // the wrong kind (members read before it keep their new values).
+    // the wrong kind, or when the port or channel count is out of range
+    // (members read before it keep their new values). Model, DisplayModel and
+    // Version are cut to DeviceJson::MaxShortTextLength characters.
     [[nodiscard]] bool Parse(const nlohmann::json& object);
+    // Port 1 to 65535 and 1 to Device::ChannelCount channels.
+    bool HasValidNumbers() const;
 
     bool operator==(const FoundDeviceInfo&) const = default;
 };

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <charconv>
 #include <mutex>
 #include <strings.h>
 
@@ -14,12 +15,30 @@ struct Transfer
     const std::atomic<bool>* Aborted;
     void* Handle;
     bool HeadSeen = false;
+    uint64_t Received = 0;
+    bool TooLarge = false;
+
+    // Counts a piece of body (or its announced length) against the limit.
+    bool Admits(uint64_t bytes)
+    {
+        const uint64_t limit = Request->MaxBodyBytes;
+        TooLarge = TooLarge || (limit != 0 && bytes > limit);
+        return !TooLarge;
+    }
 };
+
+bool SameName(std::string_view name, std::string_view expected)
+{
+    return name.size() == expected.size() && strncasecmp(name.data(), expected.data(), name.size()) == 0;
+}
 
 size_t WriteBody(char* data, size_t size, size_t count, void* user)
 {
     auto* transfer = static_cast<Transfer*>(user);
     size_t length = size * count;
+    transfer->Received += length;
+    if (!transfer->Admits(transfer->Received))
+        return 0;
     if (transfer->Request->OnHead && !transfer->HeadSeen) {
         transfer->HeadSeen = true;
         curl_easy_getinfo(static_cast<CURL*>(transfer->Handle), CURLINFO_RESPONSE_CODE,
@@ -53,7 +72,20 @@ size_t WriteHeader(char* data, size_t size, size_t count, void* user)
             text.remove_suffix(1);
         return std::string(text);
     };
-    transfer->Response->Headers.emplace_back(trim(line.substr(0, colon)), trim(line.substr(colon + 1)));
+    std::string name = trim(line.substr(0, colon));
+    std::string value = trim(line.substr(colon + 1));
+    // An announced length beyond the limit ends the transfer before any body.
+    if (SameName(name, "Content-Length")) {
+        uint64_t announced = 0;
+        auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), announced);
+        if (error == std::errc::result_out_of_range)
+            announced = UINT64_MAX;
+        else if (error != std::errc() || end != value.data() + value.size())
+            announced = 0;
+        if (!transfer->Admits(announced))
+            return 0;
+    }
+    transfer->Response->Headers.emplace_back(std::move(name), std::move(value));
     return length;
 }
 
@@ -67,7 +99,7 @@ int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 std::string HttpResponse::Header(std::string_view name) const
 {
     for (auto& [key, value] : Headers) {
-        if (key.size() == name.size() && strncasecmp(key.data(), name.data(), name.size()) == 0)
+        if (SameName(key, name))
             return value;
     }
     return {};
@@ -94,6 +126,7 @@ HttpClient::~HttpClient()
 std::shared_ptr<HttpResponse> HttpClient::Send(const HttpRequest& request)
 {
     auto* curl = static_cast<CURL*>(mHandle);
+    mTooLarge = false;
     if (!curl || mAborted)
         return nullptr;
 
@@ -146,6 +179,7 @@ std::shared_ptr<HttpResponse> HttpClient::Send(const HttpRequest& request)
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response->Status);
     curl_slist_free_all(headers);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+    mTooLarge = transfer.TooLarge;
 
     if (result != CURLE_OK || response->Status == 0)
         return nullptr;

@@ -3,6 +3,7 @@
 #include <corekit/JString.h>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -39,6 +40,11 @@ struct HttpRequest
     // stalled; 0 seconds turns the check off.
     long LowSpeedBytes = 1;
     long LowSpeedSeconds = 0;
+    // The largest body accepted, 0 for no limit. A larger one is refused as
+    // soon as its announced length or the bytes received pass the limit,
+    // before they reach the response or OnBody; Send then gives no response
+    // and AnswerTooLarge says why.
+    uint64_t MaxBodyBytes = 0;
     // When set, the body is handed over piece by piece instead of being kept in
     // the response; returning false aborts the transfer.
     std::function<bool(const char* data, size_t size)> OnBody;
@@ -68,6 +74,9 @@ public:
     void Abort() { mAborted = true; }
     void Resume() { mAborted = false; }
     bool IsAborted() const { return mAborted; }
+    // Whether the last Send gave no response because the body passed the
+    // request's MaxBodyBytes.
+    bool AnswerTooLarge() const { return mTooLarge; }
 
     // Off closes the connection after every request (for measurements).
     void SetConnectionReuse(bool enable) { mReuse = enable; }
@@ -76,6 +85,7 @@ private:
     void* mHandle = nullptr;
     std::atomic<bool> mAborted = false;
     bool mReuse = true;
+    bool mTooLarge = false;
 };
 
 // Percent-encodes a value for a URL query.

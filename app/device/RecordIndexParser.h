@@ -7,6 +7,7 @@
 #include <corekit/JString.h>
 #include <corekit/JVector.h>
 
+#include <cstdint>
 #include <string_view>
 
 // Reads a record index file ("CH%02d.Index", one per channel and day), the
@@ -27,6 +28,8 @@ public:
     static constexpr int RecordCountOffset = 510;
     static constexpr int SlotSize = 128;
     static constexpr int MaxSlots = 4080;
+    // The largest index file taken from a device: the header and every slot.
+    static constexpr uint64_t MaxFileSize = uint64_t(HeaderSize) + uint64_t(MaxSlots) * SlotSize;
     static constexpr int MaxRecordType = 8;
 
     static constexpr int PhoneNumberOffset = 10;

@@ -1,4 +1,5 @@
 #include <app/common/DeviceId.h>
+#include <app/device/DeviceJson.h>
 #include <app/device/ScanDeviceCache.h>
 
 #include <nlohmann/json.hpp>
@@ -24,7 +25,7 @@ void ScanDeviceCache::Clear()
 void ScanDeviceCache::AddDevice(const JString& address, const char* text)
 {
     std::lock_guard lock(Mutex);
-    auto object = nlohmann::json::parse(text, nullptr, false);
+    auto object = DeviceJson::Parse(text);
     if (!object.is_object())
         return;
     auto id = object.find("ID");

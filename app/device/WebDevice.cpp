@@ -2,6 +2,8 @@
 #include <app/device/WebDevice.h>
 #include <app/device/WebSocketClient.h>
 
+#include <app/common/Language.h>
+
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>
 
@@ -19,6 +21,7 @@ WebDevice::WebDevice(const JString& folder, const JString& id)
             Wake();
     };
     StatusSocket->onmessage = [this](const std::string& message) { UpdateStatus(message); };
+    StatusSocket->SetMessageLimit(DeviceJson::MaxAnswerBytes);
     if (!Start())
         Running = false;
 }
@@ -63,12 +66,14 @@ JString WebDevice::RequestURL(const char* operation, int channel) const
 }
 
 std::shared_ptr<HttpResponse> WebDevice::SendGet(const JString& url, ErrorCapture capture,
-                                                 long timeoutSeconds)
+                                                 long timeoutSeconds, uint64_t maxBodyBytes)
 {
     HttpRequest request;
     request.Url = url;
     request.TimeoutSeconds = timeoutSeconds;
+    request.MaxBodyBytes = maxBodyBytes;
     auto response = mHttp.Send(request);
+    mLastStatus = response ? response->Status : 0;
     if (capture == ErrorCapture::On)
         CaptureResponseError(response);
     return response;
@@ -80,7 +85,9 @@ std::shared_ptr<HttpResponse> WebDevice::SendPost(const JString& url, std::strin
     request.RequestMethod = HttpRequest::Method::Post;
     request.Url = url;
     request.Body = std::move(body);
+    request.MaxBodyBytes = DeviceJson::MaxAnswerBytes;
     auto response = mHttp.Send(request);
+    mLastStatus = response ? response->Status : 0;
     if (capture == ErrorCapture::On)
         CaptureResponseError(response);
     return response;
@@ -91,8 +98,10 @@ void WebDevice::CaptureResponseError(const std::shared_ptr<HttpResponse>& respon
     if (response && response->Status == 200)
         return;
     JList<JString> messages;
-    if (response) {
-        auto body = nlohmann::json::parse(response->Body, nullptr, false);
+    if (!response && mHttp.AnswerTooLarge()) {
+        messages.Append(Language::Instance()->TranslateWord("DeviceAnswerTooLarge"));
+    } else if (response) {
+        auto body = DeviceJson::Parse(response->Body);
         if (body.is_object() && body.contains("Error") && body["Error"].is_array()) {
             for (auto& element : body["Error"]) {
                 if (element.is_string())
@@ -103,12 +112,19 @@ void WebDevice::CaptureResponseError(const std::shared_ptr<HttpResponse>& respon
     SetOperationMessages(messages);
 }
 
+bool WebDevice::ReportAnswerTooLarge()
+{
+    if (mHttp.AnswerTooLarge())
+        CaptureResponseError(nullptr);
+    return false;
+}
+
 bool WebDevice::GetJson(const JString& url, nlohmann::json& reply)
 {
     auto response = SendGet(url);
     if (!response || response->Status != 200)
         return false;
-    reply = nlohmann::json::parse(response->Body, nullptr, false);
+    reply = DeviceJson::Parse(response->Body);
     return !reply.is_discarded();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <app/device/Device.h>
+#include <app/device/DeviceJson.h>
 #include <app/device/HttpClient.h>
 #include <app/device/RecordQueryDateTime.h>
 
@@ -109,6 +110,10 @@ public:
     bool GetLatestRecordDateImpl(RecordDate& date) override;
     bool GetRecordDaysImpl(int year, int month, bool days[32]) override;
 
+    // The longest running log taken (and saved by DownloadRunningLogImpl):
+    // months of a device's log lines, still quick to show.
+    static constexpr uint64_t MaxRunningLogBytes = uint64_t(32) << 20;
+
     // MD5 of the text's UTF-8 bytes as 32 upper-case hexadecimal digits.
     static JString CalculateMD5(const JString& text);
     // Seconds since 1970 as the PC's local time, "%Y-%m-%d %H:%M:%S".
@@ -145,16 +150,21 @@ protected:
     JString RequestURL(const char* operation) const;
     JString RequestURL(const char* operation, int channel) const;
 
-    // Null when no response arrived. With capture on, the reply goes through
-    // CaptureResponseError first.
+    // Null when no response arrived, or when its body passed maxBodyBytes.
+    // With capture on, the reply goes through CaptureResponseError first.
     std::shared_ptr<HttpResponse> SendGet(const JString& url, ErrorCapture capture = ErrorCapture::On,
-                                          long timeoutSeconds = HttpRequest().TimeoutSeconds);
+                                          long timeoutSeconds = HttpRequest().TimeoutSeconds,
+                                          uint64_t maxBodyBytes = DeviceJson::MaxAnswerBytes);
     std::shared_ptr<HttpResponse> SendPost(const JString& url, std::string body,
                                            ErrorCapture capture = ErrorCapture::On);
     // No response empties the operation messages, status 200 leaves them, any
     // other status puts the text elements of the body's "Error" array there
-    // (none when the body is not such an envelope).
+    // (none when the body is not such an envelope). An answer refused for its
+    // size leaves "DeviceAnswerTooLarge" as the one message instead.
     void CaptureResponseError(const std::shared_ptr<HttpResponse>& response);
+    // For a request without capture that gave no response: says so when the
+    // answer was refused for its size, else leaves the messages. False.
+    bool ReportAnswerTooLarge();
 
 private:
     void Run() override;
@@ -163,6 +173,11 @@ private:
     void Disconnect();
     [[nodiscard]] bool SyncStatus();
     [[nodiscard]] bool SyncSetting();
+    // Always false. When the last request of the failed step got an answer
+    // that was refused for its size or could not be read, says so in
+    // LoginMessages, so that the attempts end in LoginFailed with a reason;
+    // no answer or a refusal leaves them empty and the device Connecting.
+    [[nodiscard]] bool LoginStepFailed(const char* operation);
     [[nodiscard]] bool GetDeviceInfo();
     // False when a value has the wrong type; the entry keeps what was stored before it.
     [[nodiscard]] bool UpdateChannelStatus(int index, const nlohmann::json& channel);
@@ -207,5 +222,8 @@ private:
     JQueueBlock<bool> SocketEvents;
     std::unique_ptr<WebSocketClient> StatusSocket;
     HttpClient mHttp;
+    // The status of the last answer SendGet or SendPost received, 0 for none.
+    // Written and read with Mutex held, as every request is.
+    long mLastStatus = 0;
     Clock mClock;
 };

@@ -1,9 +1,12 @@
+#include <app/common/Language.h>
 #include <app/common/UpdateServer.h>
 #include <app/device/DeviceJson.h>
 #include <app/device/WebDevice.h>
 #include <app/device/WebSocketClient.h>
 
 #include <nlohmann/json.hpp>
+
+#include <utility>
 
 namespace {
 
@@ -120,8 +123,8 @@ bool WebDevice::Connect()
     StoreRecord(LoginMessages, JList<JString>());
     auto response = SendPost(baseUrl + "Login?ID=" + PercentEncode(ID), DeviceJson::Dump(login));
     if (!response)
-        return false;
-    auto body = nlohmann::json::parse(response->Body, nullptr, false);
+        return LoginStepFailed("Login");
+    auto body = DeviceJson::Parse(response->Body);
     if (response->Status != 200) {
         if (!body.is_object())
             return false;
@@ -136,7 +139,7 @@ bool WebDevice::Connect()
     }
     JString token;
     if (!DeviceJson::ReadText(body, "Token", token))
-        return false;
+        return LoginStepFailed("Login");
     StoreRecord(Token, token);
     JString url = JString::Format("ws://%s:%d/Device/StatusMonitor?ID=", Address.Data(), Port) +
                   PercentEncode(ID) + "&Token=" + PercentEncode(token);
@@ -147,7 +150,7 @@ bool WebDevice::Connect()
     bool opened = false;
     if (!SocketEvents.Pop(opened, (WebSocketClient::HandshakeTimeoutSeconds + 5) * 1000) || !opened)
         return false;
-    return SyncStatus();
+    return SyncStatus() || LoginStepFailed("GetDeviceStatus");
 }
 
 void WebDevice::Disconnect()
@@ -171,8 +174,8 @@ bool WebDevice::GetDeviceInfo()
 {
     nlohmann::json reply;
     JString version;
-    if (!GetJson(RequestURL("GetDeviceInfo"), reply) || !DeviceJson::ReadText(reply, "Version", version) ||
-        version.IsEmpty())
+    if (!GetJson(RequestURL("GetDeviceInfo"), reply) ||
+        !DeviceJson::ReadText(reply, "Version", version, DeviceJson::MaxShortTextLength) || version.IsEmpty())
         return false;
     if (version != Version) {
         StoreRecord(Version, version);
@@ -185,15 +188,45 @@ bool WebDevice::GetDeviceInfo()
 bool WebDevice::SyncSetting()
 {
     if (!GetDeviceInfo())
-        return false;
+        return LoginStepFailed("GetDeviceInfo");
     for (int channel = 0; channel < ChannelCount; ++channel) {
         if (!GetChannelSettingImpl(channel))
-            return false;
+            return LoginStepFailed("GetChannelSetting");
     }
-    return GetPlayBackFilesImpl() && GetBaseSettingImpl() && GetNtpSettingImpl() &&
-           GetKeyControlSettingImpl() && GetNetworkSettingImpl() && GetRecordTimingSettingImpl() &&
-           GetScheduledRestartSettingImpl() && GetUserListImpl() && GetOnlineUserListImpl() &&
-           GetDateTimeImpl();
+    static constexpr std::pair<const char*, bool (WebDevice::*)()> steps[] = {
+        {"GetPlayBackFileList", &WebDevice::GetPlayBackFilesImpl},
+        {"GetBaseSetting", &WebDevice::GetBaseSettingImpl},
+        {"GetNTPSetting", &WebDevice::GetNtpSettingImpl},
+        {"GetKeyControlSetting", &WebDevice::GetKeyControlSettingImpl},
+        {"GetNetSetting", &WebDevice::GetNetworkSettingImpl},
+        {"GetRecordTimingSetting", &WebDevice::GetRecordTimingSettingImpl},
+        {"GetScheduledRestartSetting", &WebDevice::GetScheduledRestartSettingImpl},
+        {"GetUserList", &WebDevice::GetUserListImpl},
+        {"GetOnlineUserList", &WebDevice::GetOnlineUserListImpl},
+        {"GetDateTime", &WebDevice::GetDateTimeImpl},
+    };
+    for (auto [operation, step] : steps) {
+        if (!(this->*step)())
+            return LoginStepFailed(operation);
+    }
+    return true;
+}
+
+bool WebDevice::LoginStepFailed(const char* operation)
+{
+    const Language* language = Language::Instance();
+    JString text;
+    if (mHttp.AnswerTooLarge())
+        text = language->TranslateWord("LoginAnswerTooLarge");
+    else if (mLastStatus == 200)
+        text = language->TranslateWord("LoginAnswerNotValid");
+    else
+        return false;
+    text.Replace(JString("%s"), JString(operation));
+    JList<JString> messages;
+    messages.Append(text);
+    StoreRecord(LoginMessages, std::move(messages));
+    return false;
 }
 
 void WebDevice::UpdateFirmwareVersionInfo()
@@ -204,10 +237,11 @@ void WebDevice::UpdateFirmwareVersionInfo()
     request.Url = UpdateServer::BaseUrl() + "/Firmware/" + PercentEncode(Model) + "/Version.json";
     request.TimeoutSeconds = 10;
     UpdateServer::Secure(request);
+    request.MaxBodyBytes = DeviceJson::MaxAnswerBytes;
     auto response = mHttp.Send(request);
     if (!response || response->Status != 200)
         return;
-    auto body = nlohmann::json::parse(response->Body, nullptr, false);
+    auto body = DeviceJson::Parse(response->Body);
     FirmwareVersionInfo info;
     if (!DeviceJson::ReadText(body, "Version", info.Version))
         return;

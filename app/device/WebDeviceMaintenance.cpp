@@ -1,5 +1,6 @@
 // The maintenance operations of WebDevice: firmware upgrades, restart, the
 // running log and the play-back file list.
+#include <app/device/DeviceJson.h>
 #include <app/device/WebDevice.h>
 
 #include <app/common/Language.h>
@@ -33,7 +34,7 @@ bool WebDevice::GetPlayBackFilesImpl()
     auto response = SendGet(RequestURL("GetPlayBackFileList"));
     if (!response || response->Status != 200)
         return false;
-    auto reply = nlohmann::json::parse(response->Body, nullptr, false);
+    auto reply = DeviceJson::Parse(response->Body);
     if (reply.is_null())
         reply = nlohmann::json::object();
     if (!reply.is_object())
@@ -90,8 +91,9 @@ bool WebDevice::ManualUpgradeImpl(const JString& path)
 
 bool WebDevice::GetRunningLogImpl(JString& log)
 {
-    auto response = SendGet("http://" + Address + JString::Format(":%d", Port) +
-                            "/Log.txt?Token=" + PercentEncode(Token));
+    auto response =
+        SendGet("http://" + Address + JString::Format(":%d", Port) + "/Log.txt?Token=" + PercentEncode(Token),
+                ErrorCapture::On, HttpRequest().TimeoutSeconds, MaxRunningLogBytes);
     if (!response || response->Status != 200) {
         log = JString();
         return false;

@@ -78,14 +78,14 @@ bool WebDevice::ReadRecordDays(int year, int month, bool days[32])
     auto response = SendPost(RequestURL("GetDaysInMonthDir"),
                              DeviceJson::Dump({{"Month", month}, {"Year", year}}), ErrorCapture::Off);
     if (!response)
-        return false;
+        return ReportAnswerTooLarge();
     if (ContainsOperationFailed(*response))
         return true;
     if (response->Status != 200) {
         CaptureResponseError(response);
         return false;
     }
-    auto reply = nlohmann::json::parse(response->Body, nullptr, false);
+    auto reply = DeviceJson::Parse(response->Body);
     if (!reply.is_object() || !reply.contains("Days") || !reply["Days"].is_array())
         return false;
     std::vector<int> marked;
@@ -111,7 +111,7 @@ bool WebDevice::ReadRecordDate(const JString& url, RecordDate& date)
     auto response = SendGet(url);
     if (!response || response->Status != 200)
         return false;
-    auto reply = nlohmann::json::parse(response->Body, nullptr, false);
+    auto reply = DeviceJson::Parse(response->Body);
     if (!reply.is_object())
         return false;
     int year = 0, month = 0, day = 0;
@@ -188,9 +188,10 @@ bool WebDevice::QueryIndexFiles(RecordData& data, const QueryParam& param, const
                     continue;
                 JString url;
                 GetRecordIndexFileURL({year, month, day}, channel, url);
-                auto response = SendGet(url, ErrorCapture::Off);
+                auto response = SendGet(url, ErrorCapture::Off, HttpRequest().TimeoutSeconds,
+                                        RecordIndexParser::MaxFileSize);
                 if (!response)
-                    return false;
+                    return ReportAnswerTooLarge();
                 if (response->Status == 404)
                     continue;
                 if (response->Status != 200) {
@@ -216,7 +217,7 @@ bool WebDevice::GetLatestRecordInfoImpl(int channel, RecordItem& item)
     auto response = SendGet(RequestURL("GetLatestRecordInfo", channel), ErrorCapture::Off);
     if (!response || response->Status != 200)
         return false;
-    auto reply = nlohmann::json::parse(response->Body, nullptr, false);
+    auto reply = DeviceJson::Parse(response->Body);
     if (!reply.is_object() || !reply.contains("Info") || !reply["Info"].is_array() ||
         reply["Info"].size() <= 13)
         return false;

@@ -25,7 +25,7 @@ bool ReadText(const nlohmann::json& value, JString& result)
 {
     if (!value.is_string())
         return false;
-    result = JString(value.get<std::string>());
+    result = DeviceJson::Shortened(JString(value.get<std::string>()), DeviceJson::MaxShortTextLength);
     return true;
 }
 
@@ -77,7 +77,7 @@ void WebDevice::UpdateStatus(const std::string& message, DeviceLock deviceLock)
 {
     if (!Running)
         return;
-    auto body = nlohmann::json::parse(message, nullptr, false);
+    auto body = DeviceJson::Parse(message);
     if (body.is_discarded())
         return;
     bool channelsPresent = false;

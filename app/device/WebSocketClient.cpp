@@ -74,10 +74,13 @@ class Connection : public std::enable_shared_from_this<Connection>
 {
 public:
     Connection(asio::io_context& context, Events& events, uint64_t generation, Endpoint endpoint,
-               std::chrono::milliseconds idleTimeout)
+               std::chrono::milliseconds idleTimeout, uint64_t messageLimit)
         : Generation(generation), mEvents(events), mEndpoint(std::move(endpoint)), mIdleTimeout(idleTimeout),
           mResolver(context), mStream(context), mTimer(context)
     {
+        // A longer message fails the read, which ends the connection.
+        if (messageLimit != 0)
+            mStream.read_message_max(messageLimit);
     }
 
     const uint64_t Generation;
@@ -264,6 +267,7 @@ struct WebSocketClient::Impl final : Events
     std::atomic<uint64_t> mGeneration = 0;
     std::atomic<bool> mConnected = false;
     std::atomic<std::chrono::milliseconds> mIdleTimeout{std::chrono::milliseconds(DefaultIdleTimeout)};
+    std::atomic<uint64_t> mMessageLimit = 0;
     // Io thread only.
     std::shared_ptr<Connection> mCurrent;
     std::thread mThread;
@@ -298,15 +302,16 @@ bool WebSocketClient::open(const JString& url)
         mImpl->mConnected = false;
     }
     asio::post(mImpl->mContext, [impl = mImpl.get(), generation, endpoint = std::move(*endpoint),
-                                 idleTimeout = mImpl->mIdleTimeout.load()]() mutable {
+                                 idleTimeout = mImpl->mIdleTimeout.load(),
+                                 messageLimit = mImpl->mMessageLimit.load()]() mutable {
         if (impl->mCurrent)
             impl->mCurrent->Close();
         impl->mCurrent.reset();
         // A later open has already taken over.
         if (generation != impl->mGeneration)
             return;
-        impl->mCurrent =
-            std::make_shared<Connection>(impl->mContext, *impl, generation, std::move(endpoint), idleTimeout);
+        impl->mCurrent = std::make_shared<Connection>(impl->mContext, *impl, generation, std::move(endpoint),
+                                                      idleTimeout, messageLimit);
         impl->mCurrent->Start();
     });
     return true;
@@ -315,6 +320,11 @@ bool WebSocketClient::open(const JString& url)
 void WebSocketClient::SetIdleTimeout(std::chrono::milliseconds timeout)
 {
     mImpl->mIdleTimeout = timeout;
+}
+
+void WebSocketClient::SetMessageLimit(uint64_t bytes)
+{
+    mImpl->mMessageLimit = bytes;
 }
 
 bool WebSocketClient::send(const std::string& message)

@@ -43,6 +43,10 @@ public:
 
     // For the connections opened from now on.
     void SetIdleTimeout(std::chrono::milliseconds timeout);
+    // The longest message taken, for the connections opened from now on; a
+    // longer one closes the connection before it is kept. 0 leaves Beast's
+    // own bound.
+    void SetMessageLimit(uint64_t bytes);
 
     // Closes the current connection, if any, and starts the new one. False
     // when the URL is not a "ws://" URL.

@@ -1,5 +1,6 @@
 #include <app/pages/BackupModel.h>
 
+#include <app/common/Language.h>
 #include <app/services/BackupManager.h>
 
 BackupModel::BackupModel() : GridModelBase({690, 100, 100}) {}
@@ -28,8 +29,11 @@ int BackupModel::RowCount() const
 JColor BackupModel::RowForeColor(int row) const
 {
     const DeviceBackupTask* task = Task();
-    if (task && row >= 0 && size_t(row) < task->Files.size() && task->Files[size_t(row)].Status == BackupFileFailed)
-        return ErrorColor;
+    if (task && row >= 0 && size_t(row) < task->Files.size()) {
+        const BackupFileStatus status = task->Files[size_t(row)].Status;
+        if (status == BackupFileFailed || status == BackupFileLost)
+            return ErrorColor;
+    }
     return GridModelBase::RowForeColor(row);
 }
 
@@ -42,6 +46,9 @@ JVariant BackupModel::Cell(int row, int column) const
     case Size:
         return CellText(row, column, FormatSize(file.FileSize));
     case Percent:
+        // A recording the device has lost never arrives: no share of it does.
+        if (file.Status == BackupFileLost)
+            return CellText(row, column, Language::Instance()->TranslateWord("NotOnTheDevice"));
         return CellText(row, column, FormatPercent(file.Percent));
     case Count:
         break;

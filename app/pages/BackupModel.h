@@ -9,7 +9,9 @@ struct DeviceBackupTask;
 // The audio files of one device's backup run, as the backup manager keeps
 // them: the local file, its size and how much of it has arrived. The model
 // holds no rows: Lock takes the manager's lock, and every read goes to the
-// device's task under it. A file that failed is drawn in the error red.
+// device's task under it. A file that failed, or that the device no longer
+// holds ("not on the device" in place of its share), is drawn in the error
+// red.
 class BackupModel : public GridModelBase
 {
 public:

@@ -47,6 +47,10 @@ BackupsPage::BackupsPage()
     Skin::SkipAutoApply(mTitleLabel);
     mTimeLabel = new JLabel(mPanel);
     mTimeLabel->SetGeometry({110, 0, 279, 39});
+    mNoteLabel = new JLabel(mPanel);
+    mNoteLabel->SetGeometry({290, 0, 769, 39});
+    // Its colour says whether it warns, which the skin's Apply would undo.
+    Skin::SkipAutoApply(mNoteLabel);
     mStartButton = new JButton(mPanel);
     mStartButton->mName = "StartBackupButton";
     mStartButton->SetGeometry({780, 7, 879, 32});
@@ -121,6 +125,7 @@ void BackupsPage::UpdateHeader()
     JString time;
     bool active = false;
     bool paused = false;
+    int lost = 0;
     if (mSelectedDevice) {
         BackupManager* manager = BackupManager::Instance();
         manager->Lock();
@@ -128,11 +133,23 @@ void BackupsPage::UpdateHeader()
             time = task->BackupTime;
             active = IsActive(*task);
             paused = task->Paused;
+            lost = task->LostFiles;
         }
         manager->Unlock();
     }
     mTimeLabel->SetText(time.IsEmpty() ? JString("-") : time);
     const Language* language = Language::Instance();
+    JString note;
+    JColor noteColor = Skin::Instance()->ForeColor;
+    if (!active && SoftwareSettings::Instance()->BackupPath.Get().IsEmpty()) {
+        note = language->TranslateWord("ChooseBackupFolderFirst");
+    } else if (lost > 0) {
+        note = language->TranslateWord("RecordingsNotOnTheDevice");
+        note.Replace(JString("%d"), JString::Format("%d", lost));
+        noteColor = BackupModel::ErrorColor;
+    }
+    mNoteLabel->SetText(note);
+    mNoteLabel->SetForeColor(noteColor);
     mStartButton->SetText(!active ? language->TranslateWord("StartBackup")
                           : paused ? language->TranslateWord("ResumeBackup")
                                    : language->TranslateWord("PauseBackup"));

@@ -18,7 +18,8 @@ class JLabel;
 // whenever the manager, the device or the settings change.
 //
 // A running backup can always be paused or resumed; a new one needs an
-// online device and a backup folder.
+// online device and a backup folder. A note beside the button says when the
+// folder is missing, or how many recordings the device no longer holds.
 class BackupsPage : public TabPageBase
 {
 public:
@@ -36,6 +37,7 @@ public:
 
     DeviceTabBar* DeviceTabs() const { return mDeviceTabs; }
     JLabel* LastBackupTimeLabel() const { return mTimeLabel; }
+    JLabel* NoteLabel() const { return mNoteLabel; }
     JButton* StartBackupButton() const { return mStartButton; }
     JGridList* GridList() const { return mGridList; }
     BackupModel& Model() { return mModel; }
@@ -47,6 +49,7 @@ private:
     JContainer* mPanel = nullptr;
     JLabel* mTitleLabel = nullptr;
     JLabel* mTimeLabel = nullptr;
+    JLabel* mNoteLabel = nullptr;
     JButton* mStartButton = nullptr;
     JGridList* mGridList = nullptr;
     BackupModel mModel;

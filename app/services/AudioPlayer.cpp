@@ -190,9 +190,17 @@ void AudioPlayer::Run()
         if (request.Generation != mGeneration || request.Url.IsEmpty())
             continue;
         if (!Init()) {
-            std::lock_guard lock(mLock);
-            if (request.Generation == mGeneration)
-                mListening = false;
+            // SDL keeps its error text per thread: this one's tells why.
+            const JString reason(SDL_GetError());
+            bool current;
+            {
+                std::lock_guard lock(mLock);
+                current = request.Generation == mGeneration;
+                if (current)
+                    mListening = false;
+            }
+            if (current)
+                OutputFailed(reason);
             continue;
         }
         PlayRequest(request);

@@ -74,6 +74,9 @@ public:
     JSignal<int> DurationChanged;
     JSignal<> ListenStarted;
     JSignal<bool> MonitorStateChanged;
+    // No sound output could be opened for a request, so nothing plays; SDL's
+    // reason.
+    JSignal<JString> OutputFailed;
 
 protected:
     void Run() override;

@@ -84,9 +84,11 @@ void BackupManager::EnsureDevice(Device* device)
     }
     RecordDate day;
     JString time;
-    if (!ReadBackupState(idle ? setting : task->BackupPath, task->DeviceID, day, &time))
+    MissingRecordings missing;
+    if (!ReadBackupState(idle ? setting : task->BackupPath, task->DeviceID, day, &time, &missing))
         time.Clear();
     task->BackupTime = time;
+    task->LostFiles = missing.LostCount();
 }
 
 bool BackupManager::StartBackup(Device* device)

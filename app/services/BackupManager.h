@@ -3,6 +3,7 @@
 #include <app/device/Device.h>
 #include <app/device/HttpClient.h>
 #include <app/services/DeviceBackupTask.h>
+#include <app/services/MissingRecordings.h>
 
 #include <corekit/JQueue.h>
 #include <corekit/JSignal.h>
@@ -67,8 +68,8 @@ private:
     void SetFileStatus(DeviceBackupTask* task, int index, BackupFileStatus status, int percent);
 
     // How a file or a day ended: stored whole; short of a recording that the
-    // device lists but no longer serves (the run goes on, and a later run
-    // tries it again); or failed, which ends the run.
+    // device lists but answered "not found" for (the run goes on, and a later
+    // run tries it again); or failed, which ends the run.
     enum class Outcome
     {
         Complete,
@@ -77,7 +78,22 @@ private:
     };
 
     [[nodiscard]] bool BackupDevice(Device& device, DeviceBackupTask* task);
-    [[nodiscard]] Outcome BackupDay(Device& device, DeviceBackupTask* task, const RecordDate& day);
+    // The run over the days from start to latest; completed is the last day
+    // stored whole ({0, 0, 0} for none yet).
+    [[nodiscard]] Outcome BackupDays(Device& device, DeviceBackupTask* task, const JString& backupPath,
+                                     RecordDate start, const RecordDate& latest, MissingRecordings& missing,
+                                     RecordDate& completed);
+    [[nodiscard]] Outcome BackupDay(Device& device, DeviceBackupTask* task, const RecordDate& day,
+                                    MissingRecordings& missing);
+    // Asks once more for the lost recordings of days before start.
+    [[nodiscard]] bool RetryLost(Device& device, DeviceBackupTask* task, const JString& backupPath,
+                                 const RecordDate& start, MissingRecordings& missing);
+    // Fetches one recording that the local copy lacks and counts the answer
+    // in missing: Failed ends the run; Incomplete when it is missing but not
+    // lost.
+    [[nodiscard]] Outcome BackupRecording(Device& device, DeviceBackupTask* task,
+                                          const JString& channelFolder, const JString& startTime, int channel,
+                                          const RecordDate& day, MissingRecordings& missing);
     [[nodiscard]] Outcome DownloadAudioFile(const JString& url, const JString& localPath,
                                             DeviceBackupTask* task, int index);
     // One transfer into the temporary file; pausedDuring is set when the
@@ -85,10 +101,12 @@ private:
     [[nodiscard]] Outcome Transfer(const JString& url, const JString& temporary, DeviceBackupTask* task,
                                    int index, bool& pausedDuring);
 
+    // The file holds the missing recordings too, while there are any.
     [[nodiscard]] bool WriteBackupState(const JString& backupPath, const JString& deviceID,
-                                        const RecordDate& day, const JString& backupTime);
+                                        const RecordDate& day, const JString& backupTime,
+                                        const MissingRecordings& missing);
     [[nodiscard]] bool ReadBackupState(const JString& backupPath, const JString& deviceID, RecordDate& day,
-                                       JString* backupTime) const;
+                                       JString* backupTime, MissingRecordings* missing = nullptr) const;
 
     std::atomic<bool> mRunning = false;
     mutable std::mutex mMutex;

@@ -23,8 +23,6 @@ constexpr long AudioConnectTimeoutSeconds = 10;
 constexpr long AudioTimeoutSeconds = 3600;
 // An audio transfer that moves less than one byte a second for this long has stalled.
 constexpr long AudioLowSpeedSeconds = 30;
-constexpr size_t MaxIndexFileSize =
-    size_t(RecordIndexParser::HeaderSize) + size_t(RecordIndexParser::MaxSlots) * RecordIndexParser::SlotSize;
 
 bool IsValidDay(const RecordDate& day)
 {
@@ -59,6 +57,18 @@ JString NowText()
                            local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
 }
 
+// A record's start, "%d-%d-%d %d:%d:%d", as tm (years since 1900, months 0-11).
+bool ReadStartTime(const JString& text, tm& start)
+{
+    start = {};
+    if (std::sscanf(text.Data(), "%d-%d-%d %d:%d:%d", &start.tm_year, &start.tm_mon, &start.tm_mday,
+                    &start.tm_hour, &start.tm_min, &start.tm_sec) < 6)
+        return false;
+    start.tm_year -= 1900;
+    start.tm_mon -= 1;
+    return true;
+}
+
 bool HasContent(const JString& path)
 {
     uint64_t size = JFileInfo(path.Data()).FileSize();
@@ -72,9 +82,11 @@ bool BackupManager::BackupDevice(Device& device, DeviceBackupTask* task)
     if (!WaitIfPaused(task))
         return false;
     JString backupPath;
+    JString previousTime;
     {
         std::lock_guard lock(mMutex);
         backupPath = task->BackupPath;
+        previousTime = task->BackupTime;
     }
     const JString& id = device.ID;
     const JString folder = MakeDeviceBackupPath(backupPath, id);
@@ -83,7 +95,11 @@ bool BackupManager::BackupDevice(Device& device, DeviceBackupTask* task)
 
     RecordDate start;
     RecordDate latest;
-    if (!ReadBackupState(backupPath, id, start, nullptr) || !IsValidDay(start)) {
+    MissingRecordings missing;
+    RecordDate completed;
+    if (ReadBackupState(backupPath, id, start, nullptr, &missing) && IsValidDay(start)) {
+        completed = start;
+    } else {
         std::lock_guard lock(device.Mutex);
         if (!device.GetEarliestRecordDateImpl(start))
             return false;
@@ -98,25 +114,59 @@ bool BackupManager::BackupDevice(Device& device, DeviceBackupTask* task)
     if (DayNumber(latest) < DayNumber(start))
         start = latest;
 
+    Outcome outcome =
+        RetryLost(device, task, backupPath, start, missing) ? Outcome::Complete : Outcome::Failed;
+    if (outcome == Outcome::Complete)
+        outcome = BackupDays(device, task, backupPath, start, latest, missing, completed);
+    {
+        std::lock_guard lock(mMutex);
+        task->LostFiles = missing.LostCount();
+    }
+    if (outcome != Outcome::Complete) {
+        // The counts of the recordings found missing go to the next run; the
+        // day stays where the last complete one left it.
+        if (missing.Changed())
+            (void)WriteBackupState(backupPath, id, completed, previousTime, missing);
+        return false;
+    }
+
+    missing.KeepOnlySeen();
+    const JString now = NowText();
+    if (!WriteBackupState(backupPath, id, latest, now, missing))
+        return false;
+    {
+        std::lock_guard lock(mMutex);
+        task->BackupTime = now;
+        task->LostFiles = missing.LostCount();
+    }
+    TasksChanged();
+    return true;
+}
+
+BackupManager::Outcome BackupManager::BackupDays(Device& device, DeviceBackupTask* task,
+                                                 const JString& backupPath, RecordDate start,
+                                                 const RecordDate& latest, MissingRecordings& missing,
+                                                 RecordDate& completed)
+{
     int fetchedMonth = 0;
     bool days[32] = {};
-    // Until a day lacks a recording; the state then stays at the day before,
-    // so that the next run comes back for it.
+    // Until a day lacks a recording that may still come; the state then
+    // stays at the day before, so that the next run comes back for it.
     bool complete = true;
     for (RecordDate day = start;;) {
         if (!WaitIfPaused(task))
-            return false;
+            return Outcome::Failed;
         SetTaskStatus(task, BackupScanning, &day);
         if (day.Year * 100 + day.Month != fetchedMonth) {
             std::lock_guard lock(device.Mutex);
             if (!device.GetRecordDaysImpl(day.Year, day.Month, days))
-                return false;
+                return Outcome::Failed;
             fetchedMonth = day.Year * 100 + day.Month;
         }
         if (days[day.Day]) {
-            const Outcome outcome = BackupDay(device, task, day);
+            const Outcome outcome = BackupDay(device, task, day, missing);
             if (outcome == Outcome::Failed)
-                return false;
+                return Outcome::Failed;
             complete = complete && outcome == Outcome::Complete;
         }
         if (complete) {
@@ -125,29 +175,41 @@ bool BackupManager::BackupDevice(Device& device, DeviceBackupTask* task)
                 std::lock_guard lock(mMutex);
                 previousTime = task->BackupTime;
             }
-            if (!WriteBackupState(backupPath, id, day, previousTime))
-                return false;
+            if (!WriteBackupState(backupPath, device.ID, day, previousTime, missing))
+                return Outcome::Failed;
+            completed = day;
         }
         RecordDate next = NextDay(day);
         if (DayNumber(latest) < DayNumber(next))
             break;
         day = next;
     }
-    if (!complete)
-        return false;
+    return complete ? Outcome::Complete : Outcome::Incomplete;
+}
 
-    const JString now = NowText();
-    if (!WriteBackupState(backupPath, id, latest, now))
-        return false;
-    {
-        std::lock_guard lock(mMutex);
-        task->BackupTime = now;
+bool BackupManager::RetryLost(Device& device, DeviceBackupTask* task, const JString& backupPath,
+                              const RecordDate& start, MissingRecordings& missing)
+{
+    const JString firstDay = JString::Format("%04d-%02d-%02d", start.Year, start.Month, start.Day);
+    for (const MissingRecordings::Entry& entry : missing.LostBefore(firstDay)) {
+        if (!WaitIfPaused(task))
+            return false;
+        tm when{};
+        if (!ReadStartTime(entry.StartTime, when))
+            continue;
+        const RecordDate day{when.tm_year + 1900, when.tm_mon + 1, when.tm_mday};
+        const JString channelFolder = MakeDeviceBackupPath(backupPath, device.ID) +
+                                      JString::Format("/RecordFiles/%02d%02d/%02d/CH%02d", day.Year % 100,
+                                                      day.Month, day.Day, entry.Channel);
+        if (BackupRecording(device, task, channelFolder, entry.StartTime, entry.Channel, day, missing) ==
+            Outcome::Failed)
+            return false;
     }
-    TasksChanged();
     return true;
 }
 
-BackupManager::Outcome BackupManager::BackupDay(Device& device, DeviceBackupTask* task, const RecordDate& day)
+BackupManager::Outcome BackupManager::BackupDay(Device& device, DeviceBackupTask* task, const RecordDate& day,
+                                                MissingRecordings& missing)
 {
     const JString date = JString::Format("%04d-%02d-%02d", day.Year, day.Month, day.Day);
     QueryParam query;
@@ -182,9 +244,8 @@ BackupManager::Outcome BackupManager::BackupDay(Device& device, DeviceBackupTask
             device.GetRecordIndexFileURL(day, channel - 1, request.Url);
         }
         index.clear();
+        request.MaxBodyBytes = RecordIndexParser::MaxFileSize;
         request.OnBody = [&index](const char* data, size_t size) {
-            if (index.size() + size > MaxIndexFileSize)
-                return false;
             index.append(data, size);
             return true;
         };
@@ -206,42 +267,55 @@ BackupManager::Outcome BackupManager::BackupDay(Device& device, DeviceBackupTask
                 return Outcome::Failed;
             if (record.Type == 2)
                 continue;
-            tm start{};
-            if (std::sscanf(record.StartTime.Data(), "%d-%d-%d %d:%d:%d", &start.tm_year, &start.tm_mon,
-                            &start.tm_mday, &start.tm_hour, &start.tm_min, &start.tm_sec) < 6)
-                return Outcome::Failed;
-            const int year = start.tm_year;
-            const int month = start.tm_mon;
-            start.tm_year -= 1900;
-            start.tm_mon -= 1;
-            if (!JDirectory::Create(channelFolder, true))
-                return Outcome::Failed;
-            const JString localPath =
-                channelFolder + JString::Format("/%02d%02d%02d%02d%02d%02d-CH%02d.wav", year % 100, month,
-                                                start.tm_mday, start.tm_hour, start.tm_min, start.tm_sec,
-                                                channel);
-            if (HasContent(localPath))
-                continue;
-            JString url;
-            {
-                std::lock_guard lock(device.Mutex);
-                device.GetRecordAudioFileURL(start, channel - 1, url);
-            }
-            const int file = AddFileTask(task, localPath);
-            SetTaskStatus(task, BackupDownloading, &day);
-            const Outcome outcome = DownloadAudioFile(url, localPath, task, file);
+            const Outcome outcome =
+                BackupRecording(device, task, channelFolder, record.StartTime, channel, day, missing);
             if (outcome == Outcome::Failed)
                 return Outcome::Failed;
             if (outcome == Outcome::Incomplete)
                 channelOutcome = dayOutcome = Outcome::Incomplete;
         }
-        // Only once every recording of the file is stored, so that the copy
-        // never lists a recording it lacks.
+        // Only once every recording of the file is stored (or lost on the
+        // device as well), so that the copy never lists a recording that may
+        // still come. The file stays as the device serves it.
         if (channelOutcome == Outcome::Complete &&
             !ReplaceFile(dayFolder + JString::Format("/CH%02d.Index", channel), index))
             return Outcome::Failed;
     }
     return dayOutcome;
+}
+
+BackupManager::Outcome BackupManager::BackupRecording(Device& device, DeviceBackupTask* task,
+                                                      const JString& channelFolder, const JString& startTime,
+                                                      int channel, const RecordDate& day,
+                                                      MissingRecordings& missing)
+{
+    tm start{};
+    if (!ReadStartTime(startTime, start))
+        return Outcome::Failed;
+    if (!JDirectory::Create(channelFolder, true))
+        return Outcome::Failed;
+    const JString localPath =
+        channelFolder + JString::Format("/%02d%02d%02d%02d%02d%02d-CH%02d.wav", (start.tm_year + 1900) % 100,
+                                        start.tm_mon + 1, start.tm_mday, start.tm_hour, start.tm_min,
+                                        start.tm_sec, channel);
+    if (HasContent(localPath))
+        return Outcome::Complete;
+    JString url;
+    {
+        std::lock_guard lock(device.Mutex);
+        device.GetRecordAudioFileURL(start, channel - 1, url);
+    }
+    const int file = AddFileTask(task, localPath);
+    SetTaskStatus(task, BackupDownloading, &day);
+    const Outcome outcome = DownloadAudioFile(url, localPath, task, file);
+    if (outcome != Outcome::Incomplete) {
+        missing.Forget(startTime, channel);
+        return outcome;
+    }
+    if (!missing.NotFound(startTime, channel))
+        return Outcome::Incomplete;
+    SetFileStatus(task, file, BackupFileLost, -1);
+    return Outcome::Complete;
 }
 
 BackupManager::Outcome BackupManager::DownloadAudioFile(const JString& url, const JString& localPath,

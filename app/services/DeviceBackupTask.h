@@ -22,6 +22,9 @@ enum BackupFileStatus : int
     BackupFileDownloading = 1,
     BackupFileDone = 2,
     BackupFileFailed = 3,
+    // The device lists the recording but has answered "not found" for it in
+    // several runs in a row: it no longer holds the recording.
+    BackupFileLost = 4,
 };
 
 // One audio file of the current run.
@@ -49,5 +52,8 @@ struct DeviceBackupTask
     BackupStatus Status = BackupIdle;
     bool Running = false;
     bool Paused = false;
+    // Recordings the device lists but no longer serves, as the last run or
+    // the state file left them.
+    int LostFiles = 0;
     std::vector<BackupFileTask> Files;
 };

@@ -35,7 +35,8 @@ bool HttpAudioStream::Fetch(const JString& url)
     {
         std::lock_guard lock(mBufferMutex);
         mFetchedSize = 0;
-        mBuffer = {};
+        mBuffer.reset();
+        mBufferSize = 0;
     }
     Reset();
     curl_easy_setopt(curl, CURLOPT_URL, url.Data());
@@ -63,10 +64,10 @@ size_t HttpAudioStream::GetSamples(short* out, size_t count)
     if (!lock.owns_lock())
         return 0;
     uint64_t read = mReadPos;
-    uint64_t fetched = std::min<uint64_t>(mFetchedSize.load(std::memory_order_acquire), mBuffer.size());
+    uint64_t fetched = std::min<uint64_t>(mFetchedSize.load(std::memory_order_acquire), mBufferSize);
     size_t n = read < fetched ? size_t(std::min<uint64_t>(count, fetched - read)) : 0;
     if (n > 0)
-        ALawDecode(mBuffer.data() + read, n, out);
+        ALawDecode(mBuffer.get() + read, n, out);
     UpdateReadPos(read + n);
     return n;
 }
@@ -81,11 +82,13 @@ bool HttpAudioStream::OnContentLength(std::string_view value)
         return true;
     if (length == 0 || length > MaxSize || mFetchedSize != 0)
         return false;
-    try {
-        std::lock_guard lock(mBufferMutex);
-        mBuffer.resize(size_t(length));
-    } catch (const std::bad_alloc&) {
+    std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[size_t(length)]);
+    if (!buffer)
         return false;
+    {
+        std::lock_guard lock(mBufferMutex);
+        mBuffer = std::move(buffer);
+        mBufferSize = length;
     }
     UpdateTotalSize(length);
     return true;
@@ -111,7 +114,7 @@ size_t HttpAudioStream::WriteCallBack(char* data, size_t size, size_t count, voi
         return 0;
     uint64_t fetched = stream->mFetchedSize;
     size_t copied = size_t(std::min<uint64_t>(size * count, total - fetched));
-    std::memcpy(stream->mBuffer.data() + fetched, data, copied);
+    std::memcpy(stream->mBuffer.get() + fetched, data, copied);
     stream->UpdateFetchSize(fetched + copied);
     return copied;
 }

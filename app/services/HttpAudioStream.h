@@ -4,9 +4,9 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string_view>
-#include <vector>
 
 // A recording fetched from a device over HTTP (libcurl). The body must
 // announce its length: the buffer is sized from "Content-Length" before any
@@ -14,8 +14,9 @@
 class HttpAudioStream final : public AudioStream
 {
 public:
-    // Larger announced bodies are refused before anything is allocated.
-    static constexpr uint64_t MaxSize = uint64_t(1) << 30;
+    // The longest call an index slot can time, 65535 s, is 500 MiB of audio;
+    // larger announced bodies are refused before anything is allocated.
+    static constexpr uint64_t MaxSize = uint64_t(512) << 20;
 
     HttpAudioStream();
 
@@ -37,10 +38,12 @@ private:
 
     bool OnContentLength(std::string_view value);
 
-    // NOTE: the buffer is only resized under this lock, which GetSamples only
+    // NOTE: the buffer is only replaced under this lock, which GetSamples only
     // tries, so the output callback never reads a buffer being reallocated.
-    // Body bytes are copied past the fetched size without the lock.
+    // Body bytes are copied past the fetched size without the lock. It is
+    // left uninitialised, so that memory is taken as the bytes arrive.
     std::mutex mBufferMutex;
-    std::vector<unsigned char> mBuffer;
+    std::unique_ptr<unsigned char[]> mBuffer;
+    uint64_t mBufferSize = 0;
     std::atomic<bool> mRunning = false;
 };

@@ -6,6 +6,7 @@
 
 WebSocketAudioStream::WebSocketAudioStream()
 {
+    mClient.SetMessageLimit(MaxMessageSize);
     mClient.onopen = [this] { OnOpen(); };
     mClient.onclose = [this] { OnClose(); };
     mClient.onmessage = [this](const std::string& message) {

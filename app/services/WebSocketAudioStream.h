@@ -21,6 +21,9 @@ public:
     static constexpr size_t RingSize = 2 * BytesPerSecond;
     static constexpr size_t StartSize = BytesPerSecond;
     static constexpr int ConnectWaitMs = 10000;
+    // A longer message ends the connection before it is kept: a device
+    // sends its sound a fraction of a second at a time.
+    static constexpr size_t MaxMessageSize = 8 * BytesPerSecond;
 
     WebSocketAudioStream();
 

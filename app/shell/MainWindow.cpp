@@ -132,6 +132,7 @@ MainWindow::MainWindow(JWidget* parent, MainWindowPages pages) : JWindow(parent)
     player->PlayStateChanged.Connect(this, &MainWindow::OnPlayStateChanged);
     player->PlayPositionChanged.Connect(this, &MainWindow::OnPlayPositionChanged);
     player->DurationChanged.Connect(this, &MainWindow::OnDurationChanged);
+    player->OutputFailed.Connect(this, &MainWindow::OnSoundOutputFailed);
     mFirstMapped.Connect(this, &MainWindow::ShowSetAsideFiles, QueuedConnection);
     JApplication::LoopEnded().Connect(this, &MainWindow::StopDevicesOnQuit, DirectConnection);
 }
@@ -254,13 +255,29 @@ bool MainWindow::Event(JEvent* event)
 
 void MainWindow::ShowSetAsideFiles()
 {
+    const SoftwareSettings* settings = SoftwareSettings::Instance();
+    const Language* language = Language::Instance();
+    JString text;
+    // Values that did not read took their defaults: the tip names them and
+    // the copy kept of the file as it was.
+    if (!settings->UnreadKeys().IsEmpty()) {
+        JString keys;
+        for (const JString& key : settings->UnreadKeys())
+            keys += (keys.IsEmpty() ? "" : ", ") + key;
+        text = language->TranslateWord("UnreadablePreferencesReset");
+        text.Replace(JString("%s"), keys);
+        if (!settings->SetAsideFile().IsEmpty())
+            text += " " + language->TranslateWord("FileCopyKept") + settings->SetAsideFile();
+    }
     JString files;
-    for (const JString& file :
-         {SoftwareSettings::Instance()->SetAsideFile(), ContactManager::Instance()->SetAsideFile()})
+    for (const JString& file : {settings->UnreadKeys().IsEmpty() ? settings->SetAsideFile() : JString(),
+                                ContactManager::Instance()->SetAsideFile()})
         if (!file.IsEmpty())
             files += (files.IsEmpty() ? "" : ", ") + file;
     if (!files.IsEmpty())
-        TipWindow::Show(this, false, Language::Instance()->TranslateWord("UnreadableFileSetAside") + files);
+        text += (text.IsEmpty() ? "" : " ") + language->TranslateWord("UnreadableFileSetAside") + files;
+    if (!text.IsEmpty())
+        TipWindow::Show(this, false, text);
 }
 
 void MainWindow::OnSkinChanged()
@@ -344,6 +361,13 @@ void MainWindow::OnSpeedChanged(int index)
 void MainWindow::OnPlayStateChanged(bool playing)
 {
     mPlayButton->SetImageNormal(playing ? Resources::PauseButton : Resources::PlayButton);
+}
+
+void MainWindow::OnSoundOutputFailed(JString reason)
+{
+    JString text = Language::Instance()->TranslateWord("NoSoundOutput");
+    text.Replace(JString("%s"), reason);
+    TipWindow::Show(this, false, text);
 }
 
 void MainWindow::OnFetchPercentChanged(int percent)

@@ -104,6 +104,8 @@ private:
     void OnReadPercentChanged(int percent);
     void OnPlayPositionChanged(int seconds);
     void OnDurationChanged(int seconds);
+    // Nothing can play: a tip says so, and why.
+    void OnSoundOutputFailed(JString reason);
     void OnDownloadClicked(JButton* button);
     void OnDeviceManageClicked(JButton* button);
     void OnSettingClicked(JButton* button);

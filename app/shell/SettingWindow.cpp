@@ -168,28 +168,38 @@ void SettingWindow::SwitchToggled(bool)
 
 void SettingWindow::SaveSettings(JButton*)
 {
-    SoftwareSettings* settings = SoftwareSettings::Instance();
+    // The values take effect only once they are saved: until then the
+    // backup service and the popups go on with those in force.
+    SoftwareSettings proposed;
     const int language = mLanguage->SelectedIndex();
-    settings->Language = language;
-    settings->BackupPath.Set(mBackupPath->Text());
-    settings->AutoBackup = mAutoBackup->Checked();
-    settings->BackupCycle = std::clamp(mBackupCycle->SelectedIndex(), 0, 2);
-    settings->AutoUpgrade = mAutoUpgrade->Checked();
-    settings->AutoStartup = mAutoStartup->Checked();
-    settings->WarningPopup = mWarningPopup->Checked();
-    settings->WarningPopupTime = PopupTime(mWarningPopupTime);
-    settings->StatusPopup = mStatusPopup->Checked();
-    settings->StatusPopupLocation = mStatusPopupLocation->SelectedIndex() > 0 ? 1 : 0;
-    settings->StatusPopupTime = PopupTime(mStatusPopupTime);
-    settings->StatusPopupComingCall = mIncomingCallPopup->Checked();
-    settings->StatusPopupOutgoingCall = mOutgoingCallPopup->Checked();
-    settings->StatusPopupStrangeNumber = mUnknownNumberPopup->Checked();
-    settings->NotesPopup = mNotesPopup->Checked();
-    settings->NotesPopupLocation = mNotesPopupLocation->SelectedIndex() > 0 ? 1 : 0;
-    settings->NotesPopupTime = PopupTime(mNotesPopupTime);
-    if (!settings->Save())
-        return;
+    proposed.Language = language;
+    proposed.BackupPath.Set(mBackupPath->Text());
+    proposed.AutoBackup = mAutoBackup->Checked();
+    proposed.BackupCycle = std::clamp(mBackupCycle->SelectedIndex(), 0, 2);
+    proposed.AutoUpgrade = mAutoUpgrade->Checked();
+    proposed.AutoStartup = mAutoStartup->Checked();
+    proposed.WarningPopup = mWarningPopup->Checked();
+    proposed.WarningPopupTime = PopupTime(mWarningPopupTime);
+    proposed.StatusPopup = mStatusPopup->Checked();
+    proposed.StatusPopupLocation = mStatusPopupLocation->SelectedIndex() > 0 ? 1 : 0;
+    proposed.StatusPopupTime = PopupTime(mStatusPopupTime);
+    proposed.StatusPopupComingCall = mIncomingCallPopup->Checked();
+    proposed.StatusPopupOutgoingCall = mOutgoingCallPopup->Checked();
+    proposed.StatusPopupStrangeNumber = mUnknownNumberPopup->Checked();
+    proposed.NotesPopup = mNotesPopup->Checked();
+    proposed.NotesPopupLocation = mNotesPopupLocation->SelectedIndex() > 0 ? 1 : 0;
+    proposed.NotesPopupTime = PopupTime(mNotesPopupTime);
+    SoftwareSettings* settings = SoftwareSettings::Instance();
     Language* current = Language::Instance();
+    if (!settings->Save(proposed)) {
+        const SoftwareSettings::Failure& failure = settings->SaveFailure();
+        JString reason = current->TranslateWord(failure.Word);
+        reason.Replace(JString("%s"), failure.Path);
+        JString text = current->TranslateWord("PreferencesNotSaved");
+        text.Replace(JString("%s"), reason);
+        TipWindow::Show(this, false, text);
+        return;
+    }
     if (language >= 0 && language < Language::NoLanguage && language != current->CurrentLanguage)
         current->SetLanguage(language);
     Quit();

@@ -38,8 +38,9 @@ public:
 
     // Settings to controls.
     void LoadSettings();
-    // Controls to settings; saves, applies a new language and closes. Stays
-    // open when the save fails.
+    // Controls to settings; saves, applies a new language and closes. When the
+    // save fails, a tip says why, the window stays open with the operator's
+    // input, and the settings in force stay as they were.
     void SaveSettings(JButton* button);
     // Each switch enables the controls that depend on it.
     void UpdateControlStates();

@@ -1,14 +1,16 @@
 #include <app/common/Language.h>
 #include <app/shell/Resources.h>
 #include <app/shell/Skin.h>
+#include <app/shell/TipText.h>
 #include <app/shell/TipWindow.h>
 
-#include <viewkit/JFontMetrics.h>
 #include <viewkit/JImageButton.h>
-#include <viewkit/JLabel.h>
 #include <viewkit/JPainter.h>
+#include <viewkit/Platform.h>
+#include <viewkit/PlatformWindow.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -18,6 +20,8 @@ constexpr int LabelTop = 60;
 // Room beside the text, both sides together.
 constexpr int TextMargin = 40;
 constexpr JColor TextColor = 0xFF505050;
+// The widest tip where the screen's size is unknown.
+constexpr int FallbackMaximumWidth = 800;
 
 JWidget* TopOf(JWidget* widget)
 {
@@ -45,7 +49,7 @@ TipWindow::TipWindow(JWidget* parent) : JWindow(parent)
     mIcon->SetMouseTransparent(true);
     mIcon->SetBackColor(0);
 
-    mLabel = new JLabel(this);
+    mLabel = new TipText(this);
     mLabel->SetGeometry({0, LabelTop, MinimumWidth - 1, TipHeight - 1});
     mLabel->SetFont(JFont("Microsoft YaHei", 12, JFont::Normal, 80));
     mLabel->SetForeColor(TextColor);
@@ -82,24 +86,70 @@ void TipWindow::ShowResult(JWidget* widget, bool ok, const JList<JString>& messa
     Show(widget, ok, text);
 }
 
+JLabel* TipWindow::TextLabel() const
+{
+    return mLabel;
+}
+
+const JVector<JString>& TipWindow::TextLines() const
+{
+    return mLabel->Lines();
+}
+
+JRect TipWindow::WorkArea()
+{
+    JWidget* over = ParentWidget() != nullptr ? GetTopParent() : nullptr;
+    const JRect place = over != nullptr ? over->Geometry() : JRect{0, 0, 0, 0};
+    return Platform::GetWorkArea({(place.left + place.right) / 2, (place.top + place.bottom) / 2});
+}
+
+double TipWindow::Scale() const
+{
+    return Window() != nullptr ? Window()->mScaleFactor : 1.0;
+}
+
 void TipWindow::Open(bool ok, const JString& text)
 {
-    JRect bounds = JFontMetrics(mLabel->Font()).BoundingRect(text, true);
-    int width = std::max(bounds.right - bounds.left + 1 + TextMargin, MinimumWidth);
+    const JRect work = WorkArea();
+    const int maximumWidth = std::max(
+        work.IsValid() ? int(work.Width() / Scale()) - 2 * ScreenMargin : FallbackMaximumWidth, MinimumWidth);
+    const JFont font = mLabel->Font();
+    const JVector<JString> lines = TipText::Wrap(text, font, maximumWidth - TextMargin, MaxLines);
+    int textWidth = 0;
+    for (const JString& line : lines)
+        textWidth = std::max(textWidth, TipText::LineWidth(line, font));
+    const int width = std::clamp(textWidth + TextMargin, MinimumWidth, maximumWidth);
+    const int height = TipHeight + (std::max(lines.Size(), 1) - 1) * TipText::LinePitch(font);
     JRect place = Geometry();
-    SetGeometry({place.left, place.top, place.left + width - 1, place.top + TipHeight - 1});
+    SetGeometry({place.left, place.top, place.left + width - 1, place.top + height - 1});
     int iconLeft = (width - IconSize) / 2;
     mIcon->SetGeometry({iconLeft, IconTop, iconLeft + IconSize - 1, IconTop + IconSize - 1});
-    mLabel->SetGeometry({0, LabelTop, width - 1, TipHeight - 1});
+    mLabel->SetGeometry({0, LabelTop, width - 1, height - 1});
     mLabel->SetText(text);
+    mLabel->SetLines(lines);
     mIcon->SetImageNormal(ok ? Resources::TipWindowCorrect : Resources::TipWindowError);
     if (ParentWidget() != nullptr)
         CenterTo(GetTopParent());
     else
         CenterToScreen();
+    if (work.IsValid())
+        KeepWithin(work);
     SetVisible(true);
     // A timer that cannot start leaves the tip to its parent, or to a close.
     (void)mTimer.StartTimer(ok ? SuccessDuration : FailureDuration);
+}
+
+// Centred over a window near the screen's edge, a wide tip would reach past it.
+void TipWindow::KeepWithin(const JRect& work)
+{
+    const double scale = Scale();
+    const int screenWidth = int(std::lround(Width() * scale));
+    const int screenHeight = int(std::lround(Height() * scale));
+    const JRect place = Geometry();
+    const int left = std::max(std::min(place.left, work.right + 1 - screenWidth), work.left);
+    const int top = std::max(std::min(place.top, work.bottom + 1 - screenHeight), work.top);
+    if (left != place.left || top != place.top)
+        SetGeometry({left, top, left + Width() - 1, top + Height() - 1});
 }
 
 void TipWindow::OnTimeout()

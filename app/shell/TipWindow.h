@@ -7,6 +7,7 @@
 
 class JImageButton;
 class JLabel;
+class TipText;
 
 // A small window that reports an outcome and closes by itself: a tick and
 // the text for 2 s after success, a cross for 3 s after a failure. It lives
@@ -17,6 +18,11 @@ class TipWindow : public JWindow
 public:
     static constexpr int TipHeight = 100;
     static constexpr int MinimumWidth = 120;
+    // A longer text wraps within the screen's width and ends in an ellipsis
+    // after this many lines, each adding a line's pitch to the tip.
+    static constexpr int MaxLines = 4;
+    // Kept free between a tip as wide as the screen and the screen's edges.
+    static constexpr int ScreenMargin = 20;
     static constexpr unsigned SuccessDuration = 2000;
     static constexpr unsigned FailureDuration = 3000;
 
@@ -32,12 +38,14 @@ public:
     static void ShowResult(JWidget* widget, bool ok, const JList<JString>& messages);
 
     // Sizes the tip to the text, fills, centres and shows it, and starts the
-    // timer that closes it.
+    // timer that closes it. The tip stays within the screen's work area.
     void Open(bool ok, const JString& text);
     void OnTimeout();
 
     JImageButton* Icon() const { return mIcon; }
-    JLabel* TextLabel() const { return mLabel; }
+    // Its Text() is the whole text; the lines shown come from TextLines.
+    JLabel* TextLabel() const;
+    const JVector<JString>& TextLines() const;
 
     bool Event(JEvent* event) override;
 
@@ -45,7 +53,12 @@ protected:
     void PaintEvent(JPaintEvent* event) override;
 
 private:
+    // The work area the tip must fit, in screen pixels; empty when unknown.
+    JRect WorkArea();
+    double Scale() const;
+    void KeepWithin(const JRect& work);
+
     JImageButton* mIcon = nullptr;
-    JLabel* mLabel = nullptr;
+    TipText* mLabel = nullptr;
     TipWindowTimer mTimer;
 };

@@ -20,13 +20,10 @@ HttpRequest UpdateFetcher::Request(const JString& url, long timeoutSeconds)
 
 std::optional<std::string> UpdateFetcher::Get(const JString& url, long timeoutSeconds, uint64_t limit)
 {
-    uint64_t received = 0;
     std::string body;
     HttpRequest request = Request(url, timeoutSeconds);
+    request.MaxBodyBytes = limit;
     request.OnBody = [&](const char* data, size_t size) {
-        received += size;
-        if (received > limit)
-            return false;
         body.append(data, size);
         return true;
     };
@@ -49,9 +46,10 @@ bool UpdateFetcher::DownloadFile(const JString& url, const JString& destination,
     const uint64_t limit = expectedSize ? expectedSize : PackageLimit;
     uint64_t received = 0;
     HttpRequest request = Request(url, 3600);
+    request.MaxBodyBytes = limit;
     request.OnBody = [&](const char* data, size_t size) {
         received += size;
-        return received <= limit && file.Write(data, int(size)) == int(size);
+        return file.Write(data, int(size)) == int(size);
     };
     auto response = mClient.Send(request);
     file.Close();

@@ -157,4 +157,29 @@ TEST(ParlonAppWithoutDisplay, SaysSoAndExits)
     EXPECT_NE(program.ErrorOutput().find("display"), std::string::npos) << program.ErrorOutput();
 }
 
+// scripts/run looks for the display first: without one it installs, builds
+// and starts nothing. A copy of it runs beside a stand-in for the installer
+// that notes that it ran.
+TEST(ParlonAppWithoutDisplay, ScriptsRunSaysSoBeforeAnything)
+{
+    const std::filesystem::path tree = MakeTestFolder("run without display");
+    std::filesystem::create_directories(tree / "scripts");
+    std::filesystem::copy_file(std::filesystem::path(PARLON_SOURCE_DIR) / "scripts/run", tree / "scripts/run",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::ofstream(tree / "scripts/install-deps")
+        << "#!/bin/sh\ntouch \"$(dirname \"$0\")/../installed\"\nexit 3\n";
+    std::filesystem::permissions(tree / "scripts/install-deps", std::filesystem::perms::owner_all);
+    for (const char* mode : {"", "--demo"}) {
+        SCOPED_TRACE(mode);
+        std::string output;
+        const int status = XvfbSession::Run(
+            {"env", "-u", "DISPLAY", "sh", "-c", "\"$0\" $1 2>&1", (tree / "scripts/run").string(), mode},
+            &output);
+        EXPECT_EQ(status, 1) << output;
+        EXPECT_NE(output.find("no display"), std::string::npos) << output;
+        EXPECT_FALSE(std::filesystem::exists(tree / "installed"));
+        EXPECT_FALSE(std::filesystem::exists(tree / "build"));
+    }
+}
+
 } // namespace

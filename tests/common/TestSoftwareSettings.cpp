@@ -111,9 +111,9 @@ TEST_F(SoftwareSettingsFile, ReadsValuesByTheirRules)
          false},
         {R"({"Language":18446744073709551615,"StatusPopupTime":-1e300})", true, 2, 1, 0, 10, false, false},
         {"\xEF\xBB\xBF{\"Language\":1}", true, 1, 1, 10, 10, false, false},
-        // A key of the wrong type ends the reading: the keys before it count.
+        // A key of the wrong type keeps its default; every other key counts.
         {R"({"Language":1,"StatusPopupTime":"20","NotesPopupTime":5,"StatusPopupLocation":0})", false, 1, 0,
-         10, 10, false, false},
+         10, 5, false, false},
         {R"({"Language":1,"IncomingCallPopup":1})", false, 1, 1, 10, 10, false, false},
         {R"([1,2])", false, 0, 1, 10, 10, false, false},
         {R"({"Language":1)", false, 0, 1, 10, 10, false, false},
@@ -163,6 +163,99 @@ TEST_F(SoftwareSettingsFile, EveryUnreadableFileIsKeptAsideBeforeTheFirstSave)
     }
     for (size_t i = 0; i < bad.size(); ++i)
         EXPECT_EQ(ReadText(names[i]), bad[i]);
+}
+
+// One value of the wrong type costs that value alone: the program comes up
+// with every other preference of the file, which stays in place (the operator
+// may never save), and a copy of it is kept aside, once.
+TEST_F(SoftwareSettingsFile, AWrongTypedKeyKeepsEveryOtherKeyAndACopyOfTheFile)
+{
+    const std::string text = R"({"BackupPath":"/srv/备份","Language":2,"StatusPopup":"yes",)"
+                             R"("StatusPopupTime":30,"NotesPopup":true,"NotesPopupTime":[5]})";
+    WriteText(mPath, text);
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        SoftwareSettings settings;
+        EXPECT_FALSE(settings.Load());
+        EXPECT_EQ(settings.BackupPath.Get(), "/srv/备份");
+        EXPECT_EQ(settings.Language, 2);
+        EXPECT_FALSE(settings.StatusPopup);
+        EXPECT_EQ(settings.StatusPopupTime, 30);
+        EXPECT_TRUE(settings.NotesPopup);
+        EXPECT_EQ(settings.NotesPopupTime, 10);
+        ASSERT_EQ(settings.UnreadKeys().Size(), 2);
+        EXPECT_EQ(settings.UnreadKeys()[0], "StatusPopup");
+        EXPECT_EQ(settings.UnreadKeys()[1], "NotesPopupTime");
+        EXPECT_EQ(ReadText(mPath), text);
+        // The same file at the next start: the copy kept then serves.
+        EXPECT_EQ(settings.SetAsideFile(), JString((mPath + ".bad").c_str()));
+        EXPECT_EQ(ReadText(mPath + ".bad"), text);
+        EXPECT_FALSE(std::filesystem::exists(mPath + ".bad.1"));
+    }
+    SoftwareSettings settings;
+    (void)settings.Load();
+    ASSERT_TRUE(settings.Save());
+    SoftwareSettings saved;
+    EXPECT_TRUE(saved.Load());
+    EXPECT_TRUE(saved.UnreadKeys().IsEmpty());
+    EXPECT_EQ(saved.BackupPath.Get(), "/srv/备份");
+    EXPECT_EQ(ReadText(mPath + ".bad"), text);
+}
+
+// A save that fails leaves the values in force and the file as they were,
+// emits nothing, and says why.
+TEST_F(SoftwareSettingsFile, AFailedSaveChangesNothingAndSaysWhy)
+{
+    SoftwareSettings settings;
+    settings.BackupPath = "/srv/old";
+    ASSERT_TRUE(settings.Save());
+    int changes = 0;
+    settings.Changed.Connect([&] { ++changes; }, DirectConnection);
+    SoftwareSettings proposed;
+    proposed.BackupPath = "/srv/new";
+    proposed.Language = 2;
+    proposed.NotesPopup = true;
+    const std::string before = ReadText(mPath);
+    const std::filesystem::path folder = std::filesystem::path(mPath).parent_path();
+
+    // The settings file cannot be replaced: a folder stands where the
+    // temporary file goes, which stops even root.
+    std::filesystem::create_directory(mPath + ".tmp");
+    EXPECT_FALSE(settings.Save(proposed));
+    EXPECT_STREQ(settings.SaveFailure().Word, "SettingsFileNotWritten");
+    EXPECT_EQ(settings.SaveFailure().Path, JString(mPath.c_str()));
+    std::filesystem::remove(mPath + ".tmp");
+
+    // The autostart entry cannot be written: the file is put back.
+    const std::filesystem::path autostart = folder.parent_path() / "autostart";
+    std::filesystem::remove_all(autostart);
+    std::ofstream(autostart) << "not a folder";
+    proposed.AutoStartup = true;
+    EXPECT_FALSE(settings.Save(proposed));
+    EXPECT_STREQ(settings.SaveFailure().Word, "AutostartEntryNotWritten");
+    EXPECT_EQ(ReadText(mPath), before);
+    std::filesystem::remove(autostart);
+
+    // No configuration folder can be made.
+    std::filesystem::remove_all(folder);
+    std::ofstream(folder) << "not a folder";
+    EXPECT_FALSE(settings.Save(proposed));
+    EXPECT_STREQ(settings.SaveFailure().Word, "ConfigurationFolderNotMade");
+    EXPECT_EQ(settings.SaveFailure().Path, JString(folder.c_str()));
+    std::filesystem::remove(folder);
+
+    EXPECT_EQ(settings.BackupPath.Get(), "/srv/old");
+    EXPECT_EQ(settings.Language, 0);
+    EXPECT_FALSE(settings.NotesPopup);
+    EXPECT_FALSE(settings.AutoStartup);
+    EXPECT_EQ(changes, 0);
+
+    proposed.AutoStartup = false;
+    ASSERT_TRUE(settings.Save(proposed));
+    EXPECT_EQ(settings.BackupPath.Get(), "/srv/new");
+    EXPECT_EQ(settings.Language, 2);
+    EXPECT_TRUE(settings.NotesPopup);
+    EXPECT_EQ(changes, 1);
 }
 
 // Written with U+FFFD in its place, the name would point elsewhere after the

@@ -125,6 +125,27 @@ TEST(DeviceManager, DuplicateRegistrationIsRefused)
     EXPECT_EQ(registry.Devices[0]->Name, "First");
 }
 
+// A found device with a port or channel count out of range is never
+// registered, so its numbers never reach a device file.
+TEST(DeviceManager, FoundNumbersOutOfRangeAreNotRegistered)
+{
+    const JString root = MakeRegistryFolder("FoundNumbersOutOfRangeAreNotRegistered");
+    DeviceManager registry(root);
+    const std::pair<int, int> cases[] = {{65536000, 4}, {-1, 4},    {0, 4},
+                                         {8080, 65535}, {8080, -1}, {8080, 0}};
+    for (auto [port, channels] : cases) {
+        FoundDeviceInfo info = Discovered();
+        info.Port = port;
+        info.Channels = channels;
+        EXPECT_FALSE(registry.RegisterDevice("Front desk", info)) << port << " " << channels;
+        EXPECT_FALSE(FolderExists((root + DeviceId).StdString()));
+    }
+    FoundDeviceInfo edge = Discovered();
+    edge.Port = 65535;
+    edge.Channels = 64;
+    EXPECT_TRUE(registry.RegisterDevice("Front desk", edge));
+}
+
 TEST(DeviceManager, DiscoveredDeviceFile)
 {
     const JString root = MakeRegistryFolder("DiscoveredDeviceFile");

@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -175,6 +176,48 @@ TEST_F(DeviceScannerTest, AnswersThatAreNotCompleteDevicesAreIgnored)
     ASSERT_EQ(found.size(), 2u);
     EXPECT_EQ(found[0], Recorder());
     EXPECT_EQ(found[1], (FoundDeviceInfo{id("ANOTHER_DEVICE"), "M", "D", "V", "127.0.0.1", 80, 8, false}));
+}
+
+// Ports outside 1 to 65535 and channel counts outside 1 to 64 are not
+// listed; texts that are not UTF-8 are mended and long ones cut.
+TEST_F(DeviceScannerTest, AnswersWithAbsurdNumbersAreIgnoredAndTextsKeptSane)
+{
+    auto reply = [](const std::string& id, long long port, long long channels) {
+        std::string text = id;
+        text.resize(20, '_');
+        return nlohmann::json{{"ID", text},   {"Model", "M"},         {"DisplayModel", "D"}, {"Version", "V"},
+                              {"Port", port}, {"Channels", channels}, {"SupportPlayBack", 1}};
+    };
+    const std::tuple<const char*, long long, long long> absurd[] = {
+        {"PORT_NEGATIVE", -1, 8},   {"PORT_ZERO", 0, 8},           {"PORT_65536", 65536, 8},
+        {"PORT_HUGE", 65536000, 8}, {"CHANNELS_NEGATIVE", 80, -1}, {"CHANNELS_ZERO", 80, 0},
+        {"CHANNELS_65", 80, 65},    {"CHANNELS_HUGE", 80, 65535},
+    };
+    for (auto [id, port, channels] : absurd)
+        mRecorder.Discovery().AddReply(reply(id, port, channels).dump());
+    mRecorder.Discovery().AddReply(reply("EDGES_LOW", 1, 1).dump());
+    mRecorder.Discovery().AddReply(reply("EDGES_HIGH", 65535, 64).dump());
+    // Raw bytes: "M" and a byte that is not UTF-8; a version of 300 characters.
+    auto odd = reply("ODD_TEXTS", 80, 8);
+    odd["Version"] = std::string(300, '9');
+    std::string text = odd.dump();
+    text.replace(text.find("\"M\""), 3, "\"M\xFF\"");
+    mRecorder.Discovery().AddReply(text);
+
+    DeviceScanner scanner({}, mRecorder.Discovery().Port());
+    ScanLog log(scanner);
+    scanner.Scan();
+    ASSERT_TRUE(log.WaitForEnd());
+    std::vector<std::string> ids;
+    for (const FoundDeviceInfo& info : log.Found()) {
+        ids.push_back(info.ID.StdString());
+        if (info.ID.StdString().starts_with("ODD_TEXTS")) {
+            EXPECT_EQ(info.Model.StdString(), "M\uFFFD");
+            EXPECT_EQ(info.Version.StdString(), std::string(64, '9'));
+        }
+    }
+    EXPECT_EQ(ids, (std::vector<std::string>{mIdentity.ID, "EDGES_LOW___________", "EDGES_HIGH__________",
+                                             "ODD_TEXTS___________"}));
 }
 
 TEST_F(DeviceScannerTest, APeerThatKeepsSendingCannotHoldTheScanOpen)

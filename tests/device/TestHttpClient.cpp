@@ -106,6 +106,53 @@ TEST_F(HttpClientTest, AbortEndsAStalledTransfer)
     EXPECT_TRUE(mClient.Send(request));
 }
 
+// A body is taken up to MaxBodyBytes and refused one byte beyond, whether
+// its length is announced or only counted as it arrives, and whether it is
+// kept or handed to OnBody; AnswerTooLarge tells that refusal from others.
+TEST_F(HttpClientTest, BodiesBeyondTheirLimitAreRefused)
+{
+    constexpr uint64_t limit = 100000;
+    for (const char* coding : {"sized", "chunked"}) {
+        for (bool streamed : {false, true}) {
+            for (uint64_t size : {limit, limit + 1}) {
+                SCOPED_TRACE(testing::Message()
+                             << coding << (streamed ? ", streamed, " : ", kept, ") << size);
+                HttpRequest request;
+                request.Url = Url(("/" + std::string(coding) + "/" + std::to_string(size)).c_str());
+                request.MaxBodyBytes = limit;
+                uint64_t handed = 0;
+                if (streamed) {
+                    request.OnBody = [&](const char*, size_t count) {
+                        handed += count;
+                        return true;
+                    };
+                }
+                auto response = mClient.Send(request);
+                EXPECT_LE(handed, limit);
+                if (size == limit) {
+                    ASSERT_TRUE(response);
+                    EXPECT_EQ(streamed ? handed : response->Body.size(), limit);
+                    EXPECT_FALSE(mClient.AnswerTooLarge());
+                } else {
+                    EXPECT_FALSE(response);
+                    EXPECT_TRUE(mClient.AnswerTooLarge());
+                }
+            }
+        }
+    }
+    // Without a limit anything goes; other failures are not "too large".
+    HttpRequest unlimited;
+    unlimited.Url = Url("/sized/300000");
+    auto response = mClient.Send(unlimited);
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->Body.size(), 300000u);
+    HttpRequest closedPort;
+    closedPort.Url = "http://127.0.0.1:1/echo";
+    closedPort.MaxBodyBytes = 1;
+    EXPECT_FALSE(mClient.Send(closedPort));
+    EXPECT_FALSE(mClient.AnswerTooLarge());
+}
+
 TEST(PercentEncode, EncodesEverythingButUnreservedCharacters)
 {
     EXPECT_EQ(PercentEncode("AZaz09-._~"), "AZaz09-._~");

@@ -5,7 +5,9 @@
 #include <tests/recorder/TestRecorder.h>
 #include <tests/shell/ReleaseServer.h>
 
+#include <app/common/Language.h>
 #include <app/common/SoftwareSettings.h>
+#include <app/device/DeviceJson.h>
 #include <app/device/WebDevice.h>
 
 #include "support/TestEnvironment.h"
@@ -167,6 +169,110 @@ TEST_F(WebDeviceConnection, DestructionDuringAStalledHandshakeReturnsPromptly)
     EXPECT_LT(std::chrono::steady_clock::now() - start, 8s);
 }
 
+// A login step whose answer arrives but cannot be used, or is too large,
+// ends the attempts with the reason, which the device information section
+// shows; the device logs in once the recorder mends its ways.
+TEST_F(WebDeviceConnection, AnUnusableLoginStepSaysWhy)
+{
+    Language::Instance()->SetLanguage(Language::English);
+    mDevice->SetPauses({100ms, 100ms});
+    const std::string tooLarge = "oversize:" + std::to_string(DeviceJson::MaxAnswerBytes + 1);
+    const std::pair<std::string, std::string> cases[] = {
+        {"Login=malformed", "The device's answer to Login was not valid"},
+        {"GetDeviceStatus=" + tooLarge, "The device's answer to GetDeviceStatus was too large"},
+        {"GetDeviceInfo=malformed", "The device's answer to GetDeviceInfo was not valid"},
+        {"GetOnlineUserList=" + tooLarge, "The device's answer to GetOnlineUserList was too large"},
+    };
+    for (const auto& [fault, reason] : cases) {
+        SCOPED_TRACE(fault);
+        std::string error;
+        ASSERT_TRUE(mRecorder.AddFault(fault, error)) << error;
+        mDevice->LoginImpl();
+        ASSERT_TRUE(WaitForState(LoginFailed));
+        const JList<JString> messages = mDevice->LoginMessagesCopy();
+        ASSERT_EQ(messages.Size(), 1);
+        EXPECT_EQ(messages[0].StdString(), reason);
+        mRecorder.ClearScript();
+    }
+    mDevice->LoginImpl();
+    ASSERT_TRUE(WaitForState(Connected));
+    EXPECT_TRUE(mDevice->LoginMessagesCopy().IsEmpty());
+}
+
+// A step that gets no answer, or a refusal, may pass: the device keeps
+// trying, with no reason of the client's own.
+TEST_F(WebDeviceConnection, ARefusedLoginStepKeepsTrying)
+{
+    mDevice->SetPauses({100ms, 100ms});
+    mRecorder.Refuse("GetBaseSetting", {"Busy", "忙", "忙碌"});
+    mDevice->LoginImpl();
+    ASSERT_TRUE(WaitFor([&] { return mRecorder.CountRequests("GetBaseSetting") >= 2; }));
+    EXPECT_EQ(mDevice->ConnectState, Connecting);
+    EXPECT_TRUE(mDevice->LoginMessagesCopy().IsEmpty());
+    mRecorder.ClearScript();
+    ASSERT_TRUE(WaitForState(Connected));
+}
+
+// The firmware version a device reports is kept valid UTF-8 and short, in
+// the device and in its file: a byte that is not UTF-8 no longer keeps the
+// device from logging in, and a megabyte of version is cut.
+TEST_F(WebDeviceConnection, TheVersionIsKeptValidAndShort)
+{
+    std::string longVersion;
+    for (int i = 0; i < 400000; ++i)
+        longVersion += "版";
+    std::string cut;
+    for (int i = 0; i < DeviceJson::MaxShortTextLength; ++i)
+        cut += "版";
+    const std::pair<std::string, std::string> cases[] = {
+        {"1.0\xFF"
+         "beta",
+         "1.0\uFFFD"
+         "beta"},
+        {longVersion, cut},
+    };
+    for (const auto& [sent, kept] : cases) {
+        SCOPED_TRACE(kept);
+        mRecorder.Answer("GetDeviceInfo", 200,
+                         R"({"Channels":4,"DisplayModel":"R","ID":")" + mIdentity.ID +
+                             R"(","Model":"R","SupportPlayBack":1,"Version":")" + sent + "\"}");
+        mDevice->LoginImpl();
+        ASSERT_TRUE(WaitForState(Connected));
+        EXPECT_EQ(mDevice->VersionCopy().StdString(), kept);
+        auto file = nlohmann::json::parse(std::ifstream(mFolder + "/Client/info.json"), nullptr, false);
+        EXPECT_EQ(file.value("Version", ""), kept);
+        mRecorder.ClearScript();
+        std::lock_guard lock(mDevice->Mutex);
+        mDevice->LogoutImpl();
+    }
+}
+
+// A status message up to the limit is read; one byte more ends the socket
+// before it is kept, and the device logs in again.
+TEST_F(WebDeviceConnection, AStatusMessageBeyondItsLimitEndsTheSocket)
+{
+    mDevice->SetPauses({100ms, 100ms});
+    std::atomic<int> changes = 0;
+    mDevice->ChannelStatusChanged.Connect([&](Device*) { ++changes; }, DirectConnection);
+    mDevice->LoginImpl();
+    ASSERT_TRUE(WaitForState(Connected));
+    ASSERT_TRUE(mRecorder.WaitForSockets("StatusMonitor", 1, Watchdog));
+    std::string message = R"({"ChannelList":[{"Channel":2,"State":7}]})";
+    message.resize(DeviceJson::MaxAnswerBytes, ' ');
+    ASSERT_EQ(mRecorder.PushStatus(message), 1u);
+    ASSERT_TRUE(WaitFor([&] { return changes > 0; }));
+    EXPECT_EQ(mRecorder.CountRequests("StatusMonitor"), 1u);
+
+    // The longer message would put the line ringing.
+    message.replace(message.find("7"), 1, "3");
+    message += ' ';
+    ASSERT_EQ(mRecorder.PushStatus(message), 1u);
+    ASSERT_TRUE(WaitFor([&] { return mRecorder.CountRequests("StatusMonitor") == 2; }));
+    ASSERT_TRUE(WaitForState(Connected));
+    std::lock_guard lock(mDevice->Status.Mutex);
+    EXPECT_EQ(mDevice->Status.ChannelStatus[1].State, 1);
+}
+
 struct ReleaseCase
 {
     const char* Authority;
@@ -200,6 +306,26 @@ TEST_P(WebDeviceFirmwareRelease, IsReadFromTheTrustedServerOnly)
     EXPECT_NE(mDevice->LatestFirmware.Version, mDevice->Version);
     EXPECT_EQ(mDevice->LatestFirmware.UpdatesChinese, JVector<JString>({"修复"}));
     EXPECT_EQ(mDevice->LatestFirmware.UpdatesEnglish, JVector<JString>({"Fixes", "Faster"}));
+}
+
+// A release file beyond the JSON limit is not read; one at the limit is.
+TEST_F(WebDeviceConnection, AReleaseFileBeyondItsLimitIsIgnored)
+{
+    ReleaseServer server;
+    ASSERT_TRUE(server.Start()) << "the HTTPS release server did not start";
+    setenv("PARLON_UPDATE_CA_BUNDLE", (ReleaseServer::TrustedAuthority() + "/ca.pem").c_str(), 1);
+    mDevice->Model = JString(mIdentity.Model);
+    for (uint64_t size : {DeviceJson::MaxAnswerBytes + 1, DeviceJson::MaxAnswerBytes}) {
+        SCOPED_TRACE(size);
+        std::string release = R"({"Version":"1.0.1"})";
+        release.resize(size, ' ');
+        ReleaseServer::WriteText(server.AppFolder() + "/../" + mIdentity.Model + "/Version.json", release);
+        mDevice->LoginImpl();
+        ASSERT_TRUE(WaitForState(Connected));
+        std::lock_guard lock(mDevice->Mutex);
+        EXPECT_EQ(mDevice->LatestFirmware.Version, size == DeviceJson::MaxAnswerBytes ? "1.0.1" : "");
+        mDevice->LogoutImpl();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Authorities, WebDeviceFirmwareRelease,

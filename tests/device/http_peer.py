@@ -6,6 +6,8 @@ Prints its port on the first line, then serves:
   /status/N   status N with the body "status N"
   /short      announces 1000 bytes and sends 500, then closes
   /stall      never answers
+  /sized/N    announces N bytes and sends them
+  /chunked/N  sends N bytes in chunks, without a length
 """
 import json
 import socketserver
@@ -51,8 +53,32 @@ class Handler(BaseHTTPRequestHandler):
             self.close_connection = True
         elif self.path == "/stall":
             time.sleep(3600)
+        elif self.path.startswith("/sized/") or self.path.startswith("/chunked/"):
+            self.send_sized(int(self.path.split("/")[2]), self.path.startswith("/chunked/"))
         else:
             self.reply(404, b"")
+
+    def send_sized(self, size, chunked):
+        self.send_response(200)
+        if chunked:
+            self.send_header("Transfer-Encoding", "chunked")
+        else:
+            self.send_header("Content-Length", str(size))
+        self.end_headers()
+        piece = b"x" * 65536
+        try:
+            while size > 0:
+                part = piece[:min(size, len(piece))]
+                size -= len(part)
+                if chunked:
+                    self.wfile.write(b"%x\r\n%s\r\n" % (len(part), part))
+                else:
+                    self.wfile.write(part)
+            if chunked:
+                self.wfile.write(b"0\r\n\r\n")
+            self.wfile.flush()
+        except (BrokenPipeError, ConnectionResetError):
+            self.close_connection = True
 
     do_GET = handle_any
     do_POST = handle_any

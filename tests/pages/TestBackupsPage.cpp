@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -173,12 +174,16 @@ TEST_F(BackupsPageTest, ButtonNeedsASelectedOnlineDeviceAndASavedBackupFolder)
 
     // The cleared folder counts once the settings are saved.
     SoftwareSettings* settings = SoftwareSettings::Instance();
+    // Without a folder, the note beside the button says what is missing.
+    EXPECT_EQ(mPage->NoteLabel()->Text(), "");
     settings->BackupPath = JString();
     ASSERT_TRUE(settings->Save());
     EXPECT_EQ(Shown(), refused) << "no folder";
+    EXPECT_EQ(mPage->NoteLabel()->Text(), "Choose a backup folder in the preferences first");
     settings->BackupPath = JString(mBackupFolder + "/");
     ASSERT_TRUE(settings->Save());
     EXPECT_EQ(Shown(), idle) << "folder again";
+    EXPECT_EQ(mPage->NoteLabel()->Text(), "");
 
     // The button's words follow the language.
     Language::Instance()->SetLanguage(Language::SimplifiedChinese);
@@ -305,6 +310,53 @@ TEST_F(BackupsPageTest, FailedFileIsDrawnRedWithItsTexts)
     EXPECT_EQ(CellAt(0, BackupModel::Size).text, "0.98 KB");
     EXPECT_EQ(CellAt(0, BackupModel::Percent).text, std::to_string(task.Files[0].Percent) + "%");
     EXPECT_EQ(Shown(), (Header{"-", "Start backup", true}));
+}
+
+// A recording the device lists but no longer serves fails its run twice;
+// at the third run in a row it is lost: its row is red and says so, the run
+// completes, and the header counts what the device no longer holds.
+TEST_F(BackupsPageTest, ARecordingTheDeviceLostIsRedNotOnTheDeviceAndCounted)
+{
+    Recorder& a = AddBackedUpRecorder("A", Online);
+    ASSERT_TRUE(WaitFor([&] { return Shown().enabled; }));
+    auto lost = std::find_if(a.recordings.begin(), a.recordings.end(),
+                             [](const RecorderRecording& recording) { return recording.Type != 2; });
+    ASSERT_NE(lost, a.recordings.end());
+    const std::filesystem::path audio = std::filesystem::path(a.folder) / lost->AudioPath;
+    std::filesystem::rename(audio, a.folder + "/lost.wav");
+    auto lostRow = [&] {
+        const DeviceBackupTask task = Task(a);
+        for (size_t row = 0; row < task.Files.size(); ++row)
+            if (task.Files[row].FileName.StdString().ends_with(audio.filename().string()))
+                return int(row);
+        return -1;
+    };
+    for (int run = 1; run <= 3; ++run) {
+        SCOPED_TRACE(run);
+        Click();
+        ASSERT_TRUE(WaitFor([&] { return !Task(a).Running && Shown().button == "Start backup"; })) << Shown();
+        const int row = lostRow();
+        ASSERT_GE(row, 0);
+        ASSERT_TRUE(WaitFor([&] { return GridRows() == int(Task(a).Files.size()); }));
+        EXPECT_EQ(CellAt(row, BackupModel::FileName).colour, GridModelBase::ErrorColor);
+        if (run < 3) {
+            EXPECT_EQ(Task(a).Status, BackupFailed);
+            EXPECT_EQ(CellAt(row, BackupModel::Percent).text, "0%");
+            EXPECT_EQ(mPage->NoteLabel()->Text(), "");
+            EXPECT_EQ(Shown().time, "-");
+        }
+    }
+    EXPECT_EQ(Task(a).Status, BackupFinished);
+    EXPECT_EQ(CellAt(lostRow(), BackupModel::Percent).text, "not on the device");
+    EXPECT_EQ(mPage->NoteLabel()->Text(), "Recordings not on the device: 1");
+    EXPECT_EQ(mPage->NoteLabel()->ForeColor(), GridModelBase::ErrorColor);
+    const std::string time = StoredBackupTime(a);
+    ASSERT_FALSE(time.empty());
+    EXPECT_EQ(Shown(), (Header{time, "Start backup", true}));
+    // The other rows are done and drawn as usual.
+    for (int row = 0; row < GridRows(); ++row)
+        if (row != lostRow())
+            EXPECT_EQ(CellAt(row, 0).colour, Skin::Instance()->ForeColor) << row;
 }
 
 } // namespace

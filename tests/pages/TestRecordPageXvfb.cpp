@@ -170,4 +170,49 @@ TEST_F(RecordPageXvfb, OneWeekQueryThenDownloadTheCheckedRecords)
     Screenshot("RecordPageDownloaded");
 }
 
+// The next line of the host that starts so, until one reads exactly want;
+// that line, or the last read when the host ends first.
+std::string ReadUntilLine(ChildProcess& host, const std::string& prefix, const std::string& want)
+{
+    std::string line;
+    do
+        line = ReadUntil(host, prefix);
+    while (!line.empty() && line != want);
+    return line;
+}
+
+// Two quick clicks on the Select boxes of neighbouring rows, 25 pixels apart
+// and well within the double-click time, tick both rows and play nothing; a
+// double-click on one row still plays that row.
+TEST_F(RecordPageXvfb, QuickClicksOnNeighbouringBoxesTickBothAndADoubleClickPlays)
+{
+    if (std::string missing = XvfbSession::MissingTools(); !missing.empty())
+        GTEST_SKIP() << missing;
+    ASSERT_TRUE(x.Start(1024, 600));
+    const std::string folder = MakeTestFolder("RecordPageXvfbDoubleClick");
+    ChildProcess host({PAGE_HOST, "RecordPage", folder});
+    ASSERT_TRUE(host.IsRunning());
+    DemoPositions positions;
+    ASSERT_TRUE(ReadUntilReady(host, positions));
+    Click(positions.at("OneWeek"));
+    Click(positions.at("Query"));
+    ASSERT_NE(ReadUntil(host, "rows "), "rows 0");
+
+    const auto [x0, y0] = positions.at("Check0");
+    const auto [x1, y1] = positions.at("Check1");
+    ASSERT_EQ(
+        x.XDoTool({"mousemove", "--sync", x0, y0, "click", "1", "mousemove", "--sync", x1, y1, "click", "1"}),
+        0);
+    EXPECT_EQ(ReadUntilLine(host, "ticked ", "ticked 0,1"), "ticked 0,1");
+    Screenshot("RecordPageNeighbouringBoxesTicked");
+
+    // The first row played is the one double-clicked: the two clicks above
+    // played nothing.
+    Pause(600);
+    const auto [x2, y2] = positions.at("Row2");
+    ASSERT_EQ(x.XDoTool({"mousemove", "--sync", x2, y2, "click", "--repeat", "2", "--delay", "80", "1"}), 0);
+    EXPECT_EQ(ReadUntil(host, "playing "), "playing 2");
+    Screenshot("RecordPageDoubleClickPlays");
+}
+
 } // namespace

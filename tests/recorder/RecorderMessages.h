@@ -20,6 +20,22 @@ struct RecorderRequest
     std::chrono::steady_clock::time_point Received;
 };
 
+// How the bytes of an answer go out, for fault modes; the default sends the
+// body as it is, at once, with its length.
+struct RecorderDelivery
+{
+    // The body followed by filler up to this many bytes (spaces, or zero
+    // bytes for application/octet-stream), made while they are sent, so the
+    // recorder never holds them; 0 keeps the body as it is.
+    uint64_t PadTo = 0;
+    // Sent in chunks without a Content-Length.
+    bool Chunked = false;
+    // At most this many bytes of body a second; 0 for as fast as the client reads.
+    uint64_t BytesPerSecond = 0;
+
+    bool IsPlain() const { return PadTo == 0 && !Chunked && BytesPerSecond == 0; }
+};
+
 // What the recorder does with one request.
 struct RecorderReply
 {
@@ -43,6 +59,7 @@ struct RecorderReply
     // The answer is written this long after the request arrived.
     std::chrono::milliseconds Delay{0};
     size_t AnnouncedLength = 0;
+    RecorderDelivery Delivery;
 
     // An upgraded socket joins this group, to which tests push messages, and
     // sends the Stream bytes by itself as binary messages of StreamChunk

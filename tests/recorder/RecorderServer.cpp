@@ -1,5 +1,6 @@
 #include "RecorderServer.h"
 
+#include "RecorderDeliveryWriter.h"
 #include "RecorderSocket.h"
 
 #include <array>
@@ -81,6 +82,10 @@ private:
             reply.Status = 426;
             reply.Body.clear();
         }
+        if (!reply.Delivery.IsPlain()) {
+            WriteDelivered(std::move(reply), request.keep_alive());
+            return;
+        }
         mResponse = {};
         mResponse.version(request.version());
         mResponse.result(static_cast<unsigned>(reply.Status));
@@ -108,6 +113,24 @@ private:
                               else
                                   self->ReadRequest();
                           });
+    }
+
+    // A fault mode's answer: padded, chunked or paced.
+    void WriteDelivered(RecorderReply reply, bool keepAlive)
+    {
+        mTimer.expires_after(reply.Delay);
+        mTimer.async_wait(
+            [self = shared_from_this(), reply = std::move(reply), keepAlive](beast::error_code error) {
+                if (error)
+                    return;
+                auto done = [self, keepAlive](bool complete) {
+                    if (complete && keepAlive)
+                        self->ReadRequest();
+                    else
+                        self->Close();
+                };
+                std::make_shared<RecorderDeliveryWriter>(self->mSocket, reply, keepAlive, done)->Start();
+            });
     }
 
     // A head that promises more body than follows, then the end of the connection.

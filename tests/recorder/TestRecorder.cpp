@@ -1,6 +1,7 @@
 #include "TestRecorder.h"
 
 #include "RecorderDevice.h"
+#include "RecorderFaults.h"
 
 #include <filesystem>
 #include <mutex>
@@ -76,6 +77,27 @@ void TestRecorder::CutShort(const std::string& operation, size_t announced, size
     mScript.Add(operation, {reply}, times);
 }
 
+void TestRecorder::Deliver(const std::string& operation, const RecorderDelivery& delivery, int times)
+{
+    RecorderReply reply;
+    reply.Delivery = delivery;
+    mScript.Add(operation, {reply, false}, times);
+}
+
+bool TestRecorder::AddFault(const std::string& fault, std::string& error, int times)
+{
+    std::string operation, modes;
+    if (!RecorderFaults::Split(fault, operation, modes)) {
+        error = "not Operation=modes: \"" + fault + "\"";
+        return false;
+    }
+    auto rule = RecorderFaults::Parse(modes, mFolder, error);
+    if (!rule)
+        return false;
+    mScript.Add(operation, *rule, times);
+    return true;
+}
+
 std::vector<RecorderRequest> TestRecorder::Requests() const
 {
     std::lock_guard lock(mLogMutex);
@@ -113,11 +135,15 @@ RecorderReply TestRecorder::Handle(const RecorderRequest& request)
     mLogged.notify_all();
     auto target = RecorderTarget::Parse(request.Target);
     auto rule = mScript.Take(target.Operation);
+    if (!rule)
+        rule = RecorderFaults::FromFixture(mFolder, target.Operation);
     if (rule && rule->ReplacesAnswer)
         return rule->Reply;
     RecorderReply reply = mDevice->Handle(request, target);
-    if (rule)
+    if (rule) {
         reply.Delay = rule->Reply.Delay;
+        reply.Delivery = rule->Reply.Delivery;
+    }
     if (reply.Stream) {
         std::lock_guard lock(mLogMutex);
         reply.StreamChunk = mAudioBytes;

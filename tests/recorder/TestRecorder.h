@@ -64,6 +64,11 @@ public:
     // Answers 200 with a Content-Length of `announced` bytes, sends `sent`
     // bytes of body and closes the connection.
     void CutShort(const std::string& operation, size_t announced, size_t sent, int times = Always);
+    // Answers as usual, sent as the delivery says: padded, chunked or paced.
+    void Deliver(const std::string& operation, const RecorderDelivery& delivery, int times = Always);
+    // A fault mode by name, "Operation=modes" (RecorderFaults.h), for the next
+    // `times` requests; false with the reason when it is not one.
+    [[nodiscard]] bool AddFault(const std::string& fault, std::string& error, int times = Always);
     void ClearScript() { mScript.Clear(); }
 
     // The requests received since the start or the last clear, in order.

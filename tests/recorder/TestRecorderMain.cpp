@@ -1,6 +1,7 @@
-// TestRecorder [--demo] [--port PORT] [--discovery PORT] FOLDER: serves a
-// recorder's device API from FOLDER on 127.0.0.1 (on a free port unless
-// --port names one) until interrupted. A folder without a fixture
+// TestRecorder [--demo] [--port PORT] [--discovery PORT] [--fault OPERATION=MODES]... FOLDER:
+// serves a recorder's device API from FOLDER on 127.0.0.1 (on a free port
+// unless --port names one) until interrupted, misbehaving as each --fault
+// says (RecorderFaults.h). A folder without a fixture
 // gets a fresh one with a random administrator password: the demonstration
 // recorder with --demo, else the default one. The first line printed is the
 // port; for a fresh fixture the next names the device, user and password;
@@ -18,6 +19,8 @@
 #include <filesystem>
 #include <pthread.h>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -34,7 +37,8 @@ std::string RandomPassword()
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: TestRecorder [--demo] [--port PORT] [--discovery PORT] FOLDER\n");
+    std::fprintf(stderr, "usage: TestRecorder [--demo] [--port PORT] [--discovery PORT] "
+                         "[--fault OPERATION=MODES]... FOLDER\n");
     return 2;
 }
 
@@ -54,6 +58,7 @@ int main(int argc, char** argv)
     int discoveryPort = -1;
     int port = 0;
     std::string folder;
+    std::vector<std::string> faults;
     for (int at = 1; at < argc; ++at) {
         const std::string argument = argv[at];
         if (argument == "--demo") {
@@ -64,6 +69,8 @@ int main(int argc, char** argv)
         } else if (argument == "--port" && at + 1 < argc) {
             if ((port = ReadPort(argv[++at])) < 0)
                 return Usage();
+        } else if (argument == "--fault" && at + 1 < argc) {
+            faults.push_back(argv[++at]);
         } else if (folder.empty() && !argument.starts_with("--")) {
             folder = argument;
         } else {
@@ -93,6 +100,13 @@ int main(int argc, char** argv)
     if (!recorder.Start(folder, uint16_t(port))) {
         std::fprintf(stderr, "TestRecorder: cannot serve %s on port %d\n", folder.c_str(), port);
         return 1;
+    }
+    for (const std::string& fault : faults) {
+        std::string error;
+        if (!recorder.AddFault(fault, error)) {
+            std::fprintf(stderr, "TestRecorder: %s\n", error.c_str());
+            return Usage();
+        }
     }
     std::printf("%u\n", recorder.Port());
     if (fresh)

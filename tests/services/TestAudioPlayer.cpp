@@ -2,6 +2,7 @@
 
 #include <app/services/AudioPlayer.h>
 
+#include "support/ChildTest.h"
 #include "support/TestEnvironment.h"
 
 #include <corekit/JThread.h>
@@ -228,4 +229,29 @@ TEST_F(AudioPlayerTest, FailedOrEmptyRequestsReportStopped)
     // Once from the stop, once from the worker's failed fetch.
     EXPECT_TRUE(PlayStates.WaitFor([](const std::vector<bool>& states) { return states.size() == 2; }));
     EXPECT_EQ(PlayStates.Values(), (std::vector<bool>{false, false}));
+}
+
+// Without a sound output that opens (here a driver SDL does not have), a
+// request is not dropped in silence: the player says that nothing plays, and
+// why, each time it is asked.
+TEST(AudioPlayerOutput, NoSoundOutputIsReportedForEveryRequest)
+{
+    if (!InChildTest()) {
+        EXPECT_EQ(RunThisTestInChild({"env", "SDL_AUDIODRIVER=nosuchdriver"}), 0);
+        return;
+    }
+    SignalLog<std::string> failures;
+    AudioPlayer* player = AudioPlayer::Instance();
+    auto connection = player->OutputFailed.Connect([&](JString reason) { failures.Add(reason.StdString()); },
+                                                   DirectConnection);
+    const std::string recording = TestHome() + "/silence.al";
+    std::ofstream(recording, std::ios::binary) << std::string(8000, '\xD5');
+    for (size_t request = 1; request <= 2; ++request) {
+        player->Play(JString(recording.c_str()));
+        ASSERT_TRUE(failures.WaitFor(
+            [&](const std::vector<std::string>& values) { return values.size() == request; }));
+    }
+    for (const std::string& reason : failures.Values())
+        EXPECT_FALSE(reason.empty());
+    player->OutputFailed.Disconnect(connection);
 }

@@ -3,13 +3,16 @@
 #include <app/services/FileAudioStream.h>
 #include <app/services/HttpAudioStream.h>
 
+#include "support/AllocationWatch.h"
 #include "support/TestEnvironment.h"
+#include "support/WaitFor.h"
 
 #include <corekit/JFile.h>
 #include <corekit/JThread.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <future>
 #include <iterator>
@@ -135,6 +138,38 @@ TEST_F(HttpAudioStreamTest, RefusedBodies)
     // An oversized length is refused before anything is allocated.
     EXPECT_FALSE(mStream.Fetch(JString(mPeer.Url("/huge").c_str())));
     EXPECT_EQ(mStream.TotalSize(), 0u);
+}
+
+// A recording may be as long as MaxSize: its length is taken and played
+// while it arrives, and the buffer costs memory only as bytes come in. One
+// byte more is refused on the announced length, before anything is allocated.
+TEST_F(HttpAudioStreamTest, ARecordingIsTakenUpToItsLimit)
+{
+    for (uint64_t size : {HttpAudioStream::MaxSize + 1, HttpAudioStream::MaxSize}) {
+        SCOPED_TRACE(size);
+        const JString url(mPeer.Url("/announce/" + std::to_string(size)).c_str());
+        StreamLog log(mStream);
+        AllocationWatch watch;
+        auto fetch = std::async(std::launch::async, [&] { return mStream.Fetch(url); });
+        if (size > HttpAudioStream::MaxSize) {
+            ASSERT_EQ(fetch.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+            EXPECT_FALSE(fetch.get());
+            EXPECT_EQ(mStream.TotalSize(), 0u);
+            if (AllocationWatch::Available())
+                EXPECT_LT(watch.Largest(), size_t(1) << 20);
+            continue;
+        }
+        ASSERT_TRUE(WaitFor([&] { return mStream.FetchedSize() == 8000; }));
+        EXPECT_EQ(mStream.TotalSize(), size);
+        EXPECT_EQ(log.Duration.Values().back(), int(size / 8000));
+        short samples[8000];
+        EXPECT_EQ(mStream.GetSamples(samples, 8000), 8000u);
+        std::printf("a recording of %llu bytes announced, one second received: %s\n",
+                    static_cast<unsigned long long>(size), MemoryFigures().c_str());
+        mStream.Stop();
+        ASSERT_EQ(fetch.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+        EXPECT_FALSE(fetch.get());
+    }
 }
 
 TEST_F(HttpAudioStreamTest, StopEndsAFetchFromAServerThatNeverAnswers)

@@ -187,6 +187,121 @@ TEST_F(BackupManagerRun, ARecordingTheDeviceLostFailsAloneAndIsTriedAgainNextTim
     EXPECT_EQ(state.value("RecordDate", ""), "2024-03-03");
 }
 
+// A recording the device lists but answers "not found" for holds its day
+// back while it may still come; in the third run in a row it is lost: the
+// run completes without it, the state keeps it beside the completed day, and
+// every later run asks for it once more, until the device serves it again.
+TEST_F(BackupManagerRun, ARecordingMissingInThreeRunsIsLostAndTheBackupCompletes)
+{
+    auto lost = std::find_if(mRecordings.begin(), mRecordings.end(), [](const RecorderRecording& recording) {
+        return recording.Type != 2 && recording.AudioPath.find("/2402/29/") != std::string::npos;
+    });
+    ASSERT_NE(lost, mRecordings.end());
+    const std::filesystem::path path = std::filesystem::path(mFolder) / lost->AudioPath;
+    const std::string name = path.filename().string();
+    const std::string copy = DeviceFolder() + "/" + lost->AudioPath;
+    const std::filesystem::path aside = std::filesystem::path(mFolder) / "lost.wav";
+    std::filesystem::rename(path, aside);
+    // "yymmddhhmmss-CHnn.wav" names its start and line.
+    const std::string start = "20" + name.substr(0, 2) + "-" + name.substr(2, 2) + "-" + name.substr(4, 2) +
+                              " " + name.substr(6, 2) + ":" + name.substr(8, 2) + ":" + name.substr(10, 2);
+    const int channel = std::stoi(name.substr(15, 2));
+    auto statusOfLost = [&](const DeviceBackupTask& task) {
+        std::vector<BackupFileStatus> statuses;
+        for (auto& file : task.Files)
+            if (file.FileName.StdString().ends_with(name))
+                statuses.push_back(file.Status);
+        return statuses;
+    };
+    auto missing = [&](int runs) {
+        return nlohmann::json::array({{{"Channel", channel}, {"Runs", runs}, {"StartTime", start}}});
+    };
+
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_TRUE(mManager->StartBackup(mDevice.get()));
+        ASSERT_EQ(WaitForEnd(), BackupFailed);
+        auto task = TaskCopy();
+        EXPECT_EQ(statusOfLost(task), std::vector<BackupFileStatus>{BackupFileFailed});
+        EXPECT_EQ(task.LostFiles, 0);
+        EXPECT_TRUE(task.BackupTime.IsEmpty());
+        auto state = nlohmann::json::parse(StateFileText(), nullptr, false);
+        EXPECT_EQ(state.value("RecordDate", ""), "2024-02-28");
+        EXPECT_EQ(state.value("BackupTime", "?"), "");
+        EXPECT_EQ(state.value("MissingRecordings", nlohmann::json()), missing(run)) << StateFileText();
+    }
+
+    ASSERT_TRUE(mManager->StartBackup(mDevice.get()));
+    ASSERT_EQ(WaitForEnd(), BackupFinished);
+    auto task = TaskCopy();
+    EXPECT_EQ(statusOfLost(task), std::vector<BackupFileStatus>{BackupFileLost});
+    EXPECT_EQ(task.LostFiles, 1);
+    auto state = nlohmann::json::parse(StateFileText(), nullptr, false);
+    EXPECT_EQ(state.value("RecordDate", ""), "2024-03-03");
+    EXPECT_FALSE(task.BackupTime.IsEmpty());
+    EXPECT_EQ(state.value("BackupTime", ""), task.BackupTime.StdString());
+    EXPECT_EQ(state.value("MissingRecordings", nlohmann::json()), missing(3));
+    // The day's index file is kept as the device serves it; every other
+    // recording is there.
+    EXPECT_EQ(Differences(), TypeTwoDifferences());
+    EXPECT_FALSE(std::filesystem::exists(copy));
+    // What every reader of the state file knows is there as before.
+    mManager->EnsureDevice(mDevice.get());
+    EXPECT_EQ(TaskCopy().BackupTime, task.BackupTime);
+    EXPECT_EQ(TaskCopy().LostFiles, 1);
+
+    // A later run asks for the lost recording alone, and still completes.
+    mRecorder.ClearRequests();
+    ASSERT_TRUE(mManager->StartBackup(mDevice.get()));
+    ASSERT_EQ(WaitForEnd(), BackupFinished);
+    EXPECT_EQ(AudioRequests(), std::vector<std::string>{"/Device/" + lost->AudioPath});
+    EXPECT_EQ(statusOfLost(TaskCopy()), std::vector<BackupFileStatus>{BackupFileLost});
+    EXPECT_EQ(TaskCopy().LostFiles, 1);
+
+    // Served again, it is fetched, and nothing is missing any more.
+    std::filesystem::rename(aside, path);
+    mRecorder.ClearRequests();
+    ASSERT_TRUE(mManager->StartBackup(mDevice.get()));
+    ASSERT_EQ(WaitForEnd(), BackupFinished);
+    EXPECT_EQ(AudioRequests(), std::vector<std::string>{"/Device/" + lost->AudioPath});
+    EXPECT_EQ(statusOfLost(TaskCopy()), std::vector<BackupFileStatus>{BackupFileDone});
+    EXPECT_EQ(TaskCopy().LostFiles, 0);
+    state = nlohmann::json::parse(StateFileText(), nullptr, false);
+    EXPECT_FALSE(state.contains("MissingRecordings")) << StateFileText();
+    EXPECT_EQ(Differences(), TypeTwoDifferences());
+    EXPECT_EQ(CommandOutput("cmp '" + path.string() + "' '" + copy + "' && echo same"), "same");
+}
+
+// A count that breaks off starts again: a run whose transfer of the missing
+// recording fails otherwise than "not found" leaves it uncounted.
+TEST_F(BackupManagerRun, AFailedTransferStartsTheCountOfAMissingRecordingAgain)
+{
+    auto lost = std::find_if(mRecordings.begin(), mRecordings.end(), [](const RecorderRecording& recording) {
+        return recording.Type != 2 && recording.AudioPath.find("/2402/29/") != std::string::npos;
+    });
+    ASSERT_NE(lost, mRecordings.end());
+    const std::filesystem::path path = std::filesystem::path(mFolder) / lost->AudioPath;
+    const std::filesystem::path aside = std::filesystem::path(mFolder) / "lost.wav";
+    std::filesystem::rename(path, aside);
+    ASSERT_TRUE(mManager->StartBackup(mDevice.get()));
+    ASSERT_EQ(WaitForEnd(), BackupFailed);
+    ASSERT_TRUE(nlohmann::json::parse(StateFileText(), nullptr, false).contains("MissingRecordings"));
+
+    // Served again but cut short: a failure like any other. The one audio
+    // file the run fetches is the next record file asked for.
+    std::filesystem::rename(aside, path);
+    std::atomic<bool> cut = false;
+    OnTasksChanged([&] {
+        if (TaskCopy().Status == BackupDownloading && !cut.exchange(true))
+            mRecorder.CutShort("RecordFiles", 2048, 100, 1);
+    });
+    ASSERT_TRUE(mManager->StartBackup(mDevice.get()));
+    ASSERT_EQ(WaitForEnd(), BackupFailed);
+    auto state = nlohmann::json::parse(StateFileText(), nullptr, false);
+    EXPECT_FALSE(state.contains("MissingRecordings")) << StateFileText();
+    EXPECT_EQ(state.value("RecordDate", ""), "2024-02-28");
+}
+
 // The time shown as the last backup comes from the state file; only the old
 // form, a bare date, borrows the file's modification time.
 TEST_F(BackupManagerRun, BackupTimeIsReadFromTheStateFile)

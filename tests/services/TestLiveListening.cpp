@@ -119,6 +119,30 @@ TEST_F(LiveListeningTest, ARingKeepsOnlyTheNewestTwoSeconds)
     }
 }
 
+// A message up to the limit fills the ring; one byte more ends the
+// connection before it is kept.
+TEST_F(LiveListeningTest, AMessageBeyondItsLimitEndsTheConnection)
+{
+    for (size_t size : {WebSocketAudioStream::MaxMessageSize, WebSocketAudioStream::MaxMessageSize + 1}) {
+        SCOPED_TRACE(size);
+        std::ofstream(mFolder + "/" + RecorderFixture::AudioFile(1), std::ios::binary | std::ios::trunc)
+            << std::string(size, char(ChannelCodes[0]));
+        mRecorder.SetAudioPace(size, 10s);
+        std::atomic<int> disconnects = 0;
+        WebSocketAudioStream stream;
+        stream.DisconnectCallBack = [&] { ++disconnects; };
+        ASSERT_TRUE(stream.Fetch(MonitorUrl(1)));
+        if (size == WebSocketAudioStream::MaxMessageSize) {
+            ASSERT_TRUE(WaitUntil([&] { return stream.Buffered() == WebSocketAudioStream::RingSize; }));
+            EXPECT_EQ(disconnects, 0);
+        } else {
+            ASSERT_TRUE(WaitUntil([&] { return disconnects == 1; }));
+            EXPECT_EQ(stream.Buffered(), 0u);
+        }
+        stream.Stop();
+    }
+}
+
 TEST_F(LiveListeningTest, DisconnectIsReportedOnceAndNotForOwnCloses)
 {
     mRecorder.SetAudioPace(400, 50ms);

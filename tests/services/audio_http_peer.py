@@ -8,6 +8,7 @@ Prints its port on the first line, then serves:
   /huge       announces 2 GiB, sends 10 bytes and closes
   /short      announces 1000 bytes, sends 500 and closes
   /stall      never answers
+  /announce/N announces N bytes, sends one second of them and waits
 """
 import sys
 import time
@@ -45,6 +46,15 @@ class Handler(BaseHTTPRequestHandler):
             self.head(("Content-Length", "1000"))
             self.wfile.write(b"\xd5" * 500)
         elif self.path == "/stall":
+            time.sleep(3600)
+        elif self.path.startswith("/announce/"):
+            self.close_connection = True
+            self.head(("Content-Length", self.path.split("/")[2]))
+            try:
+                self.wfile.write(b"\xd5" * 8000)
+                self.wfile.flush()
+            except (BrokenPipeError, ConnectionResetError):
+                return
             time.sleep(3600)
         else:
             self.send_response(404)

@@ -416,6 +416,30 @@ TEST(MainWindowStartUp, UnreadableUserFilesSetAsideAreNamedOnceTheWindowIsUp)
     delete window;
 }
 
+// Play without a sound output that opens (a driver SDL does not have): a tip
+// says that nothing plays, and SDL's reason.
+TEST(MainWindowSound, NoSoundOutputIsToldInATip)
+{
+    setenv("SDL_AUDIODRIVER", "nosuchdriver", 1);
+    OffscreenApplication application;
+    PageCalls calls;
+    auto* window = new MainWindow(nullptr, TestPages(calls));
+    window->mName = "MainWindow";
+    UI::Init();
+    window->SetVisible(true);
+    const std::string recording = TestHome() + "/silence.al";
+    std::ofstream(recording, std::ios::binary) << std::string(8000, '\xD5');
+    AudioPlayer::Instance()->Play(JString(recording.c_str()));
+    const std::string start = "无法打开声音输出，无法播放（";
+    std::string shown;
+    EXPECT_TRUE(UiLoop::RunUntil([&] {
+        for (TipWindow* tip : ShownTips(window))
+            shown = tip->TextLabel()->Text().StdString();
+        return shown.starts_with(start) && shown.size() > start.size() + std::string("）").size();
+    })) << shown;
+    delete window;
+}
+
 // The threads of this process that are ours: SDL names its own.
 int OurThreads()
 {

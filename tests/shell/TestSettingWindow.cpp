@@ -287,6 +287,47 @@ TEST_F(SettingWindowTest, AnUnwritableConfigurationFolderKeepsTheWindowOpen)
     EXPECT_TRUE(std::filesystem::is_regular_file(folder));
 }
 
+// A failed Apply says so and why, and takes no effect: the backup folder and
+// every other value in force stay as they were, also after Cancel, and the
+// next opening shows them.
+TEST_F(SettingWindowTest, AFailedApplySaysWhyAndLeavesTheSettingsInForce)
+{
+    SoftwareSettings* settings = SoftwareSettings::Instance();
+    settings->BackupPath = "/srv/old";
+    int changes = 0;
+    auto counter = settings->Changed.Connect([&] { ++changes; }, DirectConnection);
+    const std::string folder = JFilePath::AppConfigLocation().StdString();
+    std::filesystem::create_directories(std::filesystem::path(folder).parent_path());
+    std::ofstream(folder) << "not a folder";
+    std::string tip;
+    ExecWith([&] {
+        mWindow->BackupPathTextBox()->SetText("/srv/new");
+        mWindow->LanguageComboBox()->SetSelectedIndex(2);
+        Check("NotesPopupCheckBox", true);
+        Click("ApplyButton");
+        EXPECT_TRUE(mWindow->Visible(false));
+        for (JWidget* owner : {static_cast<JWidget*>(mMain), static_cast<JWidget*>(mWindow)})
+            for (TipWindow* shown : Shown<TipWindow>(owner))
+                tip = shown->TextLabel()->Text().StdString();
+        EXPECT_EQ(settings->BackupPath.Get(), "/srv/old");
+        EXPECT_FALSE(settings->NotesPopup);
+        Click("CancelButton");
+    });
+    settings->Changed.Disconnect(counter);
+    EXPECT_EQ(tip, "无法保存软件设置：无法创建配置目录 " + folder);
+    EXPECT_EQ(settings->BackupPath.Get(), "/srv/old");
+    EXPECT_EQ(settings->Language, 0);
+    EXPECT_FALSE(settings->NotesPopup);
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(Language::Instance()->CurrentLanguage, 0);
+    ExecWith([&] {
+        EXPECT_EQ(mWindow->BackupPathTextBox()->Text(), "/srv/old");
+        EXPECT_EQ(mWindow->LanguageComboBox()->SelectedIndex(), 0);
+        EXPECT_FALSE(Child<JCheckBox>("NotesPopupCheckBox")->Checked());
+        Click("CancelButton");
+    });
+}
+
 // The English text of a Simplified Chinese text, from the English file's
 // whole-text translations.
 std::string English(const std::string& window, const std::string& name)

@@ -6,15 +6,16 @@
 #include <app/shell/TipsWindow.h>
 #include <app/shell/WaitWindow.h>
 
-#include "support/OffscreenApplication.h"
 #include "shell/SdlClicks.h"
-#include "support/UiLoop.h"
 #include "shell/WindowPicture.h"
+#include "support/OffscreenApplication.h"
+#include "support/UiLoop.h"
 
 #include <corekit/JSignalSlot.h>
 #include <viewkit/JFontMetrics.h>
 #include <viewkit/JImageButton.h>
 #include <viewkit/JLabel.h>
+#include <viewkit/Platform.h>
 #include <viewkit/PlatformWindow.h>
 #include <viewkit/SdlPlatform.h>
 #include <viewkit/SdlWindow.h>
@@ -214,6 +215,91 @@ TEST_F(TipWindowTest, WidthFollowsTheText)
         DeleteTips();
     }
     EXPECT_GT(TextWidth("The device refused the new recording schedule") + 40, 120);
+}
+
+// A text too long for one line wraps at its spaces, or between characters
+// where it has none, within the screen's work area; beyond a few lines it
+// ends in an ellipsis. The tip keeps the whole text, and grows a line's
+// height for each line it shows.
+TEST_F(TipWindowTest, ALongTextWrapsWithinTheScreenAndEndsInAnEllipsis)
+{
+    const JRect work = Platform::GetWorkArea({400, 300});
+    ASSERT_TRUE(work.IsValid());
+    const int lineHeight =
+        JFontMetrics(JFont("Microsoft YaHei", 12, JFont::Normal, 80)).BoundingRect("", false).Height();
+    // Lines stand a fifth of their height apart.
+    const int pitch = lineHeight * 6 / 5;
+    auto repeated = [](const std::string& unit, size_t bytes) {
+        std::string text;
+        while (text.size() < bytes)
+            text += unit;
+        return text;
+    };
+    struct Case
+    {
+        std::string name;
+        std::string text;
+        // The lines shown joined again: with a space where words were broken.
+        std::string separator;
+        int lines;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"a megabyte of words", repeated("The recorder refused this request. ", 1 << 20), " ",
+         TipWindow::MaxLines, true},
+        {"a megabyte without spaces", repeated("录音设备拒绝了这个请求。", 1 << 20), "", TipWindow::MaxLines,
+         true},
+        {"two lines of words", "", " ", 2, false},
+    };
+    // One and a half screens wide.
+    std::string twoLines;
+    while (TextWidth(JString(twoLines)) < work.Width() * 3 / 2)
+        twoLines += "Storage is full. ";
+    twoLines.pop_back();
+    int picture = 0;
+    for (Case c : cases) {
+        if (c.text.empty())
+            c.text = twoLines;
+        SCOPED_TRACE(c.name);
+        TipWindow::Show(mOwner.get(), false, JString(c.text));
+        TipWindow* tip = OnlyTip();
+        ASSERT_NE(tip, nullptr);
+        EXPECT_EQ(tip->TextLabel()->Text().StdString(), c.text);
+        const JRect place = tip->Geometry();
+        EXPECT_GE(place.left, work.left);
+        EXPECT_LE(place.right, work.right);
+        EXPECT_LE(tip->Width(), work.Width());
+        const JVector<JString>& lines = tip->TextLines();
+        ASSERT_EQ(lines.Size(), c.lines);
+        EXPECT_EQ(tip->Height(), 100 + (c.lines - 1) * pitch);
+        std::string joined;
+        for (const JString& line : lines) {
+            EXPECT_LE(TextWidth(line) + 40, tip->Width()) << line;
+            joined += (joined.empty() ? "" : c.separator) + line.StdString();
+        }
+        const std::string ellipsis = "\u2026";
+        EXPECT_EQ(joined.ends_with(ellipsis), c.cut);
+        if (c.cut)
+            joined.resize(joined.size() - ellipsis.size());
+        // What is shown is the text's beginning, in order.
+        std::string trimmed = joined;
+        while (!trimmed.empty() && trimmed.back() == ' ')
+            trimmed.pop_back();
+        EXPECT_EQ(c.text.compare(0, trimmed.size(), trimmed), 0) << trimmed;
+        if (!c.cut) {
+            while (!joined.empty() && joined.back() == ' ')
+                joined.pop_back();
+            std::string text = c.text;
+            while (!text.empty() && text.back() == ' ')
+                text.pop_back();
+            EXPECT_EQ(joined, text);
+        }
+        JApplication::RequestUpdate(mOwner.get(), mOwner->LocalRect(), true);
+        JApplication::RequestUpdate(tip, tip->LocalRect(), true);
+        EXPECT_NE(SaveWindowPicture({mOwner.get(), tip}, "TipWindowLongText" + std::to_string(++picture)),
+                  "");
+        DeleteTips();
+    }
 }
 
 // A tip on a widget deep in a window sits on that window.

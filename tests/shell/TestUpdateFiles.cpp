@@ -1,3 +1,4 @@
+#include <app/shell/UpdateFetcher.h>
 #include <app/shell/UpdateFiles.h>
 
 #include "ReleaseServer.h"
@@ -92,6 +93,26 @@ TEST_F(UpdateFilesTest, BadPackagesLeaveTheOldFile)
         EXPECT_FALSE(std::filesystem::exists(mTarget + ".tmp")) << test.name;
     }
     EXPECT_FALSE(DecompressGzip((mFolder + "/missing.gz").c_str(), mTarget.c_str(), 10));
+}
+
+// A file from the update server is taken up to its limit, and one byte more
+// is refused, whether it is read or downloaded.
+TEST_F(UpdateFilesTest, FetchesStopAtTheirLimit)
+{
+    ReleaseServer server;
+    ASSERT_TRUE(server.Start()) << "the HTTPS release server did not start";
+    constexpr uint64_t limit = 100000;
+    ReleaseServer::WriteText(server.AppFolder() + "/exact", std::string(limit, 'x'));
+    ReleaseServer::WriteText(server.AppFolder() + "/over", std::string(limit + 1, 'x'));
+    const std::string folder = server.BaseUrl() + "/Firmware/ParlonApp/";
+    UpdateFetcher fetcher;
+    const std::optional<std::string> exact = fetcher.Get((folder + "exact").c_str(), 30, limit);
+    ASSERT_TRUE(exact);
+    EXPECT_EQ(exact->size(), limit);
+    EXPECT_FALSE(fetcher.Get((folder + "over").c_str(), 30, limit));
+    EXPECT_TRUE(fetcher.DownloadFile((folder + "exact").c_str(), mTarget.c_str(), limit));
+    EXPECT_FALSE(fetcher.DownloadFile((folder + "over").c_str(), (mTarget + ".over").c_str(), limit));
+    EXPECT_FALSE(std::filesystem::exists(mTarget + ".over"));
 }
 
 } // namespace

@@ -159,6 +159,15 @@ const RoutingCase RoutingCases[] = {
       {JEvent::MouseDoubleClick, 20, 20, L},
       {JEvent::MouseRelease, 20, 20, L}},
      {"A Press 10,10 b0", "A Release 10,10 b0", "A Click 10,10 b0", "A DoubleClick 10,10 b0"}},
+    // The platform counted two presses as a double-click, but the second
+    // landed on another widget: a press there, clicked on its release.
+    {"DoubleClickOnAnotherWidgetIsAPress",
+     {{JEvent::MousePress, 20, 20, L},
+      {JEvent::MouseRelease, 20, 20, L},
+      {JEvent::MouseDoubleClick, 110, 20, L},
+      {JEvent::MouseRelease, 110, 20, L}},
+     {"A Press 10,10 b0", "A Release 10,10 b0", "A Click 10,10 b0", "B Press 10,10 b0", "B FocusIn",
+      "B CaretBlink", "B Release 10,10 b0", "B Click 10,10 b0"}},
     {"TransparentWidgetPassesToItsParent",
      {{JEvent::MouseMove, 110, 60}, {JEvent::MousePress, 110, 60, L}, {JEvent::MouseRelease, 110, 60, L}},
      {"T Enter", "W Move 110,60", "W Press 110,60 b0", "W Release 110,60 b0", "W Click 110,60 b0"}},

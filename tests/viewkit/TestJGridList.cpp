@@ -180,10 +180,32 @@ TEST_F(GridListTest, PressesSelectAndReportRowsHeaderAndNothing)
     EXPECT_EQ(mModel.mClicks, (std::vector<std::pair<int, int>>{{2, 0}}));
     EXPECT_TRUE(mHeaderPressed.empty());
 
-    mScreen.Mouse(JEvent::MouseDoubleClick, {50, 50}, JMouseButtonRight);
-    mScreen.Mouse(JEvent::MouseDoubleClick, {50, 160}, JMouseButtonLeft);
-    mScreen.Mouse(JEvent::MouseDoubleClick, {50, 10}, JMouseButtonLeft);
+    // A double-click is the second press on the row of the first: a row
+    // reports it, the space below the rows and the header do not.
+    for (JPoint point : {JPoint{50, 50}, JPoint{50, 160}, JPoint{50, 10}}) {
+        Press(point, JMouseButtonLeft);
+        mScreen.Mouse(JEvent::MouseDoubleClick, point, JMouseButtonLeft);
+        mScreen.Mouse(JEvent::MouseRelease, point, JMouseButtonLeft);
+    }
     EXPECT_EQ(mDoubleClicked, (std::vector<int>{1}));
+}
+
+// Two quick presses on neighbouring rows (ticking one row's box, then the
+// next's) may reach the grid as a double-click: the second is a press on its
+// own row, which it selects and clicks.
+TEST_F(GridListTest, ADoubleClickOnAnotherRowIsAPress)
+{
+    Attach(5);
+    Press({50, 50}, JMouseButtonLeft);
+    mScreen.Mouse(JEvent::MouseDoubleClick, {50, 70}, JMouseButtonLeft);
+    mScreen.Mouse(JEvent::MouseRelease, {50, 70}, JMouseButtonLeft);
+    EXPECT_TRUE(mDoubleClicked.empty());
+    EXPECT_EQ(mGrid->SelectedRow(), 2);
+    EXPECT_EQ(mModel.mClicks, (std::vector<std::pair<int, int>>{{1, 0}, {2, 0}}));
+    // A third press on that row, then a double-click there: that row's.
+    Press({50, 72}, JMouseButtonLeft);
+    mScreen.Mouse(JEvent::MouseDoubleClick, {50, 72}, JMouseButtonLeft);
+    EXPECT_EQ(mDoubleClicked, (std::vector<int>{2}));
 }
 
 TEST_F(GridListTest, RowsAlternateBackgroundsAndTheSelectedRowStandsOut)

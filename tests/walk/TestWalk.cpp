@@ -71,6 +71,13 @@ std::tm LocalDay(int daysAgo)
     return day;
 }
 
+std::string RecordDateText(const std::tm& day)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", day.tm_year + 1900, day.tm_mon + 1, day.tm_mday);
+    return text;
+}
+
 std::string Contents(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
@@ -85,6 +92,8 @@ protected:
     void WatchTheLines();
     void WorkWithRecordings();
     void BackUp();
+    void BackUpWithALostRecording();
+    void PreferencesThatCannotBeSaved();
     void AddAContact();
     void ChangeSettings();
     void HandleTheRunningLog();
@@ -115,6 +124,8 @@ protected:
     // The screen at the end of a step, for a later step to compare with.
     JImage mMonitorInChinese;
     JImage mBackupRecords;
+    // The backup folder the preferences name.
+    std::string mBackups;
 };
 
 // The device management page from the top bar: a scan on loopback finds the
@@ -430,7 +441,7 @@ void Walk::WorkWithRecordings()
 // recorder holds, which the record page then queries as its target.
 void Walk::BackUp()
 {
-    const std::string backups = MakeTestFolder("backups");
+    const std::string backups = mBackups = MakeTestFolder("backups");
     ASSERT_EQ(Click(Centre(Main + "/#9")), 0);
     std::pair<int, int> preferences;
     ASSERT_TRUE(WaitForWindow("SettingWindow", preferences)) << "no preferences";
@@ -502,6 +513,126 @@ void Walk::BackUp()
     Park();
     Shot("RecordsOfTheBackup");
     mBackupRecords = Screen();
+}
+
+const std::string BackupsPage = "MainWindow/TabControl/BackupsPage";
+
+// The recorder lists one of its latest day's recordings but has lost its file
+// (and the backup lacks it). Two backups in a row end failed with its row in
+// red; the third counts it lost: the row says "not on the device", the run
+// completes with a new backup time, and the header counts one recording that
+// the device no longer holds.
+void Walk::BackUpWithALostRecording()
+{
+    const std::tm latest = LocalDay(1);
+    const auto slots =
+        RecorderIndexFile::ReadDay(mFixture, latest.tm_year + 1900, latest.tm_mon + 1, latest.tm_mday, 1);
+    ASSERT_TRUE(slots && !slots->empty());
+    auto slot =
+        std::find_if(slots->begin(), slots->end(), [](const auto& each) { return each.second.Type != 2; });
+    ASSERT_NE(slot, slots->end());
+    const std::string relative = RecorderIndexFile::AudioPath(slot->second, 1);
+    const std::filesystem::path onRecorder = std::filesystem::path(mFixture) / relative;
+    const std::filesystem::path aside = std::filesystem::path(mFixture) / "lost.wav";
+    const std::filesystem::path copy = std::filesystem::path(mBackups) / mIdentity.ID / relative;
+    ASSERT_TRUE(std::filesystem::exists(copy));
+    std::filesystem::rename(onRecorder, aside);
+    std::filesystem::remove(copy);
+    const std::string stateFile = mBackups + "/" + mIdentity.ID + "/LastBackupDate";
+    const std::string before = nlohmann::json::parse(Contents(stateFile)).value("BackupTime", "");
+
+    const JImage elsewhere = Screen();
+    ASSERT_EQ(Click(Centre(Tabs + "5")), 0);
+    const Box header = OnScreen(BackupsPage + "/Panel");
+    const Box button = OnScreen(BackupsPage + "/Panel/StartBackupButton");
+    const Box note = OnScreen(BackupsPage + "/Panel/#2");
+    ASSERT_TRUE(WaitForScreen([&](const JImage& screen) { return Changed(elsewhere, screen, header) > 100; }))
+        << "no backups page";
+    Park();
+    const JImage idle = Screen();
+    JImage shortOfOne;
+    auto runs = [&](const nlohmann::json& state) {
+        const auto missing = state.value("MissingRecordings", nlohmann::json::array());
+        return missing.size() == 1 ? missing[0].value("Runs", 0) : 0;
+    };
+    for (int run = 1; run <= 3; ++run) {
+        ASSERT_EQ(Click(Centre(BackupsPage + "/Panel/StartBackupButton")), 0);
+        ASSERT_TRUE(WaitFor([&] {
+            return runs(nlohmann::json::parse(Contents(stateFile), nullptr, false)) == run;
+        })) << "run "
+            << run << ": " << Contents(stateFile);
+        // The run is over once the button offers a new start, as before.
+        Park();
+        ASSERT_TRUE(WaitForScreen([&](const JImage& screen) { return Changed(idle, screen, button) == 0; }))
+            << "run " << run << " does not end";
+        ASSERT_TRUE(WaitForScreen([&](const JImage& screen) {
+            return InkOf(screen, CellBox(BackupsPage + "/BackupGridList", 0, 0), Hue::Red) > 20;
+        })) << "run "
+            << run << ": the missing recording's row is not red";
+        if (run == 1) {
+            shortOfOne = Screen();
+            Shot("BackupShortOfARecording");
+        }
+    }
+    const auto state = nlohmann::json::parse(Contents(stateFile), nullptr, false);
+    EXPECT_EQ(state.value("RecordDate", ""), RecordDateText(latest)) << Contents(stateFile);
+    EXPECT_NE(state.value("BackupTime", ""), before);
+    EXPECT_FALSE(state.value("BackupTime", "").empty());
+    // In place of the failed file's red share, a red "not on the device".
+    const Box share = CellBox(BackupsPage + "/BackupGridList", 0, 2);
+    ASSERT_TRUE(WaitForScreen([&](const JImage& screen) {
+        return InkOf(screen, share, Hue::Red) > 20 && Changed(shortOfOne, screen, share) > 20 &&
+               InkOf(screen, note, Hue::Red) > 20;
+    })) << "no red \"not on the device\" and no count of the lost recording";
+    Park();
+    Shot("BackupWithALostRecording");
+    std::filesystem::rename(aside, onRecorder);
+}
+
+// The preferences cannot be written (a folder stands where the settings
+// file's temporary copy goes): Apply leaves the window open, a tip says why,
+// and the settings in force stay as they were, as the next opening shows.
+void Walk::PreferencesThatCannotBeSaved()
+{
+    const std::string settingsFile = mConfigFolder + "/ParlonApp.json";
+    const std::string before = Contents(settingsFile);
+    ASSERT_EQ(Click(Centre(Main + "/#9")), 0);
+    std::pair<int, int> preferences;
+    ASSERT_TRUE(WaitForWindow("SettingWindow", preferences)) << "no preferences";
+    const Box path = At("SettingWindow/#13");
+    const Box pathOnScreen{preferences.first + path.x, preferences.second + path.y, path.width, path.height};
+    Park();
+    const JImage saved = Screen();
+    AnswerFileDialogs(MakeTestFolder("elsewhere"));
+    ASSERT_EQ(Click(CentreIn(preferences, "SettingWindow/SelectPathButton")), 0);
+    ASSERT_TRUE(WaitForScreen([&](const JImage& screen) {
+        return Changed(saved, screen, pathOnScreen) > 50;
+    })) << "the chosen folder does not show";
+
+    std::filesystem::create_directory(settingsFile + ".tmp");
+    ASSERT_EQ(Click(CentreIn(preferences, "SettingWindow/ApplyButton")), 0);
+    // A tip wide with the reason and the file's name.
+    Box tip;
+    ASSERT_TRUE(
+        WaitForWindowWhere([](const Box& window) { return window.height == 100 && window.width > 400; }, tip))
+        << "no tip";
+    Park();
+    Shot("PreferencesNotSaved");
+    EXPECT_EQ(Contents(settingsFile), before);
+    ASSERT_EQ(Click(CentreIn(preferences, "SettingWindow/CancelButton")), 0);
+    ASSERT_TRUE(WaitForWindowGone("SettingWindow"));
+    std::filesystem::remove(settingsFile + ".tmp");
+
+    // Opened again, the preferences show the folder in force: the old one.
+    ASSERT_EQ(Click(Centre(Main + "/#9")), 0);
+    ASSERT_TRUE(WaitForWindow("SettingWindow", preferences)) << "no preferences";
+    Park();
+    ASSERT_TRUE(WaitForScreen([&](const JImage& screen) {
+        return Changed(saved, screen, pathOnScreen) == 0;
+    })) << "the unsaved folder took effect";
+    ASSERT_EQ(Click(CentreIn(preferences, "SettingWindow/CancelButton")), 0);
+    ASSERT_TRUE(WaitForWindowGone("SettingWindow"));
+    EXPECT_EQ(Contents(settingsFile), before);
 }
 
 // A contact added on the contacts page lands in the contacts file; a call
@@ -910,6 +1041,8 @@ TEST_F(Walk, AnOperatorsDay)
     STEP(WatchTheLines());
     STEP(WorkWithRecordings());
     STEP(BackUp());
+    STEP(BackUpWithALostRecording());
+    STEP(PreferencesThatCannotBeSaved());
     STEP(AddAContact());
     STEP(ChangeSettings());
     STEP(HandleTheRunningLog());

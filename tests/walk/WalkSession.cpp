@@ -205,6 +205,20 @@ bool WalkSession::WaitForWindowSized(int width, int height, std::pair<int, int>&
     });
 }
 
+bool WalkSession::WaitForWindowWhere(const std::function<bool(const Box&)>& wanted, Box& found)
+{
+    return WaitFor([&] {
+        for (auto& window : ShownWindows(mProgram->Pid())) {
+            const Box box{window["X"], window["Y"], window["WIDTH"], window["HEIGHT"]};
+            if (wanted(box)) {
+                found = box;
+                return true;
+            }
+        }
+        return false;
+    });
+}
+
 bool WalkSession::WaitForMenuAt(int x, int y, std::pair<int, int>& corner)
 {
     return WaitFor([&] {

@@ -68,6 +68,9 @@ protected:
     void ChooseFromMenu(const std::pair<int, int>& point, int item);
     // A shown window of the program of that size; false after the watchdog.
     bool WaitForWindowSized(int width, int height, std::pair<int, int>& corner);
+    // A shown window of the program (its box on the screen) that satisfies
+    // the condition; false after the watchdog.
+    bool WaitForWindowWhere(const std::function<bool(const Box&)>& wanted, Box& found);
     // True once no shown window of the program has that atlas name's size.
     bool WaitForWindowGone(const std::string& name);
     bool WaitForWindowSizedGone(int width, int height);

@@ -3,9 +3,9 @@
 #include <app/pages/settings/SettingComboBox.h>
 #include <app/shell/Skin.h>
 
+#include <app/pages/settings/SettingTimeRange.h>
 #include <viewkit/JCheckBox.h>
 #include <viewkit/JImageButton.h>
-#include <viewkit/JTimeRangeEditor.h>
 
 namespace {
 
@@ -35,7 +35,7 @@ AutoReplySettingPage::AutoReplySettingPage(JWidget* parent) : JTabPage(WithTabBu
     for (int slot = 0; slot < SlotCount; ++slot) {
         const int y = 41 + 31 * slot;
         mSlotBoxes[slot] = Make<JCheckBox>(this, {10, y, 119, y + 25}, false);
-        mSlotTimes[slot] = Make<JTimeRangeEditor>(this, {90, y, 209, y + 24}, true);
+        mSlotTimes[slot] = Make<SettingTimeRange>(this, {90, y, 209, y + 24}, true);
         mSlotFiles[slot] = Make<SettingComboBox>(this, {220, y, 329, y + 25}, true);
     }
 }
@@ -50,8 +50,7 @@ void AutoReplySettingPage::Show(const AutoReplyData& entry, const JVector<JStrin
         const ReplyTimeSlotData& period = entry.ReplyTimeSlot[slot];
         mSlotBoxes[slot]->SetChecked(period.Enable);
         mSlotFiles[slot]->ShowText(files, period.FileName);
-        mSlotTimes[slot]->SetTimeRange(period.StartHour, period.StartMinute, period.EndHour,
-                                       period.EndMinute);
+        mSlotTimes[slot]->ShowRange({period.StartHour, period.StartMinute, period.EndHour, period.EndMinute});
     }
 }
 
@@ -62,7 +61,7 @@ void AutoReplySettingPage::Clear()
     for (int slot = 0; slot < SlotCount; ++slot) {
         mSlotBoxes[slot]->SetChecked(false);
         mSlotFiles[slot]->ClearAll();
-        mSlotTimes[slot]->SetTimeRange(0, 0, 0, 0);
+        mSlotTimes[slot]->ShowRange({});
     }
 }
 
@@ -75,10 +74,11 @@ AutoReplyData AutoReplySettingPage::Entry() const
         ReplyTimeSlotData& period = entry.ReplyTimeSlot[slot];
         period.Enable = mSlotBoxes[slot]->Checked();
         period.FileName = mSlotFiles[slot]->ChosenText();
-        period.StartHour = mSlotTimes[slot]->StartHour();
-        period.StartMinute = mSlotTimes[slot]->StartMinute();
-        period.EndHour = mSlotTimes[slot]->EndHour();
-        period.EndMinute = mSlotTimes[slot]->EndMinute();
+        const SettingTimeRange::Range range = mSlotTimes[slot]->ChosenRange();
+        period.StartHour = range.StartHour;
+        period.StartMinute = range.StartMinute;
+        period.EndHour = range.EndHour;
+        period.EndMinute = range.EndMinute;
     }
     return entry;
 }

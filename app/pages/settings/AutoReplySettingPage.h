@@ -1,12 +1,12 @@
 #pragma once
 
 #include <app/device/ChannelSettingData.h>
+#include <app/pages/settings/SettingTimeRange.h>
 
 #include <corekit/JVector.h>
 #include <viewkit/JTabPage.h>
 
 class JCheckBox;
-class JTimeRangeEditor;
 class SettingComboBox;
 
 // One weekday of a channel's auto reply: a reply all day long with its file,
@@ -30,13 +30,13 @@ public:
     JCheckBox* AllDayBox() const { return mAllDayBox; }
     SettingComboBox* AllDayFile() const { return mAllDayFile; }
     JCheckBox* SlotBox(int slot) const { return mSlotBoxes[slot]; }
-    JTimeRangeEditor* SlotTime(int slot) const { return mSlotTimes[slot]; }
+    SettingTimeRange* SlotTime(int slot) const { return mSlotTimes[slot]; }
     SettingComboBox* SlotFile(int slot) const { return mSlotFiles[slot]; }
 
 private:
     JCheckBox* mAllDayBox = nullptr;
     SettingComboBox* mAllDayFile = nullptr;
     JCheckBox* mSlotBoxes[SlotCount] = {};
-    JTimeRangeEditor* mSlotTimes[SlotCount] = {};
+    SettingTimeRange* mSlotTimes[SlotCount] = {};
     SettingComboBox* mSlotFiles[SlotCount] = {};
 };

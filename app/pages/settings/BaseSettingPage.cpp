@@ -107,6 +107,8 @@ void BaseSettingPage::UpdateDeviceRunningStatus(Device* device)
 void BaseSettingPage::OnReserveSpaceChanged(int value)
 {
     Label(ReservePercent)->SetText(Percent(value));
+    if (!mFilling)
+        mReserveSpaceMoved = true;
 }
 
 void BaseSettingPage::Fill(Device& device)
@@ -122,8 +124,13 @@ void BaseSettingPage::Fill(Device& device)
     Box(KeyRecordStop)->SetText(record.KeyRecordStop);
     Box(DialWaitTime)->SetText(Decimal(record.DialWaitTime));
     Combo(VoiceSensitivity)->ShowIndex(record.VoiceSensitivity);
+    mFilling = true;
     mReserveSpace->SetValue1(record.ReserveSpace);
+    mFilling = false;
+    // The device's own value, also where the slider cannot stand.
     Label(ReservePercent)->SetText(Percent(record.ReserveSpace));
+    mReserveSpaceRead = record.ReserveSpace;
+    mReserveSpaceMoved = false;
     Check(RecyclingSpace)->SetChecked(record.RecyclingSpace);
     Check(SaveMissedCall)->SetChecked(record.SaveMissedCall);
 }
@@ -135,7 +142,9 @@ void BaseSettingPage::Clear()
         Box(slot)->SetText(JString());
     Combo(VoiceSensitivity)->ShowNone();
     // The track bar clamps 0 to its minimum; the label stays empty.
+    mFilling = true;
     mReserveSpace->SetValue1(0);
+    mFilling = false;
     Label(ReservePercent)->SetText(JString());
     Check(RecyclingSpace)->SetChecked(false);
     Check(SaveMissedCall)->SetChecked(false);
@@ -163,7 +172,7 @@ std::optional<SettingJob> BaseSettingPage::SaveJob()
     record.KeyRecordStop = Box(KeyRecordStop)->Text();
     record.DialWaitTime = Number(DialWaitTime);
     record.VoiceSensitivity = Combo(VoiceSensitivity)->ChosenIndex();
-    record.ReserveSpace = mReserveSpace->Value1();
+    record.ReserveSpace = mReserveSpaceMoved ? mReserveSpace->Value1() : mReserveSpaceRead;
     record.RecyclingSpace = Check(RecyclingSpace)->Checked();
     record.SaveMissedCall = Check(SaveMissedCall)->Checked();
     return SettingJob()

@@ -49,4 +49,9 @@ protected:
 
 private:
     JTrackBar* mReserveSpace = nullptr;
+    // The slider holds 10 to 30: the value read goes back as it was unless
+    // the operator moves the slider.
+    int mReserveSpaceRead = 0;
+    bool mReserveSpaceMoved = false;
+    bool mFilling = false;
 };

@@ -408,7 +408,8 @@ void DeviceInfoPage::OnSaveButtonClicked(JButton*)
         device.SetOperationMessages(messages);
         return false;
     });
-    (void)RunJob(job, false);
+    // Nothing on the screen changes: the tip tells that it was saved.
+    (void)RunJob(job, true);
 }
 
 void DeviceInfoPage::OnOnlineUpgradeButtonClicked(JButton*)

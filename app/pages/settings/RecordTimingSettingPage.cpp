@@ -5,9 +5,9 @@
 #include <app/pages/settings/SettingComboBox.h>
 #include <app/pages/settings/SettingJob.h>
 
+#include <app/pages/settings/SettingTimeRange.h>
 #include <viewkit/JCheckBox.h>
 #include <viewkit/JLabel.h>
-#include <viewkit/JTimeRangeEditor.h>
 
 namespace {
 
@@ -33,7 +33,7 @@ RecordTimingSettingPage::RecordTimingSettingPage(JWidget* parent)
             const int x = 80 + 210 * slot;
             JCheckBox* box = mSlotBoxes[SlotCount * day + slot] = new JCheckBox(this);
             box->SetGeometry({x, y, x + 69, y + 25});
-            JTimeRangeEditor* time = mSlotTimes[SlotCount * day + slot] = new JTimeRangeEditor(this);
+            SettingTimeRange* time = mSlotTimes[SlotCount * day + slot] = new SettingTimeRange(this);
             time->SetGeometry({x + 70, y, x + 189, y + 24});
             time->SetBorder(ThinBorder);
             box->mToggled.Connect([this](bool) { ApplyEnabling(); });
@@ -80,8 +80,8 @@ void RecordTimingSettingPage::Fill(Device& device)
         for (int slot = 0; slot < SlotCount; ++slot) {
             const TimeSlotData& entry = record.TimeSlot[day][slot];
             SlotBox(day, slot)->SetChecked(entry.Enable);
-            SlotTime(day, slot)->SetTimeRange(entry.StartHour, entry.StartMinute, entry.StopHour,
-                                              entry.StopMinute);
+            SlotTime(day, slot)->ShowRange(
+                {entry.StartHour, entry.StartMinute, entry.StopHour, entry.StopMinute});
         }
     }
     ApplyEnabling();
@@ -94,7 +94,7 @@ void RecordTimingSettingPage::Clear()
     mMode->ShowNone();
     for (int index = 0; index < DayCount * SlotCount; ++index) {
         mSlotBoxes[index]->SetChecked(false);
-        mSlotTimes[index]->SetTimeRange(0, 0, 0, 0);
+        mSlotTimes[index]->ShowRange({});
     }
     ApplyEnabling();
 }
@@ -113,12 +113,12 @@ std::optional<SettingJob> RecordTimingSettingPage::SaveJob()
     for (int day = 0; day < DayCount; ++day) {
         for (int slot = 0; slot < SlotCount; ++slot) {
             TimeSlotData& entry = record.TimeSlot[day][slot];
-            const JTimeRangeEditor* time = SlotTime(day, slot);
+            const SettingTimeRange::Range time = SlotTime(day, slot)->ChosenRange();
             entry.Enable = SlotBox(day, slot)->Checked();
-            entry.StartHour = time->StartHour();
-            entry.StartMinute = time->StartMinute();
-            entry.StopHour = time->EndHour();
-            entry.StopMinute = time->EndMinute();
+            entry.StartHour = time.StartHour;
+            entry.StartMinute = time.StartMinute;
+            entry.StopHour = time.EndHour;
+            entry.StopMinute = time.EndMinute;
         }
     }
     return SettingJob()

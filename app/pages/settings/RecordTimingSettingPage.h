@@ -2,8 +2,7 @@
 
 #include <app/device/RecordTimingSettingData.h>
 #include <app/pages/settings/SettingPageBase.h>
-
-class JTimeRangeEditor;
+#include <app/pages/settings/SettingTimeRange.h>
 
 // Timed recording: an enable flag, a mode, and three time slots for each
 // weekday.
@@ -28,7 +27,7 @@ public:
     SettingComboBox* ModeBox() const { return mMode; }
     JLabel* DayLabel(int day) const { return mDays[day]; }
     JCheckBox* SlotBox(int day, int slot) const { return mSlotBoxes[SlotCount * day + slot]; }
-    JTimeRangeEditor* SlotTime(int day, int slot) const { return mSlotTimes[SlotCount * day + slot]; }
+    SettingTimeRange* SlotTime(int day, int slot) const { return mSlotTimes[SlotCount * day + slot]; }
 
 protected:
     void Fill(Device& device) override;
@@ -44,5 +43,5 @@ private:
     SettingComboBox* mMode = nullptr;
     JLabel* mDays[DayCount] = {};
     JCheckBox* mSlotBoxes[DayCount * SlotCount] = {};
-    JTimeRangeEditor* mSlotTimes[DayCount * SlotCount] = {};
+    SettingTimeRange* mSlotTimes[DayCount * SlotCount] = {};
 };

@@ -83,9 +83,12 @@ std::optional<SettingJob> ScheduledRestartSettingPage::SaveJob()
     // Disabled boxes go with the values they show.
     ScheduledRestartSettingData record;
     record.Enable = Check(Enable)->Checked();
-    // An empty box reads 0; a long one saturates before the clamp.
-    record.RestarHour = std::clamp(Number(Hour), 0, 23);
-    record.RestarMinute = std::clamp(Number(Minute), 0, 59);
+    // A box left as the device filled it goes back as read, even beyond the
+    // clock's range. What the operator typed: an empty box reads 0, a long
+    // one saturates before the clamp.
+    const ScheduledRestartSettingData read = CurrentDevice()->ScheduledRestartSettingsCopy();
+    record.RestarHour = Untouched(Hour) ? read.RestarHour : std::clamp(Number(Hour), 0, 23);
+    record.RestarMinute = Untouched(Minute) ? read.RestarMinute : std::clamp(Number(Minute), 0, 59);
     for (int day = 0; day < DayCount; ++day)
         record.Week[day] = Check(Day(day))->Checked();
     return SettingJob()

@@ -22,6 +22,12 @@ namespace {
 constexpr JMargin ThinBorder{1, 1, 1, 1};
 constexpr JRect TitleRect{20, 15, 219, 40};
 
+bool IsTextBox(SettingPageBase::Kind kind)
+{
+    return kind == SettingPageBase::TextBox || kind == SettingPageBase::NumberBox ||
+           kind == SettingPageBase::AddressBox || kind == SettingPageBase::MacBox;
+}
+
 } // namespace
 
 SettingPageBase::SettingPageBase(JWidget* parent, const char* name, int height, Flow flow)
@@ -148,6 +154,24 @@ int SettingPageBase::Number(int slot) const
     return ParseWholeNumber(Box(slot)->Text()).value_or(0);
 }
 
+bool SettingPageBase::Untouched(int slot) const
+{
+    for (int index = 0; index < mRows.Size() && index < mFilledTexts.Size(); ++index) {
+        if (mRows[index].slot == slot)
+            return IsTextBox(mRows[index].kind) && Box(slot)->Text() == mFilledTexts[index];
+    }
+    return false;
+}
+
+void SettingPageBase::KeepFilledTexts()
+{
+    mFilledTexts.Clear();
+    for (int index = 0; index < mRows.Size(); ++index) {
+        const bool text = IsTextBox(mRows[index].kind);
+        mFilledTexts.Append(text ? static_cast<JTextBox*>(mRowWidgets[index])->Text() : JString());
+    }
+}
+
 void SettingPageBase::SetDevice(Device* device)
 {
     mDevice = device;
@@ -178,6 +202,7 @@ void SettingPageBase::Show()
         Fill(*mDevice);
     else
         Clear();
+    KeepFilledTexts();
     EnableControls(online);
 }
 
@@ -215,7 +240,8 @@ void SettingPageBase::OnSaveButtonClicked(JButton*)
     if (!Online())
         return;
     for (int index = 0; index < mRows.Size(); ++index) {
-        if (!CheckRow(mRows[index], mRowWidgets[index]))
+        const JString filled = index < mFilledTexts.Size() ? mFilledTexts[index] : JString();
+        if (!CheckRow(mRows[index], mRowWidgets[index], filled))
             return;
     }
     std::optional<SettingJob> job = SaveJob();
@@ -223,11 +249,15 @@ void SettingPageBase::OnSaveButtonClicked(JButton*)
         ShowAfterJob();
 }
 
-bool SettingPageBase::CheckRow(const Row& row, JWidget* widget)
+bool SettingPageBase::CheckRow(const Row& row, JWidget* widget, const JString& filled)
 {
     if (row.kind != NumberBox && row.kind != AddressBox && row.kind != MacBox)
         return true;
     const JString& text = static_cast<JTextBox*>(widget)->Text();
+    // NOTE: a device may report what its own rules allow (an empty gateway, a
+    // MAC without separators); sent back as read, it changes nothing there.
+    if (text == filled)
+        return true;
     bool valid = false;
     if (row.kind == NumberBox) {
         const std::optional<int32_t> value = ParseWholeNumber(text);

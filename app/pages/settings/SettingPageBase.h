@@ -107,6 +107,9 @@ public:
     JLabel* Label(int slot) const;
     // A number box's value; Save checks it before the page reads it.
     int Number(int slot) const;
+    // The box shows what the page filled it with from the device: the
+    // operator has not changed it, so the device's value goes back as read.
+    bool Untouched(int slot) const;
 
 protected:
     enum Flow
@@ -157,7 +160,11 @@ protected:
     virtual void ShowAfterJob();
 
 private:
-    bool CheckRow(const Row& row, JWidget* widget);
+    // A box the operator left as the device filled it passes as read: only
+    // what the operator typed is checked.
+    bool CheckRow(const Row& row, JWidget* widget, const JString& filled);
+    // The text boxes' texts as the page was filled, by row.
+    void KeepFilledTexts();
     void RefreshEnabling();
 
     struct Followed
@@ -175,6 +182,8 @@ private:
     // Index by row.
     JVector<JWidget*> mRowWidgets;
     JVector<JWidget*> mSlots;
+    // Index by row; empty for rows that are not text boxes.
+    JVector<JString> mFilledTexts;
     JVector<Followed> mFollowed;
     Flow mFlow;
     bool mControlsOn = false;

@@ -11,10 +11,12 @@
 // with recordings today, five days ago and nine days ago; the folder chooser
 // is the dialog layer's scripted stand-in (no zenity runs), which answers
 // FOLDER/Downloads once. Reports "at NAME X Y" for the "One week" box, the
-// Query button, the check column's header and the first row's start time;
-// then "rows N" when the record list's length changes, "chooser TITLE" for
-// each folder chooser, "downloaded N failed M" once every queued download has
-// ended and "download page rows N" when the download list's length changes.
+// Query button, the check column's header, the first two rows' check boxes
+// and the first and third rows' start times; then "rows N" when the record
+// list's length changes, "ticked R,R,..." when the ticked rows change,
+// "playing R" when the row played changes, "chooser TITLE" for each folder
+// chooser, "downloaded N failed M" once every queued download has ended and
+// "download page rows N" when the download list's length changes.
 #include "PageHost.h"
 
 #include <app/pages/DownloadPage.h>
@@ -34,6 +36,7 @@
 #include <ctime>
 #include <filesystem>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -119,17 +122,33 @@ public:
         const int check = grid->EffectiveColumnWidth(0);
         SayAt("CheckAll", grid, {check / 2, 1 + 15});
         SayAt("Row0", grid, {check + grid->EffectiveColumnWidth(1) / 2, 1 + 30 + 12});
+        SayAt("Row2", grid, {check + grid->EffectiveColumnWidth(1) / 2, 1 + 30 + 2 * 25 + 12});
+        SayAt("Check0", grid, {check / 2, 1 + 30 + 12});
+        SayAt("Check1", grid, {check / 2, 1 + 30 + 25 + 12});
     }
 
     void Look(Host&) override
     {
         int rows = 0;
+        std::vector<int> ticked;
+        int playing = -1;
         {
             std::lock_guard lock(mPage->Model().Mutex());
             rows = mPage->Model().RowCount();
+            ticked = mPage->Model().SelectedRows();
+            playing = mPage->Model().PlayingRow();
         }
         if (rows != mRows)
             Say("rows " + std::to_string(mRows = rows));
+        if (ticked != mTicked) {
+            std::string list;
+            for (int row : ticked)
+                list += (list.empty() ? "" : ",") + std::to_string(row);
+            Say("ticked " + list);
+            mTicked = ticked;
+        }
+        if (playing != mPlaying)
+            Say("playing " + std::to_string(mPlaying = playing));
         const std::vector<FileDialog::Request> requests = mDialogs.Requests();
         for (; mChoosers < requests.size(); ++mChoosers)
             Say("chooser " + requests[mChoosers].Title.StdString());
@@ -162,6 +181,8 @@ private:
     RecordPage* mPage = nullptr;
     DownloadPage* mDownloadPage = nullptr;
     int mRows = 0;
+    std::vector<int> mTicked;
+    int mPlaying = -1;
     size_t mChoosers = 0;
     int mEnded = 0;
     int mListed = 0;

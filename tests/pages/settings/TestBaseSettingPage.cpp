@@ -38,4 +38,38 @@ TEST_F(BaseSettingPageTest, TheReserveShowsItsPercentAndSavesTheSlidersValue)
     EXPECT_EQ(page->Box(BaseSettingPage::StorageCapacity)->Text().StdString(), "");
 }
 
+// A reserve the slider cannot hold shows as the device's own text and goes
+// back as read, unless the operator moves the slider.
+TEST_F(BaseSettingPageTest, AReserveBeyondTheSliderGoesBackAsReadUntilMoved)
+{
+    Recorder& recorder = AddRecorder("A");
+    auto* page = Find<BaseSettingPage>();
+    JTrackBar* slider = page->ReserveSpaceTrackBar();
+    JLabel* percent = page->Label(BaseSettingPage::ReservePercent);
+    const struct
+    {
+        int stored;
+        int slider;
+        const char* shown;
+    } cases[] = {{6553, 30, "6553%"}, {-1, 10, "-1%"}, {20, 20, "20%"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        ChangeSetting(recorder.Fixture(), RecorderFixture::SettingFile("BaseSetting"),
+                      [&](nlohmann::json& record) { record["ReserveSpace"] = c.stored; });
+        ClickUpdate(page);
+        EXPECT_EQ(slider->Value1(), c.slider);
+        EXPECT_EQ(percent->Text().StdString(), c.shown);
+        ClickSave(page);
+        EXPECT_EQ(recorder.LastBody("SetBaseSetting")["ReserveSpace"], c.stored);
+    }
+    // Moved, the slider's value goes.
+    ChangeSetting(recorder.Fixture(), RecorderFixture::SettingFile("BaseSetting"),
+                  [&](nlohmann::json& record) { record["ReserveSpace"] = 6553; });
+    ClickUpdate(page);
+    slider->SetValue1(15);
+    EXPECT_EQ(percent->Text().StdString(), "15%");
+    ClickSave(page);
+    EXPECT_EQ(recorder.LastBody("SetBaseSetting")["ReserveSpace"], 15);
+}
+
 } // namespace

@@ -144,6 +144,27 @@ TEST_F(DeviceInfoPageTest, LoginAndLogoutFollowTheState)
     EXPECT_TRUE(Enabled(Page::AddressBox));
 }
 
+// A login step whose answer arrives but cannot be used ends the attempts;
+// the section says which answer it was, in red, until a login succeeds.
+TEST_F(DeviceInfoPageTest, AnUnusableAnswerSaysWhyTheLoginFailed)
+{
+    Recorder& recorder = Unreached("A");
+    recorder.server.Answer("GetDeviceInfo", 200, "{\"Version\":");
+    TypeLogin(recorder, recorder.identity.Password);
+    Click(Page::Login);
+    ASSERT_TRUE(WaitForState(recorder, LoginFailed));
+    Settle();
+    EXPECT_EQ(Text(Page::StateValue), "The device's answer to GetDeviceInfo was not valid");
+    EXPECT_EQ(Color(Page::StateValue), Red);
+    EXPECT_EQ(LoginWord(), "Log in");
+
+    recorder.server.ClearScript();
+    Click(Page::Login);
+    ASSERT_TRUE(WaitForState(recorder, Connected));
+    Settle();
+    EXPECT_EQ(Text(Page::StateValue), "Connected");
+}
+
 // A port outside 1 to 65535 is refused before anything is sent or saved;
 // the entries stay.
 TEST_F(DeviceInfoPageTest, APortOutsideItsRangeIsRefused)
@@ -168,6 +189,7 @@ TEST_F(DeviceInfoPageTest, APortOutsideItsRangeIsRefused)
 
 // Saving writes the name, the parameters and both choices; the password is
 // kept, sealed, only when the operator asked for it.
+// A save changes nothing on the screen: its tip says that it worked.
 TEST_F(DeviceInfoPageTest, SaveWritesTheFileWithThePasswordOnlyWhenAskedTo)
 {
     Recorder& recorder = Unreached("A");
@@ -178,7 +200,7 @@ TEST_F(DeviceInfoPageTest, SaveWritesTheFileWithThePasswordOnlyWhenAskedTo)
         SCOPED_TRACE(savePassword);
         Info()->Check(Page::SavePasswordCheck)->SetChecked(savePassword);
         Click(Page::Save);
-        EXPECT_EQ(TakeTip(), "");
+        EXPECT_EQ(TakeTip(), "Operation succeeded");
         const nlohmann::json stored = InfoFile(recorder);
         EXPECT_EQ(stored["Name"], "Reception");
         EXPECT_EQ(stored["Address"], "127.0.0.1");
@@ -209,7 +231,7 @@ TEST_F(DeviceInfoPageTest, SaveWritesTheFileWithThePasswordOnlyWhenAskedTo)
     Type(Page::NameBox, "Front");
     Info()->Check(Page::AutoLoginCheck)->SetChecked(true);
     Click(Page::Save);
-    EXPECT_EQ(TakeTip(), "");
+    EXPECT_EQ(TakeTip(), "Operation succeeded");
     const nlohmann::json stored = InfoFile(recorder);
     EXPECT_EQ(stored["Name"], "Front");
     EXPECT_EQ(stored["AutoLogin"], 1);
@@ -253,7 +275,7 @@ TEST_F(DeviceInfoPageTest, AutoLoginHoldsSavePassword)
     Type(Page::PortBox, "8080");
     Info()->Check(Page::AutoLoginCheck)->SetChecked(true);
     Click(Page::Save);
-    EXPECT_EQ(TakeTip(), "");
+    EXPECT_EQ(TakeTip(), "Operation succeeded");
     mPage->SelectDevice(-1);
     EXPECT_FALSE(savePassword->Enabled());
     EXPECT_FALSE(autoLogin->Enabled());

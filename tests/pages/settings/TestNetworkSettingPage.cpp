@@ -76,6 +76,55 @@ TEST_F(NetworkSettingPageTest, AnAddressOrPortThatCannotBeIsRefused)
     EXPECT_EQ(recorder.Operations(), std::vector<std::string>{});
 }
 
+// What the device reported and the operator left alone goes back as read,
+// whatever its form; only what the operator typed is checked.
+TEST_F(NetworkSettingPageTest, UntouchedValuesPassAsReadAndTypedOnesAreChecked)
+{
+    Recorder& recorder = AddRecorder("A", Online, [](const RecorderFixture& fixture) {
+        ChangeSetting(fixture, RecorderFixture::SettingFile("NetSetting"), [](nlohmann::json& record) {
+            record["Gateway"] = "";
+            record["DNS"] = "";
+            record["MAC"] = "001A2B3C4D5E";
+        });
+    });
+    ClickSave(Page());
+    EXPECT_EQ(TakeTip(), "Operation succeeded");
+    nlohmann::json sent = recorder.LastBody("SetNetSetting");
+    EXPECT_EQ(sent["Gateway"], "");
+    EXPECT_EQ(sent["DNS"], "");
+    EXPECT_EQ(sent["MAC"], "001A2B3C4D5E");
+    EXPECT_EQ(sent["IP"], "127.0.0.1");
+
+    // Typed, the same forms are refused, and nothing is sent.
+    recorder.server.ClearRequests();
+    struct Typed
+    {
+        int slot;
+        const char* text;
+        const char* caption;
+    };
+    const Typed typed[] = {{NetworkSettingPage::Gateway, "1.2.3", "Gateway"},
+                           {NetworkSettingPage::Mac, "001A2B3C4D5F", "MAC address"}};
+    for (const Typed& entry : typed) {
+        SCOPED_TRACE(entry.text);
+        JTextBox* box = Page()->Box(entry.slot);
+        const JString before = box->Text();
+        box->SetText(entry.text);
+        ClickSave(Page());
+        EXPECT_EQ(TakeTip(), std::string("Check the value of \"") + entry.caption + "\"");
+        box->SetText(before);
+    }
+    EXPECT_EQ(recorder.Operations(), std::vector<std::string>{});
+    // Typed well, it goes beside the untouched ones.
+    Page()->Box(NetworkSettingPage::Gateway)->SetText("127.0.0.254");
+    ClickSave(Page());
+    EXPECT_EQ(TakeTip(), "Operation succeeded");
+    sent = recorder.LastBody("SetNetSetting");
+    EXPECT_EQ(sent["Gateway"], "127.0.0.254");
+    EXPECT_EQ(sent["DNS"], "");
+    EXPECT_EQ(sent["MAC"], "001A2B3C4D5E");
+}
+
 TEST(AddressTextForms, DottedAddressesAndMacPairs)
 {
     struct Form

@@ -64,8 +64,9 @@ TEST_F(RecordTimingSettingPageTest, TheEnableBoxLeadsTheModeTheSlotsAndTheirRang
     EXPECT_EQ(page->SlotBox(0, 2)->Text().StdString(), "Period 3");
 }
 
-// The editor brings a stored range into the day; a mode beyond the items
-// goes back as read, through a language change and past another device.
+// The editor shows a stored range beyond the day clamped into it, and the
+// range goes back as read, as does a mode beyond the items, through a
+// language change and past another device; an edited range goes as shown.
 TEST_F(RecordTimingSettingPageTest, WhatIsShownIsSavedAndAnUnknownModeGoesBackAsRead)
 {
     struct Case
@@ -103,9 +104,17 @@ TEST_F(RecordTimingSettingPageTest, WhatIsShownIsSavedAndAnUnknownModeGoesBackAs
         EXPECT_EQ(
             sent["TimeSlot"][4],
             json(
-                {{"Enable", 1}, {"StartHour", 23}, {"StartMinute", 59}, {"StopHour", 8}, {"StopMinute", 0}}));
+                {{"Enable", 1}, {"StartHour", 25}, {"StartMinute", 70}, {"StopHour", 8}, {"StopMinute", 0}}));
         EXPECT_EQ(recorder.Operations(),
                   (std::vector<std::string>{"SetRecordTimingSetting", "GetRecordTimingSetting"}));
+        // Edited, the range goes as the editor shows it.
+        TimingPage()->SlotTime(1, 1)->SetStartTime(22, 30);
+        ClickSave(TimingPage());
+        EXPECT_EQ(TakeTip(), "Operation succeeded");
+        EXPECT_EQ(
+            recorder.LastBody("SetRecordTimingSetting")["TimeSlot"][4],
+            json(
+                {{"Enable", 1}, {"StartHour", 22}, {"StartMinute", 30}, {"StopHour", 8}, {"StopMinute", 0}}));
     }
 }
 

@@ -58,6 +58,32 @@ TEST_F(ScheduledRestartSettingPageTest, TimeEntriesAreCorrectedNotRefused)
     }
 }
 
+// A time beyond the clock that the device holds shows as it is and goes back
+// as read while the operator leaves its box alone.
+TEST_F(ScheduledRestartSettingPageTest, AStoredTimeBeyondTheClockGoesBackAsRead)
+{
+    Recorder& recorder = AddRecorder("A", Online, [](const RecorderFixture& fixture) {
+        ChangeSetting(fixture, RecorderFixture::SettingFile("ScheduledRestartSetting"), [](json& record) {
+            record["RestarHour"] = 25;
+            record["RestarMinute"] = 70;
+        });
+    });
+    EXPECT_EQ(Shown(Page::Hour), "25");
+    EXPECT_EQ(Shown(Page::Minute), "70");
+    ClickSave(RestartPage());
+    EXPECT_EQ(TakeTip(), "Operation succeeded");
+    json sent = recorder.LastBody("SetScheduledRestartSetting");
+    EXPECT_EQ(sent["RestarHour"], 25);
+    EXPECT_EQ(sent["RestarMinute"], 70);
+    // The minute typed again is the operator's: clamped; the hour stays.
+    RestartPage()->Box(Page::Minute)->SetText("75");
+    ClickSave(RestartPage());
+    EXPECT_EQ(TakeTip(), "Operation succeeded");
+    sent = recorder.LastBody("SetScheduledRestartSetting");
+    EXPECT_EQ(sent["RestarHour"], 25);
+    EXPECT_EQ(sent["RestarMinute"], 59);
+}
+
 TEST_F(ScheduledRestartSettingPageTest, DisabledBoxesKeepTheirValuesAndAreSent)
 {
     Recorder& recorder = AddRecorder("A", Online, [](const RecorderFixture& fixture) {

@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <memory>
-#include <sstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -248,6 +250,73 @@ TEST(SettingPageXvfb, ReadAndSaveTheRunningLog)
     session.Screenshot("RunningLogSaved");
     std::ifstream saved(session.fixture + "/../SavedLog.txt", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), log);
+}
+
+// The peak resident memory of a process, in KiB.
+long PeakKiB(int pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    }
+    return -1;
+}
+
+// A recorder that announces a gigabyte of running log and sends it slowly:
+// the section refuses it at once with the client's message, the window's
+// memory stays where it was, and it keeps answering. A refusal whose text
+// runs to a megabyte shows in a tip that fits the screen.
+TEST(SettingPageXvfb, AHugeLogAndALongRefusalAreShownSafely)
+{
+    if (std::string missing = XvfbSession::MissingTools(); !missing.empty())
+        GTEST_SKIP() << missing;
+    HostSession session;
+    ASSERT_NO_FATAL_FAILURE(session.Start());
+    session.Click("Tab2");
+    session.Click("LogBookmark");
+    const std::string faults = session.fixture + "/Faults.json";
+    // Every line up to the one the condition picks; the running log's reads counted.
+    int logReads = 0;
+    auto await = [&](const std::function<bool(const std::string&)>& condition) {
+        for (std::string line = session.host->ReadLine(LineWatchdogMs); !line.empty();
+             line = session.host->ReadLine(LineWatchdogMs)) {
+            logReads += line == "request GET /Log.txt";
+            if (condition(line))
+                return line;
+        }
+        return std::string();
+    };
+    auto isTip = [](const std::string& line) { return line.rfind("tip ", 0) == 0; };
+
+    std::ofstream(faults) << R"({"Log.txt":"oversize:1073741824,drip:65536"})";
+    const long before = PeakKiB(session.host->Pid());
+    const auto start = std::chrono::steady_clock::now();
+    session.Click("LogUpdate");
+    const std::string refusal = await(isTip);
+    const auto answered =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    const long after = PeakKiB(session.host->Pid());
+    EXPECT_EQ(refusal.substr(refusal.find(' ', 4) + 1), "The device's answer was too large and was refused");
+    std::cout << "a gigabyte of log announced: refused in " << answered.count()
+              << " ms after the click; peak resident memory " << before << " KiB before, " << after
+              << " KiB after\n";
+    EXPECT_LT(after - before, 256 * 1024);
+    session.Screenshot("RunningLogTooLarge");
+
+    std::ofstream(faults, std::ios::trunc) << R"({"Log.txt":"longerror:1048576"})";
+    session.Click("LogUpdate");
+    const std::string longRefusal = await(isTip);
+    EXPECT_NE(longRefusal.find("The recorder refused this request. The recorder"), std::string::npos);
+    EXPECT_GT(longRefusal.size(), 1000000u);
+    session.Screenshot("RunningLogLongRefusal");
+
+    // Mended, the recorder's log is read and shown as always.
+    std::remove(faults.c_str());
+    std::ofstream(session.fixture + "/Log.txt", std::ios::binary) << "boot\r\n";
+    session.Click("LogUpdate");
+    EXPECT_NE(await([&](const std::string&) { return logReads == 3; }), "");
+    session.Screenshot("RunningLogAfterRefusals");
 }
 
 } // namespace

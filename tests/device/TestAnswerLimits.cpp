@@ -1,0 +1,182 @@
+#include "RecorderSession.h"
+
+#include <tests/recorder/RecorderIndexFile.h>
+
+#include <app/common/Language.h>
+#include <app/device/DeviceJson.h>
+#include <app/device/RecordIndexParser.h>
+
+#include "support/AllocationWatch.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+// Every kind of answer a device gives has a size limit: the answer is taken
+// at the limit and refused one byte beyond it, with the client's own message,
+// whether the size is announced or only counted while it arrives, and without
+// allocating what was announced.
+namespace {
+
+const std::vector<std::string> TooLarge = {"The device's answer was too large and was refused"};
+constexpr uint64_t Gibibyte = uint64_t(1) << 30;
+
+class AnswerLimits : public RecorderSession
+{
+protected:
+    void SetUp() override
+    {
+        RecorderSession::SetUp();
+        Language::Instance()->SetLanguage(Language::English);
+        // One recording, on the first line, for the index file.
+        RecorderSlot slot{2024, 3, 5, 10, 0, 0, 1, 0, 75};
+        ASSERT_TRUE(RecorderIndexFile::WriteDay(mFolder, 2024, 3, 5, 1, {{0, slot}}));
+        ASSERT_TRUE(mDevice->GetUserListImpl());
+        mDevice->Channels = mIdentity.Channels;
+    }
+
+public:
+    // The query that asks for the one index file.
+    bool QueryTheDay()
+    {
+        QueryParam param;
+        param.BeginTime = "2024-03-05 00:00";
+        param.EndTime = "2024-03-05 23:59";
+        std::fill(std::begin(param.ChannelFlags), std::end(param.ChannelFlags), 0);
+        param.ChannelFlags[0] = 1;
+        RecordData data;
+        return mDevice->QueryRecordImpl(data, param) && data.Items.size() == 1;
+    }
+
+    // Runs the operation with the device's mutex held and its messages emptied first.
+    bool Run(const std::function<bool(WebDevice&)>& operation)
+    {
+        std::lock_guard lock(mDevice->Mutex);
+        mDevice->SetOperationMessages({});
+        return operation(*mDevice);
+    }
+};
+
+struct Kind
+{
+    const char* Name;
+    // The recorder's name of the operation whose answer is padded.
+    const char* Operation;
+    uint64_t Limit;
+    std::function<bool(AnswerLimits&, WebDevice&)> Run;
+};
+
+TEST_F(AnswerLimits, EachKindIsTakenAtItsLimitAndRefusedOneByteBeyond)
+{
+    const Kind kinds[] = {
+        {"settings", "GetBaseSetting", DeviceJson::MaxAnswerBytes,
+         [](AnswerLimits&, WebDevice& device) { return device.GetBaseSettingImpl(); }},
+        {"user list", "GetUserList", DeviceJson::MaxAnswerBytes,
+         [](AnswerLimits&, WebDevice& device) { return device.GetUserListImpl(); }},
+        {"online users", "GetOnlineUserList", DeviceJson::MaxAnswerBytes,
+         [](AnswerLimits&, WebDevice& device) { return device.GetOnlineUserListImpl(); }},
+        {"play-back files", "GetPlayBackFileList", DeviceJson::MaxAnswerBytes,
+         [](AnswerLimits&, WebDevice& device) { return device.GetPlayBackFilesImpl(); }},
+        {"record date", "GetLatestRecordTime", DeviceJson::MaxAnswerBytes,
+         [](AnswerLimits&, WebDevice& device) {
+             RecordDate date;
+             return device.GetLatestRecordDateImpl(date);
+         }},
+        {"an empty answer", "SyncTime", DeviceJson::MaxAnswerBytes,
+         [](AnswerLimits&, WebDevice& device) { return device.SyncTimeImpl(); }},
+        {"record month", "GetDaysInMonthDir", DeviceJson::MaxAnswerBytes,
+         [](AnswerLimits& test, WebDevice&) { return test.QueryTheDay(); }},
+        {"index file", "RecordFiles", RecordIndexParser::MaxFileSize,
+         [](AnswerLimits& test, WebDevice&) { return test.QueryTheDay(); }},
+        {"running log", "Log.txt", WebDevice::MaxRunningLogBytes,
+         [](AnswerLimits&, WebDevice& device) {
+             JString log;
+             return device.GetRunningLogImpl(log) &&
+                    uint64_t(log.ByteCount()) == WebDevice::MaxRunningLogBytes;
+         }},
+    };
+    for (const Kind& kind : kinds) {
+        for (uint64_t size : {kind.Limit, kind.Limit + 1}) {
+            SCOPED_TRACE(testing::Message() << kind.Name << ", " << size << " bytes");
+            mRecorder.Deliver(kind.Operation, {size}, 1);
+            const bool taken = Run([&](WebDevice& device) { return kind.Run(*this, device); });
+            if (size == kind.Limit) {
+                EXPECT_TRUE(taken);
+            } else {
+                EXPECT_FALSE(taken);
+                EXPECT_EQ(Messages(*mDevice), TooLarge);
+            }
+            mRecorder.ClearScript();
+        }
+    }
+}
+
+// A gigabyte announced and sent slowly: the client refuses on the announced
+// length at once, so nothing near it is ever allocated. Sent in chunks
+// without a length, it is refused once the bytes received pass the limit.
+TEST_F(AnswerLimits, AGigabyteIsRefusedWithoutBeingAllocated)
+{
+    struct Case
+    {
+        const char* Name;
+        const char* Operation;
+        RecorderDelivery Delivery;
+        uint64_t Limit;
+        std::function<bool(AnswerLimits&, WebDevice&)> Run;
+    };
+    auto log = [](AnswerLimits&, WebDevice& device) {
+        JString text;
+        return device.GetRunningLogImpl(text);
+    };
+    auto query = [](AnswerLimits& test, WebDevice&) { return test.QueryTheDay(); };
+    auto online = [](AnswerLimits&, WebDevice& device) { return device.GetOnlineUserListImpl(); };
+    const Case cases[] = {
+        {"announced log, slow", "Log.txt", {Gibibyte, false, 65536}, WebDevice::MaxRunningLogBytes, log},
+        {"announced index file, slow",
+         "RecordFiles",
+         {Gibibyte, false, 65536},
+         RecordIndexParser::MaxFileSize,
+         query},
+        {"announced online users, slow",
+         "GetOnlineUserList",
+         {Gibibyte, false, 65536},
+         DeviceJson::MaxAnswerBytes,
+         online},
+        {"chunked log", "Log.txt", {Gibibyte, true, 0}, WebDevice::MaxRunningLogBytes, log},
+        {"chunked index file", "RecordFiles", {Gibibyte, true, 0}, RecordIndexParser::MaxFileSize, query},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.Name);
+        mRecorder.Deliver(test.Operation, test.Delivery, 1);
+        const auto start = std::chrono::steady_clock::now();
+        size_t largest = 0;
+        bool taken = false;
+        {
+            AllocationWatch watch;
+            taken = Run([&](WebDevice& device) { return test.Run(*this, device); });
+            largest = watch.Largest();
+        }
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        std::printf("%s: refused after %lld ms, largest allocation %zu bytes, %s\n", test.Name,
+                    static_cast<long long>(elapsed.count()), largest, MemoryFigures().c_str());
+        EXPECT_FALSE(taken);
+        EXPECT_EQ(Messages(*mDevice), TooLarge);
+        if (AllocationWatch::Available()) {
+            // Announced: nothing of the body was kept. Counted: the body
+            // grew to its limit at most, its string's storage to twice that.
+            const uint64_t bound = test.Delivery.Chunked ? 2 * test.Limit + 1 : uint64_t(1) << 20;
+            EXPECT_LE(largest, bound);
+        }
+        mRecorder.ClearScript();
+    }
+    // The device answers normally afterwards.
+    EXPECT_TRUE(Run([](WebDevice& device) { return device.GetOnlineUserListImpl(); }));
+}
+
+} // namespace
