@@ -10,6 +10,7 @@
 #include "support/OffscreenApplication.h"
 #include "SdlClicks.h"
 #include "support/UiLoop.h"
+#include "support/WaitFor.h"
 #include "support/TestEnvironment.h"
 
 #include <app/common/Language.h>
@@ -456,6 +457,15 @@ int OurThreads()
     return count;
 }
 
+// Only the audio player's live-stream client keeps its io thread, idle, until
+// the player itself goes at exit; an earlier test of the process may have
+// started it already. A thread told to stop may take a moment to end on a
+// busy machine: the count is waited for, not read once.
+bool OnlyThePlayersThreadIsLeft(int before)
+{
+    return WaitFor([&] { return OurThreads() <= before + 1; });
+}
+
 TEST(MainWindowShutdown, NoThreadOfOursOutlivesTheWindow)
 {
     // An update server that takes the connection and never answers: the
@@ -478,9 +488,7 @@ TEST(MainWindowShutdown, NoThreadOfOursOutlivesTheWindow)
     UI::Init();
     EXPECT_GT(OurThreads(), before);
     delete window;
-    // Only the audio player's live-stream client keeps its io thread, idle,
-    // until the player itself goes at exit.
-    EXPECT_EQ(OurThreads(), before + 1);
+    EXPECT_TRUE(OnlyThePlayersThreadIsLeft(before)) << OurThreads() << " threads of ours, " << before << " before";
     close(stalling);
 }
 
@@ -501,7 +509,7 @@ TEST(MainWindowShutdown, ASystemQuitStillTakesTheWindowAndItsServices)
     SDL_PushEvent(&quit);
     UI::Run(window);
     EXPECT_TRUE(alive.expired());
-    EXPECT_EQ(OurThreads(), before + 1);
+    EXPECT_TRUE(OnlyThePlayersThreadIsLeft(before)) << OurThreads() << " threads of ours, " << before << " before";
 }
 
 } // namespace

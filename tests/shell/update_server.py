@@ -28,8 +28,8 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             self.wfile.write(body)
             return
         if "/stall/" in self.path:
+            # No length: one beyond the package's size would be refused at once.
             self.send_response(200)
-            self.send_header("Content-Length", "1000000")
             self.end_headers()
             self.wfile.flush()
             try:

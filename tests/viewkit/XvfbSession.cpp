@@ -1,5 +1,7 @@
 #include "XvfbSession.h"
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -120,7 +122,12 @@ std::string XvfbSession::MissingTools(const std::vector<std::string>& programs)
     }
     if (missing.empty())
         return missing;
-    return "needs programs that are not installed: " + missing + "; scripts/install-deps installs them";
+    missing = "needs programs that are not installed: " + missing + "; scripts/install-deps installs them";
+    // The test command installs every tool first: there a missing one is a
+    // broken set-up, and the test that would be skipped fails instead.
+    if (const char* required = getenv("PARLON_REQUIRE_TEST_TOOLS"); required && std::string(required) == "1")
+        ADD_FAILURE() << missing;
+    return missing;
 }
 
 bool XvfbSession::Start(int width, int height)

@@ -38,7 +38,8 @@ public:
 
     // Empty when every program is on the PATH, else a message naming those
     // missing and the Debian packages that bring them (the set-up command
-    // installs them). The default list is what the helpers below use.
+    // installs them). The default list is what the helpers below use. With
+    // PARLON_REQUIRE_TEST_TOOLS=1 a missing program is also a test failure.
     static std::string MissingTools(const std::vector<std::string>& programs = {"Xvfb", "xdotool", "xclip",
                                                                                 "import"});
 

@@ -83,8 +83,12 @@ public:
     void Online(Host&) override
     {
         mWatched->server.ClearRequests();
+        // On the thread that changed the state, right after the change: queued
+        // to the loop, the line would tell the state of a later moment and
+        // could skip "Connecting" altogether.
         DeviceManager::Instance().FindDevice("EBACKOFFICERECORDER1")->ConnectStateChanged.Connect(
-            [](Device* device) { Say("state " + std::to_string(int(device->ConnectState.load()))); });
+            [](Device* device) { Say("state " + std::to_string(int(device->ConnectState.load()))); },
+            DirectConnection);
     }
 
     void Report(Host&) override
