@@ -80,7 +80,11 @@ void ContactsPage::EditContact(int row)
     if (inRange)
         copy = *ContactManager::Instance()->ContactAt(row);
     mModel.Unlock();
-    if (!inRange || !mEditor->Exec(&copy, true))
+    if (!inRange) {
+        TipWindow::Show(this, false, Language::Instance()->TranslateWord("ChooseAContactToEdit"));
+        return;
+    }
+    if (!mEditor->Exec(&copy, true))
         return;
     if (!ContactManager::Instance()->EditContact(row, mEditor->Contact()))
         ShowSaveFailed();
@@ -94,8 +98,10 @@ void ContactsPage::DeleteContact(int row)
     if (rows.IsEmpty() && row >= 0)
         rows.Append(row);
     // An empty list deletes nothing, and there was nothing to save.
-    if (rows.IsEmpty())
+    if (rows.IsEmpty()) {
+        TipWindow::Show(this, false, Language::Instance()->TranslateWord("ChooseContactsToDelete"));
         return;
+    }
     if (!ContactManager::Instance()->DeleteContacts(rows))
         ShowSaveFailed();
 }

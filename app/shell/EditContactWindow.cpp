@@ -4,6 +4,7 @@
 #include <app/shell/LanguageApplier.h>
 #include <app/shell/MakeWidget.h>
 #include <app/shell/Skin.h>
+#include <app/shell/TipWindow.h>
 
 #include <viewkit/JButton.h>
 #include <viewkit/JComboBox.h>
@@ -81,9 +82,12 @@ ContactItem EditContactWindow::Contact() const
 
 void EditContactWindow::OnConfirmButtonClicked(JButton*)
 {
-    // Only an empty name is refused, and without a word: the editor stays.
-    if (!mNameBox->Text().IsEmpty())
-        Accept();
+    // Only an empty name is refused; the editor stays with its entries.
+    if (mNameBox->Text().IsEmpty()) {
+        TipWindow::Show(this, false, Language::Instance()->TranslateWord("ContactNameEmpty"));
+        return;
+    }
+    Accept();
 }
 
 void EditContactWindow::OnSkinChanged()

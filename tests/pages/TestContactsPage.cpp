@@ -149,10 +149,16 @@ TEST_F(ContactsPageTest, DeleteTakesTheMarkedContactsElseTheSelectedOne)
     Click(1, ContactModel::Name);
     mPage->DeleteContact(mPage->GridList()->SelectedRow());
     EXPECT_EQ(Names(), (std::vector<std::string>{"B"}));
-    // Nothing marked and nothing selected: nothing goes.
-    mPage->DeleteContact(-1);
-    EXPECT_EQ(Names(), (std::vector<std::string>{"B"}));
     EXPECT_TRUE(Tips().empty());
+    // Nothing marked and nothing selected: nothing goes, and the page says
+    // what it needs; the same for Edit.
+    mPage->DeleteContact(-1);
+    mPage->EditContact(-1);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"B"}));
+    std::vector<std::string> texts;
+    for (TipWindow* tip : Tips())
+        texts.push_back(tip->TextLabel()->Text().StdString());
+    EXPECT_EQ(texts, (std::vector<std::string>{"Tick or select the contacts to delete first", "Select the contact to edit first"}));
 }
 
 TEST_F(ContactsPageTest, AnAddedContactIsInTheContactsFile)

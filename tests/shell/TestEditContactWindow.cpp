@@ -1,12 +1,15 @@
 #include <app/common/Language.h>
 #include <app/shell/EditContactWindow.h>
 #include <app/shell/Skin.h>
+#include <app/shell/TipWindow.h>
 
+#include "ShownWindows.h"
 #include "support/OffscreenApplication.h"
 
 #include <corekit/JSignalSlot.h>
 #include <viewkit/JButton.h>
 #include <viewkit/JComboBox.h>
+#include <viewkit/JLabel.h>
 #include <viewkit/JTextBox.h>
 
 #include <gtest/gtest.h>
@@ -14,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 // The contact editor on SDL's offscreen driver, with the shipped English texts.
 
@@ -113,22 +117,26 @@ TEST_F(EditContactWindowTest, OpensWithTheContactAndGivesBackWhatIsConfirmed)
     }
 }
 
-TEST_F(EditContactWindowTest, AnEmptyNameKeepsTheEditorOpenWithoutAWord)
+TEST_F(EditContactWindowTest, AnEmptyNameKeepsTheEditorOpenAndSaysWhy)
 {
     ContactItem item = Full("Female");
     bool stillOpen = false;
+    std::vector<std::string> tips;
     const bool accepted = ExecWith(&item, true, [&] {
         mEditor->NameBox()->SetText("");
         Confirm();
         // Still modal: a later queued call runs inside its loop.
         JSignalSlot::Push([&] {
             stillOpen = mEditor->Visible(false);
+            for (TipWindow* tip : Shown<TipWindow>(mOwner.get()))
+                tips.push_back(tip->TextLabel()->Text().StdString());
             // Blanks are a name.
             mEditor->NameBox()->SetText("  ");
             Confirm();
         });
     });
     EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(tips, std::vector<std::string>{"Enter the contact's name"});
     EXPECT_TRUE(accepted);
     EXPECT_EQ(mEditor->Contact().Name, "  ");
 }
