@@ -148,14 +148,18 @@ void ContactManager::AssignPhoneNumberNames(std::span<const std::string_view> nu
     thread_local std::vector<size_t> ends;
     thread_local std::vector<std::string_view> keys;
     thread_local std::vector<const JString*> found;
-    digits.clear();
+    size_t bytes = 0;
+    for (std::string_view number : numbers)
+        bytes += number.size();
+    digits.resize(bytes);
     ends.clear();
+    char* out = digits.data();
     for (std::string_view number : numbers) {
         for (char c : number) {
             if (c >= '0' && c <= '9')
-                digits += c;
+                *out++ = c;
         }
-        ends.push_back(digits.size());
+        ends.push_back(size_t(out - digits.data()));
     }
     keys.clear();
     for (size_t i = 0, begin = 0; i < ends.size(); begin = ends[i++])
