@@ -24,7 +24,8 @@
 // operation + "?Token=" + Token; a refusal is any status but 200 with the
 // body {"Error": [English, Simplified Chinese, Traditional Chinese]}, whose
 // texts become the device's operation messages. One HTTP handle per device is
-// reused, so requests share a connection.
+// reused, so requests share a connection; only a record query's index files
+// are asked for over a few connections at once (mIndexRequests).
 //
 // Each device runs a connection thread: while the device is Connecting it
 // logs in, opens the status WebSocket, reads the first status and every
