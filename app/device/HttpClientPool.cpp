@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <system_error>
 #include <thread>
 
 void HttpClientPool::SetSize(int size)
@@ -49,8 +50,14 @@ void HttpClientPool::Run(size_t count, const std::function<bool(size_t index, Ht
     for (size_t at = 0; at < senders; ++at)
         Client(at);
     std::vector<std::thread> threads;
-    for (size_t at = 1; at < senders; ++at)
-        threads.emplace_back(sender, std::ref(*mClients[at]));
+    for (size_t at = 1; at < senders; ++at) {
+        // Without another thread the ones running do the work.
+        try {
+            threads.emplace_back(sender, std::ref(*mClients[at]));
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
     if (senders > 0)
         sender(*mClients[0]);
     for (auto& thread : threads)
