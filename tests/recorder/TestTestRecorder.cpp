@@ -486,6 +486,32 @@ TEST(TestRecorderProgram, ServesAFreshFixtureWithARandomPassword)
     EXPECT_EQ(json::parse(response->Body).value("Token", "").size(), 16u);
 }
 
+// --round-trip holds every answer back, a refused login's too; a value that
+// is no number of milliseconds is refused.
+TEST(TestRecorderProgram, HoldsBackEveryAnswerByTheRoundTripItIsGiven)
+{
+    std::string folder = MakeTestFolder("roundtrip");
+    ChildProcess program({TEST_RECORDER_PROGRAM, "--round-trip", "400", folder});
+    std::string port = program.ReadLine();
+    ASSERT_FALSE(port.empty());
+    HttpClient client;
+    HttpRequest request;
+    request.RequestMethod = HttpRequest::Method::Post;
+    request.Url = "http://127.0.0.1:" + port + "/Device/Login?ID=nobody";
+    request.Body = LoginBody("admin", "wrong");
+    const auto start = std::chrono::steady_clock::now();
+    auto response = client.Send(request);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 400ms);
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->Status, 500);
+
+    for (const char* value : {"-1", "fast", ""}) {
+        ChildProcess refused({TEST_RECORDER_PROGRAM, "--round-trip", value, MakeTestFolder("refused")});
+        std::string output;
+        EXPECT_EQ(refused.Wait(output), 2) << value;
+    }
+}
+
 // The demonstration recorder: a supported model of 16 lines, found by a
 // scan on the discovery port it names, and a login that works.
 TEST(TestRecorderProgram, ServesTheDemonstrationAndAnswersDiscovery)
