@@ -52,7 +52,8 @@ public:
     // PhoneNumberName of each of many numbers, assigned to *names[i] for
     // numbers[i], under one look at the book and with the table reads of
     // several numbers overlapping: far quicker per number for a whole file.
-    void AssignPhoneNumberNames(std::span<const std::string_view> numbers, std::span<JString* const> names) const;
+    void AssignPhoneNumberNames(std::span<const std::string_view> numbers,
+                                std::span<JString* const> names) const;
     // The contact behind a number, chosen as PhoneNumberName chooses.
     [[nodiscard]] bool FindContact(const JString& number, ContactItem& contact) const;
 

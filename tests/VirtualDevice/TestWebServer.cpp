@@ -311,8 +311,8 @@ TEST(WebServerConnections, AreCappedPerPeerAndInAllByClosingTheLongestIdle)
     // Until the server has closed that many of them: it has taken them all.
     auto closedCount = [](std::vector<std::unique_ptr<HttpClient>>& clients, std::ptrdiff_t count) {
         return WaitFor([&] {
-            return std::count_if(clients.begin(), clients.end(), [](auto& client) { return client->HasInput(); }) ==
-                   count;
+            return std::count_if(clients.begin(), clients.end(),
+                                 [](auto& client) { return client->HasInput(); }) == count;
         });
     };
     auto firstOf = [](size_t count, size_t closed) {
@@ -368,7 +368,8 @@ TEST(WebServerConnections, ANewClientIsServedWhileIdleConnectionsFillTheServer)
         const auto start = std::chrono::steady_clock::now();
         HttpClient client(port, from);
         const auto answer = client.Request("GET", "/Echo/Error");
-        const auto elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start);
+        const auto elapsed =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start);
         EXPECT_EQ(answer.status, 500);
         std::printf("a new client from %s among 1000 idle connections: status %d after %.1f ms\n", from,
                     answer.status, elapsed.count());

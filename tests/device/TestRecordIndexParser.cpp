@@ -192,7 +192,8 @@ TEST(RecordIndexParser, TextsCountTheirCharacters)
         std::copy(test.phoneNumber.begin(), test.phoneNumber.end(), slot + Parser::PhoneNumberOffset);
         std::copy(test.notes.begin(), test.notes.end(), slot + Parser::NotesOffset);
         RecordData data;
-        ASSERT_TRUE(Parser::Parse(file, 0, QueryParam(), {2024, 5, 3, 0, 0, 0}, {2024, 5, 3, 23, 59, 59}, data));
+        ASSERT_TRUE(
+            Parser::Parse(file, 0, QueryParam(), {2024, 5, 3, 0, 0, 0}, {2024, 5, 3, 23, 59, 59}, data));
         ASSERT_EQ(data.Items.size(), 1u);
         EXPECT_EQ(data.Items[0].PhoneNumber.StdString(), test.phoneNumber);
         EXPECT_EQ(data.Items[0].PhoneNumber.Length(), test.phoneCharacters);

@@ -138,15 +138,21 @@ TEST_F(WebDeviceRecords, IndexFilesAskedSideBySideGiveTheOrderAndFailureOfOneAft
     };
     const std::vector<Case> cases = {
         {"every file answered", [] {}, true, {}},
-        {"a refusal", [&] { mRecorder.Refuse(broken, {"Disk busy", "磁盘忙", "磁盤忙"}); }, false,
+        {"a refusal",
+         [&] {
+             mRecorder.Refuse(broken, {"Disk busy", "磁盘忙", "磁盤忙"});
+         },
+         false,
          {"Disk busy", "磁盘忙", "磁盤忙"}},
         {"a malformed file", [&] { mRecorder.Answer(broken, 200, std::string(600, 'x')); }, false, {}},
         {"a dropped connection", [&] { mRecorder.Drop(broken); }, false, {}},
-        {"an answer too large", [&] {
+        {"an answer too large",
+         [&] {
              std::string error;
              ASSERT_TRUE(mRecorder.AddFault(broken + "=oversize:1048576", error)) << error;
          },
-         false, {tooLarge}},
+         false,
+         {tooLarge}},
     };
 
     // What the recorder holds, newest day first, channel 1 first, last slot first.
@@ -174,10 +180,11 @@ TEST_F(WebDeviceRecords, IndexFilesAskedSideBySideGiveTheOrderAndFailureOfOneAft
     auto fields = [](const RecordData& data) {
         std::vector<std::vector<std::string>> found;
         for (auto& item : data.Items)
-            found.push_back({std::to_string(item.Index), std::to_string(item.Channel), std::to_string(item.Flag),
-                             std::to_string(item.Type), item.TypeName.StdString(), item.StartTime.StdString(),
-                             item.Duration.StdString(), item.PhoneNumber.StdString(),
-                             item.ContactName.StdString(), item.SecondText.StdString(), item.Notes.StdString()});
+            found.push_back({std::to_string(item.Index), std::to_string(item.Channel),
+                             std::to_string(item.Flag), std::to_string(item.Type), item.TypeName.StdString(),
+                             item.StartTime.StdString(), item.Duration.StdString(),
+                             item.PhoneNumber.StdString(), item.ContactName.StdString(),
+                             item.SecondText.StdString(), item.Notes.StdString()});
         return found;
     };
 
