@@ -1,5 +1,7 @@
-// A month's record search, with and without connection reuse, and a firmware
-// upload against the test recorder on loopback.
+// A month's record search, with and without connection reuse, the same
+// across a network round trip with the index files asked for side by side and
+// one after another, and a firmware upload against the test recorder on
+// loopback.
 #include <tests/recorder/RecorderDefaults.h>
 #include <tests/recorder/RecorderIndexFile.h>
 #include <tests/recorder/TestRecorder.h>
@@ -158,6 +160,50 @@ void QueryMonth(benchmark::State& state)
     state.counters["parse_ms"] = parseSeconds * 1000;
 }
 
+// The month's search with every answer 5 ms late, as from a recorder across
+// a network: the index files over a few connections at once (the reported
+// time) and one after another, both in every iteration.
+void QueryMonthAcrossNetwork(benchmark::State& state)
+{
+    constexpr auto RoundTrip = std::chrono::milliseconds(5);
+    auto& setup = Shared();
+    QueryParam param;
+    param.BeginTime = "2024-01-01 00:00";
+    param.EndTime = "2024-01-31 23:59";
+    RecordData data;
+    // [0] one after another, [1] side by side.
+    double seconds[2] = {};
+    size_t connections = 0;
+    setup.Recorder.SetRoundTrip(RoundTrip);
+    for (auto _ : state) {
+        for (bool sideBySide : {true, false}) {
+            setup.Device->SetIndexConnections(sideBySide ? HttpClientPool::DefaultSize : 1);
+            setup.Recorder.ClearRequests();
+            data.Items.clear();
+            const auto start = std::chrono::steady_clock::now();
+            if (!setup.Device->QueryRecordImpl(data, param) ||
+                data.Items.size() != size_t(Days * Channels * 10))
+                state.SkipWithError("query failed");
+            const double elapsed = SecondsSince(start);
+            seconds[sideBySide] += elapsed;
+            if (sideBySide) {
+                state.SetIterationTime(elapsed);
+                std::set<uint64_t> opened;
+                for (auto& request : setup.Recorder.Requests())
+                    opened.insert(request.Connection);
+                connections += opened.size();
+            }
+        }
+    }
+    setup.Recorder.SetRoundTrip({});
+    setup.Device->SetIndexConnections(HttpClientPool::DefaultSize);
+    const double iterations = double(state.iterations());
+    state.counters["round_trip_ms"] = double(RoundTrip.count());
+    state.counters["one_by_one_ms"] = seconds[false] * 1000 / iterations;
+    state.counters["speedup"] = seconds[false] / seconds[true];
+    state.counters["connections"] = double(connections) / iterations;
+}
+
 void UploadFirmware(benchmark::State& state)
 {
     auto& setup = Shared();
@@ -178,4 +224,5 @@ void UploadFirmware(benchmark::State& state)
 } // namespace
 
 BENCHMARK(QueryMonth)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(5);
+BENCHMARK(QueryMonthAcrossNetwork)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(UploadFirmware)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -48,8 +48,12 @@ void WebLoop::State::Accept()
     });
 }
 
-// NOTE: a connection beyond the limits is closed at once rather than left
-// waiting in the queue, where it would only stand in front of later clients.
+// NOTE: a full server makes room by closing the connection that has waited
+// longest for a request (of the same peer when that peer is at its limit):
+// idle connections held from many addresses would otherwise keep every new
+// client out until they time out. A connection beyond the limits with none to
+// close is closed at once rather than left waiting in the queue, where it
+// would only stand in front of later clients.
 void WebLoop::State::Admit(tcp::socket socket)
 {
     beast::error_code error;
@@ -59,13 +63,29 @@ void WebLoop::State::Admit(tcp::socket socket)
     if (peer.is_v6() && peer.to_v6().is_v4_mapped())
         peer = asio::ip::make_address_v4(asio::ip::v4_mapped, peer.to_v6());
     auto counted = peers.find(peer);
-    if (sessions.size() >= std::min(maxConnections, descriptorShare) ||
-        (counted != peers.end() && counted->second >= maxConnectionsPerPeer))
+    if (counted != peers.end() && counted->second >= maxConnectionsPerPeer && !CloseLongestIdle(&peer))
+        return;
+    if (sessions.size() >= std::min(maxConnections, descriptorShare) && !CloseLongestIdle(nullptr))
         return;
     auto session = std::make_shared<WebSession>(*this, ++lastId, std::move(socket), peer);
     sessions.emplace(lastId, session);
     ++peers[peer];
     session->Start();
+}
+
+bool WebLoop::State::CloseLongestIdle(const asio::ip::address* peer)
+{
+    std::shared_ptr<WebSession> longest;
+    for (auto& [id, session] : sessions) {
+        if (!session->IsIdle() || (peer && session->Peer() != *peer))
+            continue;
+        if (!longest || session->IdleSince() < longest->IdleSince())
+            longest = session;
+    }
+    if (!longest)
+        return false;
+    longest->Close();
+    return true;
 }
 
 // Ticks keep to a fixed schedule; ticks missed while the loop did not run

@@ -31,7 +31,10 @@ class WebLoop;
 // twice as many descriptors) and MaxConnectionsPerPeer from one address,
 // routes on the headers, reads a body (up to BodyLimit) only for a target
 // that takes one, and keeps all bodies being read within one budget; what
-// does not fit is refused instead of queued.
+// does not fit is refused instead of queued. A new connection beyond a
+// connection limit takes the place of the one that has waited longest for
+// its next request (of the same address at the per-address limit), so that
+// idle connections cannot keep new clients out.
 //
 // The mutex guards the four maps and is held while callbacks and
 // WebSocketClose run, so those must not register or deregister anything.

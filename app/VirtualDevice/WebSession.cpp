@@ -48,6 +48,8 @@ void WebSession::ReadRequest()
     mBodyParser.reset();
     mDiscarded.reset();
     mUpgradeRequest.reset();
+    mWaitingForRequest = true;
+    mIdleSince = std::chrono::steady_clock::now();
     mStream.expires_after(mLoop.idleTimeout);
     http::async_read_header(
         mStream, mBuffer, *mHeader,
@@ -56,6 +58,7 @@ void WebSession::ReadRequest()
 
 void WebSession::OnHeader(beast::error_code error)
 {
+    mWaitingForRequest = false;
     if (error) {
         Close();
         return;

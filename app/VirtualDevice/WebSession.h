@@ -36,6 +36,9 @@ struct WebLoop::State
 
     void Accept();
     void Admit(tcp::socket socket);
+    // Closes the connection that has waited longest for its next request,
+    // among those of `peer` when given; false when none waits.
+    [[nodiscard]] bool CloseLongestIdle(const asio::ip::address* peer);
     void ArmTimer();
     void Closed(WebConnectionId id);
     [[nodiscard]] bool ReserveBody(size_t size);
@@ -69,6 +72,10 @@ public:
     WebSession(WebLoop::State& loop, WebConnectionId id, tcp::socket socket, const asio::ip::address& peer);
 
     const asio::ip::address& Peer() const { return mPeer; }
+    // Waiting for the first byte or the rest of a request's header, since
+    // IdleSince; a connection busy with a request or upgraded never is.
+    bool IsIdle() const { return mWaitingForRequest && !mClosed; }
+    std::chrono::steady_clock::time_point IdleSince() const { return mIdleSince; }
 
     void Start() { ReadRequest(); }
     // Reported once, however many operations fail afterwards.
@@ -126,6 +133,8 @@ private:
     std::unique_ptr<websocket::stream<beast::tcp_stream>> mWebSocket;
     beast::flat_buffer mFrame;
     bool mClosed = false;
+    bool mWaitingForRequest = false;
+    std::chrono::steady_clock::time_point mIdleSince;
 };
 
 } // namespace VirtualDevice

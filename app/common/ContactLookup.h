@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -37,11 +38,47 @@ public:
         Place(Hash(digits), uint32_t(mEntries.size()));
     }
 
-    const JString* Find(std::string_view digits) const
+    const JString* Find(std::string_view digits) const { return Find(digits, Hash(digits)); }
+
+    // Find for each of many: found[i] for digits[i]. The table reads of a
+    // group of numbers are started together, so that their cache misses
+    // overlap instead of following one another.
+    void FindMany(std::span<const std::string_view> digits, std::span<const JString*> found) const
+    {
+        constexpr size_t Group = 16;
+        if (mSlots.empty()) {
+            std::fill(found.begin(), found.end(), nullptr);
+            return;
+        }
+        const size_t mask = mSlots.size() - 1;
+        for (size_t first = 0; first < digits.size(); first += Group) {
+            const size_t count = std::min(Group, digits.size() - first);
+            uint64_t hashes[Group];
+            for (size_t i = 0; i < count; ++i) {
+                hashes[i] = Hash(digits[first + i]);
+                __builtin_prefetch(&mSlots[hashes[i] & mask]);
+            }
+            // The first slot of the right tag names the likely entry.
+            for (size_t i = 0; i < count; ++i) {
+                for (size_t at = hashes[i] & mask; mSlots[at].Entry != 0; at = (at + 1) & mask) {
+                    if (mSlots[at].Tag == Tag(hashes[i])) {
+                        const auto* entry = reinterpret_cast<const char*>(&mEntries[mSlots[at].Entry - 1]);
+                        __builtin_prefetch(entry);
+                        __builtin_prefetch(entry + sizeof(mEntries[0]) - 1);
+                        break;
+                    }
+                }
+            }
+            for (size_t i = 0; i < count; ++i)
+                found[first + i] = Find(digits[first + i], hashes[i]);
+        }
+    }
+
+private:
+    const JString* Find(std::string_view digits, uint64_t hash) const
     {
         if (mSlots.empty())
             return nullptr;
-        const uint64_t hash = Hash(digits);
         for (size_t at = hash & (mSlots.size() - 1);; at = (at + 1) & (mSlots.size() - 1)) {
             const Slot& slot = mSlots[at];
             if (slot.Entry == 0)
@@ -51,7 +88,6 @@ public:
         }
     }
 
-private:
     // Eight bytes, so that many fit a cache line: the high half of the hash
     // (the low half picks the slot) and one past the entry's index, 0 for a
     // free slot.

@@ -140,6 +140,43 @@ JString ContactManager::PhoneNumberName(const JString& number) const
     return name ? *name : JString();
 }
 
+void ContactManager::AssignPhoneNumberNames(std::span<const std::string_view> numbers,
+                                            std::span<JString* const> names) const
+{
+    // The digits of every number, one after another in one buffer.
+    thread_local std::string digits;
+    thread_local std::vector<size_t> ends;
+    thread_local std::vector<std::string_view> keys;
+    thread_local std::vector<const JString*> found;
+    size_t bytes = 0;
+    for (std::string_view number : numbers)
+        bytes += number.size();
+    digits.resize(bytes);
+    ends.clear();
+    char* out = digits.data();
+    for (std::string_view number : numbers) {
+        for (char c : number) {
+            if (c >= '0' && c <= '9')
+                *out++ = c;
+        }
+        ends.push_back(size_t(out - digits.data()));
+    }
+    keys.clear();
+    for (size_t i = 0, begin = 0; i < ends.size(); begin = ends[i++])
+        keys.emplace_back(digits.data() + begin, ends[i] - begin);
+    found.assign(numbers.size(), nullptr);
+    LookupReader lookup(*this);
+    if (lookup)
+        lookup->Names.FindMany(keys, found);
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        // No digits names nobody, as with PhoneNumberName.
+        if (found[i] && !keys[i].empty())
+            *names[i] = *found[i];
+        else
+            *names[i] = JString();
+    }
+}
+
 bool ContactManager::FindContact(const JString& number, ContactItem& contact) const
 {
     std::string digits = NormalizePhoneNumber(number);

@@ -11,6 +11,8 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <span>
+#include <string_view>
 #include <vector>
 
 // The user's contacts book, kept in "Contacts.json" in the configuration
@@ -47,6 +49,11 @@ public:
     // The name for a number: a contact's Name when it is one's personal
     // number, else a CompanyName when it is a company number, else empty.
     JString PhoneNumberName(const JString& number) const;
+    // PhoneNumberName of each of many numbers, assigned to *names[i] for
+    // numbers[i], under one look at the book and with the table reads of
+    // several numbers overlapping: far quicker per number for a whole file.
+    void AssignPhoneNumberNames(std::span<const std::string_view> numbers,
+                                std::span<JString* const> names) const;
     // The contact behind a number, chosen as PhoneNumberName chooses.
     [[nodiscard]] bool FindContact(const JString& number, ContactItem& contact) const;
 

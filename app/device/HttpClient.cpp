@@ -127,11 +127,11 @@ std::shared_ptr<HttpResponse> HttpClient::Send(const HttpRequest& request)
 {
     auto* curl = static_cast<CURL*>(mHandle);
     mTooLarge = false;
-    if (!curl || mAborted)
+    if (!curl || IsAborted())
         return nullptr;
 
     auto response = std::make_shared<HttpResponse>();
-    Transfer transfer{&request, response.get(), &mAborted, curl};
+    Transfer transfer{&request, response.get(), mAbortFlag, curl};
 
     curl_easy_reset(curl);
     curl_easy_setopt(curl, CURLOPT_URL, request.Url.Data());

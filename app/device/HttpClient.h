@@ -73,7 +73,10 @@ public:
     // Ends the transfer in progress at once and refuses new ones until Resume.
     void Abort() { mAborted = true; }
     void Resume() { mAborted = false; }
-    bool IsAborted() const { return mAborted; }
+    bool IsAborted() const { return *mAbortFlag; }
+    // From now on the leader's Abort and Resume govern this client instead of
+    // its own; the leader outlives it.
+    void FollowAbort(const HttpClient& leader) { mAbortFlag = &leader.mAborted; }
     // Whether the last Send gave no response because the body passed the
     // request's MaxBodyBytes.
     bool AnswerTooLarge() const { return mTooLarge; }
@@ -84,6 +87,7 @@ public:
 private:
     void* mHandle = nullptr;
     std::atomic<bool> mAborted = false;
+    const std::atomic<bool>* mAbortFlag = &mAborted;
     bool mReuse = true;
     bool mTooLarge = false;
 };

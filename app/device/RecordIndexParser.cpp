@@ -66,69 +66,28 @@ int UsedSlots(const unsigned char* bitmap, int slots)
     return used;
 }
 
-// The contact names of one file's numbers, each distinct number looked up
-// once: a flat open-addressing table keyed by the 16 bytes of the number
-// field. Its storage stays with the thread from file to file; a generation
-// count empties it without touching it.
-class ContactNames
+bool IsAscii(std::string_view text)
 {
-public:
-    static ContactNames& ForThisThread(int numbers)
-    {
-        thread_local ContactNames names;
-        names.Start(numbers);
-        return names;
+    uint64_t high = 0;
+    size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + at, 8);
+        high |= word;
     }
+    for (; at < text.size(); ++at)
+        high |= uint64_t(uint8_t(text[at]));
+    return (high & 0x8080808080808080) == 0;
+}
 
-    const JString& Name(std::string_view number)
-    {
-        uint64_t key[2] = {};
-        std::memcpy(key, number.data(), number.size());
-        uint64_t hash = (key[0] ^ key[1] * 0x9E3779B97F4A7C15) * 0xFF51AFD7ED558CCD;
-        for (size_t at = hash >> 32 & mMask;; at = (at + 1) & mMask) {
-            Entry& entry = mEntries[at];
-            if (entry.Generation != mGeneration) {
-                entry = {key[0], key[1], mGeneration, int(mNames.size())};
-                mNames.push_back(mContacts.PhoneNumberName(JString(number.data(), int(number.size()))));
-                return mNames.back();
-            }
-            if (entry.Key0 == key[0] && entry.Key1 == key[1])
-                return mNames[size_t(entry.Name)];
-        }
-    }
-
-private:
-    struct Entry
-    {
-        uint64_t Key0;
-        uint64_t Key1;
-        uint32_t Generation;
-        int Name;
-    };
-
-    ContactNames() : mContacts(*ContactManager::Instance()) {}
-
-    void Start(int numbers)
-    {
-        // At most half full.
-        const size_t size = std::bit_ceil(size_t(std::max(numbers, 1)) * 2);
-        if (size > mEntries.size())
-            mEntries.assign(size, Entry{});
-        mMask = mEntries.size() - 1;
-        mNames.clear();
-        // Generation 0 marks entries never used.
-        if (++mGeneration == 0) {
-            std::fill(mEntries.begin(), mEntries.end(), Entry{});
-            mGeneration = 1;
-        }
-    }
-
-    const ContactManager& mContacts;
-    std::vector<Entry> mEntries;
-    std::vector<JString> mNames;
-    size_t mMask = 0;
-    uint32_t mGeneration = 0;
-};
+// A field's text; one without a NUL inside. Device texts are ASCII in
+// practice, which needs no walk to count its characters.
+JString FieldText(std::string_view text)
+{
+    if (IsAscii(text))
+        return JString::FromAscii(text.data(), int(text.size()));
+    return JString(text.data(), int(text.size()));
+}
 
 std::string_view TextField(const char* bytes, int size)
 {
@@ -173,7 +132,12 @@ bool RecordIndexParser::Parse(std::string_view file, int channel, const QueryPar
     const size_t needed = data.Items.size() + size_t(used);
     if (needed > data.Items.capacity())
         data.Items.reserve(std::max(needed, data.Items.capacity() * 2));
-    ContactNames& names = ContactNames::ForThisThread(used);
+    // The contact names are looked up for the whole file at once.
+    thread_local std::vector<std::string_view> numbers;
+    thread_local std::vector<JString*> names;
+    numbers.clear();
+    names.clear();
+    const size_t firstItem = data.Items.size();
 
     for (int n = slots - 1; n >= 0; --n) {
         if ((bytes[n / 8] >> (n % 8) & 1) == 0)
@@ -208,10 +172,14 @@ bool RecordIndexParser::Parse(std::string_view file, int channel, const QueryPar
             item.TypeName = typeNames[type];
         item.StartTime = FormatStartTime(time);
         item.Duration = FormatDuration(unsigned(talkTime));
-        item.PhoneNumber = JString(phoneNumber.data(), int(phoneNumber.size()));
-        item.ContactName = names.Name(phoneNumber);
-        item.SecondText = ReadText(texts + SecondTextOffset, SecondTextSize);
-        item.Notes = JString(notes.data(), int(notes.size()));
+        item.PhoneNumber = FieldText(phoneNumber);
+        numbers.push_back(phoneNumber);
+        item.SecondText = FieldText(TextField(texts + SecondTextOffset, SecondTextSize));
+        item.Notes = FieldText(notes);
     }
+    // Room was reserved: the items have not moved since they were made.
+    for (size_t at = firstItem; at < data.Items.size(); ++at)
+        names.push_back(&data.Items[at].ContactName);
+    ContactManager::Instance()->AssignPhoneNumberNames(numbers, names);
     return true;
 }

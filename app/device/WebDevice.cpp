@@ -97,10 +97,12 @@ void WebDevice::CaptureResponseError(const std::shared_ptr<HttpResponse>& respon
 {
     if (response && response->Status == 200)
         return;
-    JList<JString> messages;
     if (!response && mHttp.AnswerTooLarge()) {
-        messages.Append(Language::Instance()->TranslateWord("DeviceAnswerTooLarge"));
-    } else if (response) {
+        ReportAnswerTooLarge(true);
+        return;
+    }
+    JList<JString> messages;
+    if (response) {
         auto body = DeviceJson::Parse(response->Body);
         if (body.is_object() && body.contains("Error") && body["Error"].is_array()) {
             for (auto& element : body["Error"]) {
@@ -114,8 +116,16 @@ void WebDevice::CaptureResponseError(const std::shared_ptr<HttpResponse>& respon
 
 bool WebDevice::ReportAnswerTooLarge()
 {
-    if (mHttp.AnswerTooLarge())
-        CaptureResponseError(nullptr);
+    return ReportAnswerTooLarge(mHttp.AnswerTooLarge());
+}
+
+bool WebDevice::ReportAnswerTooLarge(bool tooLarge)
+{
+    if (tooLarge) {
+        JList<JString> messages;
+        messages.Append(Language::Instance()->TranslateWord("DeviceAnswerTooLarge"));
+        SetOperationMessages(messages);
+    }
     return false;
 }
 

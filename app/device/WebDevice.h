@@ -3,6 +3,7 @@
 #include <app/device/Device.h>
 #include <app/device/DeviceJson.h>
 #include <app/device/HttpClient.h>
+#include <app/device/HttpClientPool.h>
 #include <app/device/RecordQueryDateTime.h>
 
 #include <corekit/JQueue.h>
@@ -17,12 +18,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 // The device reached over its HTTP JSON API. Every request goes to BaseURL +
 // operation + "?Token=" + Token; a refusal is any status but 200 with the
 // body {"Error": [English, Simplified Chinese, Traditional Chinese]}, whose
 // texts become the device's operation messages. One HTTP handle per device is
-// reused, so requests share a connection.
+// reused, so requests share a connection; only a record query's index files
+// are asked for over a few connections at once (mIndexRequests).
 //
 // Each device runs a connection thread: while the device is Connecting it
 // logs in, opens the status WebSocket, reads the first status and every
@@ -122,7 +125,14 @@ public:
     // The PC clock that the date-time operations read; the system clock by default.
     void SetClock(Clock clock) { mClock = std::move(clock); }
     // Off closes the connection after every request (for measurements); set before logging in.
-    void SetConnectionReuse(bool enable) { mHttp.SetConnectionReuse(enable); }
+    void SetConnectionReuse(bool enable)
+    {
+        mHttp.SetConnectionReuse(enable);
+        mIndexRequests.SetConnectionReuse(enable);
+    }
+    // How many index files of a record query are asked for at once (1: one
+    // after another); a few by default.
+    void SetIndexConnections(int count) { mIndexRequests.SetSize(count); }
     // Shorter waits and idle time-outs let tests see retries and lost devices
     // in moments. The pauses apply at once (the thread makes a pass), the idle
     // time-out from the next login.
@@ -165,6 +175,7 @@ protected:
     // For a request without capture that gave no response: says so when the
     // answer was refused for its size, else leaves the messages. False.
     bool ReportAnswerTooLarge();
+    bool ReportAnswerTooLarge(bool tooLarge);
 
 private:
     void Run() override;
@@ -193,6 +204,20 @@ private:
     bool ReadRecordDate(const JString& url, RecordDate& date);
     bool QueryIndexFiles(RecordData& data, const QueryParam& param, const bool allowed[ChannelCount],
                          const RecordQueryDateTime& begin, const RecordQueryDateTime& end);
+    // One index file of a query and what its request gave.
+    struct IndexFile
+    {
+        RecordDate Date;
+        int Channel = 0;
+        std::shared_ptr<HttpResponse> Response;
+        bool TooLarge = false;
+        bool Parsed = false;
+        std::vector<RecordItem> Items;
+    };
+    // The files' matching records appended to data in the files' order; false
+    // at the first file that has no answer, a refusal or a malformed body.
+    bool ReadIndexFiles(std::vector<IndexFile>& files, RecordData& data, const QueryParam& param,
+                        const RecordQueryDateTime& begin, const RecordQueryDateTime& end);
 
     // Reads the reply into a copy of the record and publishes the copy, which
     // keeps the keys read before a failing one.
@@ -222,6 +247,8 @@ private:
     JQueueBlock<bool> SocketEvents;
     std::unique_ptr<WebSocketClient> StatusSocket;
     HttpClient mHttp;
+    // The index files of a record query; they follow mHttp's abort.
+    HttpClientPool mIndexRequests{mHttp};
     // The status of the last answer SendGet or SendPost received, 0 for none.
     // Written and read with Mutex held, as every request is.
     long mLastStatus = 0;

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -180,32 +181,61 @@ bool WebDevice::QueryIndexFiles(RecordData& data, const QueryParam& param, const
             return false;
         int firstDay = year == begin.Year && month == begin.Month ? begin.Day : 1;
         int lastDay = year == end.Year && month == end.Month ? end.Day : 31;
+        std::vector<IndexFile> files;
         for (int day = lastDay; day >= firstDay; --day) {
             if (!days[day])
                 continue;
             for (int channel = 0; channel < ChannelCount; ++channel) {
-                if (!allowed[channel])
-                    continue;
-                JString url;
-                GetRecordIndexFileURL({year, month, day}, channel, url);
-                auto response = SendGet(url, ErrorCapture::Off, HttpRequest().TimeoutSeconds,
-                                        RecordIndexParser::MaxFileSize);
-                if (!response)
-                    return ReportAnswerTooLarge();
-                if (response->Status == 404)
-                    continue;
-                if (response->Status != 200) {
-                    CaptureResponseError(response);
-                    return false;
-                }
-                if (!RecordIndexParser::Parse(response->Body, channel, param, begin, end, data))
-                    return false;
+                if (allowed[channel])
+                    files.push_back({{year, month, day}, channel});
             }
         }
+        if (!ReadIndexFiles(files, data, param, begin, end))
+            return false;
         if (--month == 0) {
             month = 12;
             --year;
         }
+    }
+    return true;
+}
+
+bool WebDevice::ReadIndexFiles(std::vector<IndexFile>& files, RecordData& data, const QueryParam& param,
+                               const RecordQueryDateTime& begin, const RecordQueryDateTime& end)
+{
+    // Fetched and parsed side by side; the answers are then taken in order,
+    // as if asked one after another, up to the first that fails.
+    mIndexRequests.Run(files.size(), [&](size_t index, HttpClient& client) {
+        IndexFile& file = files[index];
+        HttpRequest request;
+        GetRecordIndexFileURL(file.Date, file.Channel, request.Url);
+        request.MaxBodyBytes = RecordIndexParser::MaxFileSize;
+        file.Response = client.Send(request);
+        file.TooLarge = client.AnswerTooLarge();
+        if (!file.Response)
+            return false;
+        if (file.Response->Status != 200)
+            return file.Response->Status == 404;
+        RecordData parsed;
+        file.Parsed = RecordIndexParser::Parse(file.Response->Body, file.Channel, param, begin, end, parsed);
+        file.Items = std::move(parsed.Items);
+        file.Response->Body = std::string();
+        return file.Parsed;
+    });
+    for (IndexFile& file : files) {
+        mLastStatus = file.Response ? file.Response->Status : 0;
+        if (!file.Response)
+            return ReportAnswerTooLarge(file.TooLarge);
+        if (file.Response->Status == 404)
+            continue;
+        if (file.Response->Status != 200) {
+            CaptureResponseError(file.Response);
+            return false;
+        }
+        if (!file.Parsed)
+            return false;
+        data.Items.insert(data.Items.end(), std::make_move_iterator(file.Items.begin()),
+                          std::make_move_iterator(file.Items.end()));
     }
     return true;
 }

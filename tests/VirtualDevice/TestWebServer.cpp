@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -281,9 +282,11 @@ TEST(WebServerBodies, ABudgetBoundsTheBodiesBeingRead)
     server.Disable();
 }
 
-// A peer holds at most 32 connections and all peers together 256; what is
-// beyond is closed at once, and a slot that frees serves the next client.
-TEST(WebServerConnections, AreCappedPerPeerAndInAll)
+// A peer holds at most 32 connections and all peers together 256; a
+// connection beyond either limit takes the place of the one idle longest (of
+// its own peer at the per-peer limit), and a slot that frees serves the next
+// client.
+TEST(WebServerConnections, AreCappedPerPeerAndInAllByClosingTheLongestIdle)
 {
     WebServer server;
     EchoTarget target(server);
@@ -298,32 +301,82 @@ TEST(WebServerConnections, AreCappedPerPeerAndInAll)
             clients.push_back(std::make_unique<HttpClient>(port, from));
         return clients;
     };
-    // Held connections answer; the others were closed.
+    // Which connections answer, in order; the others were closed.
     auto served = [](std::vector<std::unique_ptr<HttpClient>>& clients) {
-        size_t count = 0;
+        std::vector<bool> answered;
         for (auto& client : clients)
-            count += client->Request("GET", "/Echo/Error").status == 500;
-        return count;
+            answered.push_back(client->Request("GET", "/Echo/Error").status == 500);
+        return answered;
+    };
+    // Until the server has closed that many of them: it has taken them all.
+    auto closedCount = [](std::vector<std::unique_ptr<HttpClient>>& clients, std::ptrdiff_t count) {
+        return WaitFor([&] {
+            return std::count_if(clients.begin(), clients.end(),
+                                 [](auto& client) { return client->HasInput(); }) == count;
+        });
+    };
+    auto firstOf = [](size_t count, size_t closed) {
+        std::vector<bool> answered(count, true);
+        std::fill_n(answered.begin(), closed, false);
+        return answered;
     };
 
+    // The peer's eight oldest make room for its last eight.
     auto first = connect("127.0.0.2", 40);
-    EXPECT_EQ(served(first), WebServer::MaxConnectionsPerPeer);
+    ASSERT_TRUE(closedCount(first, 8));
+    EXPECT_EQ(served(first), firstOf(40, 8));
 
+    // 240 more from eight other peers: the sixteen idle longest, the first
+    // peer's oldest answered, make room.
     std::vector<std::unique_ptr<HttpClient>> others;
     for (int peer = 3; peer <= 10; ++peer) {
         for (auto& client : connect("127.0.0." + std::to_string(peer), 30))
             others.push_back(std::move(client));
     }
-    EXPECT_EQ(served(others), WebServer::MaxConnections - WebServer::MaxConnectionsPerPeer);
+    ASSERT_TRUE(closedCount(first, 24));
+    EXPECT_EQ(served(others), firstOf(240, 0));
+    EXPECT_EQ(served(first), firstOf(40, 24));
 
-    for (auto& client : first) {
-        if (client->Request("GET", "/Echo/Error").status == 500) {
-            client.reset();
-            break;
-        }
-    }
+    first.back().reset();
     EXPECT_TRUE(
         WaitFor([&] { return HttpClient(port, "127.0.0.20").Request("GET", "/Echo/Error").status == 500; }));
+    server.Disable();
+}
+
+// 1,000 connections from 40 addresses that send nothing fill the server
+// many times over; a new client, from a new address or from one of theirs,
+// is still served, as the connections idle longest make room.
+TEST(WebServerConnections, ANewClientIsServedWhileIdleConnectionsFillTheServer)
+{
+    WebServer server;
+    EchoTarget target(server);
+    server.SetListenAddress("0.0.0.0");
+    server.RegisterInterface("Echo", &target);
+    ASSERT_TRUE(server.Listen(0));
+    const int port = server.Port();
+
+    std::vector<std::unique_ptr<HttpClient>> idle;
+    for (int i = 0; i < 1000; ++i)
+        idle.push_back(std::make_unique<HttpClient>(port, "127.0.0." + std::to_string(2 + i % 40)));
+    // Until the server has taken them all and holds its 256.
+    ASSERT_TRUE(WaitFor([&] {
+        return std::count_if(idle.begin(), idle.end(), [](auto& client) { return client->HasInput(); }) ==
+               1000 - std::ptrdiff_t(WebServer::MaxConnections);
+    }));
+    for (const char* from : {"127.0.0.1", "127.0.0.2", "127.0.0.99"}) {
+        SCOPED_TRACE(from);
+        const auto start = std::chrono::steady_clock::now();
+        HttpClient client(port, from);
+        const auto answer = client.Request("GET", "/Echo/Error");
+        const auto elapsed =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start);
+        EXPECT_EQ(answer.status, 500);
+        std::printf("a new client from %s among 1000 idle connections: status %d after %.1f ms\n", from,
+                    answer.status, elapsed.count());
+        RecordProperty(std::string("ServedMs_") + from, std::to_string(elapsed.count()));
+        // The watchdog, far above the second that the server promises.
+        EXPECT_LT(elapsed.count(), 10000.0);
+    }
     server.Disable();
 }
 

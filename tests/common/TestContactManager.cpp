@@ -116,6 +116,23 @@ TEST_F(ContactManagerTest, LooksUpNumbersByTheirDigits)
             EXPECT_EQ(found.Note, "untouched");
         }
     }
+    // All at once, the cases twice over so that they span more than one
+    // group of the table reads; every name is replaced.
+    std::vector<std::string_view> numbers;
+    std::vector<JString> names;
+    for (int round = 0; round < 2; ++round) {
+        for (auto& [number, name] : cases) {
+            numbers.push_back(number);
+            names.push_back("stale");
+        }
+    }
+    std::vector<JString*> targets;
+    for (auto& name : names)
+        targets.push_back(&name);
+    Book().AssignPhoneNumberNames(numbers, targets);
+    for (size_t i = 0; i < numbers.size(); ++i)
+        EXPECT_EQ(names[i], cases[i % std::size(cases)].name) << numbers[i];
+
     ContactItem found;
     ASSERT_TRUE(Book().FindContact("055-44", found));
     EXPECT_EQ(found.Name, "Frank");

@@ -165,6 +165,44 @@ TEST_F(RecordIndexParserTest, NamesTheNumbersOfAFullFile)
     }
 }
 
+// The texts count their characters, not their bytes, whether ASCII or not,
+// and a full 16-byte number without a NUL is the whole field.
+TEST(RecordIndexParser, TextsCountTheirCharacters)
+{
+    using Parser = RecordIndexParser;
+    struct Case
+    {
+        std::string phoneNumber;
+        std::string notes;
+        int phoneCharacters;
+        int notesCharacters;
+    } cases[] = {
+        {"13800000001", "call back", 11, 9},
+        {"+86 138 0000 00", "\xe5\x9b\x9e\xe7\x94\xb5\xe8\xaf\x9d", 15, 3}, // 回电话
+        {"1234567890123456", "caf\xc3\xa9 order 12", 16, 13},
+        {"\xef\xbc\x91\xef\xbc\x92", "", 2, 0}, // two full-width digits
+    };
+    for (auto& test : cases) {
+        SCOPED_TRACE(test.notes);
+        std::string file(Parser::HeaderSize + Parser::SlotSize, '\0');
+        file[0] = 1;
+        char* slot = file.data() + Parser::HeaderSize;
+        const char head[] = {24, 5, 3, 14, 7, 9, 1, 0};
+        std::copy(std::begin(head), std::end(head), slot);
+        std::copy(test.phoneNumber.begin(), test.phoneNumber.end(), slot + Parser::PhoneNumberOffset);
+        std::copy(test.notes.begin(), test.notes.end(), slot + Parser::NotesOffset);
+        RecordData data;
+        ASSERT_TRUE(
+            Parser::Parse(file, 0, QueryParam(), {2024, 5, 3, 0, 0, 0}, {2024, 5, 3, 23, 59, 59}, data));
+        ASSERT_EQ(data.Items.size(), 1u);
+        EXPECT_EQ(data.Items[0].PhoneNumber.StdString(), test.phoneNumber);
+        EXPECT_EQ(data.Items[0].PhoneNumber.Length(), test.phoneCharacters);
+        EXPECT_EQ(data.Items[0].Notes.StdString(), test.notes);
+        EXPECT_EQ(data.Items[0].Notes.Length(), test.notesCharacters);
+        EXPECT_EQ(data.Items[0].SecondText.Length(), 0);
+    }
+}
+
 TEST(RecordIndexParser, ReadTextStopsAtNulOrFieldEnd)
 {
     struct Case

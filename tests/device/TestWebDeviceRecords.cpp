@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
+#include <set>
 #include <tuple>
 
 namespace {
@@ -73,6 +76,8 @@ TEST_F(WebDeviceRecords, QueryWalksMonthsNewestFirstAndSkipsMissingFiles)
     param.EndTime = "2024-01-10 23:59";
     RecordData data;
     data.Items.resize(3);
+    // One connection asks in a fixed order, which the log shows.
+    mDevice->SetIndexConnections(1);
     ASSERT_TRUE(mDevice->QueryRecordImpl(data, param));
 
     std::vector<std::tuple<std::string, std::string, std::string>> expected;
@@ -104,6 +109,123 @@ TEST_F(WebDeviceRecords, QueryWalksMonthsNewestFirstAndSkipsMissingFiles)
         {"2023-12-31 10:00:02", 1, 2}, {"2023-12-31 10:00:01", 1, 1}, {"2023-12-31 10:00:00", 1, 0},
         {"2023-12-20 10:00:04", 4, 0}};
     EXPECT_EQ(found, order);
+}
+
+// A month of 31 days x 4 channels, three recordings each, with one index file
+// misbehaving in each case: the side-by-side query must give what asking one
+// file after another gives, in the same order, and fail the same way.
+TEST_F(WebDeviceRecords, IndexFilesAskedSideBySideGiveTheOrderAndFailureOfOneAfterAnother)
+{
+    for (int day = 1; day <= 31; ++day) {
+        for (int channel = 1; channel <= 4; ++channel) {
+            RecorderIndexFile::Slots slots;
+            for (int slot : {0, 2, 5}) {
+                RecorderSlot record = Slot(2024, 1, day, channel * 10 + slot, "day " + std::to_string(day));
+                record.TalkTime = day * 60 + slot;
+                slots[slot] = record;
+            }
+            WriteDay(2024, 1, day, channel, slots);
+        }
+    }
+    const std::string broken = "RecordFiles/2401/15/CH03.Index";
+    const std::string tooLarge = "设备的应答过大，已拒绝";
+    struct Case
+    {
+        const char* Name;
+        std::function<void()> Script;
+        bool Succeeds;
+        Texts Messages;
+    };
+    const std::vector<Case> cases = {
+        {"every file answered", [] {}, true, {}},
+        {"a refusal",
+         [&] {
+             mRecorder.Refuse(broken, {"Disk busy", "磁盘忙", "磁盤忙"});
+         },
+         false,
+         {"Disk busy", "磁盘忙", "磁盤忙"}},
+        {"a malformed file", [&] { mRecorder.Answer(broken, 200, std::string(600, 'x')); }, false, {}},
+        {"a dropped connection", [&] { mRecorder.Drop(broken); }, false, {}},
+        {"an answer too large",
+         [&] {
+             std::string error;
+             ASSERT_TRUE(mRecorder.AddFault(broken + "=oversize:1048576", error)) << error;
+         },
+         false,
+         {tooLarge}},
+    };
+
+    // What the recorder holds, newest day first, channel 1 first, last slot first.
+    auto expectedUpToFailure = [](bool all) {
+        std::vector<std::tuple<std::string, int, int>> items;
+        for (int day = 31; day >= 1; --day) {
+            for (int channel = 1; channel <= 4; ++channel) {
+                if (!all && day == 15 && channel == 3)
+                    return items;
+                for (int slot : {5, 2, 0}) {
+                    char time[32];
+                    std::snprintf(time, sizeof time, "2024-01-%02d 10:00:%02d", day, channel * 10 + slot);
+                    items.emplace_back(time, channel, slot);
+                }
+            }
+        }
+        return items;
+    };
+    auto keys = [](const RecordData& data) {
+        std::vector<std::tuple<std::string, int, int>> found;
+        for (auto& item : data.Items)
+            found.emplace_back(item.StartTime.StdString(), item.Channel, item.Index);
+        return found;
+    };
+    auto fields = [](const RecordData& data) {
+        std::vector<std::vector<std::string>> found;
+        for (auto& item : data.Items)
+            found.push_back({std::to_string(item.Index), std::to_string(item.Channel),
+                             std::to_string(item.Flag), std::to_string(item.Type), item.TypeName.StdString(),
+                             item.StartTime.StdString(), item.Duration.StdString(),
+                             item.PhoneNumber.StdString(), item.ContactName.StdString(),
+                             item.SecondText.StdString(), item.Notes.StdString()});
+        return found;
+    };
+
+    QueryParam param;
+    param.BeginTime = "2024-01-01 00:00";
+    param.EndTime = "2024-01-31 23:59";
+    // Answers a little late, so that the connections overlap.
+    mRecorder.SetRoundTrip(std::chrono::milliseconds(2));
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.Name);
+        RecordData results[2];
+        bool succeeded[2] = {};
+        Texts messages[2];
+        std::set<uint64_t> connections;
+        for (int connectionCount : {1, 4}) {
+            const bool sideBySide = connectionCount > 1;
+            mRecorder.ClearScript();
+            test.Script();
+            mRecorder.ClearRequests();
+            mDevice->ClearOperationMessages();
+            mDevice->SetIndexConnections(connectionCount);
+            succeeded[sideBySide] = mDevice->QueryRecordImpl(results[sideBySide], param);
+            messages[sideBySide] = Messages(*mDevice);
+            auto requests = Requests();
+            ASSERT_FALSE(requests.empty());
+            EXPECT_EQ(requests.front().Target, Target("GetDaysInMonthDir"));
+            if (sideBySide) {
+                for (size_t at = 1; at < requests.size(); ++at)
+                    connections.insert(requests[at].Connection);
+            }
+        }
+        EXPECT_EQ(succeeded[0], test.Succeeds);
+        EXPECT_EQ(succeeded[1], test.Succeeds);
+        EXPECT_EQ(messages[0], test.Messages);
+        EXPECT_EQ(messages[1], test.Messages);
+        EXPECT_EQ(keys(results[0]), expectedUpToFailure(test.Succeeds));
+        EXPECT_EQ(keys(results[1]), expectedUpToFailure(test.Succeeds));
+        EXPECT_EQ(fields(results[1]), fields(results[0]));
+        EXPECT_GT(connections.size(), 1u);
+    }
+    mRecorder.SetRoundTrip({});
 }
 
 TEST_F(WebDeviceRecords, QueryFailuresAndTheirMessages)

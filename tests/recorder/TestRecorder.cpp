@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <mutex>
+#include <optional>
+#include <string_view>
 
 TestRecorder::TestRecorder()
     : mServer([this](const RecorderRequest& request) { return Handle(request); }),
@@ -134,16 +136,25 @@ RecorderReply TestRecorder::Handle(const RecorderRequest& request)
     }
     mLogged.notify_all();
     auto target = RecorderTarget::Parse(request.Target);
-    auto rule = mScript.Take(target.Operation);
+    constexpr std::string_view prefix = "/Device/";
+    std::optional<RecorderScript::Rule> rule;
+    if (target.Operation == "RecordFiles" && target.Path.starts_with(prefix))
+        rule = mScript.Take(target.Path.substr(prefix.size()));
+    if (!rule)
+        rule = mScript.Take(target.Operation);
     if (!rule)
         rule = RecorderFaults::FromFixture(mFolder, target.Operation);
-    if (rule && rule->ReplacesAnswer)
-        return rule->Reply;
-    RecorderReply reply = mDevice->Handle(request, target);
-    if (rule) {
-        reply.Delay = rule->Reply.Delay;
-        reply.Delivery = rule->Reply.Delivery;
+    RecorderReply reply;
+    if (rule && rule->ReplacesAnswer) {
+        reply = rule->Reply;
+    } else {
+        reply = mDevice->Handle(request, target);
+        if (rule) {
+            reply.Delay = rule->Reply.Delay;
+            reply.Delivery = rule->Reply.Delivery;
+        }
     }
+    reply.Delay += mRoundTrip.load();
     if (reply.Stream) {
         std::lock_guard lock(mLogMutex);
         reply.StreamChunk = mAudioBytes;

@@ -5,6 +5,7 @@
 #include "RecorderScript.h"
 #include "RecorderServer.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -50,7 +51,9 @@ public:
     void Thaw() { mServer.Thaw(); }
 
     // Scripting, per operation name ("Login", "GetBaseSetting"), for the next
-    // `times` requests of that operation.
+    // `times` requests of that operation. A record file may also be named by
+    // its path ("RecordFiles/2401/15/CH03.Index"); such a rule comes before
+    // those of "RecordFiles".
     // Refuses with status 500 and the error envelope holding these texts.
     void Refuse(const std::string& operation, const std::vector<std::string>& texts, int times = Always);
     // Answers this status and body instead.
@@ -66,6 +69,9 @@ public:
     void CutShort(const std::string& operation, size_t announced, size_t sent, int times = Always);
     // Answers as usual, sent as the delivery says: padded, chunked or paced.
     void Deliver(const std::string& operation, const RecorderDelivery& delivery, int times = Always);
+    // Every answer held back that much more, as a device far away on the
+    // network answers; stalled and dropped requests stay as they are.
+    void SetRoundTrip(std::chrono::milliseconds roundTrip) { mRoundTrip = roundTrip; }
     // A fault mode by name, "Operation=modes" (RecorderFaults.h), for the next
     // `times` requests; false with the reason when it is not one.
     [[nodiscard]] bool AddFault(const std::string& fault, std::string& error, int times = Always);
@@ -106,6 +112,7 @@ private:
     mutable std::mutex mLogMutex;
     mutable std::condition_variable mLogged;
     std::vector<RecorderRequest> mRequests;
+    std::atomic<std::chrono::milliseconds> mRoundTrip{std::chrono::milliseconds(0)};
     size_t mAudioBytes = 400;
     std::chrono::milliseconds mAudioInterval{50};
     std::string mFolder;

@@ -1,7 +1,8 @@
-// TestRecorder [--demo] [--port PORT] [--discovery PORT] [--fault OPERATION=MODES]... FOLDER:
-// serves a recorder's device API from FOLDER on 127.0.0.1 (on a free port
-// unless --port names one) until interrupted, misbehaving as each --fault
-// says (RecorderFaults.h). A folder without a fixture
+// TestRecorder [--demo] [--port PORT] [--discovery PORT] [--round-trip MS]
+// [--fault OPERATION=MODES]... FOLDER: serves a recorder's device API from
+// FOLDER on 127.0.0.1 (on a free port unless --port names one) until
+// interrupted, holding every answer back MS milliseconds as a device far away
+// would, and misbehaving as each --fault says (RecorderFaults.h). A folder without a fixture
 // gets a fresh one with a random administrator password: the demonstration
 // recorder with --demo, else the default one. The first line printed is the
 // port; for a fresh fixture the next names the device, user and password;
@@ -13,6 +14,7 @@
 #include "RecorderFixture.h"
 #include "TestRecorder.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -37,7 +39,7 @@ std::string RandomPassword()
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: TestRecorder [--demo] [--port PORT] [--discovery PORT] "
+    std::fprintf(stderr, "usage: TestRecorder [--demo] [--port PORT] [--discovery PORT] [--round-trip MS] "
                          "[--fault OPERATION=MODES]... FOLDER\n");
     return 2;
 }
@@ -57,6 +59,7 @@ int main(int argc, char** argv)
     bool demo = false;
     int discoveryPort = -1;
     int port = 0;
+    long roundTrip = 0;
     std::string folder;
     std::vector<std::string> faults;
     for (int at = 1; at < argc; ++at) {
@@ -68,6 +71,12 @@ int main(int argc, char** argv)
                 return Usage();
         } else if (argument == "--port" && at + 1 < argc) {
             if ((port = ReadPort(argv[++at])) < 0)
+                return Usage();
+        } else if (argument == "--round-trip" && at + 1 < argc) {
+            char* end = nullptr;
+            const char* text = argv[++at];
+            roundTrip = std::strtol(text, &end, 10);
+            if (*text == '\0' || *end != '\0' || roundTrip < 0 || roundTrip > 60000)
                 return Usage();
         } else if (argument == "--fault" && at + 1 < argc) {
             faults.push_back(argv[++at]);
@@ -101,6 +110,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "TestRecorder: cannot serve %s on port %d\n", folder.c_str(), port);
         return 1;
     }
+    recorder.SetRoundTrip(std::chrono::milliseconds(roundTrip));
     for (const std::string& fault : faults) {
         std::string error;
         if (!recorder.AddFault(fault, error)) {

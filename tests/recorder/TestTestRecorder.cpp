@@ -1,6 +1,7 @@
 #include <tests/recorder/RecorderDefaults.h>
 #include <tests/recorder/RecorderErrors.h>
 #include <tests/recorder/RecorderFixture.h>
+#include <tests/recorder/RecorderIndexFile.h>
 #include <tests/recorder/TestRecorder.h>
 
 #include <app/device/HttpClient.h>
@@ -290,6 +291,50 @@ TEST_F(TestRecorderTest, DelayedAnswerArrivesLater)
     EXPECT_EQ(json::parse(response->Body)["ID"], mIdentity.ID);
 }
 
+TEST_F(TestRecorderTest, ARoundTripHoldsBackEveryAnswerOnEachConnectionByItself)
+{
+    std::string token = Login();
+    mRecorder.Refuse("GetBaseSetting", {"Busy", "忙", "忙"}, 1);
+    mRecorder.SetRoundTrip(1500ms);
+    mRecorder.ClearRequests();
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::future<long>> answers;
+    for (const char* operation : {"GetDeviceInfo", "GetDeviceStatus", "GetBaseSetting"}) {
+        answers.push_back(std::async(std::launch::async, [this, operation, token] {
+            HttpClient client;
+            auto response = Send(client, HttpRequest::Method::Get, operation + ("?Token=" + token));
+            return response ? response->Status : 0L;
+        }));
+    }
+    // All three are in while every answer is still held back.
+    ASSERT_TRUE(mRecorder.WaitForRequests(3, 10s));
+    for (auto& answer : answers)
+        EXPECT_EQ(answer.wait_for(0s), std::future_status::timeout);
+    std::vector<long> statuses;
+    for (auto& answer : answers)
+        statuses.push_back(answer.get());
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 1500ms);
+    EXPECT_EQ(statuses, (std::vector<long>{200, 200, 500}));
+    mRecorder.SetRoundTrip(0ms);
+}
+
+TEST_F(TestRecorderTest, OneRecordFileCanBeScriptedByItsPath)
+{
+    std::string token = Login();
+    RecorderIndexFile::Slots slots = {{0, RecorderSlot{2024, 1, 15, 10, 0, 0, 1, 0, 60, "5550100"}}};
+    for (int channel : {1, 3})
+        ASSERT_TRUE(RecorderIndexFile::WriteDay(mFolder, 2024, 1, 15, channel, slots));
+    const std::vector<std::string> busy = {"Disk busy", "磁盘忙", "磁盤忙"};
+    mRecorder.Refuse("RecordFiles/2401/15/CH03.Index", busy);
+    mRecorder.Answer("RecordFiles", 200, "other", 1);
+    for (int round = 0; round < 2; ++round)
+        ExpectRefusal(Get("RecordFiles/2401/15/CH03.Index?Token=" + token), 500, busy);
+    EXPECT_EQ(Get("RecordFiles/2401/15/CH01.Index?Token=" + token)->Body, "other");
+    auto file = Get("RecordFiles/2401/15/CH01.Index?Token=" + token);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->Body, RecorderIndexFile::Encode(slots));
+}
+
 TEST_F(TestRecorderTest, ClientAbortsADelayedOrStalledRequest)
 {
     std::string token = Login();
@@ -439,6 +484,32 @@ TEST(TestRecorderProgram, ServesAFreshFixtureWithARandomPassword)
     ASSERT_TRUE(response);
     EXPECT_EQ(response->Status, 200);
     EXPECT_EQ(json::parse(response->Body).value("Token", "").size(), 16u);
+}
+
+// --round-trip holds every answer back, a refused login's too; a value that
+// is no number of milliseconds is refused.
+TEST(TestRecorderProgram, HoldsBackEveryAnswerByTheRoundTripItIsGiven)
+{
+    std::string folder = MakeTestFolder("roundtrip");
+    ChildProcess program({TEST_RECORDER_PROGRAM, "--round-trip", "400", folder});
+    std::string port = program.ReadLine();
+    ASSERT_FALSE(port.empty());
+    HttpClient client;
+    HttpRequest request;
+    request.RequestMethod = HttpRequest::Method::Post;
+    request.Url = "http://127.0.0.1:" + port + "/Device/Login?ID=nobody";
+    request.Body = LoginBody("admin", "wrong");
+    const auto start = std::chrono::steady_clock::now();
+    auto response = client.Send(request);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 400ms);
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->Status, 500);
+
+    for (const char* value : {"-1", "fast", ""}) {
+        ChildProcess refused({TEST_RECORDER_PROGRAM, "--round-trip", value, MakeTestFolder("refused")});
+        std::string output;
+        EXPECT_EQ(refused.Wait(output), 2) << value;
+    }
 }
 
 // The demonstration recorder: a supported model of 16 lines, found by a
