@@ -146,7 +146,7 @@ void BackupsPage::UpdateHeader()
     } else if (lost > 0) {
         note = language->TranslateWord("RecordingsNotOnTheDevice");
         note.Replace(JString("%d"), JString::Format("%d", lost));
-        noteColor = BackupModel::ErrorColor;
+        noteColor = Skin::Instance()->ErrorColor;
     }
     mNoteLabel->SetText(note);
     mNoteLabel->SetForeColor(noteColor);

@@ -305,7 +305,7 @@ TEST_F(BackupsPageTest, FailedFileIsDrawnRedWithItsTexts)
     ASSERT_EQ(task.Files[0].Status, BackupFileFailed);
     ASSERT_TRUE(WaitFor([&] { return GridRows() == 1; }));
     const Cell name = CellAt(0, BackupModel::FileName);
-    EXPECT_EQ(name.colour, GridModelBase::ErrorColor);
+    EXPECT_EQ(name.colour, Skin::Instance()->ErrorColor);
     EXPECT_EQ(name.text, task.Files[0].FileName.StdString());
     EXPECT_EQ(CellAt(0, BackupModel::Size).text, "0.98 KB");
     EXPECT_EQ(CellAt(0, BackupModel::Percent).text, std::to_string(task.Files[0].Percent) + "%");
@@ -338,7 +338,7 @@ TEST_F(BackupsPageTest, ARecordingTheDeviceLostIsRedNotOnTheDeviceAndCounted)
         const int row = lostRow();
         ASSERT_GE(row, 0);
         ASSERT_TRUE(WaitFor([&] { return GridRows() == int(Task(a).Files.size()); }));
-        EXPECT_EQ(CellAt(row, BackupModel::FileName).colour, GridModelBase::ErrorColor);
+        EXPECT_EQ(CellAt(row, BackupModel::FileName).colour, Skin::Instance()->ErrorColor);
         if (run < 3) {
             EXPECT_EQ(Task(a).Status, BackupFailed);
             EXPECT_EQ(CellAt(row, BackupModel::Percent).text, "0%");
@@ -349,7 +349,7 @@ TEST_F(BackupsPageTest, ARecordingTheDeviceLostIsRedNotOnTheDeviceAndCounted)
     EXPECT_EQ(Task(a).Status, BackupFinished);
     EXPECT_EQ(CellAt(lostRow(), BackupModel::Percent).text, "not on the device");
     EXPECT_EQ(mPage->NoteLabel()->Text(), "Recordings not on the device: 1");
-    EXPECT_EQ(mPage->NoteLabel()->ForeColor(), GridModelBase::ErrorColor);
+    EXPECT_EQ(mPage->NoteLabel()->ForeColor(), Skin::Instance()->ErrorColor);
     const std::string time = StoredBackupTime(a);
     ASSERT_FALSE(time.empty());
     EXPECT_EQ(Shown(), (Header{time, "Start backup", true}));

@@ -136,7 +136,7 @@ ChannelSettingPage::ChannelSettingPage(JWidget* parent)
     for (int slot : {TestLostVoltage, TestOffHookVoltage, TestOnHookVoltage})
         ButtonAt(slot)->mClicked.Connect(this, &ChannelSettingPage::OnTestButtonClicked);
     Language::Instance()->Changed.Connect(this, &ChannelSettingPage::OnLanguageChanged);
-    // The selector has its 64 lines before any language is loaded.
+    // The selector has its MaxChannels lines before any language is loaded.
     OnLanguageChanged();
 }
 
@@ -146,7 +146,7 @@ void ChannelSettingPage::OnLanguageChanged()
 {
     const Language* language = Language::Instance();
     JVector<JString> names;
-    for (int channel = 1; channel <= ChannelCount; ++channel)
+    for (int channel = 1; channel <= MaxChannels; ++channel)
         names.Append(language->TranslateWord("Channel") + "-" + Decimal(channel));
     mChannels->SetItems(names);
     mChannels->Repaint();
@@ -238,7 +238,7 @@ void ChannelSettingPage::OnTestButtonClicked(JButton* button)
         return;
     // Shown only: a save sends it, the device's record keeps its value.
     Box(target)->SetText(Decimal(voltage));
-    Box(target)->SetForeColor(MeasuredColor);
+    Box(target)->SetForeColor(Skin::Instance()->ErrorColor);
 }
 
 std::optional<SettingJob> ChannelSettingPage::ReadJob()

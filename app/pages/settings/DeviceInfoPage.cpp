@@ -5,6 +5,7 @@
 #include <app/pages/settings/SettingJob.h>
 #include <app/shell/FileDialog.h>
 #include <app/shell/ParseWholeNumber.h>
+#include <app/shell/Skin.h>
 #include <app/shell/VersionText.h>
 
 #include <viewkit/JButton.h>
@@ -20,7 +21,6 @@ namespace {
 using Page = DeviceInfoPage;
 using Base = SettingPageBase;
 
-constexpr JColor Bad = 0xFFFF0000;
 constexpr JColor Good = 0xFF32E632;
 constexpr int LowestPort = 1;
 constexpr int HighestPort = 65535;
@@ -127,7 +127,7 @@ void ShowWord(JLabel* label, Page::Word word, JColor color)
 // Whether a lost line of the device has its lost-line warning on.
 bool LostLineWarned(const Device& device)
 {
-    const int channels = std::min(device.Channels, Device::ChannelCount);
+    const int channels = std::min(device.Channels, MaxChannels);
     JVector<int> lost;
     {
         std::lock_guard lock(device.Status.Mutex);
@@ -255,13 +255,13 @@ void DeviceInfoPage::ShowDeviceConnectState(Device* device)
         {
             Word button;
             Word state;
-            JColor color;
+            bool good;
         };
         static constexpr Shown Table[] = {
-            {Word::Login, Word::Disconnected, Bad},
-            {Word::Logout, Word::Connecting, Bad},
-            {Word::Logout, Word::Connected, Good},
-            {Word::Login, Word::Disconnected, Bad},
+            {Word::Login, Word::Disconnected, false},
+            {Word::Logout, Word::Connecting, false},
+            {Word::Logout, Word::Connected, true},
+            {Word::Login, Word::Disconnected, false},
         };
         const DeviceConnectState now = device->ConnectState;
         const Shown& shown = Table[now];
@@ -273,7 +273,7 @@ void DeviceInfoPage::ShowDeviceConnectState(Device* device)
         } else {
             state->SetText(Translated(shown.state));
         }
-        state->SetForeColor(shown.color);
+        state->SetForeColor(shown.good ? Good : Skin::Instance()->ErrorColor);
     } else {
         state->SetText(JString());
     }
@@ -332,15 +332,15 @@ void DeviceInfoPage::UpdateDeviceRunningStatus(Device* device)
         storageStatus = device->Status.StorageStatus;
     }
     if (storageStatus == 0)
-        ShowWord(storage, Word::Abnormal, Bad);
+        ShowWord(storage, Word::Abnormal, Skin::Instance()->ErrorColor);
     else if (storageStatus == 1)
         ShowWord(storage, Word::Normal, Good);
     if (device->ClockCopy().Deviation)
-        ShowWord(clock, Word::Abnormal, Bad);
+        ShowWord(clock, Word::Abnormal, Skin::Instance()->ErrorColor);
     else
         ShowWord(clock, Word::Normal, Good);
     if (LostLineWarned(*device))
-        ShowWord(line, Word::Abnormal, Bad);
+        ShowWord(line, Word::Abnormal, Skin::Instance()->ErrorColor);
     else
         ShowWord(line, Word::Normal, Good);
 }

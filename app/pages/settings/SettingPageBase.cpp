@@ -42,7 +42,7 @@ SettingPageBase::SettingPageBase(JWidget* parent, const char* name, int height, 
     mTitleLabel = new JLabel(this);
     mTitleLabel->mName = "TitleLabel";
     mTitleLabel->SetGeometry(TitleRect);
-    mTitleLabel->SetFont(JFont("Microsoft YaHei", 20, JFont::Normal, 80));
+    mTitleLabel->SetFont(Skin::Instance()->TitleFont);
     Skin::SkipAutoApply(mTitleLabel);
 
     if (flow == WithUpdateAndSave) {

@@ -71,7 +71,7 @@ void TimeSettingPage::UpdateTime(Device* device)
         return;
     }
     const Device::ClockReading clock = device->ClockCopy();
-    const JColor color = clock.Deviation ? DeviationColor : Skin::Instance()->ForeColor;
+    const JColor color = clock.Deviation ? Skin::Instance()->ErrorColor : Skin::Instance()->ForeColor;
     Box(DeviceTime)->SetText(clock.DeviceTime);
     Box(LocalTime)->SetText(clock.LocalTime);
     Box(DeviceTime)->SetForeColor(color);

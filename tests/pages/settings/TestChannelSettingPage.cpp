@@ -69,7 +69,7 @@ TEST_F(ChannelSettingPageTest, AMeasuredVoltageShowsInRedUntilTheNextRead)
     test->mClicked(test);
     EXPECT_EQ(recorder.Operations(), std::vector<std::string>{"GetChannelVoltage&Channel=1"});
     EXPECT_EQ(Shown(ChannelSettingPage::LostVoltage), "48");
-    EXPECT_EQ(Page()->Box(ChannelSettingPage::LostVoltage)->ForeColor(), ChannelSettingPage::MeasuredColor);
+    EXPECT_EQ(Page()->Box(ChannelSettingPage::LostVoltage)->ForeColor(), Skin::Instance()->ErrorColor);
     EXPECT_EQ(recorder.device->ChannelSettingCopy(0).LostVoltage, 3);
     ClickUpdate(Page());
     EXPECT_EQ(Shown(ChannelSettingPage::LostVoltage), "3");

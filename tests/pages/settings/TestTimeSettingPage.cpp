@@ -37,8 +37,8 @@ TEST_F(TimeSettingPageTest, ClocksApartShowRedUntilTheDeviceIsSetFromThePC)
     ASSERT_TRUE(recorder.Fixture().Write("Clock.json", {{"Time", early}}));
     Click(TimeSettingPage::CheckTime);
     EXPECT_EQ(Page()->Box(TimeSettingPage::DeviceTime)->Text().StdString(), early);
-    EXPECT_EQ(DeviceTimeColor(), TimeSettingPage::DeviationColor);
-    EXPECT_EQ(LocalTimeColor(), TimeSettingPage::DeviationColor);
+    EXPECT_EQ(DeviceTimeColor(), Skin::Instance()->ErrorColor);
+    EXPECT_EQ(LocalTimeColor(), Skin::Instance()->ErrorColor);
     Click(TimeSettingPage::SyncTime);
     EXPECT_EQ(TakeTip(), "Operation succeeded");
     EXPECT_EQ(DeviceTimeColor(), Skin::Instance()->ForeColor);
