@@ -3,6 +3,7 @@
 #include <corekit/JSignal.h>
 #include <viewkit/JColor.h>
 #include <viewkit/JFont.h>
+#include <viewkit/JLayoutTypes.h>
 
 class JWidget;
 
@@ -33,6 +34,8 @@ public:
     // Apply leaves the widget and everything under it alone from now on.
     static void SkipAutoApply(JWidget* widget);
 
+    // The frame of a box or button.
+    static constexpr JMargin ThinBorder{1, 1, 1, 1};
     // The family of every text the program draws.
     static constexpr const char* FontFamily = "Microsoft YaHei";
     // The toolkit's default font: every text but a page's title.

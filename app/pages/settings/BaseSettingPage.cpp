@@ -13,20 +13,14 @@
 
 namespace {
 
-using Page = BaseSettingPage;
-
-JString Decimal(int value)
-{
-    return JString::Format("%d", value);
-}
-
 JString Percent(int value)
 {
     return JString::Format("%d%%", value);
 }
 
-JVector<SettingPageBase::Row> Rows()
+JVector<SettingPageBase::Row> BaseSettingRows()
 {
+    using Page = BaseSettingPage;
     using Row = SettingPageBase::Row;
     JVector<Row> rows;
     static const char* const Captions[] = {"Label1", "Label2", "Label3", "Label4",
@@ -73,7 +67,7 @@ JVector<SettingPageBase::Row> Rows()
 BaseSettingPage::BaseSettingPage(JWidget* parent)
     : SettingPageBase(parent, "BaseSettingPage", PageHeight, WithUpdateAndSave)
 {
-    AddRows(Rows());
+    AddRows(BaseSettingRows());
     mReserveSpace = new JTrackBar(this);
     mReserveSpace->SetGeometry({485, 110, 604, 135});
     mReserveSpace->SetMinimum(10);

@@ -17,15 +17,9 @@
 
 namespace {
 
-using Page = ChannelSettingPage;
-
-JString Decimal(int value)
+JVector<SettingPageBase::Row> ChannelSelectorRows()
 {
-    return JString::Format("%d", value);
-}
-
-JVector<SettingPageBase::Row> Rows()
-{
+    using Page = ChannelSettingPage;
     using Base = SettingPageBase;
     JVector<Base::Row> rows = {
         {.name = "Label1", .rect = {20, 50, 199, 75}},    {.name = "Label2", .rect = {20, 80, 199, 105}},
@@ -53,8 +47,9 @@ JVector<SettingPageBase::Row> Rows()
 }
 
 // After the channel selector, in creation order.
-JVector<SettingPageBase::Row> FieldRows()
+JVector<SettingPageBase::Row> ChannelFieldRows()
 {
+    using Page = ChannelSettingPage;
     using Base = SettingPageBase;
     JVector<Base::Row> rows = {
         {.kind = Base::ComboBox, .rect = {140, 80, 259, 105}, .slot = Page::RecordCondition},
@@ -109,7 +104,7 @@ JVector<SettingPageBase::Row> FieldRows()
 ChannelSettingPage::ChannelSettingPage(JWidget* parent)
     : SettingPageBase(parent, "ChannelSettingPage", PageHeight, WithUpdateAndSave)
 {
-    AddRows(Rows());
+    AddRows(ChannelSelectorRows());
     for (int k = 0; k < 4; ++k) {
         Label(VoltUnit + k)->SetText("V");
         Label(VoltUnit + k)->SetAlign(JAlignCenter);
@@ -118,7 +113,7 @@ ChannelSettingPage::ChannelSettingPage(JWidget* parent)
     mChannels->SetGeometry({140, 50, 259, 75});
     mChannels->SetBorder({1, 1, 1, 1});
     Follow(mChannels);
-    AddRows(FieldRows());
+    AddRows(ChannelFieldRows());
     mAutoReply = new AutoReplySettingControl(this);
     mAutoReply->SetGeometry({350, 150, 701, 345});
     for (int day = 0; day < AutoReplySettingControl::DayCount; ++day) {

@@ -18,26 +18,27 @@
 
 namespace {
 
-using Page = DeviceInfoPage;
-using Base = SettingPageBase;
-
 constexpr JColor Good = 0xFF32E632;
 constexpr int LowestPort = 1;
 constexpr int HighestPort = 65535;
 
-Base::Row Caption(const char* name, JRect rect)
+SettingPageBase::Row Caption(const char* name, JRect rect)
 {
+    using Base = SettingPageBase;
     return {.kind = Base::Caption, .name = name, .rect = rect};
 }
 
-Base::Row Value(JRect rect, int slot)
+SettingPageBase::Row Value(JRect rect, int slot)
 {
+    using Base = SettingPageBase;
     return {.kind = Base::Caption, .rect = rect, .slot = slot};
 }
 
 // Up to the check boxes; the change list and the buttons follow.
-JVector<Base::Row> FieldRows()
+JVector<SettingPageBase::Row> DeviceInfoFieldRows()
 {
+    using Page = DeviceInfoPage;
+    using Base = SettingPageBase;
     return {
         Caption("Label1", {20, 50, 119, 75}),
         Caption("Label2", {20, 80, 119, 105}),
@@ -79,8 +80,10 @@ JVector<Base::Row> FieldRows()
     };
 }
 
-JVector<Base::Row> ButtonRows()
+JVector<SettingPageBase::Row> DeviceInfoButtonRows()
 {
+    using Page = DeviceInfoPage;
+    using Base = SettingPageBase;
     return {
         {.kind = Base::Button,
          .name = "OnlineUpgradeButton",
@@ -96,8 +99,9 @@ JVector<Base::Row> ButtonRows()
 }
 
 // The words the page shows by state, each translated where it is named.
-JString Translated(Page::Word word)
+JString Translated(DeviceInfoPage::Word word)
 {
+    using Page = DeviceInfoPage;
     const Language* language = Language::Instance();
     switch (word) {
     case Page::Word::Login:
@@ -118,7 +122,7 @@ JString Translated(Page::Word word)
     return {};
 }
 
-void ShowWord(JLabel* label, Page::Word word, JColor color)
+void ShowWord(JLabel* label, DeviceInfoPage::Word word, JColor color)
 {
     label->SetText(Translated(word));
     label->SetForeColor(color);
@@ -147,12 +151,12 @@ bool LostLineWarned(const Device& device)
 DeviceInfoPage::DeviceInfoPage(JWidget* parent)
     : SettingPageBase(parent, "DeviceInfoPage", PageHeight, InEveryState)
 {
-    AddRows(FieldRows());
+    AddRows(DeviceInfoFieldRows());
     mChangeList = new JItemList(this);
     mChangeList->SetGeometry({350, 230, 619, 315});
     mChangeList->SetBorder({1, 1, 1, 1});
     mChangeList->SetCanSelectItem(false);
-    AddRows(ButtonRows());
+    AddRows(DeviceInfoButtonRows());
     Box(PortBox)->SetType(JTextBox::TypeDigits);
     Box(PasswordBox)->SetType(JTextBox::TypePassword);
 

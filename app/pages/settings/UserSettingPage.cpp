@@ -9,10 +9,9 @@
 
 namespace {
 
-using Page = UserSettingPage;
-
-JVector<SettingPageBase::Row> Rows()
+JVector<SettingPageBase::Row> UserRows()
 {
+    using Page = UserSettingPage;
     using Base = SettingPageBase;
     return {
         {.kind = Base::Button, .name = "UpdateButton", .rect = {80, 420, 199, 454}, .slot = Page::Reload},
@@ -38,7 +37,7 @@ UserSettingPage::UserSettingPage(JWidget* parent)
     mUserList->SetGeometry({20, 50, 649, 405});
     mUserList->SetBorder({1, 1, 1, 1});
     mUserList->SetModel(&mModel);
-    AddRows(Rows());
+    AddRows(UserRows());
     mEditor = new EditUserWindow(this);
     ButtonAt(Reload)->mClicked.Connect([this](JButton* button) { OnUpdateButtonClicked(button); });
     ButtonAt(AddUser)->mClicked.Connect(this, &UserSettingPage::OnAddUserButtonClicked);
