@@ -136,12 +136,12 @@ TEST_F(WebServerTest, WebSocketCloseFromABeastClientIsReportedOnce)
         EXPECT_EQ(target.closes, 0);
         EXPECT_TRUE(socket.Close());
     }
-    EXPECT_TRUE(WaitFor([&] { return target.closes == 1; }));
+    EXPECT_TRUE(PollUntil([&] { return Seen(target.closes, 1); }));
 
     WebSocketClient dropped(port, "/Echo/Socket");
     ASSERT_TRUE(dropped.IsOpen());
     dropped.Drop();
-    EXPECT_TRUE(WaitFor([&] { return target.closes == 2; }));
+    EXPECT_TRUE(PollUntil([&] { return Seen(target.closes, 2); }));
 
     server.Disable();
     EXPECT_EQ(target.closes, 2);
@@ -154,7 +154,7 @@ TEST_F(WebServerTest, WebSocketCloseFromPythonWebsocketsIsReportedOnce)
     ASSERT_TRUE(client.IsRunning());
     EXPECT_EQ(client.ReadLine(), "open");
     EXPECT_EQ(client.ReadLine(), "closed");
-    EXPECT_TRUE(WaitFor([&] { return target.closes == 1; }));
+    EXPECT_TRUE(PollUntil([&] { return Seen(target.closes, 1); }));
     server.Disable();
     EXPECT_EQ(target.closes, 1);
 }
@@ -166,7 +166,7 @@ TEST_F(WebServerTest, AnUpgradeOfAPlainRequestIsRefusedAndItsOwnerHearsTheClose)
         EXPECT_EQ(client.Request("GET", "/Echo/Socket").status, 400);
         EXPECT_EQ(target.closes, 0);
     }
-    EXPECT_TRUE(WaitFor([&] { return target.closes == 1; }));
+    EXPECT_TRUE(PollUntil([&] { return Seen(target.closes, 1); }));
 }
 
 TEST_F(WebServerTest, ARemovedOwnerHearsNothing)
@@ -262,7 +262,7 @@ TEST(WebServerBodies, ABudgetBoundsTheBodiesBeingRead)
     auto refused = [&] {
         return std::count_if(clients.begin(), clients.end(), [](auto& client) { return client->HasInput(); });
     };
-    EXPECT_TRUE(WaitFor([&] { return refused() == 6; }));
+    EXPECT_TRUE(PollUntil([&] { return Seen(refused(), 6); }));
     std::this_thread::sleep_for(200ms); // no seventh refusal follows
     EXPECT_EQ(refused(), 6);
 
@@ -322,8 +322,8 @@ TEST(WebServerConnections, AreCappedPerPeerAndInAll)
             break;
         }
     }
-    EXPECT_TRUE(
-        WaitFor([&] { return HttpClient(port, "127.0.0.20").Request("GET", "/Echo/Error").status == 500; }));
+    EXPECT_TRUE(PollUntil(
+        [&] { return Seen(HttpClient(port, "127.0.0.20").Request("GET", "/Echo/Error").status, 500); }));
     server.Disable();
 }
 
@@ -426,7 +426,7 @@ TEST_F(WebServerTest, CallsPollAndTimerCallBacksOnTheWebThread)
     });
     server.RegisterCallBack(7, "other", [] { FAIL() << "no such callback type"; });
 
-    EXPECT_TRUE(WaitFor([&] {
+    EXPECT_TRUE(PollUntil([&] {
         std::lock_guard lock(ticksMutex);
         return ticks.size() >= 3;
     }));
@@ -496,7 +496,7 @@ TEST(WebServerIdle, ClosesIdleHttpConnectionsButNeverWebSockets)
     EXPECT_EQ(target.closes, 0);
     EXPECT_TRUE(socket.Ping());
     EXPECT_TRUE(socket.Close());
-    EXPECT_TRUE(WaitFor([&] { return target.closes == 1; }));
+    EXPECT_TRUE(PollUntil([&] { return Seen(target.closes, 1); }));
     server.Disable();
 }
 

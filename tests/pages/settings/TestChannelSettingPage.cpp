@@ -42,7 +42,7 @@ TEST_F(ChannelSettingPageTest, TheFifthItemIsChannelFiveOnTheWire)
     EXPECT_EQ(recorder.Operations(),
               (std::vector<std::string>{"GetChannelSetting&Channel=5", "SetChannelSetting&Channel=5",
                                         "GetChannelSetting&Channel=5"}));
-    EXPECT_TRUE(WaitFor([&] { return *announced == 2; }));
+    EXPECT_TRUE(PumpUntil([&] { return Seen(*announced, 2); }));
     EXPECT_EQ((*recorder.Fixture().Read(RecorderFixture::ChannelSettingFile(5)))["ChannelName"],
               "Front door");
     EXPECT_EQ(Shown(ChannelSettingPage::ChannelName), "Front door");

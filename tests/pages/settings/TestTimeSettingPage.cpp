@@ -51,7 +51,7 @@ TEST_F(TimeSettingPageTest, ARefusedClockSettingSendsNoReadAndNoSignal)
     auto announced = std::make_shared<int>(0);
     recorder.device->DateTimeUpdated.Connect([announced](Device*) { ++*announced; });
     Click(TimeSettingPage::CheckTime);
-    ASSERT_TRUE(WaitFor([&] { return *announced == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return Seen(*announced, 1); }));
     const std::string shown = Page()->Box(TimeSettingPage::DeviceTime)->Text().StdString();
     recorder.server.ClearRequests();
     recorder.server.Refuse("SetDateTime", {"Clock locked", "时钟锁定", "時鐘鎖定"});
