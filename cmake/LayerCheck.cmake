@@ -21,10 +21,13 @@ foreach(file IN LISTS files)
     file(STRINGS ${SOURCE_DIR}/${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
     foreach(line IN LISTS lines)
         string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"].*$" "\\1" header "${line}")
-        # A quoted name is looked up beside the including file first.
+        # A quoted name is looked up beside the including file first. Either
+        # way the path is normalised: "app/device/../shell/X.h" is the
+        # shell's header.
         if(line MATCHES "include[ \t]*\"" AND EXISTS ${SOURCE_DIR}/${fileFolder}/${header})
-            cmake_path(SET header NORMALIZE "${fileFolder}/${header}")
+            set(header "${fileFolder}/${header}")
         endif()
+        cmake_path(SET header NORMALIZE "${header}")
         if(NOT header MATCHES "^(corekit|viewkit|app)/")
             continue()
         endif()
