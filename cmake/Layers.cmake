@@ -44,6 +44,16 @@ function(parlon_layer_allows folder path result)
     endif()
 endfunction()
 
+# Appends the fault to the list named `listName` when code in `folder` may
+# not use `path`.
+function(parlon_layer_fault folder path fault listName)
+    parlon_layer_allows(${folder} ${path} allowed)
+    if(NOT allowed)
+        list(APPEND ${listName} "${fault}")
+        set(${listName} "${${listName}}" PARENT_SCOPE)
+    endif()
+endfunction()
+
 # The sources of a target as paths relative to the source root; a generated
 # source outside the tree is left out, and another target's objects are
 # named in `objectsOf` instead.
@@ -133,12 +143,8 @@ function(parlon_check_layer_links)
             parlon_target_sources(${target} sources objects)
             foreach(source IN LISTS sources)
                 parlon_layer_folder(${source} sourceFolder)
-                if(NOT sourceFolder)
-                    continue()
-                endif()
-                parlon_layer_allows(${folder} ${source} allowed)
-                if(NOT allowed)
-                    list(APPEND faults "${target} in ${folder} builds ${source}")
+                if(sourceFolder)
+                    parlon_layer_fault(${folder} ${source} "${target} in ${folder} builds ${source}" faults)
                 endif()
             endforeach()
             set(links ${objects})
