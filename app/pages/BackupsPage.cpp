@@ -54,7 +54,7 @@ BackupsPage::BackupsPage()
     mStartButton = new JButton(mPanel);
     mStartButton->mName = "StartBackupButton";
     mStartButton->SetGeometry({780, 7, 879, 32});
-    mStartButton->SetBorder({1, 1, 1, 1});
+    mStartButton->SetBorder(Skin::ThinBorder);
     mStartButton->SetAnchor(JAnchorTop | JAnchorRight);
 
     mGridList = new JGridList(this);

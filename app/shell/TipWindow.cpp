@@ -39,7 +39,7 @@ TipWindow::TipWindow(JWidget* parent) : JWindow(parent)
     SetBackColor(0xFFFFFFFF);
     // SDL draws no drop shadow: a thin frame keeps the tip apart from a
     // white window beneath.
-    SetBorder({1, 1, 1, 1});
+    SetBorder(Skin::ThinBorder);
     SetBorderColor(Skin::Instance()->BorderColor);
     JRect place = Geometry();
     SetGeometry({place.left, place.top, place.left + MinimumWidth - 1, place.top + TipHeight - 1});

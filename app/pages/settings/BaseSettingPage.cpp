@@ -3,6 +3,7 @@
 #include <app/device/Device.h>
 #include <app/pages/settings/SettingComboBox.h>
 #include <app/pages/settings/SettingJob.h>
+#include <app/shell/Skin.h>
 
 #include <viewkit/JButton.h>
 #include <viewkit/JCheckBox.h>
@@ -78,7 +79,7 @@ BaseSettingPage::BaseSettingPage(JWidget* parent)
     // Never filled and never enabled: the device keeps no such list yet.
     auto* list = new JItemList(this);
     list->SetGeometry({350, 200, 649, 345});
-    list->SetBorder({1, 1, 1, 1});
+    list->SetBorder(Skin::ThinBorder);
     list->SetEnabled(false);
     AddRows({{.kind = Button, .name = "UploadButton", .rect = {350, 350, 489, 375}, .enabling = Never},
              {.kind = Button, .name = "DeleteButton", .rect = {510, 350, 649, 375}, .enabling = Never}});

@@ -111,7 +111,7 @@ ChannelSettingPage::ChannelSettingPage(JWidget* parent)
     }
     mChannels = new JComboBox(this);
     mChannels->SetGeometry({140, 50, 259, 75});
-    mChannels->SetBorder({1, 1, 1, 1});
+    mChannels->SetBorder(Skin::ThinBorder);
     Follow(mChannels);
     AddRows(ChannelFieldRows());
     mAutoReply = new AutoReplySettingControl(this);

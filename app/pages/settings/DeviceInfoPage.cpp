@@ -154,7 +154,7 @@ DeviceInfoPage::DeviceInfoPage(JWidget* parent)
     AddRows(DeviceInfoFieldRows());
     mChangeList = new JItemList(this);
     mChangeList->SetGeometry({350, 230, 619, 315});
-    mChangeList->SetBorder({1, 1, 1, 1});
+    mChangeList->SetBorder(Skin::ThinBorder);
     mChangeList->SetCanSelectItem(false);
     AddRows(DeviceInfoButtonRows());
     Box(PortBox)->SetType(JTextBox::TypeDigits);

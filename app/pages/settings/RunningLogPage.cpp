@@ -35,7 +35,7 @@ RunningLogPage::RunningLogPage(JWidget* parent)
 {
     mLines = new JItemList(this);
     mLines->SetGeometry({20, 50, 649, 369});
-    mLines->SetBorder({1, 1, 1, 1});
+    mLines->SetBorder(Skin::ThinBorder);
     mLines->SetCanSelectItem(false);
     AddRows(RunningLogRows());
     ButtonAt(Reload)->mClicked.Connect([this](JButton* button) { OnUpdateButtonClicked(button); });

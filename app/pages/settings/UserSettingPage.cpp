@@ -3,6 +3,7 @@
 #include <app/device/Device.h>
 #include <app/pages/settings/EditUserWindow.h>
 #include <app/pages/settings/SettingJob.h>
+#include <app/shell/Skin.h>
 
 #include <viewkit/JButton.h>
 #include <viewkit/JGridList.h>
@@ -35,7 +36,7 @@ UserSettingPage::UserSettingPage(JWidget* parent)
     mUserList = new JGridList(this);
     mUserList->mName = "UserGridList";
     mUserList->SetGeometry({20, 50, 649, 405});
-    mUserList->SetBorder({1, 1, 1, 1});
+    mUserList->SetBorder(Skin::ThinBorder);
     mUserList->SetModel(&mModel);
     AddRows(UserRows());
     mEditor = new EditUserWindow(this);
