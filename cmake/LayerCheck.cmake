@@ -21,16 +21,15 @@ foreach(file IN LISTS files)
     file(STRINGS ${SOURCE_DIR}/${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
     foreach(line IN LISTS lines)
         string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"].*$" "\\1" header "${line}")
-        # A quoted name is looked up beside the including file first.
+        # A quoted name is looked up beside the including file first. Either
+        # way the path is normalised: "app/device/../shell/X.h" is the
+        # shell's header.
         if(line MATCHES "include[ \t]*\"" AND EXISTS ${SOURCE_DIR}/${fileFolder}/${header})
-            cmake_path(SET header NORMALIZE "${fileFolder}/${header}")
+            set(header "${fileFolder}/${header}")
         endif()
-        if(NOT header MATCHES "^(corekit|viewkit|app)/")
-            continue()
-        endif()
-        parlon_layer_allows(${folder} ${header} allowed)
-        if(NOT allowed)
-            list(APPEND faults "${file} includes ${header}")
+        cmake_path(SET header NORMALIZE "${header}")
+        if(header MATCHES "^(corekit|viewkit|app)/")
+            parlon_layer_fault(${folder} ${header} "${file} includes ${header}" faults)
         endif()
     endforeach()
 endforeach()

@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
     static WebDevice* device = [] {
         auto* created = new WebDevice("/nonexistent/fuzz", "FUZZRECORDER00000001");
-        created->Channels = Device::ChannelCount;
+        created->Channels = MaxChannels;
         // Finished recordings reach the follow-up, which stops at the user
         // lookup: the device knows no account, so nothing is sent.
         SoftwareSettings::Instance()->NotesPopup = true;
@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     }();
     device->UpdateStatus(std::string(reinterpret_cast<const char*>(bytes), size));
     for (auto& channel : device->Status.ChannelStatus) {
-        if (channel.Channel < 0 || channel.Channel >= Device::ChannelCount)
+        if (channel.Channel < 0 || channel.Channel >= MaxChannels)
             std::abort();
     }
     return 0;

@@ -216,7 +216,7 @@ void JApplication::NotifyPaintEvent(JWidget* widget, const JRect& rect)
 
 void JApplication::NotifyCaretEvent(bool force)
 {
-    CaretEventTime += 20;
+    CaretEventTime += Platform::TickMs;
     if (!force && CaretEventTime < 500)
         return;
     CaretEventTime = 0;

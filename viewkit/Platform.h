@@ -14,6 +14,10 @@ class VIEWKIT_API Platform
 public:
     Platform() = delete;
 
+    // The loop's period: every backend ticks this often, and what counts
+    // time in ticks (the caret's blink) counts in these.
+    static constexpr int TickMs = 20;
+
     enum CursorShape
     {
         Arrow = 0,

@@ -16,7 +16,7 @@ public:
     // Whether the windowing system can be reached at all.
     virtual bool Available() { return true; }
 
-    // Starts and stops the 20 ms tick.
+    // Starts and stops the tick (Platform::TickMs).
     virtual void Init() = 0;
     virtual void Fini() = 0;
     // Dispatches native input until a tick (true) or the quit (false).

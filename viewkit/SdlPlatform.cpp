@@ -1,3 +1,4 @@
+#include <viewkit/Platform.h>
 #include <viewkit/SdlPlatform.h>
 #include <viewkit/SdlWindow.h>
 #include <viewkit/X11Connection.h>
@@ -8,10 +9,6 @@
 #include <cstdlib>
 #include <poll.h>
 #include <string>
-
-namespace {
-constexpr uint64_t TickPeriodMs = 20;
-} // namespace
 
 SdlPlatform& SdlPlatform::Instance()
 {
@@ -53,7 +50,7 @@ bool SdlPlatform::Available()
 void SdlPlatform::Init()
 {
     if (StartVideo())
-        mNextTick = SDL_GetTicks64() + TickPeriodMs;
+        mNextTick = SDL_GetTicks64() + uint64_t(Platform::TickMs);
 }
 
 void SdlPlatform::Fini()
@@ -76,9 +73,9 @@ bool SdlPlatform::EventLoop()
         if (now >= mNextTick) {
             // A stalled loop runs one tick afterwards, not one per missed
             // period.
-            mNextTick += TickPeriodMs;
+            mNextTick += uint64_t(Platform::TickMs);
             if (mNextTick <= now)
-                mNextTick = now + TickPeriodMs;
+                mNextTick = now + uint64_t(Platform::TickMs);
             return true;
         }
         if (DisplayLost())

@@ -12,7 +12,7 @@ Setting::Setting(const JString& folder) : mFolder(folder + "/Setting")
     mBase = std::make_unique<BaseSetting>(mFolder);
     mKeyControl = std::make_unique<KeyControlSetting>(mFolder);
     mRecordTiming = std::make_unique<RecordTimingSetting>(mFolder);
-    for (int channel = 0; channel < ChannelCount; ++channel)
+    for (int channel = 0; channel < MaxChannels; ++channel)
         mChannels[channel] = std::make_unique<ChannelSetting>(mFolder, channel);
 }
 

@@ -3,6 +3,7 @@
 #include <app/VirtualDevice/BaseSetting.h>
 #include <app/VirtualDevice/ChannelSetting.h>
 #include <app/VirtualDevice/KeyControlSetting.h>
+#include <app/VirtualDevice/MaxChannels.h>
 #include <app/VirtualDevice/RecordTimingSetting.h>
 
 #include <array>
@@ -12,13 +13,11 @@ namespace VirtualDevice {
 
 // The complete settings of one device: the folder "/Setting" under the folder
 // given, with the base, key-control and record-timing settings and one
-// channel setting for each of the 64 channels. It has no lock: building,
+// channel setting for each of the MaxChannels channels. It has no lock: building,
 // restoring and deleting belong to one thread at a time.
 class Setting
 {
 public:
-    static constexpr int ChannelCount = 64;
-
     // Creates the folder with its missing parents, then each setting object,
     // which loads or restores its own file.
     explicit Setting(const JString& folder);
@@ -37,7 +36,7 @@ private:
     std::unique_ptr<BaseSetting> mBase;
     std::unique_ptr<KeyControlSetting> mKeyControl;
     std::unique_ptr<RecordTimingSetting> mRecordTiming;
-    std::array<std::unique_ptr<ChannelSetting>, ChannelCount> mChannels;
+    std::array<std::unique_ptr<ChannelSetting>, MaxChannels> mChannels;
 };
 
 } // namespace VirtualDevice

@@ -58,7 +58,7 @@ bool UserData::Parse(const json& value)
         !password->is_string() || password->get_ref<const std::string&>().size() != PasswordLength)
         return false;
     std::array<unsigned char, PermissionCount> permissionFlags{};
-    std::array<unsigned char, ChannelCount> channelFlags{};
+    std::array<unsigned char, MaxChannels> channelFlags{};
     if (!ReadFlags(*permission, permissionFlags) || !ReadFlags(*channels, channelFlags))
         return false;
     UserName = JString(name->get<std::string>());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <app/VirtualDevice/MaxChannels.h>
 #include <corekit/JString.h>
 
 #include <nlohmann/json.hpp>
@@ -16,7 +17,6 @@ struct UserData
 {
     static constexpr int PasswordLength = 32;
     static constexpr int PermissionCount = 6;
-    static constexpr int ChannelCount = 64;
 
     // Flags may be booleans or numbers (not zero grants); any other shape,
     // and a user name that is no valid account name, makes the record invalid.
@@ -28,7 +28,7 @@ struct UserData
 
     JString UserName;
     JString Password;
-    std::array<unsigned char, ChannelCount> ChannelsPermission{};
+    std::array<unsigned char, MaxChannels> ChannelsPermission{};
     std::array<unsigned char, PermissionCount> Permission{};
     bool valid = false;
 };

@@ -68,7 +68,7 @@ bool UserManager::RestoreLocked()
     };
     for (int i = 0; i < UserData::PermissionCount; ++i)
         record["Permission"].push_back(1);
-    for (int i = 0; i < UserData::ChannelCount; ++i)
+    for (int i = 0; i < MaxChannels; ++i)
         record["ChannelsPermission"].push_back(1);
     auto user = std::make_unique<User>(mFolder, record);
     if (!user->Save())
@@ -120,7 +120,7 @@ bool UserManager::GetChannelPermission(const WebToken& token, int index)
 {
     std::lock_guard lock(mMutex);
     const UserData* data = FindData(token);
-    return data && index >= 0 && index < UserData::ChannelCount && data->ChannelsPermission[size_t(index)];
+    return data && index >= 0 && index < MaxChannels && data->ChannelsPermission[size_t(index)];
 }
 
 bool UserManager::GetUserList(json& value)

@@ -1,5 +1,6 @@
 #include <app/VirtualDevice/DateTime.h>
 #include <app/VirtualDevice/Environment.h>
+#include <app/VirtualDevice/MaxChannels.h>
 #include <app/VirtualDevice/SettingFile.h>
 #include <app/VirtualDevice/VirtualDevice.h>
 #include <app/VirtualDevice/WebConnection.h>
@@ -141,7 +142,7 @@ void VirtualDevice::ToJson(json& value) const
 {
     value["Model"] = "Virtual";
     value["DisplayModel"] = "Virtual";
-    value["Channels"] = Channels;
+    value["Channels"] = MaxChannels;
     value["ID"] = mId.StdString();
     value["Version"] = "0.0.0.0";
     value["SupportPlayBack"] = 1;

@@ -15,7 +15,7 @@
 namespace VirtualDevice {
 
 // One virtual recorder: answers the device requests under "/Device/" with a
-// fixed identity (model "Virtual", 64 channels, version "0.0.0.0"), its own
+// fixed identity (model "Virtual", MaxChannels channels, version "0.0.0.0"), its own
 // accounts and logins, and fixed answers for what it does not keep. Its
 // folder, named by its ID in the virtual-device folder, holds the "Info"
 // file with its name and the account folder.
@@ -27,8 +27,6 @@ namespace VirtualDevice {
 class VirtualDevice final : public WebInterface
 {
 public:
-    static constexpr int Channels = 64;
-
     explicit VirtualDevice(const JString& id);
     VirtualDevice(const JString& id, const JString& name);
     // Registers with that server instead of the service's own.

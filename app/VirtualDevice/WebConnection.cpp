@@ -1,3 +1,4 @@
+#include <app/VirtualDevice/MaxChannels.h>
 #include <app/VirtualDevice/StaticFiles.h>
 #include <app/VirtualDevice/WebConnection.h>
 
@@ -95,7 +96,7 @@ bool WebConnection::GetNumberParam(const char* name, int min, int max, int& valu
 bool WebConnection::GetChannelParam(int& index) const
 {
     int channel = 0;
-    if (!GetNumberParam("Channel", 1, 64, channel))
+    if (!GetNumberParam("Channel", 1, MaxChannels, channel))
         return false;
     index = channel - 1;
     return true;

@@ -35,7 +35,7 @@ public:
     // The "Token" variable when it decodes to exactly 16 bytes.
     [[nodiscard]] bool GetToken();
     const WebToken& Token() const { return mToken; }
-    // "Channel" within 1..64, given back 0-based.
+    // "Channel" within 1..MaxChannels, given back 0-based.
     [[nodiscard]] bool GetChannelParam(int& index) const;
     [[nodiscard]] bool GetNumberParam(const char* name, int min, int max, int& value) const;
     // Fails when missing, empty or longer than 255 bytes.

@@ -6,7 +6,7 @@ Device::~Device() = default;
 
 ChannelSettingData Device::ChannelSettingCopy(int channel) const
 {
-    if (channel < 0 || channel >= ChannelCount)
+    if (channel < 0 || channel >= MaxChannels)
         return {};
     return CopyRecord(ChannelSettings[channel]);
 }

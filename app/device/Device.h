@@ -7,6 +7,7 @@
 #include <app/device/FirmwareVersionInfo.h>
 #include <app/device/FoundDeviceInfo.h>
 #include <app/device/KeyControlSettingData.h>
+#include <app/device/MaxChannels.h>
 #include <app/device/NetworkSettingData.h>
 #include <app/device/NtpSettingData.h>
 #include <app/device/OnlineUserItem.h>
@@ -50,8 +51,6 @@
 class Device
 {
 public:
-    static constexpr int ChannelCount = 64;
-
     Device(const JString& folder, const JString& id);
     virtual ~Device();
     Device(const Device&) = delete;
@@ -229,7 +228,7 @@ public:
     mutable std::mutex OperationMessageMutex;
     JList<JString> OperationMessageList;
     int Port = 0;
-    // A channel index is used only when it is below both Channels and 64.
+    // A channel index is used only when it is below both Channels and MaxChannels.
     int Channels = 0;
     bool SupportPlayBack = false;
     bool AutoLogin = false;
@@ -245,7 +244,7 @@ public:
     JVector<OnlineUserItem> OnlineUsers;
     BaseSettingData BaseSettings;
     NtpSettingData NtpSettings;
-    ChannelSettingData ChannelSettings[ChannelCount];
+    ChannelSettingData ChannelSettings[MaxChannels];
     KeyControlSettingData KeyControlSettings;
     NetworkSettingData NetworkSettings;
     RecordTimingSettingData RecordTimingSettings;

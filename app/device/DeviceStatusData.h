@@ -1,5 +1,6 @@
 #pragma once
 
+#include <app/device/MaxChannels.h>
 #include <corekit/JString.h>
 
 #include <cstdint>
@@ -29,8 +30,6 @@ struct ChannelStatusData
 // member.
 struct DeviceStatusData
 {
-    static constexpr int ChannelCount = 64;
-
     mutable std::mutex Mutex;
     // 1 normal, 0 abnormal; other values show nothing.
     std::uint8_t StorageStatus = 0;
@@ -40,5 +39,5 @@ struct DeviceStatusData
     JString DeviceName;
     JString IPaddress;
     // Indexed by 0-based channel.
-    ChannelStatusData ChannelStatus[ChannelCount];
+    ChannelStatusData ChannelStatus[MaxChannels];
 };

@@ -17,5 +17,5 @@ bool FoundDeviceInfo::Parse(const nlohmann::json& object)
 
 bool FoundDeviceInfo::HasValidNumbers() const
 {
-    return Port >= 1 && Port <= MaxPort && Channels >= 1 && Channels <= Device::ChannelCount;
+    return Port >= 1 && Port <= MaxPort && Channels >= 1 && Channels <= MaxChannels;
 }

@@ -24,7 +24,7 @@ struct FoundDeviceInfo
     // (members read before it keep their new values). Model, DisplayModel and
     // Version are cut to DeviceJson::MaxShortTextLength characters.
     [[nodiscard]] bool Parse(const nlohmann::json& object);
-    // Port 1 to 65535 and 1 to Device::ChannelCount channels.
+    // Port 1 to 65535 and 1 to MaxChannels channels.
     bool HasValidNumbers() const;
 
     bool operator==(const FoundDeviceInfo&) const = default;

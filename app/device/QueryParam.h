@@ -1,10 +1,16 @@
 #pragma once
 
+#include <app/device/MaxChannels.h>
 #include <corekit/JString.h>
+
+#include <algorithm>
+#include <iterator>
 
 // What the record page asks a query for.
 struct QueryParam
 {
+    QueryParam() { std::fill(std::begin(ChannelFlags), std::end(ChannelFlags), 1); }
+
     // "yyyy-mm-dd hh:mm", optionally with ":ss"; an empty BeginTime asks for
     // the device's latest record day.
     JString BeginTime;
@@ -18,7 +24,5 @@ struct QueryParam
     // -1 for any type, 0 to 8 for that type only.
     int RecordType = -1;
     // Per 0-based channel, non-zero when the channel is asked for.
-    int ChannelFlags[64] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
-                            1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
-                            1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    int ChannelFlags[MaxChannels];
 };

@@ -11,6 +11,9 @@
 // One recording as a query reports it.
 struct RecordItem
 {
+    // A missed call: the recorder keeps no audio for it and raises no note.
+    static constexpr int MissedCallType = 2;
+
     bool Selected = false;
     int Index = 0;
     int Channel = 0;

@@ -7,7 +7,7 @@ using namespace DeviceJson;
 
 bool UserAccountData::MaySeeChannel(int channel) const
 {
-    if (channel < 0 || channel >= ChannelCount)
+    if (channel < 0 || channel >= MaxChannels)
         return false;
     return IsAdministrator() || ChannelsPermission[channel] != 0;
 }
@@ -27,7 +27,7 @@ bool UserAccountData::Read(const nlohmann::json& object)
 {
     return ReadText(object, "UserName", UserName) &&
            ReadEntries(object, "Permission", Permission, PermissionCount) &&
-           ReadEntries(object, "ChannelsPermission", ChannelsPermission, ChannelCount);
+           ReadEntries(object, "ChannelsPermission", ChannelsPermission, MaxChannels);
 }
 
 nlohmann::json UserAccountData::ToJson() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <app/device/MaxChannels.h>
 #include <corekit/JString.h>
 
 #include <nlohmann/json_fwd.hpp>
@@ -15,18 +16,17 @@
 struct UserAccountData
 {
     static constexpr int PermissionCount = 6;
-    static constexpr int ChannelCount = 64;
 
     JString UserName;
     std::uint8_t Permission[PermissionCount] = {};
-    std::uint8_t ChannelsPermission[ChannelCount] = {};
+    std::uint8_t ChannelsPermission[MaxChannels] = {};
 
     bool IsAdministrator() const { return Permission[0] != 0; }
     // False for a channel outside 0 to 63.
     bool MaySeeChannel(int channel) const;
 
     // Reads "UserName", "Permission" and "ChannelsPermission" (flags of at
-    // least 6 and 64 elements, each stored as 0 or 1).
+    // least PermissionCount and MaxChannels elements, each stored as 0 or 1).
     [[nodiscard]] bool Read(const nlohmann::json& object);
     nlohmann::json ToJson() const;
 

@@ -202,7 +202,7 @@ private:
     // which only a refusal other than "Operation failed" reports.
     bool ReadRecordDays(int year, int month, bool days[32]);
     bool ReadRecordDate(const JString& url, RecordDate& date);
-    bool QueryIndexFiles(RecordData& data, const QueryParam& param, const bool allowed[ChannelCount],
+    bool QueryIndexFiles(RecordData& data, const QueryParam& param, const bool allowed[MaxChannels],
                          const RecordQueryDateTime& begin, const RecordQueryDateTime& end);
     // One index file of a query and what its request gave.
     struct IndexFile

@@ -189,7 +189,7 @@ bool WebDevice::SyncSetting()
 {
     if (!GetDeviceInfo())
         return LoginStepFailed("GetDeviceInfo");
-    for (int channel = 0; channel < ChannelCount; ++channel) {
+    for (int channel = 0; channel < MaxChannels; ++channel) {
         if (!GetChannelSettingImpl(channel))
             return LoginStepFailed("GetChannelSetting");
     }

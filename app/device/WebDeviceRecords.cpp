@@ -144,10 +144,10 @@ bool WebDevice::QueryRecordImpl(RecordData& data, const QueryParam& param)
     bool anyFlag = false;
     for (int flag : param.ChannelFlags)
         anyFlag = anyFlag || flag != 0;
-    bool allowed[ChannelCount] = {};
+    bool allowed[MaxChannels] = {};
     bool anyAllowed = false;
     const int channels = ChannelsCopy();
-    for (int channel = 0; channel < ChannelCount && channel < channels; ++channel) {
+    for (int channel = 0; channel < MaxChannels && channel < channels; ++channel) {
         if (anyFlag && param.ChannelFlags[channel] == 0)
             continue;
         allowed[channel] = user->IsAdministrator() || user->ChannelsPermission[channel] != 0;
@@ -170,7 +170,7 @@ bool WebDevice::QueryRecordImpl(RecordData& data, const QueryParam& param)
     return QueryIndexFiles(data, param, allowed, begin, end);
 }
 
-bool WebDevice::QueryIndexFiles(RecordData& data, const QueryParam& param, const bool allowed[ChannelCount],
+bool WebDevice::QueryIndexFiles(RecordData& data, const QueryParam& param, const bool allowed[MaxChannels],
                                 const RecordQueryDateTime& begin, const RecordQueryDateTime& end)
 {
     int year = end.Year;
@@ -185,7 +185,7 @@ bool WebDevice::QueryIndexFiles(RecordData& data, const QueryParam& param, const
         for (int day = lastDay; day >= firstDay; --day) {
             if (!days[day])
                 continue;
-            for (int channel = 0; channel < ChannelCount; ++channel) {
+            for (int channel = 0; channel < MaxChannels; ++channel) {
                 if (allowed[channel])
                     files.push_back({{year, month, day}, channel});
             }

@@ -96,7 +96,7 @@ bool WebDevice::SetNtpSettingImpl(const NtpSettingData& setting)
 
 bool WebDevice::GetChannelSettingImpl(int channel)
 {
-    if (channel < 0 || channel >= ChannelCount)
+    if (channel < 0 || channel >= MaxChannels)
         return false;
     nlohmann::json reply;
     return GetJson(RequestURL("GetChannelSetting", channel), reply) &&

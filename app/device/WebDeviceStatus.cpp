@@ -103,7 +103,7 @@ void WebDevice::UpdateStatus(const std::string& message, DeviceLock deviceLock)
                 if (!ReadNumber(*channel, number))
                     return;
                 int index = number - 1;
-                if (index < 0 || index >= channels || index >= ChannelCount)
+                if (index < 0 || index >= channels || index >= MaxChannels)
                     continue;
                 int oldState = Status.ChannelStatus[index].State;
                 if (!UpdateChannelStatus(index, entry))

@@ -2,6 +2,7 @@
 
 #include <app/common/Language.h>
 #include <app/services/BackupManager.h>
+#include <app/shell/Skin.h>
 
 BackupModel::BackupModel() : GridModelBase({690, 100, 100}) {}
 
@@ -32,7 +33,7 @@ JColor BackupModel::RowForeColor(int row) const
     if (task && row >= 0 && size_t(row) < task->Files.size()) {
         const BackupFileStatus status = task->Files[size_t(row)].Status;
         if (status == BackupFileFailed || status == BackupFileLost)
-            return ErrorColor;
+            return Skin::Instance()->ErrorColor;
     }
     return GridModelBase::RowForeColor(row);
 }

@@ -54,7 +54,7 @@ BackupsPage::BackupsPage()
     mStartButton = new JButton(mPanel);
     mStartButton->mName = "StartBackupButton";
     mStartButton->SetGeometry({780, 7, 879, 32});
-    mStartButton->SetBorder({1, 1, 1, 1});
+    mStartButton->SetBorder(Skin::ThinBorder);
     mStartButton->SetAnchor(JAnchorTop | JAnchorRight);
 
     mGridList = new JGridList(this);
@@ -146,7 +146,7 @@ void BackupsPage::UpdateHeader()
     } else if (lost > 0) {
         note = language->TranslateWord("RecordingsNotOnTheDevice");
         note.Replace(JString("%d"), JString::Format("%d", lost));
-        noteColor = BackupModel::ErrorColor;
+        noteColor = Skin::Instance()->ErrorColor;
     }
     mNoteLabel->SetText(note);
     mNoteLabel->SetForeColor(noteColor);

@@ -17,7 +17,7 @@ namespace {
 
 constexpr JMargin BottomLine{0, 1, 0, 0};
 
-template <typename Widget> Widget* Make(JWidget* parent, const char* name)
+template <typename Widget> Widget* MakeNamed(JWidget* parent, const char* name)
 {
     auto* widget = new Widget(parent);
     widget->mName = name;
@@ -36,13 +36,13 @@ JImageButton* MakeImageButton(JWidget* parent, const JRect& rect, const JImage& 
 
 DeviceManagePage::DeviceManagePage() : TabPageBase(WithoutTabButton)
 {
-    mPanel1 = Make<JWidget>(this, "Panel1");
+    mPanel1 = MakeNamed<JWidget>(this, "Panel1");
     mPanel1->SetBorder(BottomLine);
-    mPanel2 = Make<JWidget>(this, "Panel2");
+    mPanel2 = MakeNamed<JWidget>(this, "Panel2");
     mPanel2->SetBorder(BottomLine);
-    mLabel1 = Make<JLabel>(mPanel1, "Label1");
+    mLabel1 = MakeNamed<JLabel>(mPanel1, "Label1");
     mLabel1->SetGeometry({10, 0, 209, 39});
-    mLabel2 = Make<JLabel>(mPanel2, "Label2");
+    mLabel2 = MakeNamed<JLabel>(mPanel2, "Label2");
     mLabel2->SetGeometry({10, 0, 209, 39});
     // Drawn in the accent, which the skin's pass by kind would undo.
     Skin::SkipAutoApply(mLabel1);
@@ -50,11 +50,11 @@ DeviceManagePage::DeviceManagePage() : TabPageBase(WithoutTabButton)
     mScanButton = MakeImageButton(mPanel2, {84, 12, 101, 26}, Resources::ScanDeviceButton);
     mCreateButton = MakeImageButton(mPanel2, {110, 12, 124, 26}, Resources::CreateDeviceButton);
 
-    mRegisteredGridList = Make<JGridList>(this, "RegisteredGridList");
+    mRegisteredGridList = MakeNamed<JGridList>(this, "RegisteredGridList");
     mRegisteredGridList->SetModel(&mRegisteredModel);
     mRegisteredGridList->SetBorder(BottomLine);
     mRegisteredMenu = new RowMenu(this, mRegisteredGridList, RegisteredItemCount);
-    mScanDeviceGridList = Make<JGridList>(this, "ScanDeviceGridList");
+    mScanDeviceGridList = MakeNamed<JGridList>(this, "ScanDeviceGridList");
     mScanDeviceGridList->SetModel(&mScanDeviceModel);
     mScanDeviceMenu = new RowMenu(this, mScanDeviceGridList, 1);
     mScanProgress = new JProgressBar(mScanDeviceGridList);

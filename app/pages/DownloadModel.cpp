@@ -1,6 +1,7 @@
 #include <app/pages/DownloadModel.h>
 
 #include <app/services/DownloadManager.h>
+#include <app/shell/Skin.h>
 
 DownloadModel::DownloadModel() : GridModelBase({700, 100, 100}) {}
 
@@ -23,7 +24,7 @@ JColor DownloadModel::RowForeColor(int row) const
 {
     DownloadManager* manager = DownloadManager::Instance();
     if (row >= 0 && row < manager->TaskCount() && manager->TaskAt(row)->Status == DownloadFailed)
-        return ErrorColor;
+        return Skin::Instance()->ErrorColor;
     return GridModelBase::RowForeColor(row);
 }
 

@@ -22,10 +22,6 @@
 class GridModelBase : public JGridListModel, public JSlotOwner
 {
 public:
-    // The text colour of a row whose task failed, so that it never passes
-    // for a finished one.
-    static constexpr JColor ErrorColor = 0xFFFF0000;
-
     ~GridModelBase() override;
 
     int ColumnCount() const final;

@@ -12,7 +12,7 @@
 
 namespace {
 
-template <typename Page> TabPageBase* Make()
+template <typename Page> TabPageBase* MakePage()
 {
     return new Page();
 }
@@ -22,14 +22,14 @@ template <typename Page> TabPageBase* Make()
 MainWindowPages PageTable()
 {
     MainWindowPages pages;
-    pages.MakeMonitorPage = Make<MonitorPage>;
-    pages.MakeRecordPage = Make<RecordPage>;
-    pages.MakeUserPage = Make<UserPage>;
-    pages.MakeSettingPage = Make<SettingPage>;
-    pages.MakeContactsPage = Make<ContactsPage>;
-    pages.MakeBackupsPage = Make<BackupsPage>;
-    pages.MakeDeviceManagePage = Make<DeviceManagePage>;
-    pages.MakeDownloadPage = Make<DownloadPage>;
+    pages.MakeMonitorPage = MakePage<MonitorPage>;
+    pages.MakeRecordPage = MakePage<RecordPage>;
+    pages.MakeUserPage = MakePage<UserPage>;
+    pages.MakeSettingPage = MakePage<SettingPage>;
+    pages.MakeContactsPage = MakePage<ContactsPage>;
+    pages.MakeBackupsPage = MakePage<BackupsPage>;
+    pages.MakeDeviceManagePage = MakePage<DeviceManagePage>;
+    pages.MakeDownloadPage = MakePage<DownloadPage>;
     pages.ActivateRecordPage = [](TabPageBase* page) { static_cast<RecordPage*>(page)->OnActivated(); };
     pages.PlayPreviousRecord = [](TabPageBase* page) {
         static_cast<RecordPage*>(page)->PlayPreviousRecord();

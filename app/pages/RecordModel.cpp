@@ -93,7 +93,7 @@ std::vector<int> RecordModel::SelectedRows() const
 bool RecordModel::HasDownloadableSelection() const
 {
     for (const RecordItem& item : mRecords) {
-        if (item.Selected && item.Type != 2)
+        if (item.Selected && item.Type != RecordItem::MissedCallType)
             return true;
     }
     return false;

@@ -143,7 +143,7 @@ private:
     SelectChannelWindow* mChannelWindow = nullptr;
     WaitWindow* mWaitWindow = nullptr;
 
-    int mChannels[64];
+    int mChannels[MaxChannels];
     JVector<LocalBackupDeviceInfo> mBackupDevices;
     // The backup folder that mBackupDevices were read from.
     JString mBackupFolder;

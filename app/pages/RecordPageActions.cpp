@@ -184,7 +184,7 @@ void RecordPage::BatchDownloadRecords()
     const std::shared_ptr<Device> device = target->device.lock();
     const JString backupId = target->backup ? target->backup->ID : JString();
     for (int row : rows) {
-        if (row < mModel.RowCount() && mModel.GetRowRecordTypeID(row) != 2)
+        if (row < mModel.RowCount() && mModel.GetRowRecordTypeID(row) != RecordItem::MissedCallType)
             QueueRecordDownload(device.get(), backupId, row, folder + mModel.GetRowFileName(row));
     }
     DownloadsQueued();

@@ -15,7 +15,7 @@ SelectChannelWindow::SelectChannelWindow(JWidget* parent) : ModalDialog(parent, 
     mName = "SelectChannelWindow";
     mSelectAll = MakeWidget<JCheckBox>(this, "SelectAllCheckBox", {25, 45, 144, 70});
     mSelectAll->mToggled.Connect(this, &SelectChannelWindow::OnSelectAllCheckedChanged);
-    for (int channel = 0; channel < ChannelCount; ++channel) {
+    for (int channel = 0; channel < MaxChannels; ++channel) {
         const int left = 25 + 82 * (channel % 8);
         const int top = 85 + 36 * (channel / 8);
         auto* box = MakeWidget<JCheckBox>(this, "", {left, top, left + 54, top + 25});
@@ -35,8 +35,8 @@ SelectChannelWindow::~SelectChannelWindow() = default;
 bool SelectChannelWindow::Exec(int count, const int* flags)
 {
     mGuard = true;
-    mActiveCount = std::clamp(count, 0, ChannelCount);
-    for (int channel = 0; channel < ChannelCount; ++channel) {
+    mActiveCount = std::clamp(count, 0, MaxChannels);
+    for (int channel = 0; channel < MaxChannels; ++channel) {
         const bool active = channel < mActiveCount;
         mChannels[channel]->SetEnabled(active);
         mChannels[channel]->SetChecked(active && flags[channel] != 0);
@@ -50,7 +50,7 @@ bool SelectChannelWindow::Exec(int count, const int* flags)
 
 void SelectChannelWindow::GetChannels(int* flags) const
 {
-    for (int channel = 0; channel < ChannelCount; ++channel)
+    for (int channel = 0; channel < MaxChannels; ++channel)
         flags[channel] = channel < mActiveCount && mChannels[channel]->Checked() ? 1 : 0;
 }
 

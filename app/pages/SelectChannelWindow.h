@@ -1,5 +1,6 @@
 #pragma once
 
+#include <app/device/MaxChannels.h>
 #include <app/shell/ModalDialog.h>
 
 class JCheckBox;
@@ -9,15 +10,13 @@ class JCheckBox;
 class SelectChannelWindow : public ModalDialog
 {
 public:
-    static constexpr int ChannelCount = 64;
-
     explicit SelectChannelWindow(JWidget* parent);
     ~SelectChannelWindow() override;
 
-    // Shows the selection of the first count channels taken from the 64
-    // flags; true when the operator confirmed.
+    // Shows the selection of the first count channels taken from the
+    // MaxChannels flags; true when the operator confirmed.
     bool Exec(int count, const int* flags);
-    // 64 values: 1 for a checked active channel, 0 for every other one.
+    // MaxChannels values: 1 for a checked active channel, 0 for every other one.
     void GetChannels(int* flags) const;
 
     JCheckBox* SelectAllCheckBox() const { return mSelectAll; }
@@ -32,7 +31,7 @@ public:
 
 private:
     JCheckBox* mSelectAll = nullptr;
-    JCheckBox* mChannels[ChannelCount] = {};
-    int mActiveCount = ChannelCount;
+    JCheckBox* mChannels[MaxChannels] = {};
+    int mActiveCount = MaxChannels;
     bool mGuard = false;
 };

@@ -228,7 +228,7 @@ BackupManager::Outcome BackupManager::BackupDay(Device& device, DeviceBackupTask
         JString::Format("/RecordFiles/%02d%02d/%02d", day.Year % 100, day.Month, day.Day);
     if (!JDirectory::Create(dayFolder, true))
         return Outcome::Failed;
-    const int channels = std::min(device.ChannelsCopy(), int(Device::ChannelCount));
+    const int channels = std::min(device.ChannelsCopy(), MaxChannels);
 
     Outcome dayOutcome = Outcome::Complete;
     // One index body and one result for every channel, so that their storage is reused.
@@ -265,7 +265,7 @@ BackupManager::Outcome BackupManager::BackupDay(Device& device, DeviceBackupTask
         for (const RecordItem& record : records.Items) {
             if (!WaitIfPaused(task))
                 return Outcome::Failed;
-            if (record.Type == 2)
+            if (record.Type == RecordItem::MissedCallType)
                 continue;
             const Outcome outcome =
                 BackupRecording(device, task, channelFolder, record.StartTime, channel, day, missing);

@@ -1,6 +1,7 @@
 // The backup state file "LastBackupDate" of a device folder.
 #include <app/services/BackupManager.h>
 
+#include <app/device/MaxChannels.h>
 #include <app/services/BackupFolder.h>
 
 #include <corekit/JFile.h>
@@ -65,7 +66,7 @@ void ReadMissingList(const nlohmann::json& list, MissingRecordings& missing)
             continue;
         const int64_t channelNumber = channel->get<int64_t>();
         const int64_t runCount = runs->get<int64_t>();
-        if (channelNumber < 1 || channelNumber > 64 || runCount < 1)
+        if (channelNumber < 1 || channelNumber > MaxChannels || runCount < 1)
             continue;
         (void)missing.Add(JString(start->get<std::string>()), int(channelNumber),
                           int(std::min<int64_t>(runCount, MissingRecordings::LostAfterRuns)));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <app/device/MaxChannels.h>
 #include <corekit/JString.h>
 
 // One device folder found in the backup folder.
@@ -9,6 +10,6 @@ struct LocalBackupDeviceInfo
     JString ID;
     // The registered device's name, else the ID.
     JString Name;
-    // The registered device's channel count, else 64.
-    int Channels = 64;
+    // The registered device's channel count, else MaxChannels.
+    int Channels = MaxChannels;
 };

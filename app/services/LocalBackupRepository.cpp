@@ -92,12 +92,12 @@ std::optional<std::string> ReadWholeFile(const JString& path)
 // and online; every channel otherwise.
 std::vector<bool> VisibleChannels(const JString& deviceID)
 {
-    std::vector<bool> visible(Device::ChannelCount, true);
+    std::vector<bool> visible(MaxChannels, true);
     std::shared_ptr<Device> device = DeviceManager::Instance().FindDevice(deviceID);
     if (!device || device->ConnectState != Connected)
         return visible;
     const Device::LoginAccess access = device->LoginAccessCopy();
-    for (int channel = 0; channel < Device::ChannelCount; ++channel)
+    for (int channel = 0; channel < MaxChannels; ++channel)
         visible[size_t(channel)] = access.MaySeeChannel(channel);
     return visible;
 }
@@ -148,7 +148,7 @@ JVector<LocalBackupDeviceInfo> LocalBackupRepository::Devices()
         const JString folder = MakeDeviceBackupPath(base, id);
         if (!entry.IsDirectory() || folder.IsEmpty() || !JDirectory::Exists(folder + "/RecordFiles"))
             continue;
-        LocalBackupDeviceInfo info{id, id, Device::ChannelCount};
+        LocalBackupDeviceInfo info{id, id, MaxChannels};
         if (std::shared_ptr<Device> device = DeviceManager::Instance().FindDevice(id)) {
             info.Name = device->NameCopy();
             info.Channels = device->ChannelsCopy();
@@ -198,7 +198,7 @@ bool LocalBackupRepository::QueryRecord(const JString& deviceID, RecordData& dat
         if (RecordQueryDateTime{day.Year, day.Month, day.Day, 23, 59, 59}.Value() < begin.Value() ||
             RecordQueryDateTime{day.Year, day.Month, day.Day, 0, 0, 0}.Value() > end.Value())
             continue;
-        for (int channel = 0; channel < Device::ChannelCount; ++channel) {
+        for (int channel = 0; channel < MaxChannels; ++channel) {
             if (param.ChannelFlags[channel] == 0 || !visible[size_t(channel)])
                 continue;
             const JString path = day.Folder + JString::Format("/CH%02d.Index", channel + 1);

@@ -1,5 +1,7 @@
 #include <app/services/MissingRecordings.h>
 
+#include <app/device/MaxChannels.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -20,8 +22,8 @@ bool IsStartTime(const JString& text)
 
 bool MissingRecordings::Add(const JString& startTime, int channel, int runs)
 {
-    if (mEntries.size() >= MaxEntries || !IsStartTime(startTime) || channel < 1 || channel > 64 || runs < 1 ||
-        Find(startTime, channel))
+    if (mEntries.size() >= MaxEntries || !IsStartTime(startTime) || channel < 1 || channel > MaxChannels ||
+        runs < 1 || Find(startTime, channel))
         return false;
     // A count beyond the rule says no more than that it is lost.
     mEntries.push_back({startTime, channel, std::min(runs, LostAfterRuns), false});

@@ -423,7 +423,7 @@ void MainWindow::OnDeviceRegistered(Device* device)
     if (!held)
         return;
     auto [entry, created] = mPopupStates.try_emplace(device);
-    const int channels = std::min(device->LoginAccessCopy().Channels, int(Device::ChannelCount));
+    const int channels = std::min(device->LoginAccessCopy().Channels, MaxChannels);
     {
         std::lock_guard lock(device->Status.Mutex);
         for (int channel = 0; channel < channels; ++channel) {
@@ -451,8 +451,8 @@ void MainWindow::OnChannelStatusChanged(Device* device)
     if (!held || entry == mPopupStates.end())
         return;
     const Device::LoginAccess access = device->LoginAccessCopy();
-    const int channels = std::min(access.Channels, int(Device::ChannelCount));
-    std::array<ChannelStatusData, Device::ChannelCount> statuses;
+    const int channels = std::min(access.Channels, MaxChannels);
+    std::array<ChannelStatusData, MaxChannels> statuses;
     {
         std::lock_guard lock(device->Status.Mutex);
         std::copy_n(device->Status.ChannelStatus, channels, statuses.begin());
@@ -475,7 +475,7 @@ void MainWindow::OnChannelStatusChanged(Device* device)
 void MainWindow::OnRecordCompleted(Device* device, RecordItem record)
 {
     const SoftwareSettings& settings = *SoftwareSettings::Instance();
-    if (!settings.NotesPopup || record.Type == 2)
+    if (!settings.NotesPopup || record.Type == RecordItem::MissedCallType)
         return;
     const std::shared_ptr<Device> held = DeviceManager::Instance().Registered(device);
     if (!held || !device->LoginAccessCopy().MaySeeChannel(record.Channel - 1))

@@ -140,7 +140,7 @@ private:
     TabPageBase* mDownloadPage = nullptr;
     // Keyed by registered devices only; an entry is dropped when its device
     // is unregistered, so a new device at the same address starts afresh.
-    std::unordered_map<const Device*, std::array<PopupChannelState, Device::ChannelCount>> mPopupStates;
+    std::unordered_map<const Device*, std::array<PopupChannelState, MaxChannels>> mPopupStates;
 
     bool mMapped = false;
     // Asks for ShowSetAsideFiles at the next tick, outside the window's show.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <app/shell/Skin.h>
+
 #include <viewkit/JCheckBox.h>
 #include <viewkit/JLabel.h>
 #include <viewkit/JWidget.h>
@@ -16,6 +18,6 @@ template <typename Widget> Widget* MakeWidget(JWidget* parent, const char* name,
     widget->mName = name;
     widget->SetGeometry(rect);
     if constexpr (!std::is_same_v<Widget, JLabel> && !std::is_same_v<Widget, JCheckBox>)
-        widget->SetBorder({1, 1, 1, 1});
+        widget->SetBorder(Skin::ThinBorder);
     return widget;
 }

@@ -16,7 +16,7 @@ ModalDialog::ModalDialog(JWidget* parent, const JSize& size) : JWindow(parent)
     SetMinimumSize(size);
     SetMaximumSize(size);
     SetGeometry({0, 0, size.width - 1, size.height - 1});
-    SetBorder({1, 1, 1, 1});
+    SetBorder(Skin::ThinBorder);
     SetBorderColor(Skin::Instance()->BorderColor);
 }
 

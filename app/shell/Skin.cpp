@@ -40,7 +40,7 @@ Skin* Skin::Instance()
     return &instance;
 }
 
-Skin::Skin() : Font("Microsoft YaHei", 12, JFont::Normal, 80) {}
+Skin::Skin() = default;
 
 void Skin::SetBackgroundColor(JColor color)
 {

@@ -3,10 +3,11 @@
 #include <corekit/JSignal.h>
 #include <viewkit/JColor.h>
 #include <viewkit/JFont.h>
+#include <viewkit/JLayoutTypes.h>
 
 class JWidget;
 
-// The process-wide colour scheme: one font, the accent colour with the
+// The process-wide colour scheme: one font family, the accent colour with the
 // colours made from it, and fixed greys. Apply colours a widget tree by
 // widget kind; a widget marked with SkipAutoApply colours itself and keeps
 // Apply out of its subtree. Setting the accent emits Changed, on which every
@@ -33,7 +34,13 @@ public:
     // Apply leaves the widget and everything under it alone from now on.
     static void SkipAutoApply(JWidget* widget);
 
-    JFont Font;
+    // The frame of a box or button.
+    static constexpr JMargin ThinBorder{1, 1, 1, 1};
+    // The family of every text the program draws.
+    static constexpr const char* FontFamily = "Microsoft YaHei";
+    // The toolkit's default font: every text but a page's title.
+    JFont Font{FontFamily, 12, JFont::Normal, 80};
+    JFont TitleFont{FontFamily, 20, JFont::Normal, 80};
     JColor AccentColor = 0;
     JColor HoverColor = 0;
     JColor PressedColor = 0;
@@ -44,5 +51,8 @@ public:
     JColor SingleRowBackColor = 0xFFFAFAFA;
     JColor DoubleRowBackColor = 0;
     JColor SelectedRowBackColor = 0xFFF0F0F0;
+    // What went wrong or is off: a failed task's row, an abnormal state, a
+    // measured value, clocks apart.
+    JColor ErrorColor = 0xFFFF0000;
     JSignal<> Changed;
 };

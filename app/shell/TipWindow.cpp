@@ -39,7 +39,7 @@ TipWindow::TipWindow(JWidget* parent) : JWindow(parent)
     SetBackColor(0xFFFFFFFF);
     // SDL draws no drop shadow: a thin frame keeps the tip apart from a
     // white window beneath.
-    SetBorder({1, 1, 1, 1});
+    SetBorder(Skin::ThinBorder);
     SetBorderColor(Skin::Instance()->BorderColor);
     JRect place = Geometry();
     SetGeometry({place.left, place.top, place.left + MinimumWidth - 1, place.top + TipHeight - 1});
@@ -51,7 +51,7 @@ TipWindow::TipWindow(JWidget* parent) : JWindow(parent)
 
     mLabel = new TipText(this);
     mLabel->SetGeometry({0, LabelTop, MinimumWidth - 1, TipHeight - 1});
-    mLabel->SetFont(JFont("Microsoft YaHei", 12, JFont::Normal, 80));
+    mLabel->SetFont(Skin::Instance()->Font);
     mLabel->SetForeColor(TextColor);
     mLabel->SetAlign(JAlign(JAlignHCenter | JAlignVCenter));
 

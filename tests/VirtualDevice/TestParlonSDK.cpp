@@ -92,7 +92,7 @@ public:
     {
         kill(mPid, signal);
         int status = 0;
-        bool ended = WaitFor([&] { return waitpid(mPid, &status, WNOHANG) == mPid; });
+        const bool ended = bool(PollUntil([&] { return Seen(waitpid(mPid, &status, WNOHANG), mPid); }));
         if (!ended)
             return -1;
         mPid = -1;
@@ -139,9 +139,9 @@ TEST(ParlonSDK, InitStartsOnceAndExitReturnsWithClientsConnected)
     EXPECT_EQ(target.entries, entries);
 
     EXPECT_EQ(ParlonSDK_Init(), port);
-    EXPECT_TRUE(WaitFor([&] { return target.entries == entries + 1; }));
+    EXPECT_TRUE(PollUntil([&] { return Seen(target.entries, entries + 1); }));
     EXPECT_TRUE(socket.Close());
-    EXPECT_TRUE(WaitFor([&] { return target.closes == 1; }));
+    EXPECT_TRUE(PollUntil([&] { return Seen(target.closes, 1); }));
     ParlonSDK_Exit();
     server->RemoveWebSocketOwner(&target);
 }

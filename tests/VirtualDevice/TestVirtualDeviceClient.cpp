@@ -89,7 +89,7 @@ TEST_F(VirtualDeviceClientTest, TheClientFindsRegistersAndLogsInThenKeepsRetryin
     scanner.ProgressChanged.Connect([&](int progress) { scanned = scanned || progress == 100; },
                                     DirectConnection);
     scanner.Scan();
-    ASSERT_TRUE(WaitFor([&] { return scanned.load(); }, 60s));
+    ASSERT_TRUE(PollUntil([&] { return scanned.load(); }, 60s));
     std::unique_lock lock(mutex);
     ASSERT_EQ(found.size(), 1u);
     const FoundDeviceInfo info = found[0];
@@ -122,7 +122,7 @@ TEST_F(VirtualDeviceClientTest, TheClientFindsRegistersAndLogsInThenKeepsRetryin
     // The test's own login watches the client's logins pile up.
     const std::string watcher = LogIn(info.ID.StdString()).value("Token", std::string());
     ASSERT_EQ(watcher.size(), 16u);
-    ASSERT_TRUE(WaitFor([&] { return OnlineUsers(watcher) >= 3; }, 60s));
+    ASSERT_TRUE(PollUntil([&] { return OnlineUsers(watcher) >= 3; }, 60s));
     EXPECT_EQ(device->ConnectState, Connecting);
     {
         std::lock_guard lock(mutex);

@@ -137,12 +137,12 @@ TEST_F(WebServerTest, WebSocketCloseFromABeastClientIsReportedOnce)
         EXPECT_EQ(target.closes, 0);
         EXPECT_TRUE(socket.Close());
     }
-    EXPECT_TRUE(WaitFor([&] { return target.closes == 1; }));
+    EXPECT_TRUE(PollUntil([&] { return Seen(target.closes, 1); }));
 
     WebSocketClient dropped(port, "/Echo/Socket");
     ASSERT_TRUE(dropped.IsOpen());
     dropped.Drop();
-    EXPECT_TRUE(WaitFor([&] { return target.closes == 2; }));
+    EXPECT_TRUE(PollUntil([&] { return Seen(target.closes, 2); }));
 
     server.Disable();
     EXPECT_EQ(target.closes, 2);
@@ -155,7 +155,7 @@ TEST_F(WebServerTest, WebSocketCloseFromPythonWebsocketsIsReportedOnce)
     ASSERT_TRUE(client.IsRunning());
     EXPECT_EQ(client.ReadLine(), "open");
     EXPECT_EQ(client.ReadLine(), "closed");
-    EXPECT_TRUE(WaitFor([&] { return target.closes == 1; }));
+    EXPECT_TRUE(PollUntil([&] { return Seen(target.closes, 1); }));
     server.Disable();
     EXPECT_EQ(target.closes, 1);
 }
@@ -167,7 +167,7 @@ TEST_F(WebServerTest, AnUpgradeOfAPlainRequestIsRefusedAndItsOwnerHearsTheClose)
         EXPECT_EQ(client.Request("GET", "/Echo/Socket").status, 400);
         EXPECT_EQ(target.closes, 0);
     }
-    EXPECT_TRUE(WaitFor([&] { return target.closes == 1; }));
+    EXPECT_TRUE(PollUntil([&] { return Seen(target.closes, 1); }));
 }
 
 TEST_F(WebServerTest, ARemovedOwnerHearsNothing)
@@ -263,7 +263,7 @@ TEST(WebServerBodies, ABudgetBoundsTheBodiesBeingRead)
     auto refused = [&] {
         return std::count_if(clients.begin(), clients.end(), [](auto& client) { return client->HasInput(); });
     };
-    EXPECT_TRUE(WaitFor([&] { return refused() == 6; }));
+    EXPECT_TRUE(PollUntil([&] { return Seen(refused(), 6); }));
     std::this_thread::sleep_for(200ms); // no seventh refusal follows
     EXPECT_EQ(refused(), 6);
 
@@ -310,9 +310,9 @@ TEST(WebServerConnections, AreCappedPerPeerAndInAllByClosingTheLongestIdle)
     };
     // Until the server has closed that many of them: it has taken them all.
     auto closedCount = [](std::vector<std::unique_ptr<HttpClient>>& clients, std::ptrdiff_t count) {
-        return WaitFor([&] {
-            return std::count_if(clients.begin(), clients.end(),
-                                 [](auto& client) { return client->HasInput(); }) == count;
+        return PollUntil([&] {
+            return Seen(std::count_if(clients.begin(), clients.end(), [](auto& client) { return client->HasInput(); }),
+                        count);
         });
     };
     auto firstOf = [](size_t count, size_t closed) {
@@ -338,8 +338,8 @@ TEST(WebServerConnections, AreCappedPerPeerAndInAllByClosingTheLongestIdle)
     EXPECT_EQ(served(first), firstOf(40, 24));
 
     first.back().reset();
-    EXPECT_TRUE(
-        WaitFor([&] { return HttpClient(port, "127.0.0.20").Request("GET", "/Echo/Error").status == 500; }));
+    EXPECT_TRUE(PollUntil(
+        [&] { return Seen(HttpClient(port, "127.0.0.20").Request("GET", "/Echo/Error").status, 500); }));
     server.Disable();
 }
 
@@ -359,9 +359,9 @@ TEST(WebServerConnections, ANewClientIsServedWhileIdleConnectionsFillTheServer)
     for (int i = 0; i < 1000; ++i)
         idle.push_back(std::make_unique<HttpClient>(port, "127.0.0." + std::to_string(2 + i % 40)));
     // Until the server has taken them all and holds its 256.
-    ASSERT_TRUE(WaitFor([&] {
-        return std::count_if(idle.begin(), idle.end(), [](auto& client) { return client->HasInput(); }) ==
-               1000 - std::ptrdiff_t(WebServer::MaxConnections);
+    ASSERT_TRUE(PollUntil([&] {
+        return Seen(std::count_if(idle.begin(), idle.end(), [](auto& client) { return client->HasInput(); }),
+                    1000 - std::ptrdiff_t(WebServer::MaxConnections));
     }));
     for (const char* from : {"127.0.0.1", "127.0.0.2", "127.0.0.99"}) {
         SCOPED_TRACE(from);
@@ -479,7 +479,7 @@ TEST_F(WebServerTest, CallsPollAndTimerCallBacksOnTheWebThread)
     });
     server.RegisterCallBack(7, "other", [] { FAIL() << "no such callback type"; });
 
-    EXPECT_TRUE(WaitFor([&] {
+    EXPECT_TRUE(PollUntil([&] {
         std::lock_guard lock(ticksMutex);
         return ticks.size() >= 3;
     }));
@@ -549,7 +549,7 @@ TEST(WebServerIdle, ClosesIdleHttpConnectionsButNeverWebSockets)
     EXPECT_EQ(target.closes, 0);
     EXPECT_TRUE(socket.Ping());
     EXPECT_TRUE(socket.Close());
-    EXPECT_TRUE(WaitFor([&] { return target.closes == 1; }));
+    EXPECT_TRUE(PollUntil([&] { return Seen(target.closes, 1); }));
     server.Disable();
 }
 

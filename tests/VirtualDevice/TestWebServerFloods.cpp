@@ -107,7 +107,7 @@ TEST(WebServerFloods, OutOfDescriptorsItStaysQuietAndServesOnceAConnectionCloses
     HttpClient& held = *idle.front();
     EXPECT_EQ(held.Request("GET", "/VirtualDevice/List").status, 200);
     idle.front().reset();
-    EXPECT_TRUE(WaitFor([&] {
+    EXPECT_TRUE(PollUntil([&] {
         return HttpClient(host.Port(), LoopbackAddress(4)).Request("GET", "/VirtualDevice/List").status ==
                200;
     }));

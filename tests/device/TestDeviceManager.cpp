@@ -9,6 +9,7 @@
 #include <corekit/JSignalSlot.h>
 
 #include "support/TestEnvironment.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -361,20 +362,6 @@ protected:
         JSignalSlot::SetThreadID({});
     }
 
-    // Runs the queued slot calls until the condition holds; false after a minute.
-    static bool Pump(const std::function<bool()>& condition)
-    {
-        const auto end = std::chrono::steady_clock::now() + 60s;
-        for (;;) {
-            JSignalSlot::ExecAll();
-            if (condition())
-                return true;
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            std::this_thread::sleep_for(5ms);
-        }
-    }
-
     std::string mFolder;
     RecorderIdentity mIdentity;
     TestRecorder mRecorder;
@@ -386,7 +373,7 @@ TEST_F(DeviceManagerRecorder, ScanLooksOnlyWhereTheEnvironmentSays)
     std::vector<int> progress;
     registry.ScanProgressChanged.Connect([&](int value) { progress.push_back(value); }, DirectConnection);
     registry.ScanDevice();
-    ASSERT_TRUE(Pump([&] { return !progress.empty() && progress.back() == 100; }));
+    ASSERT_TRUE(PumpUntil([&] { return !progress.empty() && progress.back() == 100; }));
     // One thread, from 127.0.0.1 only: three passes, three requests.
     EXPECT_EQ(progress, (std::vector<int>{33, 66, 100}));
     EXPECT_EQ(mRecorder.Discovery().Requests().size(), 3u);
@@ -401,7 +388,8 @@ TEST_F(DeviceManagerRecorder, ADiscoveredRecorderLogsInAndAgainAfterARestart)
     {
         DeviceManager registry(root);
         registry.ScanDevice();
-        ASSERT_TRUE(Pump([&] { return !registry.Scanner.Running() && registry.FoundDevices.size() == 1; }));
+        ASSERT_TRUE(
+            PumpUntil([&] { return !registry.Scanner.Running() && registry.FoundDevices.size() == 1; }));
         const FoundDeviceInfo info = registry.FoundDevices[0]->Info;
         ASSERT_TRUE(registry.RegisterDevice("Front desk", info));
         EXPECT_TRUE(registry.FoundDevices[0]->Registered);
@@ -417,7 +405,7 @@ TEST_F(DeviceManagerRecorder, ADiscoveredRecorderLogsInAndAgainAfterARestart)
             ASSERT_TRUE(device->Save());
             device->LoginImpl();
         }
-        ASSERT_TRUE(Pump([&] { return device->ConnectState == Connected; }));
+        ASSERT_TRUE(PumpUntil([&] { return Seen(device->ConnectState, Connected); }));
     }
 
     DeviceManager registry(root);
@@ -429,7 +417,7 @@ TEST_F(DeviceManagerRecorder, ADiscoveredRecorderLogsInAndAgainAfterARestart)
     EXPECT_EQ(device->Address, "127.0.0.1");
     EXPECT_EQ(device->Port, mRecorder.Port());
     EXPECT_EQ(device->Channels, mIdentity.Channels);
-    ASSERT_TRUE(Pump([&] { return device->ConnectState == Connected; }));
+    ASSERT_TRUE(PumpUntil([&] { return Seen(device->ConnectState, Connected); }));
 }
 
 } // namespace

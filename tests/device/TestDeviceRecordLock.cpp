@@ -93,7 +93,7 @@ TEST_F(DeviceRecordLock, ReadersCopyWhileTheClientAssigns)
             ++rounds;
         }
     });
-    ASSERT_TRUE(WaitFor([&] { return rounds > 0; }));
+    ASSERT_TRUE(PollUntil([&] { return rounds > 0; }));
 
     // The connection thread's login publishes the base URL, the token, the
     // version and every setting, reads the channel count for the status and
@@ -104,7 +104,7 @@ TEST_F(DeviceRecordLock, ReadersCopyWhileTheClientAssigns)
         mDevice->LoginImpl();
     }
     int renames = 0;
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(PollUntil([&] {
         mDevice->SetName(JString::Format("Front desk %d", ++renames));
         return mDevice->ConnectState == Connected;
     }));
@@ -118,7 +118,7 @@ TEST_F(DeviceRecordLock, ReadersCopyWhileTheClientAssigns)
         EXPECT_TRUE(mDevice->GetDateTimeImpl());
     }
     const int before = rounds;
-    ASSERT_TRUE(WaitFor([&] { return rounds > before; }));
+    ASSERT_TRUE(PollUntil([&] { return rounds > before; }));
     reading = false;
     reader.join();
 

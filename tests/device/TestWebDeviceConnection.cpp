@@ -51,9 +51,9 @@ protected:
         mDevice->Channels = mIdentity.Channels;
     }
 
-    bool WaitForState(DeviceConnectState state)
+    testing::AssertionResult WaitForState(DeviceConnectState state)
     {
-        return WaitFor([&] { return mDevice->ConnectState == state; });
+        return PollUntil([&] { return Seen(mDevice->ConnectState.load(), state); });
     }
 
     RecorderIdentity mIdentity;
@@ -81,7 +81,7 @@ TEST_F(WebDeviceConnection, LogsInReadsEverySettingAndFollowsPushedStatus)
     std::atomic<int> changes = 0;
     mDevice->ChannelStatusChanged.Connect([&](Device*) { ++changes; }, DirectConnection);
     mRecorder.PushStatus(R"({"ChannelList":[{"Channel":2,"State":7,"PhoneNumber":"1234"}]})");
-    ASSERT_TRUE(WaitFor([&] { return changes > 0; }));
+    ASSERT_TRUE(PollUntil([&] { return changes > 0; }));
     std::lock_guard lock(mDevice->Status.Mutex);
     EXPECT_EQ(mDevice->Status.ChannelStatus[1].State, 7);
     EXPECT_EQ(mDevice->Status.ChannelStatus[1].PhoneNumber.StdString(), "1234");
@@ -162,7 +162,7 @@ TEST_F(WebDeviceConnection, DestructionDuringAStalledHandshakeReturnsPromptly)
 {
     mRecorder.Stall("StatusMonitor");
     mDevice->LoginImpl();
-    ASSERT_TRUE(WaitFor([&] { return mRecorder.CountRequests("StatusMonitor") > 0; }));
+    ASSERT_TRUE(PollUntil([&] { return mRecorder.CountRequests("StatusMonitor") > 0; }));
     auto start = std::chrono::steady_clock::now();
     mDevice.reset();
     // Well below the socket's handshake time-out, which a blocked destructor would wait out.
@@ -206,7 +206,7 @@ TEST_F(WebDeviceConnection, ARefusedLoginStepKeepsTrying)
     mDevice->SetPauses({100ms, 100ms});
     mRecorder.Refuse("GetBaseSetting", {"Busy", "忙", "忙碌"});
     mDevice->LoginImpl();
-    ASSERT_TRUE(WaitFor([&] { return mRecorder.CountRequests("GetBaseSetting") >= 2; }));
+    ASSERT_TRUE(PollUntil([&] { return mRecorder.CountRequests("GetBaseSetting") >= 2; }));
     EXPECT_EQ(mDevice->ConnectState, Connecting);
     EXPECT_TRUE(mDevice->LoginMessagesCopy().IsEmpty());
     mRecorder.ClearScript();
@@ -260,14 +260,14 @@ TEST_F(WebDeviceConnection, AStatusMessageBeyondItsLimitEndsTheSocket)
     std::string message = R"({"ChannelList":[{"Channel":2,"State":7}]})";
     message.resize(DeviceJson::MaxAnswerBytes, ' ');
     ASSERT_EQ(mRecorder.PushStatus(message), 1u);
-    ASSERT_TRUE(WaitFor([&] { return changes > 0; }));
+    ASSERT_TRUE(PollUntil([&] { return changes > 0; }));
     EXPECT_EQ(mRecorder.CountRequests("StatusMonitor"), 1u);
 
     // The longer message would put the line ringing.
     message.replace(message.find("7"), 1, "3");
     message += ' ';
     ASSERT_EQ(mRecorder.PushStatus(message), 1u);
-    ASSERT_TRUE(WaitFor([&] { return mRecorder.CountRequests("StatusMonitor") == 2; }));
+    ASSERT_TRUE(PollUntil([&] { return Seen(mRecorder.CountRequests("StatusMonitor"), 2); }));
     ASSERT_TRUE(WaitForState(Connected));
     std::lock_guard lock(mDevice->Status.Mutex);
     EXPECT_EQ(mDevice->Status.ChannelStatus[1].State, 1);
@@ -373,7 +373,7 @@ protected:
             ASSERT_EQ(mRecorder.PushStatus(message), 1u);
         ASSERT_EQ(mRecorder.PushStatus(R"({"ChannelList":[]})"), 1u);
         int expected = before + int(messages.size()) + 1;
-        ASSERT_TRUE(WaitFor([&] { return mChannelSignals >= expected; }));
+        ASSERT_TRUE(PollUntil([&] { return mChannelSignals >= expected; }));
     }
 
     // The 1-based channels of the records announced, in order.
@@ -463,7 +463,7 @@ TEST_F(WebDeviceFinishedRecording, FirstStatusOfALoginIsFollowed)
     // Time enough to push the line's voice before the reply goes out.
     mRecorder.Delay("GetDeviceStatus", 2s, 1);
     mDevice->LoginImpl();
-    ASSERT_TRUE(WaitFor([&] { return mRecorder.CountRequests("GetDeviceStatus") > 0; }));
+    ASSERT_TRUE(PollUntil([&] { return mRecorder.CountRequests("GetDeviceStatus") > 0; }));
     ASSERT_TRUE(mRecorder.WaitForSockets("StatusMonitor", 1, Watchdog));
     ASSERT_EQ(mRecorder.PushStatus(R"({"ChannelList":[{"Channel":3,"State":7}]})"), 1u);
     ASSERT_TRUE(WaitForState(Connected));

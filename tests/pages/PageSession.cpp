@@ -60,21 +60,10 @@ bool PageSession::LogIn(Recorder& recorder)
 {
     Device* device = recorder.device.get();
     recorder.LogIn();
-    const bool online = WaitFor([device] { return device && device->ConnectState == Connected; });
+    const testing::AssertionResult online =
+        PumpUntil([device] { return device && device->ConnectState == Connected; });
     EXPECT_TRUE(online) << recorder.identity.ID << " stays offline";
-    return online;
-}
-
-bool PageSession::WaitFor(const std::function<bool()>& condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        JSignalSlot::ExecAll();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
+    return bool(online);
 }
 
 void PageSession::Settle()

@@ -2,6 +2,7 @@
 
 #include "PageRecorder.h"
 #include "support/OffscreenApplication.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 #include <viewkit/JWindow.h>
@@ -41,8 +42,6 @@ protected:
     [[nodiscard]] static bool LogIn(Recorder& recorder);
     static void LogOut(Recorder& recorder) { recorder.LogOut(); }
     static void Unregister(Recorder& recorder) { recorder.Unregister(); }
-    // Polls on the GUI loop until the condition holds; false after the watchdog.
-    static bool WaitFor(const std::function<bool()>& condition);
     // Runs what the GUI loop has queued, and what that queued in turn.
     static void Settle();
 

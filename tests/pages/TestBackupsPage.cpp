@@ -84,7 +84,7 @@ protected:
     void TearDown() override
     {
         for (auto& recorder : mRecorders)
-            EXPECT_TRUE(WaitFor([&] { return !Task(*recorder).Running; }));
+            EXPECT_TRUE(PumpUntil([&] { return !Task(*recorder).Running; }));
         PageSessionOf::TearDown();
         SoftwareSettings::Instance()->BackupPath = mPreviousBackupPath;
     }
@@ -170,7 +170,7 @@ TEST_F(BackupsPageTest, ButtonNeedsASelectedOnlineDeviceAndASavedBackupFolder)
     EXPECT_EQ(Shown(), refused) << "offline";
 
     ASSERT_TRUE(LogIn(a));
-    ASSERT_TRUE(WaitFor([&] { return Shown() == idle; })) << Shown();
+    ASSERT_TRUE(PumpUntil([&] { return Seen(Shown(), idle); })) << Shown();
 
     // The cleared folder counts once the settings are saved.
     SoftwareSettings* settings = SoftwareSettings::Instance();
@@ -203,7 +203,7 @@ TEST_F(BackupsPageTest, StartPauseResumeAndStartAgainThroughTheManager)
     Recorder& a = AddBackedUpRecorder("A", Online);
     AddBackedUpRecorder("B", LoggedOut);
     ASSERT_EQ(mPage->SelectedDevice(), a.device.get());
-    ASSERT_TRUE(WaitFor([&] { return Shown() == Header{"-", "Start backup", true}; })) << Shown();
+    ASSERT_TRUE(PumpUntil([&] { return Seen(Shown(), Header{"-", "Start backup", true}); })) << Shown();
 
     // The first file is held back, so that the run is surely still going at the second click.
     a.server.Delay("RecordFiles", 2s, 1);
@@ -216,7 +216,7 @@ TEST_F(BackupsPageTest, StartPauseResumeAndStartAgainThroughTheManager)
     EXPECT_EQ(Shown(), (Header{"-", "Pause backup", true})) << "resumed";
 
     // The header and the rows follow the manager's signal.
-    ASSERT_TRUE(WaitFor([&] { return Shown().button == "Start backup"; })) << Shown();
+    ASSERT_TRUE(PumpUntil([&] { return Seen(Shown().button, "Start backup"); })) << Shown();
     const DeviceBackupTask task = Task(a);
     ASSERT_EQ(task.Status, BackupFinished);
     const std::string time = StoredBackupTime(a);
@@ -225,7 +225,7 @@ TEST_F(BackupsPageTest, StartPauseResumeAndStartAgainThroughTheManager)
     const size_t copied = a.recordings.size() - TypeTwoRecordings(a);
     EXPECT_EQ(AudioRequests(a), copied);
     ASSERT_EQ(task.Files.size(), copied);
-    ASSERT_TRUE(WaitFor([&] { return GridRows() == int(copied); }));
+    ASSERT_TRUE(PumpUntil([&] { return Seen(GridRows(), int(copied)); }));
     for (int row = 0; row < GridRows(); ++row) {
         EXPECT_EQ(CellAt(row, BackupModel::FileName).text, task.Files[size_t(row)].FileName.StdString());
         EXPECT_EQ(CellAt(row, BackupModel::Size).text, "2.00 KB");
@@ -245,7 +245,7 @@ TEST_F(BackupsPageTest, StartPauseResumeAndStartAgainThroughTheManager)
     a.server.ClearRequests();
     Click();
     EXPECT_EQ(Shown().button, "Pause backup");
-    ASSERT_TRUE(WaitFor([&] { return Shown().button == "Start backup" && !Task(a).Running; })) << Shown();
+    ASSERT_TRUE(PumpUntil([&] { return Shown().button == "Start backup" && !Task(a).Running; })) << Shown();
     EXPECT_EQ(Task(a).Status, BackupFinished);
     EXPECT_EQ(AudioRequests(a), 0u);
 }
@@ -253,11 +253,11 @@ TEST_F(BackupsPageTest, StartPauseResumeAndStartAgainThroughTheManager)
 TEST_F(BackupsPageTest, PausedBackupStaysResumableWhenTheDeviceGoesOffline)
 {
     Recorder& a = AddBackedUpRecorder("A", Online);
-    ASSERT_TRUE(WaitFor([&] { return Shown().enabled; }));
+    ASSERT_TRUE(PumpUntil([&] { return Shown().enabled; }));
     a.server.Delay("RecordFiles", 2s, 1);
     Click();
     // Paused inside the run: a run that has not begun by the logout ends at once.
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(PumpUntil([&] {
         for (const RecorderRequest& request : a.server.Requests()) {
             if (request.Target.find("RecordFiles") != std::string::npos)
                 return true;
@@ -276,14 +276,14 @@ TEST_F(BackupsPageTest, PausedBackupStaysResumableWhenTheDeviceGoesOffline)
     Click();
     EXPECT_EQ(Shown(), (Header{"-", "Pause backup", true})) << "resumed, offline";
     // However the run ends, a new one needs the device online again.
-    ASSERT_TRUE(WaitFor([&] { return !Task(a).Running && Shown().button == "Start backup"; })) << Shown();
+    ASSERT_TRUE(PumpUntil([&] { return !Task(a).Running && Shown().button == "Start backup"; })) << Shown();
     EXPECT_FALSE(Shown().enabled);
 }
 
 TEST_F(BackupsPageTest, FailedFileIsDrawnRedWithItsTexts)
 {
     Recorder& a = AddBackedUpRecorder("A", Online);
-    ASSERT_TRUE(WaitFor([&] { return Shown().enabled; }));
+    ASSERT_TRUE(PumpUntil([&] { return Shown().enabled; }));
     // The next record file asked for once the run copies files is the first audio file.
     auto cut = std::make_shared<std::atomic<bool>>(false);
     const JString id(a.identity.ID);
@@ -298,14 +298,14 @@ TEST_F(BackupsPageTest, FailedFileIsDrawnRedWithItsTexts)
             server->CutShort("RecordFiles", 1000, 900, 1);
     });
     Click();
-    ASSERT_TRUE(WaitFor([&] { return !Task(a).Running && Shown().button == "Start backup"; })) << Shown();
+    ASSERT_TRUE(PumpUntil([&] { return !Task(a).Running && Shown().button == "Start backup"; })) << Shown();
     const DeviceBackupTask task = Task(a);
     ASSERT_EQ(task.Status, BackupFailed);
     ASSERT_EQ(task.Files.size(), 1u);
     ASSERT_EQ(task.Files[0].Status, BackupFileFailed);
-    ASSERT_TRUE(WaitFor([&] { return GridRows() == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return Seen(GridRows(), 1); }));
     const Cell name = CellAt(0, BackupModel::FileName);
-    EXPECT_EQ(name.colour, GridModelBase::ErrorColor);
+    EXPECT_EQ(name.colour, Skin::Instance()->ErrorColor);
     EXPECT_EQ(name.text, task.Files[0].FileName.StdString());
     EXPECT_EQ(CellAt(0, BackupModel::Size).text, "0.98 KB");
     EXPECT_EQ(CellAt(0, BackupModel::Percent).text, std::to_string(task.Files[0].Percent) + "%");
@@ -318,7 +318,7 @@ TEST_F(BackupsPageTest, FailedFileIsDrawnRedWithItsTexts)
 TEST_F(BackupsPageTest, ARecordingTheDeviceLostIsRedNotOnTheDeviceAndCounted)
 {
     Recorder& a = AddBackedUpRecorder("A", Online);
-    ASSERT_TRUE(WaitFor([&] { return Shown().enabled; }));
+    ASSERT_TRUE(PumpUntil([&] { return Shown().enabled; }));
     auto lost = std::find_if(a.recordings.begin(), a.recordings.end(),
                              [](const RecorderRecording& recording) { return recording.Type != 2; });
     ASSERT_NE(lost, a.recordings.end());
@@ -334,11 +334,12 @@ TEST_F(BackupsPageTest, ARecordingTheDeviceLostIsRedNotOnTheDeviceAndCounted)
     for (int run = 1; run <= 3; ++run) {
         SCOPED_TRACE(run);
         Click();
-        ASSERT_TRUE(WaitFor([&] { return !Task(a).Running && Shown().button == "Start backup"; })) << Shown();
+        ASSERT_TRUE(PumpUntil([&] { return !Task(a).Running && Shown().button == "Start backup"; }))
+            << Shown();
         const int row = lostRow();
         ASSERT_GE(row, 0);
-        ASSERT_TRUE(WaitFor([&] { return GridRows() == int(Task(a).Files.size()); }));
-        EXPECT_EQ(CellAt(row, BackupModel::FileName).colour, GridModelBase::ErrorColor);
+        ASSERT_TRUE(PumpUntil([&] { return Seen(GridRows(), int(Task(a).Files.size())); }));
+        EXPECT_EQ(CellAt(row, BackupModel::FileName).colour, Skin::Instance()->ErrorColor);
         if (run < 3) {
             EXPECT_EQ(Task(a).Status, BackupFailed);
             EXPECT_EQ(CellAt(row, BackupModel::Percent).text, "0%");
@@ -349,7 +350,7 @@ TEST_F(BackupsPageTest, ARecordingTheDeviceLostIsRedNotOnTheDeviceAndCounted)
     EXPECT_EQ(Task(a).Status, BackupFinished);
     EXPECT_EQ(CellAt(lostRow(), BackupModel::Percent).text, "not on the device");
     EXPECT_EQ(mPage->NoteLabel()->Text(), "Recordings not on the device: 1");
-    EXPECT_EQ(mPage->NoteLabel()->ForeColor(), GridModelBase::ErrorColor);
+    EXPECT_EQ(mPage->NoteLabel()->ForeColor(), Skin::Instance()->ErrorColor);
     const std::string time = StoredBackupTime(a);
     ASSERT_FALSE(time.empty());
     EXPECT_EQ(Shown(), (Header{time, "Start backup", true}));

@@ -102,7 +102,8 @@ TEST_F(DownloadModelTest, SizeProgressAndColourOfEachTask)
         EXPECT_EQ(cells.path, folder + "/" + c.name + ".wav") << c.name;
         EXPECT_EQ(cells.size, c.size) << c.name;
         EXPECT_EQ(cells.progress, c.progress) << c.name;
-        EXPECT_EQ(cells.colour, c.failed ? GridModelBase::ErrorColor : Skin::Instance()->ForeColor) << c.name;
+        EXPECT_EQ(cells.colour, c.failed ? Skin::Instance()->ErrorColor : Skin::Instance()->ForeColor)
+            << c.name;
     }
     EXPECT_EQ(Row(model, first + count).path, "<none>");
 }

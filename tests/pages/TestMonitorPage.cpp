@@ -44,7 +44,7 @@ protected:
         RightPress(row);
         ASSERT_TRUE(ListenEnabled());
         Choose(Listen);
-        ASSERT_TRUE(WaitFor([&] { return IconRows() == std::vector<int>{row}; }));
+        ASSERT_TRUE(PumpUntil([&] { return Seen(IconRows(), std::vector<int>{row}); }));
     }
 };
 
@@ -53,7 +53,7 @@ TEST_F(MonitorPageTest, PushedStatusGivesRowsDeviceByDevice)
     Recorder& a = AddRecorder("A");
     Recorder& b = AddRecorder("B");
     ASSERT_EQ(mPage->DeviceTabs()->SelectedIndex(), DeviceTabBar::AllDevices);
-    ASSERT_TRUE(WaitFor([&] { return GridRows() == 8; }));
+    ASSERT_TRUE(PumpUntil([&] { return Seen(GridRows(), 8); }));
     for (int row = 0; row < 8; ++row) {
         EXPECT_EQ(CellText(row, ChannelStatusModel::DeviceName), row < 4 ? "Recorder A" : "Recorder B")
             << row;
@@ -62,13 +62,13 @@ TEST_F(MonitorPageTest, PushedStatusGivesRowsDeviceByDevice)
 
     b.server.PushStatus(
         R"({"ChannelList":[{"Channel":2,"State":4,"Ring":3,"TalkTime":65,"PhoneNumber":"5551234"}]})");
-    ASSERT_TRUE(WaitFor([&] { return CellText(5, ChannelStatusModel::PhoneNumber) == "5551234"; }));
+    ASSERT_TRUE(PumpUntil([&] { return Seen(CellText(5, ChannelStatusModel::PhoneNumber), "5551234"); }));
     EXPECT_EQ(CellText(5, ChannelStatusModel::Ring), "3");
     EXPECT_EQ(CellText(5, ChannelStatusModel::TalkTime), "01:05");
     // A line the device no longer reports leaves the grid: the grid re-read
     // its rows on the device's signal.
     a.server.PushStatus(R"({"ChannelList":[{"Channel":1,"State":255}]})");
-    ASSERT_TRUE(WaitFor([&] { return GridRows() == 7; }));
+    ASSERT_TRUE(PumpUntil([&] { return Seen(GridRows(), 7); }));
     EXPECT_EQ(CellText(0, ChannelStatusModel::Channel), "2");
 
     // One device's tab shows its lines only.
@@ -83,7 +83,7 @@ TEST_F(MonitorPageTest, RemovingTheShownDeviceShowsNoneUntilADeviceRegisters)
     AddRecorder("A");
     Recorder& b = AddRecorder("B");
     mPage->DeviceTabs()->SelectDevice(1);
-    ASSERT_TRUE(WaitFor([&] { return GridRows() == 4; }));
+    ASSERT_TRUE(PumpUntil([&] { return Seen(GridRows(), 4); }));
     b.Unregister();
     EXPECT_EQ(mPage->DeviceTabs()->SelectedIndex(), -1);
     EXPECT_EQ(mPage->ShownDevice(), nullptr);
@@ -100,7 +100,7 @@ TEST_F(MonitorPageTest, RemovingTheShownDeviceShowsNoneUntilADeviceRegisters)
 TEST_F(MonitorPageTest, MonitorOpensOneLiveSocketAndTheIconFollowsThePlayer)
 {
     Recorder& a = AddRecorder("A");
-    ASSERT_TRUE(WaitFor([&] { return GridRows() == 4; }));
+    ASSERT_TRUE(PumpUntil([&] { return Seen(GridRows(), 4); }));
     a.server.ClearRequests();
 
     RightPress(2);
@@ -108,7 +108,7 @@ TEST_F(MonitorPageTest, MonitorOpensOneLiveSocketAndTheIconFollowsThePlayer)
     EXPECT_TRUE(ListenEnabled());
     Choose(Listen);
     ASSERT_TRUE(a.server.WaitForSockets("AudioMonitor", 1, Watchdog));
-    ASSERT_TRUE(WaitFor([&] { return IconRows() == std::vector<int>{2}; }));
+    ASSERT_TRUE(PumpUntil([&] { return Seen(IconRows(), std::vector<int>{2}); }));
     EXPECT_EQ(CountRequests(a.server, "/Device/AudioMonitor?"), 1u);
     EXPECT_NE(a.server.Requests().back().Target.find("&Channel=3"), std::string::npos);
 
@@ -124,7 +124,7 @@ TEST_F(MonitorPageTest, MonitorOpensOneLiveSocketAndTheIconFollowsThePlayer)
     RightPress(0);
     Choose(Listen);
     EXPECT_FALSE(AudioPlayer::Instance()->IsListening());
-    ASSERT_TRUE(WaitFor([&] { return IconRows().empty(); }));
+    ASSERT_TRUE(PumpUntil([&] { return IconRows().empty(); }));
     ASSERT_TRUE(a.server.WaitForSockets("AudioMonitor", 0, Watchdog));
     EXPECT_EQ(mPage->ListenedDevice(), nullptr);
 }
@@ -132,22 +132,22 @@ TEST_F(MonitorPageTest, MonitorOpensOneLiveSocketAndTheIconFollowsThePlayer)
 TEST_F(MonitorPageTest, TheRecorderGoingOfflineStopsListening)
 {
     Recorder& a = AddRecorder("A");
-    ASSERT_TRUE(WaitFor([&] { return GridRows() == 4; }));
+    ASSERT_TRUE(PumpUntil([&] { return Seen(GridRows(), 4); }));
     ListenTo(1);
     a.server.GoOffline();
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(PumpUntil([&] {
         return !AudioPlayer::Instance()->IsListening() && mPage->ListenedDevice() == nullptr &&
                IconRows().empty();
     }));
     // The lines of a device that lost its connection are no longer reported.
-    ASSERT_TRUE(WaitFor([&] { return GridRows() == 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return Seen(GridRows(), 0); }));
 }
 
 TEST_F(MonitorPageTest, UnregisteringTheListenedDeviceStopsItsSound)
 {
     Recorder& a = AddRecorder("A");
     Recorder& b = AddRecorder("B");
-    ASSERT_TRUE(WaitFor([&] { return GridRows() == 8; }));
+    ASSERT_TRUE(PumpUntil([&] { return Seen(GridRows(), 8); }));
     ListenTo(6);
     ASSERT_TRUE(b.server.WaitForSockets("AudioMonitor", 1, Watchdog));
 
@@ -155,11 +155,11 @@ TEST_F(MonitorPageTest, UnregisteringTheListenedDeviceStopsItsSound)
     EXPECT_EQ(mPage->ListenedDevice(), nullptr);
     EXPECT_FALSE(AudioPlayer::Instance()->IsListening());
     ASSERT_TRUE(b.server.WaitForSockets("AudioMonitor", 0, Watchdog));
-    ASSERT_TRUE(WaitFor([&] { return GridRows() == 4 && IconRows().empty(); }));
+    ASSERT_TRUE(PumpUntil([&] { return GridRows() == 4 && IconRows().empty(); }));
 
     // The page goes on with the device that is left.
     a.server.PushStatus(R"({"ChannelList":[{"Channel":1,"State":3,"Ring":2}]})");
-    ASSERT_TRUE(WaitFor([&] { return CellText(0, ChannelStatusModel::Ring) == "2"; }));
+    ASSERT_TRUE(PumpUntil([&] { return Seen(CellText(0, ChannelStatusModel::Ring), "2"); }));
     ListenTo(3);
     ASSERT_TRUE(a.server.WaitForSockets("AudioMonitor", 1, Watchdog));
 }
@@ -168,7 +168,7 @@ TEST_F(MonitorPageTest, UnregisteringWhileTheLiveSoundOpensLeavesNothingPlaying)
 {
     AddRecorder("A");
     Recorder& b = AddRecorder("B");
-    ASSERT_TRUE(WaitFor([&] { return GridRows() == 8; }));
+    ASSERT_TRUE(PumpUntil([&] { return Seen(GridRows(), 8); }));
     b.server.Delay("AudioMonitor", 1500ms);
     b.server.ClearRequests();
     // What the player's worker reports once the opening has ended.
@@ -188,7 +188,7 @@ TEST_F(MonitorPageTest, UnregisteringWhileTheLiveSoundOpensLeavesNothingPlaying)
     ASSERT_TRUE(b.server.WaitForRequests(1, Watchdog));
     b.Unregister();
     // The opening ends after the recorder's delay; it must not start playing.
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(PumpUntil([&] {
         std::lock_guard lock(mutex);
         return !playing.empty();
     }));
@@ -203,7 +203,7 @@ TEST_F(MonitorPageTest, TheSettingsItemNamesTheLineOfADeviceStillRegistered)
 {
     Recorder& a = AddRecorder("A");
     Recorder& b = AddRecorder("B");
-    ASSERT_TRUE(WaitFor([&] { return GridRows() == 8; }));
+    ASSERT_TRUE(PumpUntil([&] { return Seen(GridRows(), 8); }));
     std::vector<std::pair<int, int>> requested;
     mPage->ChannelSettingsRequested.Connect(
         [&](int device, int channel) { requested.emplace_back(device, channel); }, DirectConnection);
@@ -231,7 +231,7 @@ TEST_F(MonitorPageTest, ALineOfADeviceNotOnlineCannotBeListenedTo)
     Recorder& a = AddRecorder("A", LoggedOut);
     a.server.Delay("GetDateTime", 3s);
     a.LogIn();
-    ASSERT_TRUE(WaitFor([&] { return GridRows() == 4; }));
+    ASSERT_TRUE(PumpUntil([&] { return Seen(GridRows(), 4); }));
     ASSERT_EQ(a.device->ConnectState, Connecting);
     RightPress(0);
     EXPECT_EQ(ListenText(), "Listen in");
@@ -244,7 +244,7 @@ TEST_F(MonitorPageTest, ALineOfADeviceNotOnlineCannotBeListenedTo)
 TEST_F(MonitorPageTest, PressesOutsideTheLinesShowNoMenu)
 {
     AddRecorder("A");
-    ASSERT_TRUE(WaitFor([&] { return GridRows() == 4; }));
+    ASSERT_TRUE(PumpUntil([&] { return Seen(GridRows(), 4); }));
     // The page names the listen item only when it shows the menu.
     Menu()->Items()[Listen]->mText = "not shown";
     for (int row : {-2, -1, 4, 40}) {

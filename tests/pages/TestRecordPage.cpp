@@ -379,7 +379,7 @@ TEST_F(RecordPageTest, DownloadsEqualTheRecordings)
     ASSERT_EQ(dialogs.Requests().size(), 1u);
     EXPECT_EQ(dialogs.Requests()[0].Type, FileDialog::Kind::SelectFolder);
     EXPECT_EQ(dialogs.Requests()[0].Title, "Select the download folder");
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(PumpUntil([&] {
         downloads->Lock();
         bool done = downloads->TaskCount() == before + int(expected.size());
         for (int i = before; done && i < downloads->TaskCount(); ++i)

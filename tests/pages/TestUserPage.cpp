@@ -47,7 +47,7 @@ TEST_F(UserPageTest, SelectingAnOnlineDeviceAsksItOnceAndAnOfflineOneNothing)
     // The first device selected itself when it registered, still offline; its
     // own login read the list.
     ASSERT_EQ(mPage->CurrentDevice(), a.device.get());
-    ASSERT_TRUE(WaitFor([&] { return GridRows() == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return Seen(GridRows(), 1); }));
     EXPECT_EQ(ListRequests(a), 0u);
 
     mPage->DeviceTabs()->SelectDevice(1);
@@ -75,7 +75,7 @@ TEST_F(UserPageTest, AnotherDevicesListChangeLeavesTheListAlone)
     Recorder& a = AddRecorder("A");
     Recorder& b = AddRecorder("B");
     ASSERT_EQ(mPage->CurrentDevice(), a.device.get());
-    ASSERT_TRUE(WaitFor([&] { return GridRows() == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return Seen(GridRows(), 1); }));
 
     // A second user on the selected device, not yet announced: the grid still
     // counts what it read last.

@@ -4,7 +4,6 @@
 #include <app/device/DeviceManager.h>
 
 #include "support/TestEnvironment.h"
-#include "support/WaitFor.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -51,7 +50,7 @@ void BackupSession::SetUp()
         mDevice->Password = JString(mIdentity.Password);
         mDevice->LoginImpl();
     }
-    ASSERT_TRUE(WaitFor([&] { return mDevice->ConnectState == Connected; }));
+    ASSERT_TRUE(PollUntil([&] { return Seen(mDevice->ConnectState, Connected); }));
     mRecorder.ClearRequests();
 }
 
@@ -72,11 +71,6 @@ void BackupSession::TearDown()
     mDevice.reset();
 }
 
-bool BackupSession::WaitFor(const std::function<bool()>& condition)
-{
-    return ::WaitFor(condition);
-}
-
 DeviceBackupTask BackupSession::TaskCopy()
 {
     mManager->Lock();
@@ -88,7 +82,7 @@ DeviceBackupTask BackupSession::TaskCopy()
 
 std::optional<BackupStatus> BackupSession::WaitForEnd()
 {
-    if (!WaitFor([&] { return !TaskCopy().Running; }))
+    if (!PollUntil([&] { return !TaskCopy().Running; }))
         return std::nullopt;
     return TaskCopy().Status;
 }

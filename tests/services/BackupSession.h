@@ -7,6 +7,8 @@
 #include <app/device/Device.h>
 #include <app/services/BackupManager.h>
 
+#include "support/WaitFor.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -28,8 +30,6 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Polls until the condition holds; false after the watchdog.
-    static bool WaitFor(const std::function<bool()>& condition);
     // Waits until the device's task is no longer running; its status.
     std::optional<BackupStatus> WaitForEnd();
     // A copy of the device's task.

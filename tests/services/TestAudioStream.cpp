@@ -159,7 +159,7 @@ TEST_F(HttpAudioStreamTest, ARecordingIsTakenUpToItsLimit)
                 EXPECT_LT(watch.Largest(), size_t(1) << 20);
             continue;
         }
-        ASSERT_TRUE(WaitFor([&] { return mStream.FetchedSize() == 8000; }));
+        ASSERT_TRUE(PollUntil([&] { return Seen(mStream.FetchedSize(), 8000); }));
         EXPECT_EQ(mStream.TotalSize(), size);
         EXPECT_EQ(log.Duration.Values().back(), int(size / 8000));
         short samples[8000];

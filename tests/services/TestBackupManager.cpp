@@ -112,9 +112,9 @@ TEST_F(BackupManagerRun, RecorderGoingOfflineFailsTheRunAtTheLastCompleteDay)
     EXPECT_FALSE(std::filesystem::exists(task.Files.back().FileName.StdString()));
 
     // Back on the same port, the device logs in again and the next run completes.
-    ASSERT_TRUE(WaitFor([&] { return mDevice->ConnectState != Connected; }));
+    ASSERT_TRUE(PollUntil([&] { return mDevice->ConnectState != Connected; }));
     ASSERT_TRUE(mRecorder.GoOnline());
-    ASSERT_TRUE(WaitFor([&] { return mDevice->ConnectState == Connected; }));
+    ASSERT_TRUE(PollUntil([&] { return Seen(mDevice->ConnectState, Connected); }));
     ASSERT_TRUE(mManager->StartBackup(mDevice.get()));
     ASSERT_EQ(WaitForEnd(), BackupFinished);
     EXPECT_EQ(Differences(), TypeTwoDifferences());

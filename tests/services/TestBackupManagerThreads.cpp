@@ -29,7 +29,7 @@ TEST_F(BackupManagerThreads, PausedTransferWaitsAndResumingContinuesIt)
 {
     AtFirstTransfer([this] { EXPECT_TRUE(mManager->TogglePause(mDevice.get())); });
     ASSERT_TRUE(mManager->StartBackup(mDevice.get()));
-    ASSERT_TRUE(WaitFor([&] { return AudioRequests().size() == 1; }));
+    ASSERT_TRUE(PollUntil([&] { return Seen(AudioRequests().size(), 1); }));
     // The recorder sends the whole file at once; the paused transfer keeps
     // it unwritten, however long the pause (a grace to see nothing move).
     std::this_thread::sleep_for(500ms);
@@ -61,10 +61,10 @@ TEST_F(BackupManagerThreads, TransferBrokenDuringAPauseIsFetchedAgainAfterResumi
         EXPECT_TRUE(mManager->TogglePause(mDevice.get()));
     });
     ASSERT_TRUE(mManager->StartBackup(mDevice.get()));
-    ASSERT_TRUE(WaitFor([&] { return AudioRequests().size() == 1 && TemporaryFiles().size() == 1; }));
+    ASSERT_TRUE(PollUntil([&] { return AudioRequests().size() == 1 && TemporaryFiles().size() == 1; }));
     mRecorder.GoOffline();
     // The broken transfer leaves nothing behind, and the worker waits for the resume.
-    ASSERT_TRUE(WaitFor([&] { return TemporaryFiles().empty(); }));
+    ASSERT_TRUE(PollUntil([&] { return TemporaryFiles().empty(); }));
     EXPECT_EQ(TaskCopy().Status, BackupDownloading);
     ASSERT_TRUE(mRecorder.GoOnline());
     ASSERT_TRUE(mManager->TogglePause(mDevice.get()));
@@ -80,7 +80,7 @@ TEST_F(BackupManagerThreads, ShutdownAbortsAStalledTransferAtOnce)
 {
     AtFirstTransfer([this] { mRecorder.Stall("RecordFiles", 1); });
     ASSERT_TRUE(mManager->StartBackup(mDevice.get()));
-    ASSERT_TRUE(WaitFor([&] { return AudioRequests().size() == 1 && TemporaryFiles().size() == 1; }));
+    ASSERT_TRUE(PollUntil([&] { return AudioRequests().size() == 1 && TemporaryFiles().size() == 1; }));
 
     auto shutdown = std::async(std::launch::async, [this] { mManager->Shutdown(); });
     // Well under the transfer's own stall limit of 30 s, which a shutdown

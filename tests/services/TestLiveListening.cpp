@@ -5,6 +5,8 @@
 
 #include <tests/device/RecorderSession.h>
 
+#include "support/WaitFor.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -21,18 +23,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr unsigned char ChannelCodes[] = {0x11, 0x22};
-constexpr auto Watchdog = 60s;
-
-template <typename Test> bool WaitUntil(Test test, std::chrono::seconds timeout = Watchdog)
-{
-    auto end = std::chrono::steady_clock::now() + timeout;
-    while (!test()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
 
 class LiveListeningTest : public RecorderSession
 {
@@ -60,7 +50,7 @@ TEST_F(LiveListeningTest, PlaybackStartsOnceOneSecondIsBuffered)
     ASSERT_TRUE(stream.Fetch(MonitorUrl(1)));
     short sample = 0;
     size_t silentPolls = 0;
-    bool started = WaitUntil([&] {
+    const testing::AssertionResult started = PollUntil([&] {
         size_t before = stream.Buffered();
         size_t given = stream.GetSamples(&sample, 1);
         if (given == 0) {
@@ -103,7 +93,7 @@ TEST_F(LiveListeningTest, ARingKeepsOnlyTheNewestTwoSeconds)
         mRecorder.SetAudioPace(test.Message, test.Interval);
         WebSocketAudioStream stream;
         ASSERT_TRUE(stream.Fetch(MonitorUrl(1)));
-        ASSERT_TRUE(WaitUntil([&] { return stream.Buffered() == Ring; }));
+        ASSERT_TRUE(PollUntil([&] { return Seen(stream.Buffered(), Ring); }));
         std::vector<short> samples(Ring + 100);
         ASSERT_EQ(stream.GetSamples(samples.data(), samples.size()), Ring);
         stream.Stop();
@@ -133,10 +123,10 @@ TEST_F(LiveListeningTest, AMessageBeyondItsLimitEndsTheConnection)
         stream.DisconnectCallBack = [&] { ++disconnects; };
         ASSERT_TRUE(stream.Fetch(MonitorUrl(1)));
         if (size == WebSocketAudioStream::MaxMessageSize) {
-            ASSERT_TRUE(WaitUntil([&] { return stream.Buffered() == WebSocketAudioStream::RingSize; }));
+            ASSERT_TRUE(PollUntil([&] { return Seen(stream.Buffered(), WebSocketAudioStream::RingSize); }));
             EXPECT_EQ(disconnects, 0);
         } else {
-            ASSERT_TRUE(WaitUntil([&] { return disconnects == 1; }));
+            ASSERT_TRUE(PollUntil([&] { return Seen(disconnects, 1); }));
             EXPECT_EQ(stream.Buffered(), 0u);
         }
         stream.Stop();
@@ -156,7 +146,7 @@ TEST_F(LiveListeningTest, DisconnectIsReportedOnceAndNotForOwnCloses)
 
     ASSERT_TRUE(stream.Fetch(MonitorUrl(1)));
     mRecorder.GoOffline();
-    ASSERT_TRUE(WaitUntil([&] { return disconnects > 0; }));
+    ASSERT_TRUE(PollUntil([&] { return disconnects > 0; }));
     EXPECT_FALSE(stream.IsConnected());
 
     // A refused connection is no disconnect, and the old one reports no more.
@@ -178,7 +168,7 @@ TEST_F(LiveListeningTest, ANewConnectionHearsNothingOfTheOldOne)
     for (int round = 0; round < 6; ++round) {
         int channel = round % 2 + 1;
         ASSERT_TRUE(stream.Fetch(MonitorUrl(channel)));
-        ASSERT_TRUE(WaitUntil([&] { return stream.GetSamples(&sample, 1) == 1; }));
+        ASSERT_TRUE(PollUntil([&] { return Seen(stream.GetSamples(&sample, 1), 1); }));
         for (int i = 0; i < 4000 && stream.GetSamples(&sample, 1) == 1; ++i)
             ASSERT_EQ(sample, AlawDecodeArray[ChannelCodes[channel - 1]]) << "round " << round;
     }

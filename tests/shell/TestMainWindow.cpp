@@ -463,7 +463,7 @@ int OurThreads()
 // busy machine: the count is waited for, not read once.
 bool OnlyThePlayersThreadIsLeft(int before)
 {
-    return WaitFor([&] { return OurThreads() <= before + 1; });
+    return bool(PollUntil([&] { return OurThreads() <= before + 1; }));
 }
 
 TEST(MainWindowShutdown, NoThreadOfOursOutlivesTheWindow)

@@ -141,7 +141,7 @@ void Walk::FindAndRegister()
 
     mRecorder.Discovery();
     ASSERT_EQ(Click(Centre(DevicePage + "/Panel2/#1")), 0);
-    ASSERT_TRUE(WaitFor([&] { return !mRecorder.Discovery().Requests().empty(); })) << "no scan";
+    ASSERT_TRUE(PollUntil([&] { return !mRecorder.Discovery().Requests().empty(); })) << "no scan";
     const Box found = CellBox(DevicePage + "/ScanDeviceGridList", 0, 5);
     ASSERT_TRUE(WaitForScreen([&](const JImage& screen) { return Ink(screen, found) > 50; }))
         << "the recorder was not found";
@@ -165,7 +165,8 @@ void Walk::FindAndRegister()
     ASSERT_TRUE(WaitForWindowGone("RegisterDeviceWindow"));
     // Its folder holds the device's file, and the found entry says
     // "Registered".
-    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(mDevicesFolder + mIdentity.ID + "/info.json"); }));
+    ASSERT_TRUE(
+        PollUntil([&] { return std::filesystem::exists(mDevicesFolder + mIdentity.ID + "/info.json"); }));
     const Box registered = CellBox(DevicePage + "/RegisteredGridList", 0, 5);
     ASSERT_TRUE(WaitForScreen([&](const JImage& screen) {
         return Ink(screen, registered) > 50 && Changed(unregistered, screen, state) > 20;
@@ -326,7 +327,7 @@ void Walk::WorkWithRecordings()
     const Box duration = OnScreen(DurationLabel);
     const JImage idle = Screen();
     ASSERT_EQ(DoubleClick(Cell(RecordGrid, 0, StartTimeColumn)), 0);
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(PollUntil([&] {
         for (const RecorderRequest& request : RequestsOf("RecordFiles"))
             if (request.Target.find(".wav") != std::string::npos)
                 return true;
@@ -346,7 +347,7 @@ void Walk::WorkWithRecordings()
     };
     int from = -1, to = -1;
     std::chrono::steady_clock::time_point fromTime, toTime;
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(PollUntil([&] {
         handleNow(from, fromTime);
         return from > rest + 2;
     })) << "the handle does not move";
@@ -392,7 +393,7 @@ void Walk::WorkWithRecordings()
     mRecorder.ClearRequests();
     ASSERT_EQ(Click(dialog.first + confirm.x + confirm.width / 2, dialog.second + confirm.y + confirm.height / 2), 0);
     ASSERT_TRUE(WaitForRequest("EditRecordNotes")) << "the note was not sent";
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(PollUntil([&] {
         auto now = RecorderIndexFile::ReadDay(mFixture, first.tm_year + 1900, first.tm_mon + 1, first.tm_mday, 1);
         return now && now->contains(slotOfRow(2)) && now->at(slotOfRow(2)).Notes == note;
     })) << RequestsOf("EditRecordNotes").front().Body;
@@ -408,14 +409,15 @@ void Walk::WorkWithRecordings()
     std::vector<std::string> expected = {Contents(audioOfRow(0)), Contents(audioOfRow(1))};
     std::sort(expected.begin(), expected.end());
     std::vector<std::string> got;
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(PollUntil([&] {
         got.clear();
         for (const auto& entry : std::filesystem::directory_iterator(downloads))
             if (entry.path().extension() == ".wav")
                 got.push_back(Contents(entry.path()));
         std::sort(got.begin(), got.end());
         return got == expected;
-    })) << got.size() << " of the two recordings downloaded as they are on the recorder";
+    })) << got.size()
+        << " of the two recordings downloaded as they are on the recorder";
     ASSERT_FALSE(FileDialogsAsked().empty());
     // The download page shows them.
     Park();
@@ -427,7 +429,7 @@ void Walk::WorkWithRecordings()
     mRecorder.ClearRequests();
     ASSERT_NO_FATAL_FAILURE(ChooseFromMenu(Cell(RecordGrid, 0, StartTimeColumn), DeleteItem));
     ASSERT_TRUE(WaitForRequest("DeleteRecord")) << "nothing deleted";
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(PollUntil([&] {
         auto now = RecorderIndexFile::ReadDay(mFixture, first.tm_year + 1900, first.tm_mon + 1, first.tm_mday, 1);
         return now && !now->contains(slotOfRow(0)) && now->contains(slotOfRow(1));
     })) << RequestsOf("DeleteRecord").front().Body;
@@ -458,11 +460,10 @@ void Walk::BackUp()
     Shot("Preferences");
     ASSERT_EQ(Click(CentreIn(preferences, "SettingWindow/ApplyButton")), 0);
     ASSERT_TRUE(WaitForWindowGone("SettingWindow"));
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(PollUntil([&] {
         const auto settings = nlohmann::json::parse(Contents(mConfigFolder + "/ParlonApp.json"), nullptr, false);
         return settings.is_object() && settings.value("BackupPath", "") == backups;
-    }))
-        << Contents(mConfigFolder + "/ParlonApp.json");
+    })) << Contents(mConfigFolder + "/ParlonApp.json");
 
     const JImage monitor = Screen();
     ASSERT_EQ(Click(Centre(Tabs + "5")), 0);
@@ -475,7 +476,7 @@ void Walk::BackUp()
     const std::filesystem::path recordings = std::filesystem::path(mFixture) / "RecordFiles";
     const std::filesystem::path copies = std::filesystem::path(backups) / mIdentity.ID / "RecordFiles";
     std::string missing;
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(PollUntil([&] {
         for (const auto& entry : std::filesystem::recursive_directory_iterator(recordings))
             if (entry.is_regular_file() &&
                 Contents(entry.path()) != Contents(copies / entry.path().lexically_relative(recordings))) {
@@ -483,7 +484,8 @@ void Walk::BackUp()
                 return false;
             }
         return true;
-    })) << missing << " is not backed up as it is on the recorder";
+    })) << missing
+        << " is not backed up as it is on the recorder";
     ASSERT_TRUE(WaitForScreen([&](const JImage& screen) {
         return Ink(screen, CellBox("MainWindow/TabControl/BackupsPage/BackupGridList", 0, 0)) > 20;
     })) << "the backup lists no files";
@@ -557,7 +559,7 @@ void Walk::BackUpWithALostRecording()
     };
     for (int run = 1; run <= 3; ++run) {
         ASSERT_EQ(Click(Centre(BackupsPage + "/Panel/StartBackupButton")), 0);
-        ASSERT_TRUE(WaitFor([&] {
+        ASSERT_TRUE(PollUntil([&] {
             return runs(nlohmann::json::parse(Contents(stateFile), nullptr, false)) == run;
         })) << "run "
             << run << ": " << Contents(stateFile);
@@ -660,7 +662,7 @@ void Walk::AddAContact()
     Shot("AddContact");
     ASSERT_EQ(Click(CentreIn(editor, "EditContactWindow/ConfirmButton")), 0);
     ASSERT_TRUE(WaitForWindowGone("EditContactWindow"));
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(PollUntil([&] {
         const std::string book = Contents(mConfigFolder + "/Contacts.json");
         return book.find(name) != std::string::npos && book.find(number) != std::string::npos;
     })) << Contents(mConfigFolder + "/Contacts.json");
@@ -748,7 +750,7 @@ void Walk::SaveSection(const std::string& section, const std::string& write, con
 {
     mRecorder.ClearRequests();
     ASSERT_EQ(Click(InSection(section + "/SaveButton", scrolled)), 0);
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(PollUntil([&] {
         const auto requests = mRecorder.Requests();
         bool written = false;
         for (const RecorderRequest& request : requests) {
@@ -758,7 +760,8 @@ void Walk::SaveSection(const std::string& section, const std::string& write, con
                 return true;
         }
         return false;
-    })) << section << " was not written and read back";
+    })) << section
+        << " was not written and read back";
     ASSERT_TRUE(WaitForWindowGone("WaitWindow"));
 }
 
@@ -785,7 +788,7 @@ void Walk::ChangeSettings()
     ASSERT_EQ(Click(zones.first + 60, zones.second + 5 + 10), 0);
     ASSERT_NO_FATAL_FAILURE(SaveSection("TimeSettingPage", "SetNTPSetting", "GetNTPSetting", scrolled));
     std::string zone;
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(PollUntil([&] {
         auto ntp = fixture.Read(RecorderFixture::SettingFile("NTPSetting"));
         zone = ntp ? ntp->value("TimeZone", "") : "";
         return !zone.empty() && zone != "+08:00";
@@ -801,7 +804,7 @@ void Walk::ChangeSettings()
     ASSERT_EQ(Key("ctrl+a"), 0);
     ASSERT_EQ(Type("4"), 0);
     ASSERT_NO_FATAL_FAILURE(SaveSection("ChannelSettingPage", "SetChannelSetting", "GetChannelSetting", scrolled));
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(PollUntil([&] {
         auto line = fixture.Read(RecorderFixture::ChannelSettingFile(1));
         return line && line->value("AutoReplyRingCount", 0) == 4 && line->value("EnableAutoReply", 0) == 1;
     })) << RequestsOf("SetChannelSetting").back().Body;
@@ -828,7 +831,7 @@ void Walk::ChangeSettings()
     ASSERT_EQ(Click(CentreIn(editor, "EditUserWindow/SaveButton")), 0);
     ASSERT_TRUE(WaitForRequest("CreateUser")) << "the user was not sent";
     nlohmann::json user;
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(PollUntil([&] {
         auto users = fixture.Read(RecorderFixture::UsersFile);
         if (!users)
             return false;
@@ -873,14 +876,14 @@ void Walk::HandleTheRunningLog()
     ASSERT_TRUE(WaitForRequest("Log.txt")) << "the log was not downloaded";
     const std::string log = Contents(mFixture + "/Log.txt");
     ASSERT_FALSE(log.empty());
-    ASSERT_TRUE(WaitFor([&] { return Contents(saved) == log; })) << Contents(saved);
+    ASSERT_TRUE(PollUntil([&] { return Seen(Contents(saved), log); })) << Contents(saved);
     ASSERT_EQ(FileDialogsAsked().size(), asked + 1);
     ASSERT_TRUE(WaitForWindowGone("WaitWindow"));
 
     mRecorder.ClearRequests();
     ASSERT_EQ(Click(InSection("RunningLogPage/DeleteButton", scrolled)), 0);
     ASSERT_TRUE(WaitForRequest("ClearLog")) << "the log was not cleared";
-    ASSERT_TRUE(WaitFor([&] { return Contents(mFixture + "/Log.txt").empty(); }));
+    ASSERT_TRUE(PollUntil([&] { return Contents(mFixture + "/Log.txt").empty(); }));
     ASSERT_NE(FileDialogsAsked().back().find("--question"), std::string::npos);
     ASSERT_TRUE(WaitForScreen([&](const JImage& screen) { return Ink(screen, linesOnScreen) < 5; }))
         << "the cleared log still shows";
@@ -914,7 +917,7 @@ void Walk::SwitchLanguages()
         ASSERT_TRUE(WaitForScreen([&](const JImage& screen) {
             return Changed(chosen, screen, {mLeft + bookmarks.x, mTop + bookmarks.y, bookmarks.width, 300}) > 200;
         })) << "the main window does not follow the language";
-        ASSERT_TRUE(WaitFor([&] {
+        ASSERT_TRUE(PollUntil([&] {
             const auto settings = nlohmann::json::parse(Contents(mConfigFolder + "/ParlonApp.json"), nullptr, false);
             return settings.is_object() && settings.value("Language", -1) == language;
         })) << Contents(mConfigFolder + "/ParlonApp.json");

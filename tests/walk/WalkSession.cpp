@@ -126,10 +126,11 @@ std::chrono::milliseconds WalkSession::StartProgram()
     mProgram = std::make_unique<ParlonAppProcess>(Program, environment, MakeTestFolder("program") + "/stderr.txt");
     EXPECT_TRUE(mProgram->IsRunning());
     std::string window;
-    EXPECT_TRUE(WaitFor([&] {
+    EXPECT_TRUE(PollUntil([&] {
         window = WindowNamed(mX, "^ParlonApp$");
         return !window.empty() || !mProgram->IsRunning();
-    })) << "no main window: " << mProgram->Diagnosis();
+    })) << "no main window: "
+        << mProgram->Diagnosis();
     EXPECT_TRUE(WindowTopLeft(mX, window, mLeft, mTop));
     // The first frame is on screen once the caption shows.
     EXPECT_TRUE(WaitForScreen([&](const JImage& screen) { return ScreenPixel(screen, mLeft + 700, mTop + 40) == Accent; }))
@@ -187,15 +188,15 @@ std::pair<int, int> WalkSession::Cell(const std::string& grid, int row, int colu
     return {cell.x + cell.width / 2, cell.y + cell.height / 2};
 }
 
-bool WalkSession::WaitForWindow(const std::string& name, std::pair<int, int>& corner)
+testing::AssertionResult WalkSession::WaitForWindow(const std::string& name, std::pair<int, int>& corner)
 {
     const Box box = At(name);
     return WaitForWindowSized(box.width, box.height, corner);
 }
 
-bool WalkSession::WaitForWindowSized(int width, int height, std::pair<int, int>& corner)
+testing::AssertionResult WalkSession::WaitForWindowSized(int width, int height, std::pair<int, int>& corner)
 {
-    return WaitFor([&] {
+    return PollUntil([&] {
         for (auto& window : ShownWindows(mProgram->Pid()))
             if (window["WIDTH"] == width && window["HEIGHT"] == height) {
                 corner = {window["X"], window["Y"]};
@@ -205,9 +206,10 @@ bool WalkSession::WaitForWindowSized(int width, int height, std::pair<int, int>&
     });
 }
 
-bool WalkSession::WaitForWindowWhere(const std::function<bool(const Box&)>& wanted, Box& found)
+testing::AssertionResult WalkSession::WaitForWindowWhere(const std::function<bool(const Box&)>& wanted,
+                                                         Box& found)
 {
-    return WaitFor([&] {
+    return PollUntil([&] {
         for (auto& window : ShownWindows(mProgram->Pid())) {
             const Box box{window["X"], window["Y"], window["WIDTH"], window["HEIGHT"]};
             if (wanted(box)) {
@@ -219,9 +221,9 @@ bool WalkSession::WaitForWindowWhere(const std::function<bool(const Box&)>& want
     });
 }
 
-bool WalkSession::WaitForMenuAt(int x, int y, std::pair<int, int>& corner)
+testing::AssertionResult WalkSession::WaitForMenuAt(int x, int y, std::pair<int, int>& corner)
 {
-    return WaitFor([&] {
+    return PollUntil([&] {
         for (auto& window : ShownWindows(mProgram->Pid()))
             if (window["X"] >= x - 2 && window["X"] <= x + 30 && window["Y"] >= y - 2 && window["Y"] <= y + 30 &&
                 window["WIDTH"] < 400) {
@@ -232,9 +234,9 @@ bool WalkSession::WaitForMenuAt(int x, int y, std::pair<int, int>& corner)
     });
 }
 
-bool WalkSession::WaitForPopup(std::pair<int, int>& corner)
+testing::AssertionResult WalkSession::WaitForPopup(std::pair<int, int>& corner)
 {
-    return WaitFor([&] {
+    return PollUntil([&] {
         for (auto& window : ShownWindows(mProgram->Pid()))
             if (window["WIDTH"] < 400) {
                 corner = {window["X"], window["Y"]};
@@ -252,15 +254,15 @@ void WalkSession::ChooseFromMenu(const std::pair<int, int>& point, int item)
     ASSERT_EQ(Click(menu.first + 40, menu.second + 5 + 20 * item + 10), 0);
 }
 
-bool WalkSession::WaitForWindowGone(const std::string& name)
+testing::AssertionResult WalkSession::WaitForWindowGone(const std::string& name)
 {
     const Box box = At(name);
     return WaitForWindowSizedGone(box.width, box.height);
 }
 
-bool WalkSession::WaitForWindowSizedGone(int width, int height)
+testing::AssertionResult WalkSession::WaitForWindowSizedGone(int width, int height)
 {
-    return WaitFor([&] {
+    return PollUntil([&] {
         for (auto& window : ShownWindows(mProgram->Pid()))
             if (window["WIDTH"] == width && window["HEIGHT"] == height)
                 return false;
@@ -316,22 +318,11 @@ void WalkSession::Park()
     EXPECT_EQ(MoveTo(5, 795), 0);
 }
 
-bool WalkSession::WaitFor(const std::function<bool()>& condition, int timeoutMs)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
-
-bool WalkSession::WaitForScreen(const std::function<bool(const JImage&)>& condition)
+testing::AssertionResult WalkSession::WaitForScreen(const std::function<bool(const JImage&)>& condition)
 {
     const std::string path = MakeTestFolder("probe") + "/screen.png";
     JImage screen;
-    return WaitFor([&] { return SaveScreenshot(mX, path, screen) && condition(screen); });
+    return PollUntil([&] { return SaveScreenshot(mX, path, screen) && condition(screen); });
 }
 
 JImage WalkSession::Screen()
@@ -441,7 +432,7 @@ std::vector<RecorderRequest> WalkSession::RequestsOf(const std::string& operatio
     return found;
 }
 
-bool WalkSession::WaitForRequest(const std::string& operation, size_t count)
+testing::AssertionResult WalkSession::WaitForRequest(const std::string& operation, size_t count)
 {
-    return WaitFor([&] { return RequestsOf(operation).size() >= count; });
+    return PollUntil([&] { return RequestsOf(operation).size() >= count; });
 }

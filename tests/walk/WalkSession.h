@@ -2,6 +2,7 @@
 
 #include "DemoProgram.h"
 #include "ParlonAppProcess.h"
+#include "support/WaitFor.h"
 
 #include <tests/recorder/RecorderDefaults.h>
 #include <tests/recorder/TestRecorder.h>
@@ -55,25 +56,25 @@ protected:
     std::pair<int, int> Cell(const std::string& grid, int row, int column) const;
     // The top-left corner of the program's shown window of that atlas name
     // (found by its size), waiting for it; false after the watchdog.
-    bool WaitForWindow(const std::string& name, std::pair<int, int>& corner);
+    testing::AssertionResult WaitForWindow(const std::string& name, std::pair<int, int>& corner);
     // A shown window of the program, other than the main window, whose
     // top-left corner lies within a few pixels below and right of the point
     // (a menu opened at the cursor); false after the watchdog.
-    bool WaitForMenuAt(int x, int y, std::pair<int, int>& corner);
+    testing::AssertionResult WaitForMenuAt(int x, int y, std::pair<int, int>& corner);
     // A shown window of the program narrower than 400 pixels (a menu, a
     // drop-down list); false after the watchdog.
-    bool WaitForPopup(std::pair<int, int>& corner);
+    testing::AssertionResult WaitForPopup(std::pair<int, int>& corner);
     // Right-presses the point and waits for the menu there; then clicks its
     // item (0-based: 5 pixels of margin, then rows of 20).
     void ChooseFromMenu(const std::pair<int, int>& point, int item);
     // A shown window of the program of that size; false after the watchdog.
-    bool WaitForWindowSized(int width, int height, std::pair<int, int>& corner);
+    testing::AssertionResult WaitForWindowSized(int width, int height, std::pair<int, int>& corner);
     // A shown window of the program (its box on the screen) that satisfies
     // the condition; false after the watchdog.
-    bool WaitForWindowWhere(const std::function<bool(const Box&)>& wanted, Box& found);
+    testing::AssertionResult WaitForWindowWhere(const std::function<bool(const Box&)>& wanted, Box& found);
     // True once no shown window of the program has that atlas name's size.
-    bool WaitForWindowGone(const std::string& name);
-    bool WaitForWindowSizedGone(int width, int height);
+    testing::AssertionResult WaitForWindowGone(const std::string& name);
+    testing::AssertionResult WaitForWindowSizedGone(int width, int height);
 
     // Moves the pointer there; xdotool's --sync would wait for a move that
     // never comes when the pointer is there already.
@@ -92,8 +93,7 @@ protected:
 
     // Takes screenshots until one satisfies the condition; false after the
     // watchdog.
-    bool WaitForScreen(const std::function<bool(const JImage&)>& condition);
-    bool WaitFor(const std::function<bool()>& condition, int timeoutMs = Watchdog);
+    testing::AssertionResult WaitForScreen(const std::function<bool(const JImage&)>& condition);
     JImage Screen();
     // Saves the screen as screenshots/Walk<NN><name>.png and names it on the
     // standard output.
@@ -125,7 +125,7 @@ protected:
     std::map<std::string, std::string> UserFiles() const;
     // Requests the recorder received for that operation, since the last clear.
     std::vector<RecorderRequest> RequestsOf(const std::string& operation) const;
-    bool WaitForRequest(const std::string& operation, size_t count = 1);
+    testing::AssertionResult WaitForRequest(const std::string& operation, size_t count = 1);
 
     RecorderIdentity mIdentity;
     std::string mFixture;

@@ -9,7 +9,7 @@
 
 AutoReplySettingControl::AutoReplySettingControl(JWidget* parent) : JTabControl(parent)
 {
-    SetBorder({1, 1, 1, 1});
+    SetBorder(Skin::ThinBorder);
     SetTabBarDock(JDockTop);
     SetTabBarSize({50, 24});
     for (int day = 0; day < DayCount; ++day) {

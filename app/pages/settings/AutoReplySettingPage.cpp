@@ -9,14 +9,12 @@
 
 namespace {
 
-constexpr JMargin ThinBorder{1, 1, 1, 1};
-
-template <typename Widget> Widget* Make(JWidget* parent, const JRect& rect, bool bordered)
+template <typename Widget> Widget* MakeControl(JWidget* parent, const JRect& rect, bool bordered)
 {
     auto* widget = new Widget(parent);
     widget->SetGeometry(rect);
     if (bordered)
-        widget->SetBorder(ThinBorder);
+        widget->SetBorder(Skin::ThinBorder);
     widget->SetEnabled(false);
     return widget;
 }
@@ -30,13 +28,13 @@ AutoReplySettingPage::AutoReplySettingPage(JWidget* parent) : JTabPage(WithTabBu
     TabButton()->SetBorder({.bottom = 2});
     TabButton()->SetAlign(JAlignCenter);
     Skin::SkipAutoApply(TabButton());
-    mAllDayBox = Make<JCheckBox>(this, {10, 10, 119, 35}, false);
-    mAllDayFile = Make<SettingComboBox>(this, {220, 10, 329, 35}, true);
+    mAllDayBox = MakeControl<JCheckBox>(this, {10, 10, 119, 35}, false);
+    mAllDayFile = MakeControl<SettingComboBox>(this, {220, 10, 329, 35}, true);
     for (int slot = 0; slot < SlotCount; ++slot) {
         const int y = 41 + 31 * slot;
-        mSlotBoxes[slot] = Make<JCheckBox>(this, {10, y, 119, y + 25}, false);
-        mSlotTimes[slot] = Make<SettingTimeRange>(this, {90, y, 209, y + 24}, true);
-        mSlotFiles[slot] = Make<SettingComboBox>(this, {220, y, 329, y + 25}, true);
+        mSlotBoxes[slot] = MakeControl<JCheckBox>(this, {10, y, 119, y + 25}, false);
+        mSlotTimes[slot] = MakeControl<SettingTimeRange>(this, {90, y, 209, y + 24}, true);
+        mSlotFiles[slot] = MakeControl<SettingComboBox>(this, {220, y, 329, y + 25}, true);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <app/device/Device.h>
 #include <app/pages/settings/SettingComboBox.h>
 #include <app/pages/settings/SettingJob.h>
+#include <app/shell/Skin.h>
 
 #include <viewkit/JButton.h>
 #include <viewkit/JCheckBox.h>
@@ -13,20 +14,14 @@
 
 namespace {
 
-using Page = BaseSettingPage;
-
-JString Decimal(int value)
-{
-    return JString::Format("%d", value);
-}
-
 JString Percent(int value)
 {
     return JString::Format("%d%%", value);
 }
 
-JVector<SettingPageBase::Row> Rows()
+JVector<SettingPageBase::Row> BaseSettingRows()
 {
+    using Page = BaseSettingPage;
     using Row = SettingPageBase::Row;
     JVector<Row> rows;
     static const char* const Captions[] = {"Label1", "Label2", "Label3", "Label4",
@@ -73,7 +68,7 @@ JVector<SettingPageBase::Row> Rows()
 BaseSettingPage::BaseSettingPage(JWidget* parent)
     : SettingPageBase(parent, "BaseSettingPage", PageHeight, WithUpdateAndSave)
 {
-    AddRows(Rows());
+    AddRows(BaseSettingRows());
     mReserveSpace = new JTrackBar(this);
     mReserveSpace->SetGeometry({485, 110, 604, 135});
     mReserveSpace->SetMinimum(10);
@@ -84,7 +79,7 @@ BaseSettingPage::BaseSettingPage(JWidget* parent)
     // Never filled and never enabled: the device keeps no such list yet.
     auto* list = new JItemList(this);
     list->SetGeometry({350, 200, 649, 345});
-    list->SetBorder({1, 1, 1, 1});
+    list->SetBorder(Skin::ThinBorder);
     list->SetEnabled(false);
     AddRows({{.kind = Button, .name = "UploadButton", .rect = {350, 350, 489, 375}, .enabling = Never},
              {.kind = Button, .name = "DeleteButton", .rect = {510, 350, 649, 375}, .enabling = Never}});

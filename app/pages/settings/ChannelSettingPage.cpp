@@ -17,15 +17,9 @@
 
 namespace {
 
-using Page = ChannelSettingPage;
-
-JString Decimal(int value)
+JVector<SettingPageBase::Row> ChannelSelectorRows()
 {
-    return JString::Format("%d", value);
-}
-
-JVector<SettingPageBase::Row> Rows()
-{
+    using Page = ChannelSettingPage;
     using Base = SettingPageBase;
     JVector<Base::Row> rows = {
         {.name = "Label1", .rect = {20, 50, 199, 75}},    {.name = "Label2", .rect = {20, 80, 199, 105}},
@@ -53,8 +47,9 @@ JVector<SettingPageBase::Row> Rows()
 }
 
 // After the channel selector, in creation order.
-JVector<SettingPageBase::Row> FieldRows()
+JVector<SettingPageBase::Row> ChannelFieldRows()
 {
+    using Page = ChannelSettingPage;
     using Base = SettingPageBase;
     JVector<Base::Row> rows = {
         {.kind = Base::ComboBox, .rect = {140, 80, 259, 105}, .slot = Page::RecordCondition},
@@ -109,16 +104,16 @@ JVector<SettingPageBase::Row> FieldRows()
 ChannelSettingPage::ChannelSettingPage(JWidget* parent)
     : SettingPageBase(parent, "ChannelSettingPage", PageHeight, WithUpdateAndSave)
 {
-    AddRows(Rows());
+    AddRows(ChannelSelectorRows());
     for (int k = 0; k < 4; ++k) {
         Label(VoltUnit + k)->SetText("V");
         Label(VoltUnit + k)->SetAlign(JAlignCenter);
     }
     mChannels = new JComboBox(this);
     mChannels->SetGeometry({140, 50, 259, 75});
-    mChannels->SetBorder({1, 1, 1, 1});
+    mChannels->SetBorder(Skin::ThinBorder);
     Follow(mChannels);
-    AddRows(FieldRows());
+    AddRows(ChannelFieldRows());
     mAutoReply = new AutoReplySettingControl(this);
     mAutoReply->SetGeometry({350, 150, 701, 345});
     for (int day = 0; day < AutoReplySettingControl::DayCount; ++day) {
@@ -136,7 +131,7 @@ ChannelSettingPage::ChannelSettingPage(JWidget* parent)
     for (int slot : {TestLostVoltage, TestOffHookVoltage, TestOnHookVoltage})
         ButtonAt(slot)->mClicked.Connect(this, &ChannelSettingPage::OnTestButtonClicked);
     Language::Instance()->Changed.Connect(this, &ChannelSettingPage::OnLanguageChanged);
-    // The selector has its 64 lines before any language is loaded.
+    // The selector has its MaxChannels lines before any language is loaded.
     OnLanguageChanged();
 }
 
@@ -146,7 +141,7 @@ void ChannelSettingPage::OnLanguageChanged()
 {
     const Language* language = Language::Instance();
     JVector<JString> names;
-    for (int channel = 1; channel <= ChannelCount; ++channel)
+    for (int channel = 1; channel <= MaxChannels; ++channel)
         names.Append(language->TranslateWord("Channel") + "-" + Decimal(channel));
     mChannels->SetItems(names);
     mChannels->Repaint();
@@ -238,7 +233,7 @@ void ChannelSettingPage::OnTestButtonClicked(JButton* button)
         return;
     // Shown only: a save sends it, the device's record keeps its value.
     Box(target)->SetText(Decimal(voltage));
-    Box(target)->SetForeColor(MeasuredColor);
+    Box(target)->SetForeColor(Skin::Instance()->ErrorColor);
 }
 
 std::optional<SettingJob> ChannelSettingPage::ReadJob()

@@ -13,9 +13,6 @@ class ChannelSettingPage : public SettingPageBase
 {
 public:
     static constexpr int PageHeight = 420;
-    static constexpr int ChannelCount = 64;
-    // A measured voltage, until the page is filled again.
-    static constexpr JColor MeasuredColor = 0xFFFF0000;
 
     explicit ChannelSettingPage(JWidget* parent);
     ~ChannelSettingPage() override;

@@ -5,6 +5,7 @@
 #include <app/pages/settings/SettingJob.h>
 #include <app/shell/FileDialog.h>
 #include <app/shell/ParseWholeNumber.h>
+#include <app/shell/Skin.h>
 #include <app/shell/VersionText.h>
 
 #include <viewkit/JButton.h>
@@ -17,27 +18,27 @@
 
 namespace {
 
-using Page = DeviceInfoPage;
-using Base = SettingPageBase;
-
-constexpr JColor Bad = 0xFFFF0000;
 constexpr JColor Good = 0xFF32E632;
 constexpr int LowestPort = 1;
 constexpr int HighestPort = 65535;
 
-Base::Row Caption(const char* name, JRect rect)
+SettingPageBase::Row Caption(const char* name, JRect rect)
 {
+    using Base = SettingPageBase;
     return {.kind = Base::Caption, .name = name, .rect = rect};
 }
 
-Base::Row Value(JRect rect, int slot)
+SettingPageBase::Row Value(JRect rect, int slot)
 {
+    using Base = SettingPageBase;
     return {.kind = Base::Caption, .rect = rect, .slot = slot};
 }
 
 // Up to the check boxes; the change list and the buttons follow.
-JVector<Base::Row> FieldRows()
+JVector<SettingPageBase::Row> DeviceInfoFieldRows()
 {
+    using Page = DeviceInfoPage;
+    using Base = SettingPageBase;
     return {
         Caption("Label1", {20, 50, 119, 75}),
         Caption("Label2", {20, 80, 119, 105}),
@@ -79,8 +80,10 @@ JVector<Base::Row> FieldRows()
     };
 }
 
-JVector<Base::Row> ButtonRows()
+JVector<SettingPageBase::Row> DeviceInfoButtonRows()
 {
+    using Page = DeviceInfoPage;
+    using Base = SettingPageBase;
     return {
         {.kind = Base::Button,
          .name = "OnlineUpgradeButton",
@@ -96,8 +99,9 @@ JVector<Base::Row> ButtonRows()
 }
 
 // The words the page shows by state, each translated where it is named.
-JString Translated(Page::Word word)
+JString Translated(DeviceInfoPage::Word word)
 {
+    using Page = DeviceInfoPage;
     const Language* language = Language::Instance();
     switch (word) {
     case Page::Word::Login:
@@ -118,7 +122,7 @@ JString Translated(Page::Word word)
     return {};
 }
 
-void ShowWord(JLabel* label, Page::Word word, JColor color)
+void ShowWord(JLabel* label, DeviceInfoPage::Word word, JColor color)
 {
     label->SetText(Translated(word));
     label->SetForeColor(color);
@@ -127,7 +131,7 @@ void ShowWord(JLabel* label, Page::Word word, JColor color)
 // Whether a lost line of the device has its lost-line warning on.
 bool LostLineWarned(const Device& device)
 {
-    const int channels = std::min(device.Channels, Device::ChannelCount);
+    const int channels = std::min(device.Channels, MaxChannels);
     JVector<int> lost;
     {
         std::lock_guard lock(device.Status.Mutex);
@@ -147,12 +151,12 @@ bool LostLineWarned(const Device& device)
 DeviceInfoPage::DeviceInfoPage(JWidget* parent)
     : SettingPageBase(parent, "DeviceInfoPage", PageHeight, InEveryState)
 {
-    AddRows(FieldRows());
+    AddRows(DeviceInfoFieldRows());
     mChangeList = new JItemList(this);
     mChangeList->SetGeometry({350, 230, 619, 315});
-    mChangeList->SetBorder({1, 1, 1, 1});
+    mChangeList->SetBorder(Skin::ThinBorder);
     mChangeList->SetCanSelectItem(false);
-    AddRows(ButtonRows());
+    AddRows(DeviceInfoButtonRows());
     Box(PortBox)->SetType(JTextBox::TypeDigits);
     Box(PasswordBox)->SetType(JTextBox::TypePassword);
 
@@ -255,13 +259,13 @@ void DeviceInfoPage::ShowDeviceConnectState(Device* device)
         {
             Word button;
             Word state;
-            JColor color;
+            bool good;
         };
         static constexpr Shown Table[] = {
-            {Word::Login, Word::Disconnected, Bad},
-            {Word::Logout, Word::Connecting, Bad},
-            {Word::Logout, Word::Connected, Good},
-            {Word::Login, Word::Disconnected, Bad},
+            {Word::Login, Word::Disconnected, false},
+            {Word::Logout, Word::Connecting, false},
+            {Word::Logout, Word::Connected, true},
+            {Word::Login, Word::Disconnected, false},
         };
         const DeviceConnectState now = device->ConnectState;
         const Shown& shown = Table[now];
@@ -273,7 +277,7 @@ void DeviceInfoPage::ShowDeviceConnectState(Device* device)
         } else {
             state->SetText(Translated(shown.state));
         }
-        state->SetForeColor(shown.color);
+        state->SetForeColor(shown.good ? Good : Skin::Instance()->ErrorColor);
     } else {
         state->SetText(JString());
     }
@@ -332,15 +336,15 @@ void DeviceInfoPage::UpdateDeviceRunningStatus(Device* device)
         storageStatus = device->Status.StorageStatus;
     }
     if (storageStatus == 0)
-        ShowWord(storage, Word::Abnormal, Bad);
+        ShowWord(storage, Word::Abnormal, Skin::Instance()->ErrorColor);
     else if (storageStatus == 1)
         ShowWord(storage, Word::Normal, Good);
     if (device->ClockCopy().Deviation)
-        ShowWord(clock, Word::Abnormal, Bad);
+        ShowWord(clock, Word::Abnormal, Skin::Instance()->ErrorColor);
     else
         ShowWord(clock, Word::Normal, Good);
     if (LostLineWarned(*device))
-        ShowWord(line, Word::Abnormal, Bad);
+        ShowWord(line, Word::Abnormal, Skin::Instance()->ErrorColor);
     else
         ShowWord(line, Word::Normal, Good);
 }

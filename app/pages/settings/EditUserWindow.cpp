@@ -66,7 +66,7 @@ EditUserWindow::EditUserWindow(JWidget* parent) : ModalDialog(parent, {640, 520}
     mSelectAllRights = MakeWidget<JButton>(mUserPanel, "SelectAllPermissionButton", {450, 70, 569, 95});
     mSelectAllChannels = MakeWidget<JButton>(this, "SelectAllChannelsPermissionButton", {120, 180, 239, 205});
     mChannelPanel = MakePanel(this, "", {20, 210, 619, 455});
-    for (int channel = 0; channel < ChannelCount; ++channel) {
+    for (int channel = 0; channel < MaxChannels; ++channel) {
         const int x = 14 + 72 * (channel % 8);
         const int y = 10 + 30 * (channel / 8);
         mChannels[channel] = MakeWidget<JCheckBox>(mChannelPanel, "", {x, y, x + 39, y + 15});
@@ -94,7 +94,7 @@ bool EditUserWindow::Exec(Device* device, const UserListData::UserData* user)
         mRights[index]->SetChecked(mUser.Permission[index + 1] != 0);
         mRights[index]->SetEnabled(changeable);
     }
-    for (int channel = 0; channel < ChannelCount; ++channel) {
+    for (int channel = 0; channel < MaxChannels; ++channel) {
         mChannels[channel]->SetChecked(mUser.ChannelsPermission[channel] != 0);
         mChannels[channel]->SetEnabled(changeable);
     }
@@ -120,7 +120,7 @@ void EditUserWindow::OnSaveButtonClicked(JButton*)
     user.Permission[0] = mUser.Permission[0];
     for (int index = 0; index < RightCount; ++index)
         user.Permission[index + 1] = mRights[index]->Checked() ? 1 : 0;
-    for (int channel = 0; channel < ChannelCount; ++channel)
+    for (int channel = 0; channel < MaxChannels; ++channel)
         user.ChannelsPermission[channel] = mChannels[channel]->Checked() ? 1 : 0;
 
     const bool editing = mEditing;

@@ -16,7 +16,6 @@ class EditUserWindow : public ModalDialog
 {
 public:
     static constexpr int RightCount = 5;
-    static constexpr int ChannelCount = UserListData::UserData::ChannelCount;
 
     explicit EditUserWindow(JWidget* parent);
     ~EditUserWindow() override;
@@ -52,7 +51,7 @@ private:
     JTextBox* mPasswordBox = nullptr;
     JTextBox* mConfirmationBox = nullptr;
     JCheckBox* mRights[RightCount] = {};
-    JCheckBox* mChannels[ChannelCount] = {};
+    JCheckBox* mChannels[MaxChannels] = {};
     JButton* mSelectAllRights = nullptr;
     JButton* mSelectAllChannels = nullptr;
     JButton* mSave = nullptr;

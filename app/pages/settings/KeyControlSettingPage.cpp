@@ -9,10 +9,9 @@
 
 namespace {
 
-using Page = KeyControlSettingPage;
-
-JVector<SettingPageBase::Row> Rows()
+JVector<SettingPageBase::Row> KeyControlRows()
 {
+    using Page = KeyControlSettingPage;
     using Base = SettingPageBase;
     static const char* const GroupNames[Page::GroupCount] = {
         "GroupCheckBox1", "GroupCheckBox2", "GroupCheckBox3", "GroupCheckBox4", "GroupCheckBox5",
@@ -47,7 +46,7 @@ JVector<SettingPageBase::Row> Rows()
 KeyControlSettingPage::KeyControlSettingPage(JWidget* parent)
     : SettingPageBase(parent, "KeyControlSettingPage", PageHeight, WithUpdateAndSave)
 {
-    AddRows(Rows());
+    AddRows(KeyControlRows());
 }
 
 KeyControlSettingPage::~KeyControlSettingPage() = default;

@@ -9,10 +9,9 @@
 
 namespace {
 
-using Page = NetworkSettingPage;
-
-JVector<SettingPageBase::Row> Rows()
+JVector<SettingPageBase::Row> NetworkRows()
 {
+    using Page = NetworkSettingPage;
     using Base = SettingPageBase;
     static const char* const Captions[] = {"Label1", "Label2", "Label3", "Label4",
                                            "Label5", "Label6", "Label7", "Label8"};
@@ -41,7 +40,7 @@ JVector<SettingPageBase::Row> Rows()
 NetworkSettingPage::NetworkSettingPage(JWidget* parent)
     : SettingPageBase(parent, "NetworkSettingPage", PageHeight, WithUpdateAndSave)
 {
-    AddRows(Rows());
+    AddRows(NetworkRows());
 }
 
 NetworkSettingPage::~NetworkSettingPage() = default;

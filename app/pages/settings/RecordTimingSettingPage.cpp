@@ -4,16 +4,11 @@
 #include <app/device/Device.h>
 #include <app/pages/settings/SettingComboBox.h>
 #include <app/pages/settings/SettingJob.h>
+#include <app/shell/Skin.h>
 
 #include <app/pages/settings/SettingTimeRange.h>
 #include <viewkit/JCheckBox.h>
 #include <viewkit/JLabel.h>
-
-namespace {
-
-constexpr JMargin ThinBorder{1, 1, 1, 1};
-
-} // namespace
 
 RecordTimingSettingPage::RecordTimingSettingPage(JWidget* parent)
     : SettingPageBase(parent, "RecordTimingSettingPage", PageHeight, WithUpdateAndSave)
@@ -24,7 +19,7 @@ RecordTimingSettingPage::RecordTimingSettingPage(JWidget* parent)
     mMode = new SettingComboBox(this);
     mMode->mName = "ModeComboBox";
     mMode->SetGeometry({150, 50, 299, 75});
-    mMode->SetBorder(ThinBorder);
+    mMode->SetBorder(Skin::ThinBorder);
     for (int day = 0; day < DayCount; ++day) {
         const int y = 80 + 30 * day;
         mDays[day] = new JLabel(this);
@@ -35,7 +30,7 @@ RecordTimingSettingPage::RecordTimingSettingPage(JWidget* parent)
             box->SetGeometry({x, y, x + 69, y + 25});
             SettingTimeRange* time = mSlotTimes[SlotCount * day + slot] = new SettingTimeRange(this);
             time->SetGeometry({x + 70, y, x + 189, y + 24});
-            time->SetBorder(ThinBorder);
+            time->SetBorder(Skin::ThinBorder);
             box->mToggled.Connect([this](bool) { ApplyEnabling(); });
         }
     }

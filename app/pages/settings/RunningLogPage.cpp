@@ -14,10 +14,9 @@
 
 namespace {
 
-using Page = RunningLogPage;
-
-JVector<SettingPageBase::Row> Rows()
+JVector<SettingPageBase::Row> RunningLogRows()
 {
+    using Page = RunningLogPage;
     using Base = SettingPageBase;
     return {
         {.kind = Base::Button, .name = "UpdateButton", .rect = {95, 390, 214, 424}, .slot = Page::Reload},
@@ -36,9 +35,9 @@ RunningLogPage::RunningLogPage(JWidget* parent)
 {
     mLines = new JItemList(this);
     mLines->SetGeometry({20, 50, 649, 369});
-    mLines->SetBorder({1, 1, 1, 1});
+    mLines->SetBorder(Skin::ThinBorder);
     mLines->SetCanSelectItem(false);
-    AddRows(Rows());
+    AddRows(RunningLogRows());
     ButtonAt(Reload)->mClicked.Connect([this](JButton* button) { OnUpdateButtonClicked(button); });
     ButtonAt(Download)->mClicked.Connect(this, &RunningLogPage::OnDownloadButtonClicked);
     ButtonAt(Delete)->mClicked.Connect(this, &RunningLogPage::OnDeleteButtonClicked);

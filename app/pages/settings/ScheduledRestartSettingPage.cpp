@@ -12,10 +12,9 @@
 
 namespace {
 
-using Page = ScheduledRestartSettingPage;
-
-JVector<SettingPageBase::Row> Rows()
+JVector<SettingPageBase::Row> ScheduledRestartRows()
 {
+    using Page = ScheduledRestartSettingPage;
     using Base = SettingPageBase;
     JVector<Base::Row> rows = {
         {.kind = Base::CheckBox, .name = "EnableCheckBox", .rect = {20, 50, 99, 75}, .slot = Page::Enable},
@@ -37,7 +36,7 @@ JVector<SettingPageBase::Row> Rows()
 ScheduledRestartSettingPage::ScheduledRestartSettingPage(JWidget* parent)
     : SettingPageBase(parent, "ScheduledRestartSettingPage", PageHeight, WithUpdateAndSave)
 {
-    AddRows(Rows());
+    AddRows(ScheduledRestartRows());
     Box(Hour)->SetType(JTextBox::TypeDigits);
     Box(Minute)->SetType(JTextBox::TypeDigits);
     Label(Colon)->SetText(":");

@@ -31,16 +31,22 @@ struct Section
     SettingPageBase* (*make)(JWidget* parent);
 };
 
-template <typename Page> SettingPageBase* Make(JWidget* parent)
+template <typename Page> SettingPageBase* MakeSection(JWidget* parent)
 {
     return new Page(parent);
 }
 
 constexpr Section SectionTable[] = {
-    {0, Make<DeviceInfoPage>},     {1, Make<BaseSettingPage>},         {2, Make<TimeSettingPage>},
-    {3, Make<ChannelSettingPage>}, {4, Make<KeyControlSettingPage>},   {5, Make<NetworkSettingPage>},
-    {6, Make<UserSettingPage>},    {7, Make<RecordTimingSettingPage>}, {8, Make<ScheduledRestartSettingPage>},
-    {9, Make<RunningLogPage>},
+    {0, MakeSection<DeviceInfoPage>},
+    {1, MakeSection<BaseSettingPage>},
+    {2, MakeSection<TimeSettingPage>},
+    {3, MakeSection<ChannelSettingPage>},
+    {4, MakeSection<KeyControlSettingPage>},
+    {5, MakeSection<NetworkSettingPage>},
+    {6, MakeSection<UserSettingPage>},
+    {7, MakeSection<RecordTimingSettingPage>},
+    {8, MakeSection<ScheduledRestartSettingPage>},
+    {9, MakeSection<RunningLogPage>},
 };
 
 constexpr int ScrollStep = 30;

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr JMargin ThinBorder{1, 1, 1, 1};
 constexpr JRect TitleRect{20, 15, 219, 40};
 
 bool IsTextBox(SettingPageBase::Kind kind)
@@ -42,7 +41,7 @@ SettingPageBase::SettingPageBase(JWidget* parent, const char* name, int height, 
     mTitleLabel = new JLabel(this);
     mTitleLabel->mName = "TitleLabel";
     mTitleLabel->SetGeometry(TitleRect);
-    mTitleLabel->SetFont(JFont("Microsoft YaHei", 20, JFont::Normal, 80));
+    mTitleLabel->SetFont(Skin::Instance()->TitleFont);
     Skin::SkipAutoApply(mTitleLabel);
 
     if (flow == WithUpdateAndSave) {
@@ -53,7 +52,7 @@ SettingPageBase::SettingPageBase(JWidget* parent, const char* name, int height, 
         mSaveButton->mName = "SaveButton";
         mSaveButton->SetGeometry({350, height - 60, 469, height - 26});
         for (JButton* button : {mUpdateButton, mSaveButton}) {
-            button->SetBorder(ThinBorder);
+            button->SetBorder(Skin::ThinBorder);
             button->SetEnabled(false);
         }
         mUpdateButton->mClicked.Connect(this, &SettingPageBase::OnUpdateButtonClicked);
@@ -98,7 +97,7 @@ void SettingPageBase::AddRows(const JVector<Row>& rows)
         widget->mName = row.name;
         widget->SetGeometry(row.rect);
         if (row.kind != Caption && row.kind != CheckBox)
-            widget->SetBorder(ThinBorder);
+            widget->SetBorder(Skin::ThinBorder);
         mRows.Append(row);
         mRowWidgets.Append(widget);
         if (row.slot >= 0) {
@@ -268,6 +267,11 @@ bool SettingPageBase::CheckRow(const Row& row, JWidget* widget, const JString& f
         valid = AddressText::IsMac(text);
     }
     return valid || Refuse(row.caption, widget);
+}
+
+JString SettingPageBase::Decimal(int value)
+{
+    return JString::Format("%d", value);
 }
 
 bool SettingPageBase::Refuse(const char* caption, JWidget* widget)

@@ -137,6 +137,8 @@ protected:
     // The rules' part for the device's state; a page that shows nothing
     // while online (no channel) switches it off.
     void EnableControls(bool on);
+    // A number as a box shows it: decimal digits after an optional '-'.
+    static JString Decimal(int value);
     // A failure tip naming the field by its caption's text, and the focus on
     // the widget; always false.
     bool Refuse(const char* caption, JWidget* widget);

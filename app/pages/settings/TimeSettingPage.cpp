@@ -11,10 +11,9 @@
 
 namespace {
 
-using Page = TimeSettingPage;
-
-JVector<SettingPageBase::Row> Rows()
+JVector<SettingPageBase::Row> TimeRows()
 {
+    using Page = TimeSettingPage;
     using Base = SettingPageBase;
     static const char* const Captions[] = {"Label1", "Label2", "Label3", "Label4", "Label5"};
     JVector<Base::Row> rows;
@@ -52,7 +51,7 @@ JVector<SettingPageBase::Row> Rows()
 TimeSettingPage::TimeSettingPage(JWidget* parent)
     : SettingPageBase(parent, "TimeSettingPage", PageHeight, WithUpdateAndSave)
 {
-    AddRows(Rows());
+    AddRows(TimeRows());
     ButtonAt(CheckTime)->mClicked.Connect(this, &TimeSettingPage::OnCheckTimeButtonClicked);
     ButtonAt(SyncTime)->mClicked.Connect(this, &TimeSettingPage::OnSyncTimeButtonClicked);
     ButtonAt(ImmediatelySyncTime)
@@ -71,7 +70,7 @@ void TimeSettingPage::UpdateTime(Device* device)
         return;
     }
     const Device::ClockReading clock = device->ClockCopy();
-    const JColor color = clock.Deviation ? DeviationColor : Skin::Instance()->ForeColor;
+    const JColor color = clock.Deviation ? Skin::Instance()->ErrorColor : Skin::Instance()->ForeColor;
     Box(DeviceTime)->SetText(clock.DeviceTime);
     Box(LocalTime)->SetText(clock.LocalTime);
     Box(DeviceTime)->SetForeColor(color);

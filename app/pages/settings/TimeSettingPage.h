@@ -10,9 +10,6 @@ class TimeSettingPage : public SettingPageBase
 {
 public:
     static constexpr int PageHeight = 300;
-    // The device's and the PC's time when the clocks were more than a minute
-    // apart at the last read.
-    static constexpr JColor DeviationColor = 0xFFFF0000;
 
     explicit TimeSettingPage(JWidget* parent);
     ~TimeSettingPage() override;

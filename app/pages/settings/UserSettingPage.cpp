@@ -3,16 +3,16 @@
 #include <app/device/Device.h>
 #include <app/pages/settings/EditUserWindow.h>
 #include <app/pages/settings/SettingJob.h>
+#include <app/shell/Skin.h>
 
 #include <viewkit/JButton.h>
 #include <viewkit/JGridList.h>
 
 namespace {
 
-using Page = UserSettingPage;
-
-JVector<SettingPageBase::Row> Rows()
+JVector<SettingPageBase::Row> UserRows()
 {
+    using Page = UserSettingPage;
     using Base = SettingPageBase;
     return {
         {.kind = Base::Button, .name = "UpdateButton", .rect = {80, 420, 199, 454}, .slot = Page::Reload},
@@ -36,9 +36,9 @@ UserSettingPage::UserSettingPage(JWidget* parent)
     mUserList = new JGridList(this);
     mUserList->mName = "UserGridList";
     mUserList->SetGeometry({20, 50, 649, 405});
-    mUserList->SetBorder({1, 1, 1, 1});
+    mUserList->SetBorder(Skin::ThinBorder);
     mUserList->SetModel(&mModel);
-    AddRows(Rows());
+    AddRows(UserRows());
     mEditor = new EditUserWindow(this);
     ButtonAt(Reload)->mClicked.Connect([this](JButton* button) { OnUpdateButtonClicked(button); });
     ButtonAt(AddUser)->mClicked.Connect(this, &UserSettingPage::OnAddUserButtonClicked);

@@ -42,7 +42,7 @@ TEST_F(ChannelSettingPageTest, TheFifthItemIsChannelFiveOnTheWire)
     EXPECT_EQ(recorder.Operations(),
               (std::vector<std::string>{"GetChannelSetting&Channel=5", "SetChannelSetting&Channel=5",
                                         "GetChannelSetting&Channel=5"}));
-    EXPECT_TRUE(WaitFor([&] { return *announced == 2; }));
+    EXPECT_TRUE(PumpUntil([&] { return Seen(*announced, 2); }));
     EXPECT_EQ((*recorder.Fixture().Read(RecorderFixture::ChannelSettingFile(5)))["ChannelName"],
               "Front door");
     EXPECT_EQ(Shown(ChannelSettingPage::ChannelName), "Front door");
@@ -69,7 +69,7 @@ TEST_F(ChannelSettingPageTest, AMeasuredVoltageShowsInRedUntilTheNextRead)
     test->mClicked(test);
     EXPECT_EQ(recorder.Operations(), std::vector<std::string>{"GetChannelVoltage&Channel=1"});
     EXPECT_EQ(Shown(ChannelSettingPage::LostVoltage), "48");
-    EXPECT_EQ(Page()->Box(ChannelSettingPage::LostVoltage)->ForeColor(), ChannelSettingPage::MeasuredColor);
+    EXPECT_EQ(Page()->Box(ChannelSettingPage::LostVoltage)->ForeColor(), Skin::Instance()->ErrorColor);
     EXPECT_EQ(recorder.device->ChannelSettingCopy(0).LostVoltage, 3);
     ClickUpdate(Page());
     EXPECT_EQ(Shown(ChannelSettingPage::LostVoltage), "3");

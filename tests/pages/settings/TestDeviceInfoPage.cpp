@@ -53,9 +53,9 @@ protected:
     void Type(int slot, const std::string& text) const { Info()->Box(slot)->SetText(JString(text)); }
     void Click(int slot) const { Info()->ButtonAt(slot)->mClicked(Info()->ButtonAt(slot)); }
     std::string LoginWord() const { return Info()->ButtonAt(Page::Login)->Text().StdString(); }
-    static bool WaitForState(const Recorder& recorder, DeviceConnectState state)
+    static testing::AssertionResult WaitForState(const Recorder& recorder, DeviceConnectState state)
     {
-        return WaitFor([&] { return recorder.device->ConnectState == state; });
+        return PumpUntil([&] { return Seen(recorder.device->ConnectState.load(), state); });
     }
     static size_t Count(const Recorder& recorder, const std::string& operation)
     {
@@ -113,7 +113,7 @@ TEST_F(DeviceInfoPageTest, LoginAndLogoutFollowTheState)
     recorder.server.Delay("Login", std::chrono::milliseconds(1500), 1);
     Type(Page::PasswordBox, recorder.identity.Password);
     Click(Page::Login);
-    ASSERT_TRUE(WaitFor([&] { return Text(Page::StateValue) == "Connecting"; }));
+    ASSERT_TRUE(PumpUntil([&] { return Seen(Text(Page::StateValue), "Connecting"); }));
     EXPECT_EQ(Color(Page::StateValue), Red);
     EXPECT_EQ(LoginWord(), "Log out");
     EXPECT_FALSE(Enabled(Page::AddressBox));
@@ -332,10 +332,10 @@ TEST_F(DeviceInfoPageTest, ALostLineIsAbnormalOnlyWithItsWarningOn)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
         recorder.server.PushStatus(c.status);
-        ASSERT_TRUE(WaitFor([&] { return Text(Page::LineValue) == c.shown; }));
+        ASSERT_TRUE(PumpUntil([&] { return Seen(Text(Page::LineValue), c.shown); }));
         EXPECT_EQ(Color(Page::LineValue), c.color);
     }
-    ASSERT_TRUE(WaitFor([&] { return Text(Page::StorageValue) == "Abnormal"; }));
+    ASSERT_TRUE(PumpUntil([&] { return Seen(Text(Page::StorageValue), "Abnormal"); }));
     EXPECT_EQ(Color(Page::StorageValue), Red);
 }
 
@@ -358,7 +358,7 @@ protected:
             recorder.device->Model = JString(recorder.identity.Model);
         }
         EXPECT_TRUE(LogIn(recorder));
-        EXPECT_TRUE(WaitFor([&] { return Text(Page::LatestVersionValue) == version; }));
+        EXPECT_TRUE(PumpUntil([&] { return Seen(Text(Page::LatestVersionValue), version); }));
         recorder.server.ClearRequests();
         return recorder;
     }

@@ -60,7 +60,7 @@ TEST_F(DeviceInfoVirtualDeviceTest, AWrongPasswordShowsItsErrorTheRightOneStaysC
 
     page->Box(Page::PasswordBox)->SetText("not this one");
     login->mClicked(login);
-    ASSERT_TRUE(WaitFor([device] { return device->ConnectState == LoginFailed; }));
+    ASSERT_TRUE(PumpUntil([device] { return Seen(device->ConnectState, LoginFailed); }));
     Settle();
     EXPECT_EQ(state->Text().StdString(), "Wrong user name or password");
 
@@ -68,9 +68,9 @@ TEST_F(DeviceInfoVirtualDeviceTest, AWrongPasswordShowsItsErrorTheRightOneStaysC
     // after it, so the device keeps trying.
     page->Box(Page::PasswordBox)->SetText("information page");
     login->mClicked(login);
-    ASSERT_TRUE(WaitFor([device] { return device->ConnectState == Connecting; }));
+    ASSERT_TRUE(PumpUntil([device] { return Seen(device->ConnectState, Connecting); }));
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    ASSERT_TRUE(WaitFor([device, until] {
+    ASSERT_TRUE(PumpUntil([device, until] {
         return device->ConnectState != Connecting || std::chrono::steady_clock::now() > until;
     }));
     EXPECT_EQ(device->ConnectState, Connecting);

@@ -37,8 +37,8 @@ TEST_F(TimeSettingPageTest, ClocksApartShowRedUntilTheDeviceIsSetFromThePC)
     ASSERT_TRUE(recorder.Fixture().Write("Clock.json", {{"Time", early}}));
     Click(TimeSettingPage::CheckTime);
     EXPECT_EQ(Page()->Box(TimeSettingPage::DeviceTime)->Text().StdString(), early);
-    EXPECT_EQ(DeviceTimeColor(), TimeSettingPage::DeviationColor);
-    EXPECT_EQ(LocalTimeColor(), TimeSettingPage::DeviationColor);
+    EXPECT_EQ(DeviceTimeColor(), Skin::Instance()->ErrorColor);
+    EXPECT_EQ(LocalTimeColor(), Skin::Instance()->ErrorColor);
     Click(TimeSettingPage::SyncTime);
     EXPECT_EQ(TakeTip(), "Operation succeeded");
     EXPECT_EQ(DeviceTimeColor(), Skin::Instance()->ForeColor);
@@ -51,7 +51,7 @@ TEST_F(TimeSettingPageTest, ARefusedClockSettingSendsNoReadAndNoSignal)
     auto announced = std::make_shared<int>(0);
     recorder.device->DateTimeUpdated.Connect([announced](Device*) { ++*announced; });
     Click(TimeSettingPage::CheckTime);
-    ASSERT_TRUE(WaitFor([&] { return *announced == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return Seen(*announced, 1); }));
     const std::string shown = Page()->Box(TimeSettingPage::DeviceTime)->Text().StdString();
     recorder.server.ClearRequests();
     recorder.server.Refuse("SetDateTime", {"Clock locked", "时钟锁定", "時鐘鎖定"});

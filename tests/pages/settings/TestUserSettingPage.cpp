@@ -154,7 +154,7 @@ TEST_F(UserSettingPageTest, SelectAllChecksEveryBoxUnlessAllAreChecked)
     EXPECT_EQ(editor->ChannelBox(8)->Text().StdString(), "09");
     EXPECT_EQ(editor->ChannelBox(8)->Geometry().top, 40);
     // Eight to a row, every one inside the panel: channel 8 of each row too.
-    for (int channel = 0; channel < EditUserWindow::ChannelCount; ++channel) {
+    for (int channel = 0; channel < MaxChannels; ++channel) {
         const JRect box = editor->ChannelBox(channel)->Geometry();
         EXPECT_LE(box.right, editor->ChannelBox(channel)->ParentWidget()->Width()) << "channel " << channel + 1;
     }
