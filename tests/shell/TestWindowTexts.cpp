@@ -22,6 +22,7 @@
 #include <viewkit/JLabel.h>
 #include <viewkit/JScrollContainer.h>
 #include <viewkit/JWindow.h>
+#include <viewkit/PlatformWindow.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -122,6 +123,41 @@ TEST_F(WindowTextsTest, EveryWindowTakesItsTextsInEachLanguage)
             EXPECT_TRUE(problems.empty()) << testing::PrintToString(problems);
         }
     }
+}
+
+// Lays out every container from the window down, pages not shown included,
+// as showing each of them would.
+void LayOutAll(JWidget* widget)
+{
+    if (auto* container = dynamic_cast<JContainer*>(widget))
+        container->Relayout();
+    for (JObject* child : widget->Children())
+        if (child->IsWidget())
+            LayOutAll(static_cast<JWidget*>(child));
+}
+
+// At the scales a display gives most often; each window takes its scale
+// from the display when it is made.
+TEST_F(WindowTextsTest, EveryTextFitsInEachLanguageAndScale)
+{
+    for (double scale : {1.0, 1.5}) {
+        setenv("PARLON_DISPLAY_SCALE", std::to_string(scale).c_str(), 1);
+        for (const WindowTexts& entry : Windows) {
+            std::unique_ptr<JWindow> window = entry.make();
+            ASSERT_NE(window->Window(), nullptr);
+            ASSERT_EQ(window->Window()->mScaleFactor, scale);
+            for (int language : {Language::SimplifiedChinese, Language::TraditionalChinese, Language::English}) {
+                SCOPED_TRACE(testing::Message() << entry.name << " in language " << language << " at " << scale);
+                Language::Instance()->SetLanguage(language);
+                LanguageApplier::Apply(window.get());
+                LayOutAll(window.get());
+                std::vector<std::string> problems = CheckTextsFit(window.get(), scale);
+                EXPECT_TRUE(problems.empty()) << problems.size() << " texts do not fit:\n"
+                                              << testing::PrintToString(problems);
+            }
+        }
+    }
+    unsetenv("PARLON_DISPLAY_SCALE");
 }
 
 // The check itself, on a small window with every kind of fault it must find
