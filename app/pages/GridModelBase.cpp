@@ -1,6 +1,19 @@
 #include <app/pages/GridModelBase.h>
 
+#include <app/common/Language.h>
 #include <app/shell/Skin.h>
+
+#include <viewkit/JFont.h>
+#include <viewkit/JFontMetrics.h>
+
+#include <algorithm>
+
+namespace {
+
+// Between a cell's text and the grid lines on either side.
+constexpr int CellTextMargin = 5;
+
+} // namespace
 
 GridModelBase::GridModelBase(std::initializer_list<int> widths) : mWidths(widths), mHeaders(int(widths.size()))
 {
@@ -62,6 +75,27 @@ void GridModelBase::SetColumnHeaderData(int column, const JVariant& value)
     if (column < 0 || column >= mHeaders.Size())
         return;
     mHeaders[column] = value.IsString() && value.GetString() != nullptr ? JString(value.GetString()) : JString();
+    FitColumn(column);
+}
+
+void GridModelBase::SetColumnLanguageList(int column, const char* list)
+{
+    if (column >= 0 && column < mWidths.Size())
+        mLanguageLists[column] = list;
+}
+
+void GridModelBase::FitColumn(int column)
+{
+    // Grids draw in the program's default font.
+    const JFontMetrics metrics(JFont::DefaultFont());
+    auto fit = [&](const JString& text) {
+        if (!text.IsEmpty())
+            mWidths[column] = std::max(mWidths[column], metrics.BoundingRect(text, true).Width() + 2 * CellTextMargin);
+    };
+    fit(mHeaders[column]);
+    if (auto list = mLanguageLists.find(column); list != mLanguageLists.end())
+        for (const JString& text : Language::Instance()->TranslateArray(list->second))
+            fit(text);
 }
 
 void GridModelBase::SetColumnWidth(int column, int width)

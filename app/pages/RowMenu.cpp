@@ -8,7 +8,9 @@ RowMenu::RowMenu(JWidget* page, const JGridList* grid, int itemCount) : JMenu(pa
     mName = grid->mName + "Menu";
     SetMinimumSize({100, 0});
     SetBackColor(0xFFFFFFFF);
-    SetPadding({0, 0, 5, 0});
+    // The rows keep 5 pixels inside the menu's width: a right padding as wide
+    // as the left one's and the rows' shows the widest text whole.
+    SetPadding({0, 0, 5, 10});
     for (int i = 0; i < itemCount; ++i)
         AddItem(new JMenuItem);
 }

@@ -74,7 +74,7 @@ JVector<Base::Row> FieldRows()
          .slot = Page::SavePasswordCheck},
         {.kind = Base::CheckBox,
          .name = "AutoLoginCheckBox",
-         .rect = {140, 320, 239, 345},
+         .rect = {150, 320, 249, 345},
          .slot = Page::AutoLoginCheck},
     };
 }

@@ -28,9 +28,9 @@ RecordTimingSettingPage::RecordTimingSettingPage(JWidget* parent)
     for (int day = 0; day < DayCount; ++day) {
         const int y = 80 + 30 * day;
         mDays[day] = new JLabel(this);
-        mDays[day]->SetGeometry({20, y, 199, y + 25});
+        mDays[day]->SetGeometry({20, y, 99, y + 25});
         for (int slot = 0; slot < SlotCount; ++slot) {
-            const int x = 80 + 210 * slot;
+            const int x = 100 + 200 * slot;
             JCheckBox* box = mSlotBoxes[SlotCount * day + slot] = new JCheckBox(this);
             box->SetGeometry({x, y, x + 69, y + 25});
             SettingTimeRange* time = mSlotTimes[SlotCount * day + slot] = new SettingTimeRange(this);
