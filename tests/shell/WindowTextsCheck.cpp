@@ -103,6 +103,9 @@ using Problems = std::vector<std::string>;
 constexpr int CheckBoxTextOffset = 16 + 5;
 // Room left between the end of a text and the next widget on its right.
 constexpr int NeighbourGap = 4;
+// A combo box draws its text from 10 pixels in and its arrow 19 pixels
+// before its right border.
+constexpr int ComboBoxTextRoom = 10 + 19 + NeighbourGap;
 
 // What the painter makes of a width: a text is magnified by the scale, a
 // box's size is rounded on its own.
@@ -175,6 +178,10 @@ void MeasureWidget(JWidget* widget, const std::string& parentPath, const std::st
         Measure(label->Font(), label->Text(), inner.Width(), scale, path, problems);
         if ((label->Align() & JAlignHCenter) == JAlignLeft)
             CheckNeighbours(label, inner.left, parentPath, path, problems);
+    } else if (auto* combo = dynamic_cast<JComboBox*>(widget)) {
+        const int room = combo->Width() - combo->Border().right - ComboBoxTextRoom;
+        for (const JString& item : combo->Items())
+            Measure(combo->Font(), item, room, scale, path + "[" + item.StdString() + "]", problems);
     } else if (auto* menu = dynamic_cast<JMenu*>(widget)) {
         // A menu is sized when it opens. Its texts start 5 pixels into the
         // left padding's end and keep as much from the right edge.

@@ -23,7 +23,7 @@ RecordTimingSettingPage::RecordTimingSettingPage(JWidget* parent)
     mEnable->SetGeometry({20, 50, 119, 75});
     mMode = new SettingComboBox(this);
     mMode->mName = "ModeComboBox";
-    mMode->SetGeometry({150, 50, 299, 75});
+    mMode->SetGeometry({150, 50, 319, 75});
     mMode->SetBorder(ThinBorder);
     for (int day = 0; day < DayCount; ++day) {
         const int y = 80 + 30 * day;
