@@ -17,10 +17,15 @@
 
 #include <viewkit/JButton.h>
 #include <viewkit/JCheckBox.h>
+#include <viewkit/JComboBox.h>
 #include <viewkit/JContainer.h>
+#include <viewkit/JGridList.h>
+#include <viewkit/JGridListModel.h>
 #include <viewkit/JImageButton.h>
 #include <viewkit/JLabel.h>
+#include <viewkit/JMenu.h>
 #include <viewkit/JScrollContainer.h>
+#include <viewkit/JTextBox.h>
 #include <viewkit/JWindow.h>
 #include <viewkit/PlatformWindow.h>
 
@@ -204,3 +209,66 @@ TEST_F(WindowTextsTest, CheckFindsEveryKindOfFault)
     };
     EXPECT_EQ(problems, expected);
 }
+
+namespace {
+
+// Two headers, the first in a column too narrow for it.
+class TwoHeadersModel : public JGridListModel
+{
+public:
+    int RowCount() const override { return 0; }
+    int ColumnCount() const override { return 2; }
+    int RowHeight() const override { return 20; }
+    int ColumnHeaderHeight() const override { return 20; }
+    int ColumnWidth(int column) const override { return column == 0 ? 30 : 300; }
+    JVariant RowData(int, int) const override { return {}; }
+    JVariant ColumnHeaderData(int) const override { return JVariant("Header text"); }
+};
+
+} // namespace
+
+// The fit check itself: each kind of text too wide for its box is listed by
+// its path, and what fits is not.
+TEST_F(WindowTextsTest, FitCheckListsEveryTextTooWide)
+{
+    JWindow window;
+    window.mName = "Fixture";
+    // Clear of the window's own title and buttons.
+    auto* panel = new JContainer(panel);
+    panel->mName = "Panel";
+    panel->SetGeometry({0, 40, 399, 399});
+    auto named = [](auto* widget, const char* name, JRect rect) {
+        widget->mName = name;
+        widget->SetGeometry(rect);
+        return widget;
+    };
+    named(new JLabel(panel), "Narrow", {0, 0, 19, 24})->SetText("A caption");
+    named(new JLabel(panel), "Wide", {0, 30, 299, 54})->SetText("A caption");
+    named(new JButton(panel), "Button", {0, 60, 29, 84})->SetText("Press here");
+    named(new JCheckBox(panel), "Check", {0, 90, 299, 114})->SetText("Save password");
+    named(new JTextBox(panel), "Box", {60, 90, 199, 114});
+    named(new JCheckBox(panel), "Clear", {0, 120, 299, 144})->SetText("Save");
+    named(new JTextBox(panel), "Far", {200, 120, 299, 144});
+    auto* combo = named(new JComboBox(panel), "Combo", {0, 150, 99, 174});
+    combo->SetItems({"Short", "A much longer item"});
+    TwoHeadersModel model;
+    named(new JGridList(panel), "Grid", {0, 180, 399, 299})->SetModel(&model);
+    auto* menu = named(new JMenu(&window), "Menu", {0, 0, 9, 9});
+    menu->AddItem(new JMenuItem);
+    menu->Items()[0]->mText = "Channel settings";
+
+    std::vector<std::string> listed;
+    const std::vector<std::string> problems = CheckTextsFit(&window, 1.0);
+    for (const std::string& problem : problems)
+        listed.push_back(problem.substr(0, problem.find(':')));
+    const std::vector<std::string> expected = {
+        "Fixture/Panel/Narrow",
+        "Fixture/Panel/Button",
+        "Fixture/Panel/Check",
+        "Fixture/Panel/Combo[A much longer item]",
+        "Fixture/Panel/Grid#0",
+        "Fixture/Menu[Channel settings]",
+    };
+    EXPECT_EQ(listed, expected) << testing::PrintToString(problems);
+}
+
