@@ -234,7 +234,7 @@ TEST_F(WindowTextsTest, FitCheckListsEveryTextTooWide)
     JWindow window;
     window.mName = "Fixture";
     // Clear of the window's own title and buttons.
-    auto* panel = new JContainer(panel);
+    auto* panel = new JContainer(&window);
     panel->mName = "Panel";
     panel->SetGeometry({0, 40, 399, 399});
     auto named = [](auto* widget, const char* name, JRect rect) {
