@@ -1,6 +1,8 @@
 #include <app/common/Language.h>
+#include <app/device/RecordIndexParser.h>
 #include <app/pages/EditRecordNoteWindow.h>
 #include <app/pages/PageTable.h>
+#include <app/pages/RecordPage.h>
 #include <app/pages/RegisterDeviceWindow.h>
 #include <app/pages/SelectChannelWindow.h>
 #include <app/pages/settings/EditUserWindow.h>
@@ -61,6 +63,29 @@ std::unique_ptr<JWindow> MakeMainWindow()
     return window;
 }
 
+template <typename Widget> Widget* FindWidget(JWidget* root)
+{
+    if (auto* found = dynamic_cast<Widget*>(root))
+        return found;
+    for (JObject* child : root->Children())
+        if (child->IsWidget())
+            if (Widget* found = FindWidget<Widget>(static_cast<JWidget*>(child)))
+                return found;
+    return nullptr;
+}
+
+// The main window with one record of every type listed, whose type names
+// come from the language files.
+std::unique_ptr<JWindow> MakeMainWindowWithRecords()
+{
+    std::unique_ptr<JWindow> window = MakeMainWindow();
+    std::vector<RecordItem> records(RecordIndexParser::MaxRecordType + 1);
+    for (size_t type = 0; type < records.size(); ++type)
+        records[type].Type = int(type);
+    FindWidget<RecordPage>(window.get())->Model().SetRecords(std::move(records));
+    return window;
+}
+
 template <typename Dialog> std::unique_ptr<JWindow> MakeDialog()
 {
     return std::make_unique<Dialog>(nullptr);
@@ -75,7 +100,7 @@ std::unique_ptr<JWindow> MakeSettingWindow()
 
 // One line per window with a dictionary, as the windows land.
 const std::vector<WindowTexts> Windows = {
-    {"MainWindow", MakeMainWindow, {"TabControl/RecordPage/Container/TalkTimeLabel"}},
+    {"MainWindow", MakeMainWindowWithRecords, {"TabControl/RecordPage/Container/TalkTimeLabel"}},
     {"SettingWindow", MakeSettingWindow, {}},
     {"EditRecordNoteWindow", MakeDialog<EditRecordNoteWindow>, {}},
     {"SelectChannelWindow", MakeDialog<SelectChannelWindow>, {}},

@@ -193,10 +193,18 @@ void MeasureWidget(JWidget* widget, const std::string& parentPath, const std::st
                         problems);
         menu->SetVisible(false);
     } else if (auto* grid = dynamic_cast<JGridList*>(widget); grid && grid->Model()) {
-        const JGridListModel* model = grid->Model();
-        for (int column = 0; column < model->ColumnCount(); ++column)
-            Measure(grid->Font(), JString(VariantText(model->ColumnHeaderData(column))),
-                    model->ColumnWidth(column), scale, path + "#" + std::to_string(column), problems);
+        JGridListModel* model = grid->Model();
+        model->Lock();
+        for (int column = 0; column < model->ColumnCount(); ++column) {
+            const int room = model->ColumnWidth(column);
+            const std::string where = path + "#" + std::to_string(column);
+            Measure(grid->Font(), JString(VariantText(model->ColumnHeaderData(column))), room, scale, where,
+                    problems);
+            for (int row = 0; row < model->RowCount(); ++row)
+                Measure(grid->Font(), JString(VariantText(model->RowData(row, column))), room, scale,
+                        where + " row " + std::to_string(row), problems);
+        }
+        model->Unlock();
     }
 }
 

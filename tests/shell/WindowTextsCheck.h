@@ -27,5 +27,6 @@ std::vector<std::string> CheckWindowTexts(JWindow* window, const nlohmann::json&
 // rectangle (tabs and bookmarks are buttons), a check box's right of its
 // box, a menu item's within the menu's text column when the menu opens, a
 // column header's within its column. Returns one line per text that does not
-// fit, with the widget's path, the text, its width and its room.
+// fit, with the widget's path, the text, its width and its room. A grid's
+// cells are measured as its headers are, for the rows its model holds.
 std::vector<std::string> CheckTextsFit(JWidget* window, double scale);
