@@ -116,8 +116,7 @@ bool FitsAtScale(int textWidth, int room, double scale)
 
 int TextWidth(const JFont& font, const JString& text)
 {
-    JRect bounds = JFontMetrics(font).BoundingRect(text, true);
-    return bounds.right - bounds.left + 1;
+    return JFontMetrics(font).BoundingRect(text, true).Width();
 }
 
 void Measure(const JFont& font, const JString& text, int room, double scale, const std::string& where,

@@ -25,8 +25,10 @@ std::vector<std::string> CheckWindowTexts(JWindow* window, const nlohmann::json&
 // Every text a window shows, measured against the box it is drawn in, at the
 // scale the window is drawn at: a label's or button's within its inner
 // rectangle (tabs and bookmarks are buttons), a check box's right of its
-// box, a menu item's within the menu's text column when the menu opens, a
-// column header's within its column. Returns one line per text that does not
-// fit, with the widget's path, the text, its width and its room. A grid's
-// cells are measured as its headers are, for the rows its model holds.
+// box, a combo box's items left of its arrow, a menu item's within the
+// menu's text column when the menu opens, a grid's headers and the cells of
+// the rows its model holds within their column. A left-aligned text must
+// also end clear of the next sibling on its right. Returns one line per
+// text that does not fit, with the widget's path, the text, its width and
+// its room.
 std::vector<std::string> CheckTextsFit(JWidget* window, double scale);
