@@ -3,7 +3,10 @@
 #include <app/common/Language.h>
 #include <app/services/BackupManager.h>
 
-BackupModel::BackupModel() : GridModelBase({690, 100, 100}) {}
+BackupModel::BackupModel() : GridModelBase({690, 100, 100})
+{
+    AddColumnLanguageWord(Percent, "NotOnTheDevice");
+}
 
 void BackupModel::Lock()
 {

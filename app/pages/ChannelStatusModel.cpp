@@ -6,7 +6,7 @@
 
 ChannelStatusModel::ChannelStatusModel() : GridModelBase({100, 60, 100, 60, 60, 60, 60, 80, 110, 110, 100})
 {
-    SetColumnLanguageList(RecordCondition, "RecordCondition");
+    AddColumnLanguageList(RecordCondition, "RecordCondition");
 }
 
 void ChannelStatusModel::Lock()

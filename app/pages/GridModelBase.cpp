@@ -78,10 +78,16 @@ void GridModelBase::SetColumnHeaderData(int column, const JVariant& value)
     FitColumn(column);
 }
 
-void GridModelBase::SetColumnLanguageList(int column, const char* list)
+void GridModelBase::AddColumnLanguageWord(int column, const char* word)
 {
     if (column >= 0 && column < mWidths.Size())
-        mLanguageLists[column] = list;
+        mLanguageWords.emplace(column, word);
+}
+
+void GridModelBase::AddColumnLanguageList(int column, const char* list)
+{
+    if (column >= 0 && column < mWidths.Size())
+        mLanguageLists.emplace(column, list);
 }
 
 void GridModelBase::FitColumn(int column)
@@ -93,8 +99,11 @@ void GridModelBase::FitColumn(int column)
             mWidths[column] = std::max(mWidths[column], metrics.BoundingRect(text, true).Width() + 2 * CellTextMargin);
     };
     fit(mHeaders[column]);
-    if (auto list = mLanguageLists.find(column); list != mLanguageLists.end())
-        for (const JString& text : Language::Instance()->TranslateArray(list->second))
+    const Language* language = Language::Instance();
+    for (auto [word, end] = mLanguageWords.equal_range(column); word != end; ++word)
+        fit(language->TranslateWord(word->second));
+    for (auto [list, end] = mLanguageLists.equal_range(column); list != end; ++list)
+        for (const JString& text : language->TranslateArray(list->second))
             fit(text);
 }
 

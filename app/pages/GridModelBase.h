@@ -13,7 +13,7 @@
 // 30-pixel header, the skin's colours, the column widths (the operator drags
 // them), the header texts (the language files set them), and a null cell or
 // header for a row or column out of range. A column is widened, never
-// narrowed, to show its header, and the language list its cells show, whole
+// narrowed, to show its header, and the language texts its cells show, whole
 // in every language.
 //
 // A model adds its column enum ending in a count, hands the initial widths
@@ -55,8 +55,10 @@ public:
 protected:
     explicit GridModelBase(std::initializer_list<int> widths);
 
-    // The column's cells show the texts of this language list.
-    void SetColumnLanguageList(int column, const char* list);
+    // The column's cells show this word, or the texts of this list, of the
+    // language files.
+    void AddColumnLanguageWord(int column, const char* word);
+    void AddColumnLanguageList(int column, const char* list);
 
     // Row and column are in range, and the caller holds the model's lock.
     virtual JVariant Cell(int row, int column) const = 0;
@@ -70,6 +72,7 @@ private:
     void FitColumn(int column);
 
     JVector<JString> mHeaders;
-    std::unordered_map<int, const char*> mLanguageLists;
+    std::unordered_multimap<int, const char*> mLanguageWords;
+    std::unordered_multimap<int, const char*> mLanguageLists;
     mutable std::unordered_map<int64_t, JString> mCellTexts;
 };

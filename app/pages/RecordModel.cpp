@@ -8,7 +8,7 @@
 
 RecordModel::RecordModel() : GridModelBase({40, 130, 60, 100, 70, 70, 50, 110, 100, 70, 100})
 {
-    SetColumnLanguageList(RecordType, "RecordType");
+    AddColumnLanguageList(RecordType, "RecordType");
 }
 
 JColor RecordModel::RowForeColor(int row) const
