@@ -166,12 +166,20 @@ void LayOutAll(JWidget* widget)
             LayOutAll(static_cast<JWidget*>(child));
 }
 
+// The display's scale for the windows made while it lives.
+class DisplayScale
+{
+public:
+    explicit DisplayScale(double scale) { setenv("PARLON_DISPLAY_SCALE", std::to_string(scale).c_str(), 1); }
+    ~DisplayScale() { unsetenv("PARLON_DISPLAY_SCALE"); }
+};
+
 // At the scales a display gives most often; each window takes its scale
 // from the display when it is made.
 TEST_F(WindowTextsTest, EveryTextFitsInEachLanguageAndScale)
 {
     for (double scale : {1.0, 1.5}) {
-        setenv("PARLON_DISPLAY_SCALE", std::to_string(scale).c_str(), 1);
+        const DisplayScale display(scale);
         for (const WindowTexts& entry : Windows) {
             std::unique_ptr<JWindow> window = entry.make();
             ASSERT_NE(window->Window(), nullptr);
@@ -187,7 +195,6 @@ TEST_F(WindowTextsTest, EveryTextFitsInEachLanguageAndScale)
             }
         }
     }
-    unsetenv("PARLON_DISPLAY_SCALE");
 }
 
 // The check itself, on a small window with every kind of fault it must find
