@@ -8,9 +8,10 @@ RowMenu::RowMenu(JWidget* page, const JGridList* grid, int itemCount) : JMenu(pa
     mName = grid->mName + "Menu";
     SetMinimumSize({100, 0});
     SetBackColor(0xFFFFFFFF);
-    // The rows keep 5 pixels inside the menu's width: a right padding as wide
-    // as the left one's and the rows' shows the widest text whole.
-    SetPadding({0, 0, 5, 10});
+    // A row's highlight ends 5 pixels before the menu's edge and its text
+    // starts 5 pixels into the highlight: this right padding ends the widest
+    // text as far before the highlight's end.
+    SetPadding({0, 0, 5, 15});
     for (int i = 0; i < itemCount; ++i)
         AddItem(new JMenuItem);
 }

@@ -182,10 +182,11 @@ void MeasureWidget(JWidget* widget, const std::string& parentPath, const std::st
         for (const JString& item : combo->Items())
             Measure(combo->Font(), item, room, scale, path + "[" + item.StdString() + "]", problems);
     } else if (auto* menu = dynamic_cast<JMenu*>(widget)) {
-        // A menu is sized when it opens. Its texts start 5 pixels into the
-        // left padding's end and keep as much from the right edge.
+        // A menu is sized when it opens. A row's highlight spans the menu
+        // less 5 pixels on each side; its text starts 5 pixels after the left
+        // padding and must end 5 pixels before the highlight does.
         menu->Show({0, 0});
-        const int room = menu->Width() - menu->Padding().left - 10;
+        const int room = menu->Width() - menu->Padding().left - 15;
         for (const JMenuItem* item : menu->Items())
             if (item->mVisible)
                 Measure(menu->Font(), item->mText, room, scale, path + "[" + item->mText.StdString() + "]",
