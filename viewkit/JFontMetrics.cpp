@@ -51,3 +51,21 @@ void JFontMetrics::GetTextMetrics(const JString& text, JTextMetrics& metrics, bo
         metrics.mGlyphs.Append(JTextMetrics::Glyph{int8_t(bearing), int8_t(advance)});
     });
 }
+
+JString JFontMetrics::ElidedText(const JString& text, int width) const
+{
+    if (BoundingRect(text, true).Width() <= width)
+        return text;
+    static const JString dots = "...";
+    JTextMetrics metrics;
+    GetTextMetrics(text, metrics, true);
+    int room = width - BoundingRect(dots, false).Width();
+    int count = 0;
+    for (const JTextMetrics::Glyph& glyph : metrics.mGlyphs) {
+        room -= glyph.mAdvance;
+        if (room < 0)
+            break;
+        ++count;
+    }
+    return text.Left(count) + dots;
+}

@@ -31,6 +31,10 @@ public:
     explicit JFontMetrics(const JFont& font) : mFont(font) {}
 
     JRect BoundingRect(const JString& text, bool trimLeft) const;
+    // The text whole when it fits the width, else as many of its first
+    // characters as fit followed by "...": for texts of the operator's own
+    // that a fixed width cannot promise to hold.
+    JString ElidedText(const JString& text, int width) const;
     // Leaves metrics unchanged when the font cannot be loaded.
     void GetTextMetrics(const JString& text, JTextMetrics& metrics, bool trimLeft) const;
 

@@ -1,5 +1,6 @@
 #include <viewkit/JGridList.h>
 #include <viewkit/JGridListModel.h>
+#include <viewkit/JFontMetrics.h>
 #include <viewkit/JPainter.h>
 #include <viewkit/JScrollBar.h>
 #include <viewkit/Resources.h>
@@ -124,7 +125,9 @@ void JGridList::DrawCell(JPainter* painter, const JRect& rect, const JVariant& d
         break;
     }
     default:
-        painter->DrawText(rect, Font(), CellText(data), JAlignCenter);
+        // Cells hold the operator's data as well: what is longer than its
+        // column ends in "...".
+        painter->DrawText(rect, Font(), JFontMetrics(Font()).ElidedText(CellText(data), rect.Width()), JAlignCenter);
         break;
     }
     painter->Restore();

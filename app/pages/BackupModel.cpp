@@ -4,7 +4,10 @@
 #include <app/services/BackupManager.h>
 #include <app/shell/Skin.h>
 
-BackupModel::BackupModel() : GridModelBase({690, 100, 100}) {}
+BackupModel::BackupModel() : GridModelBase({690, 100, 100})
+{
+    AddColumnLanguageWord(Percent, "NotOnTheDevice");
+}
 
 void BackupModel::Lock()
 {

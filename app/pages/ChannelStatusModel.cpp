@@ -4,7 +4,10 @@
 #include <app/device/Device.h>
 #include <app/shell/Resources.h>
 
-ChannelStatusModel::ChannelStatusModel() : GridModelBase({100, 60, 100, 60, 60, 60, 60, 80, 110, 110, 100}) {}
+ChannelStatusModel::ChannelStatusModel() : GridModelBase({100, 60, 100, 60, 60, 60, 60, 80, 110, 110, 100})
+{
+    AddColumnLanguageList(RecordCondition, "RecordCondition");
+}
 
 void ChannelStatusModel::Lock()
 {

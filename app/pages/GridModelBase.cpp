@@ -1,6 +1,19 @@
 #include <app/pages/GridModelBase.h>
 
+#include <app/common/Language.h>
 #include <app/shell/Skin.h>
+
+#include <viewkit/JFont.h>
+#include <viewkit/JFontMetrics.h>
+
+#include <algorithm>
+
+namespace {
+
+// Between a cell's text and the grid lines on either side.
+constexpr int CellTextMargin = 5;
+
+} // namespace
 
 GridModelBase::GridModelBase(std::initializer_list<int> widths) : mWidths(widths), mHeaders(int(widths.size()))
 {
@@ -62,6 +75,36 @@ void GridModelBase::SetColumnHeaderData(int column, const JVariant& value)
     if (column < 0 || column >= mHeaders.Size())
         return;
     mHeaders[column] = value.IsString() && value.GetString() != nullptr ? JString(value.GetString()) : JString();
+    FitColumn(column);
+}
+
+void GridModelBase::AddColumnLanguageWord(int column, const char* word)
+{
+    if (column >= 0 && column < mWidths.Size())
+        mLanguageWords.emplace(column, word);
+}
+
+void GridModelBase::AddColumnLanguageList(int column, const char* list)
+{
+    if (column >= 0 && column < mWidths.Size())
+        mLanguageLists.emplace(column, list);
+}
+
+void GridModelBase::FitColumn(int column)
+{
+    // Grids draw in the program's default font.
+    const JFontMetrics metrics(JFont::DefaultFont());
+    auto fit = [&](const JString& text) {
+        if (!text.IsEmpty())
+            mWidths[column] = std::max(mWidths[column], metrics.BoundingRect(text, true).Width() + 2 * CellTextMargin);
+    };
+    fit(mHeaders[column]);
+    const Language* language = Language::Instance();
+    for (auto [word, end] = mLanguageWords.equal_range(column); word != end; ++word)
+        fit(language->TranslateWord(word->second));
+    for (auto [list, end] = mLanguageLists.equal_range(column); list != end; ++list)
+        for (const JString& text : language->TranslateArray(list->second))
+            fit(text);
 }
 
 void GridModelBase::SetColumnWidth(int column, int width)

@@ -6,7 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
-RecordModel::RecordModel() : GridModelBase({40, 130, 60, 100, 70, 70, 50, 110, 100, 70, 100}) {}
+RecordModel::RecordModel() : GridModelBase({40, 130, 60, 100, 70, 70, 50, 110, 100, 70, 100})
+{
+    AddColumnLanguageList(RecordType, "RecordType");
+}
 
 JColor RecordModel::RowForeColor(int row) const
 {

@@ -67,14 +67,14 @@ void RecordPage::BuildForm()
     mRecordTypeComboBox = MakeWidget<JComboBox>(form, "RecordTypeComboBox", {120, 70, 239, 95});
     mSelectChannelButton = MakeWidget<JButton>(form, "SelectChannelButton", {120, 100, 239, 125});
 
-    mPhoneNumberCheckBox = MakeWidget<JCheckBox>(form, "PhoneNumberCheckBox", {280, 10, 379, 35});
-    mNumberNameCheckBox = MakeWidget<JCheckBox>(form, "NumberNameCheckBox", {280, 40, 379, 65});
-    mNoteCheckBox = MakeWidget<JCheckBox>(form, "NoteCheckBox", {280, 70, 379, 95});
-    mTalkTimeCheckBox = MakeWidget<JCheckBox>(form, "TalkTimeCheckBox", {280, 100, 379, 125});
-    mPhoneNumberTextBox = MakeWidget<JTextBox>(form, "PhoneNumberTextBox", {380, 10, 569, 35});
-    mNumberNameTextBox = MakeWidget<JTextBox>(form, "NumberNameTextBox", {380, 40, 569, 65});
-    mNoteTextBox = MakeWidget<JTextBox>(form, "NoteTextBox", {380, 70, 569, 95});
-    mTalkTimeTextBox1 = MakeWidget<JTextBox>(form, "TalkTimeTextBox1", {380, 100, 459, 125});
+    mPhoneNumberCheckBox = MakeWidget<JCheckBox>(form, "PhoneNumberCheckBox", {280, 10, 389, 35});
+    mNumberNameCheckBox = MakeWidget<JCheckBox>(form, "NumberNameCheckBox", {280, 40, 389, 65});
+    mNoteCheckBox = MakeWidget<JCheckBox>(form, "NoteCheckBox", {280, 70, 389, 95});
+    mTalkTimeCheckBox = MakeWidget<JCheckBox>(form, "TalkTimeCheckBox", {280, 100, 389, 125});
+    mPhoneNumberTextBox = MakeWidget<JTextBox>(form, "PhoneNumberTextBox", {390, 10, 569, 35});
+    mNumberNameTextBox = MakeWidget<JTextBox>(form, "NumberNameTextBox", {390, 40, 569, 65});
+    mNoteTextBox = MakeWidget<JTextBox>(form, "NoteTextBox", {390, 70, 569, 95});
+    mTalkTimeTextBox1 = MakeWidget<JTextBox>(form, "TalkTimeTextBox1", {390, 100, 464, 125});
     MakeWidget<JLabel>(form, "TalkTimeLabel", {470, 100, 489, 125})->SetText("-");
     mTalkTimeTextBox2 = MakeWidget<JTextBox>(form, "TalkTimeTextBox2", {490, 100, 569, 125});
 

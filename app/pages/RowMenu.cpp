@@ -8,7 +8,10 @@ RowMenu::RowMenu(JWidget* page, const JGridList* grid, int itemCount) : JMenu(pa
     mName = grid->mName + "Menu";
     SetMinimumSize({100, 0});
     SetBackColor(0xFFFFFFFF);
-    SetPadding({0, 0, 5, 0});
+    // A row's highlight ends 5 pixels before the menu's edge and its text
+    // starts 5 pixels into the highlight: this right padding ends the widest
+    // text as far before the highlight's end.
+    SetPadding({0, 0, 5, 15});
     for (int i = 0; i < itemCount; ++i)
         AddItem(new JMenuItem);
 }

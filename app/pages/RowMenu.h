@@ -8,7 +8,8 @@ class JGridList;
 
 // A grid's row menu, the same on every page: named after its grid plus
 // "Menu" (the language files fill the item texts in order), white, at least
-// 100 pixels wide, its items made visible and enabled with empty texts. The
+// 100 pixels wide and wide enough for its longest text, its items made
+// visible and enabled with empty texts. The
 // page sets the enabled flags just before showing it at the cursor.
 class RowMenu : public JMenu
 {

@@ -5,6 +5,8 @@
 
 ScanDeviceModel::ScanDeviceModel() : GridModelBase({150, 100, 70, 130, 100, 200, 150})
 {
+    AddColumnLanguageWord(State, "Registered");
+    AddColumnLanguageWord(State, "NotRegistered");
     OnLanguageChanged();
     // The model is the receiver: the connection ends with it.
     Language::Instance()->Changed.Connect(this, &ScanDeviceModel::OnLanguageChanged);

@@ -6,6 +6,7 @@
 #include <app/common/ContactManager.h>
 #include <app/common/Language.h>
 #include <viewkit/JButton.h>
+#include <viewkit/JFontMetrics.h>
 #include <viewkit/JLabel.h>
 #include <viewkit/JPainter.h>
 #include <viewkit/JTextBox.h>
@@ -104,9 +105,13 @@ bool ContactPopupWindow::ShowContact(const JString& number, JTextBox* notes)
 {
     ContactItem contact;
     const bool found = ContactManager::Instance()->FindContact(number, contact);
-    mNumberLabel->SetText(number);
-    mNameLabel->SetText(found ? contact.Name : JString());
-    mCompanyLabel->SetText(found ? contact.CompanyName : JString());
+    // The phone book's texts are the operator's own, of any length.
+    auto show = [](JLabel* label, const JString& text) {
+        label->SetText(JFontMetrics(label->Font()).ElidedText(text, label->InnerRect().Width()));
+    };
+    show(mNumberLabel, number);
+    show(mNameLabel, found ? contact.Name : JString());
+    show(mCompanyLabel, found ? contact.CompanyName : JString());
     if (notes != nullptr)
         notes->SetText(found ? contact.Note : JString());
     return found;

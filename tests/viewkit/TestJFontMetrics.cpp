@@ -130,3 +130,28 @@ TEST(JFontMetrics, EmptyFontMeansTheDefaultFont)
 }
 
 } // namespace
+
+// A text too wide keeps the most of its beginning that fits with the dots;
+// one that fits stays whole, and a width too small for any character leaves
+// the dots alone.
+TEST(JFontMetrics, ElidedTextKeepsTheLongestBeginningThatFits)
+{
+    const JFont font("DejaVu Sans Mono", 12, JFont::Normal, 80);
+    const JFontMetrics metrics(font);
+    const JString text = "Front desk at the north entrance";
+    const int whole = metrics.BoundingRect(text, true).Width();
+    EXPECT_EQ(metrics.ElidedText(text, whole).StdString(), text.StdString());
+    EXPECT_EQ(metrics.ElidedText("", 0).StdString(), "");
+    EXPECT_EQ(metrics.ElidedText(text, 0).StdString(), "...");
+    for (int width : {whole - 1, whole / 2, 40}) {
+        SCOPED_TRACE(width);
+        const std::string shown = metrics.ElidedText(text, width).StdString();
+        ASSERT_GE(shown.size(), 3u);
+        ASSERT_EQ(shown.substr(shown.size() - 3), "...");
+        const std::string kept = shown.substr(0, shown.size() - 3);
+        EXPECT_EQ(text.StdString().substr(0, kept.size()), kept);
+        EXPECT_LE(metrics.BoundingRect(JString(shown), true).Width(), width);
+        const JString longer = text.Left(int(kept.size()) + 1) + "...";
+        EXPECT_GT(metrics.BoundingRect(longer, true).Width(), width);
+    }
+}

@@ -1,6 +1,7 @@
 #include "FakeScreen.h"
 #include "TableModel.h"
 
+#include <viewkit/JFontMetrics.h>
 #include <viewkit/JGridList.h>
 #include <viewkit/JScrollBar.h>
 #include <viewkit/Platform.h>
@@ -470,6 +471,44 @@ TEST(GridListCells, ValuesAreShownAsTheirTextCentred)
             }
         EXPECT_GT(inked, 0) << row;
     }
+}
+
+} // namespace
+
+namespace {
+
+// A text longer than its column shows the most of its beginning that fits
+// with "..." after it, as the same cell would show that shorter text.
+TEST(GridListCells, ATextLongerThanItsColumnEndsInDots)
+{
+    FakeScreen screen(420, 300);
+    const JFont font("DejaVu Sans", 14, JFont::Normal, 80);
+    screen.mWindow.SetFont(font);
+    const std::string text = "Call back about the order of Friday";
+    const JFontMetrics metrics(font);
+    std::string shown;
+    for (size_t length = 0; length <= text.size(); ++length) {
+        const std::string candidate = text.substr(0, length) + "...";
+        if (metrics.BoundingRect(JString(candidate), true).Width() > 120)
+            break;
+        shown = candidate;
+    }
+    ASSERT_GT(shown.size(), 3u);
+    ShownTextModel model;
+    model.mCases = {{JVariant(text.c_str()), shown.c_str()}};
+    model.mRows = 1;
+    model.mWidths = {120, 120, 120};
+    auto* grid = new JGridList(&screen.mWindow);
+    grid->SetGeometry({0, 0, 399, 199});
+    grid->SetModel(&model);
+    screen.Settle();
+    int inked = 0;
+    for (int y = 24; y < 44; ++y)
+        for (int x = 0; x < 120; ++x) {
+            ASSERT_EQ(screen.Pixel(x, y), screen.Pixel(x + 120, y)) << x << "," << y;
+            inked += screen.Pixel(x, y) != model.mDouble.Value();
+        }
+    EXPECT_GT(inked, 0);
 }
 
 } // namespace

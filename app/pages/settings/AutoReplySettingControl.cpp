@@ -38,7 +38,8 @@ void AutoReplySettingControl::OnSkinChanged()
 void AutoReplySettingControl::OnLanguageChanged()
 {
     const Language* language = Language::Instance();
-    const JVector<JString>& week = language->TranslateArray("Week");
+    // The seven tabs share the control's width: the days' short names.
+    const JVector<JString>& week = language->TranslateArray("ShortWeek");
     const JString& allDay = language->TranslateWord("AllDayLongReply");
     const JString& timeSlot = language->TranslateWord("TimeSlot");
     for (int day = 0; day < DayCount; ++day) {

@@ -19,7 +19,7 @@ public:
     AutoReplySettingPage* Day(int day) const { return mDays[day]; }
 
     void OnSkinChanged();
-    // Tab texts from the "Week" list (a day the list lacks gets no text),
+    // Tab texts from the "ShortWeek" list (a day the list lacks gets no text),
     // and the texts of the days' check boxes.
     void OnLanguageChanged();
 

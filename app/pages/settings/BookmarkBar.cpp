@@ -7,6 +7,9 @@
 namespace {
 
 constexpr int ButtonHeight = 30;
+// Wide enough for the longest section name of every language, right-aligned
+// towards the sections.
+constexpr int ButtonWidth = 120;
 
 } // namespace
 
@@ -18,7 +21,7 @@ BookmarkBar::BookmarkBar(JWidget* parent, const JVector<int>& places) : JWidget(
         auto* button = new JButton(this);
         button->mName = "BookMarkButton" + JString::Format("%d", places[row]);
         const int top = 20 + ButtonHeight * row;
-        button->SetGeometry({20, top, 109, top + ButtonHeight - 1});
+        button->SetGeometry({20, top, 20 + ButtonWidth - 1, top + ButtonHeight - 1});
         button->SetAlign(JAlignRight | JAlignVCenter);
         button->mClicked.Connect(this, &BookmarkBar::OnButtonClicked);
         mButtons.Append(button);

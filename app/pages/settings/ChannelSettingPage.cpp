@@ -33,15 +33,15 @@ JVector<SettingPageBase::Row> ChannelSelectorRows()
         rows.Append({.rect = {150, 230 + 30 * k, 179, 255 + 30 * k}, .slot = Page::VoltUnit + k});
     rows.Append({.kind = Base::Button,
                  .name = "TestLostVoltageButton",
-                 .rect = {180, 230, 259, 255},
+                 .rect = {180, 230, 269, 255},
                  .slot = Page::TestLostVoltage});
     rows.Append({.kind = Base::Button,
                  .name = "TestOffHookVoltageButton",
-                 .rect = {180, 260, 259, 285},
+                 .rect = {180, 260, 269, 285},
                  .slot = Page::TestOffHookVoltage});
     rows.Append({.kind = Base::Button,
                  .name = "TestOnHookVoltageButton",
-                 .rect = {180, 290, 259, 315},
+                 .rect = {180, 290, 269, 315},
                  .slot = Page::TestOnHookVoltage});
     return rows;
 }
@@ -52,14 +52,14 @@ JVector<SettingPageBase::Row> ChannelFieldRows()
     using Page = ChannelSettingPage;
     using Base = SettingPageBase;
     JVector<Base::Row> rows = {
-        {.kind = Base::ComboBox, .rect = {140, 80, 259, 105}, .slot = Page::RecordCondition},
-        {.kind = Base::TextBox, .rect = {140, 110, 259, 135}, .slot = Page::ChannelName},
+        {.kind = Base::ComboBox, .rect = {140, 80, 269, 105}, .slot = Page::RecordCondition},
+        {.kind = Base::TextBox, .rect = {140, 110, 269, 135}, .slot = Page::ChannelName},
         {.kind = Base::CheckBox,
          .name = "AnnouncementCheckBox",
          .rect = {20, 140, 139, 165},
          .slot = Page::Announcement},
         {.kind = Base::ComboBox,
-         .rect = {140, 140, 259, 165},
+         .rect = {140, 140, 269, 165},
          .slot = Page::AnnouncementFile,
          .enabledBy = Page::Announcement},
         {.kind = Base::CheckBox,
@@ -68,7 +68,7 @@ JVector<SettingPageBase::Row> ChannelFieldRows()
          .slot = Page::SaveAnnouncement},
         {.kind = Base::CheckBox,
          .name = "LostWarningCheckBox",
-         .rect = {140, 170, 259, 195},
+         .rect = {140, 170, 269, 195},
          .slot = Page::LostWarning},
     };
     static const char* const VoltageCaptions[] = {"Label5", "Label6", "Label7", "Label8"};
@@ -110,7 +110,7 @@ ChannelSettingPage::ChannelSettingPage(JWidget* parent)
         Label(VoltUnit + k)->SetAlign(JAlignCenter);
     }
     mChannels = new JComboBox(this);
-    mChannels->SetGeometry({140, 50, 259, 75});
+    mChannels->SetGeometry({140, 50, 269, 75});
     mChannels->SetBorder(Skin::ThinBorder);
     Follow(mChannels);
     AddRows(ChannelFieldRows());

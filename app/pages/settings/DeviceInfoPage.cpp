@@ -75,7 +75,7 @@ JVector<SettingPageBase::Row> DeviceInfoFieldRows()
          .slot = Page::SavePasswordCheck},
         {.kind = Base::CheckBox,
          .name = "AutoLoginCheckBox",
-         .rect = {140, 320, 239, 345},
+         .rect = {150, 320, 249, 345},
          .slot = Page::AutoLoginCheck},
     };
 }

@@ -49,12 +49,12 @@ EditUserWindow::EditUserWindow(JWidget* parent) : ModalDialog(parent, {640, 520}
     MakeWidget<JLabel>(this, "Label1", {20, 40, 119, 65});
     MakeWidget<JLabel>(this, "Label2", {20, 180, 119, 205});
     mUserPanel = MakePanel(this, "PermissionPanel", {20, 70, 619, 175});
-    MakeWidget<JLabel>(mUserPanel, "Label3", {10, 10, 109, 35});
-    MakeWidget<JLabel>(mUserPanel, "Label4", {10, 40, 109, 65});
-    MakeWidget<JLabel>(mUserPanel, "Label5", {10, 70, 109, 95});
-    mNameBox = MakeBox(mUserPanel, {110, 10, 229, 35}, JTextBox::TypeNormal);
-    mPasswordBox = MakeBox(mUserPanel, {110, 40, 229, 65}, JTextBox::TypePassword);
-    mConfirmationBox = MakeBox(mUserPanel, {110, 70, 229, 95}, JTextBox::TypePassword);
+    MakeWidget<JLabel>(mUserPanel, "Label3", {10, 10, 119, 35});
+    MakeWidget<JLabel>(mUserPanel, "Label4", {10, 40, 119, 65});
+    MakeWidget<JLabel>(mUserPanel, "Label5", {10, 70, 119, 95});
+    mNameBox = MakeBox(mUserPanel, {120, 10, 239, 35}, JTextBox::TypeNormal);
+    mPasswordBox = MakeBox(mUserPanel, {120, 40, 239, 65}, JTextBox::TypePassword);
+    mConfirmationBox = MakeBox(mUserPanel, {120, 70, 239, 95}, JTextBox::TypePassword);
     static const char* const RightNames[RightCount] = {"PermissionCheckBox1", "PermissionCheckBox2",
                                                        "PermissionCheckBox3", "PermissionCheckBox4",
                                                        "PermissionCheckBox5"};

@@ -18,16 +18,16 @@ JVector<SettingPageBase::Row> NetworkRows()
     JVector<Base::Row> rows;
     for (int k = 0; k < 8; ++k)
         rows.Append({.name = Captions[k], .rect = {20, 50 + 30 * k, 199, 75 + 30 * k}});
-    rows.Append({.rect = {150, 50, 269, 75}, .slot = Page::Address, .enabling = Base::Always});
+    rows.Append({.rect = {150, 50, 279, 75}, .slot = Page::Address, .enabling = Base::Always});
     rows.Append(
-        {.kind = Base::ComboBox, .name = "ModeComboBox", .rect = {150, 80, 269, 105}, .slot = Page::Mode});
+        {.kind = Base::ComboBox, .name = "ModeComboBox", .rect = {150, 80, 279, 105}, .slot = Page::Mode});
     // A malformed address or a port outside 1 to 65535 could take the
     // device off the network, where no read-back would show it.
     const Base::Kind kinds[] = {Base::MacBox,     Base::AddressBox, Base::AddressBox,
                                 Base::AddressBox, Base::AddressBox, Base::NumberBox};
     for (int k = 0; k < 6; ++k)
         rows.Append({.kind = kinds[k],
-                     .rect = {150, 110 + 30 * k, 269, 135 + 30 * k},
+                     .rect = {150, 110 + 30 * k, 279, 135 + 30 * k},
                      .slot = Page::Mac + k,
                      .caption = Captions[2 + k],
                      .minimum = 1,

@@ -18,14 +18,14 @@ RecordTimingSettingPage::RecordTimingSettingPage(JWidget* parent)
     mEnable->SetGeometry({20, 50, 119, 75});
     mMode = new SettingComboBox(this);
     mMode->mName = "ModeComboBox";
-    mMode->SetGeometry({150, 50, 299, 75});
+    mMode->SetGeometry({150, 50, 319, 75});
     mMode->SetBorder(Skin::ThinBorder);
     for (int day = 0; day < DayCount; ++day) {
         const int y = 80 + 30 * day;
         mDays[day] = new JLabel(this);
-        mDays[day]->SetGeometry({20, y, 199, y + 25});
+        mDays[day]->SetGeometry({20, y, 99, y + 25});
         for (int slot = 0; slot < SlotCount; ++slot) {
-            const int x = 80 + 210 * slot;
+            const int x = 100 + 200 * slot;
             JCheckBox* box = mSlotBoxes[SlotCount * day + slot] = new JCheckBox(this);
             box->SetGeometry({x, y, x + 69, y + 25});
             SettingTimeRange* time = mSlotTimes[SlotCount * day + slot] = new SettingTimeRange(this);

@@ -24,7 +24,7 @@ JVector<SettingPageBase::Row> ScheduledRestartRows()
     };
     for (int day = 0; day < Page::DayCount; ++day) {
         rows.Append({.kind = Base::CheckBox,
-                     .rect = {20 + 90 * day, 90, 99 + 90 * day, 115},
+                     .rect = {20 + 95 * day, 90, 114 + 95 * day, 115},
                      .slot = Page::Day(day),
                      .enabledBy = Page::Enable});
     }

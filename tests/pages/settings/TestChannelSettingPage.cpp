@@ -99,7 +99,7 @@ TEST_F(ChannelSettingPageTest, AShortWeekLeavesTheLastTabsEmpty)
     const std::string folder = MakeTestFolder("ShortWeek");
     std::filesystem::create_directories(folder + "/Resources/Language");
     nlohmann::json base = nlohmann::json::parse(std::ifstream(source / "Resources/Language/简体中文.json"));
-    base["Arrays"]["Week"] = {"日", "一", "二"};
+    base["Arrays"]["ShortWeek"] = {"日", "一", "二"};
     std::ofstream(folder + "/Resources/Language/简体中文.json") << base.dump();
     ASSERT_EQ(chdir(folder.c_str()), 0);
     SwitchLanguage(Language::SimplifiedChinese);
@@ -107,9 +107,9 @@ TEST_F(ChannelSettingPageTest, AShortWeekLeavesTheLastTabsEmpty)
     const AutoReplySettingControl* week = Page()->AutoReply();
     for (int day = 0; day < AutoReplySettingControl::DayCount; ++day)
         EXPECT_EQ(week->Day(day)->TabButton()->Text().StdString(),
-                  day < 3 ? base["Arrays"]["Week"][day] : "");
+                  day < 3 ? base["Arrays"]["ShortWeek"][day] : "");
     SwitchLanguage(Language::English);
-    EXPECT_EQ(week->Day(6)->TabButton()->Text().StdString(), "Saturday");
+    EXPECT_EQ(week->Day(6)->TabButton()->Text().StdString(), "Sat");
 }
 
 } // namespace
