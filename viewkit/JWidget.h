@@ -73,6 +73,17 @@ public:
     JDock Dock() const { return mDock; }
     void SetAnchor(JAnchor anchor) { mAnchor = anchor; }
     JAnchor Anchor() const { return mAnchor; }
+    // Where the program last put an undocked widget, its parent's layout
+    // area then, and the rectangle the parent's layout last gave it: the
+    // layout places the widget from the first two and the area's current
+    // size, so any sequence of sizes ends where going there directly would.
+    struct Placement
+    {
+        JRect mPlaced;
+        JRect mArea;
+        JRect mGiven;
+    };
+    Placement& LayoutPlacement() { return mPlacement; }
     void RequestRelayout(bool now);
     bool RelayoutPending() const { return mRelayoutPending; }
 
@@ -164,5 +175,6 @@ private:
     JColor mBackColor = 0;
     JColor mBorderColor = 0;
     JMargin mBorder;
+    Placement mPlacement;
     PlatformWindow* mWindow = nullptr;
 };

@@ -4,6 +4,7 @@
 #include <viewkit/SdlPlatform.h>
 #include <viewkit/SdlWindow.h>
 #include <viewkit/X11Connection.h>
+#include <viewkit/X11WindowManager.h>
 
 #include <SDL.h>
 
@@ -321,11 +322,14 @@ void SdlWindow::CancelFirstShow()
 void SdlWindow::ShowNormal()
 {
     Show();
-    if (Native() != nullptr) {
-        // Maps the window too.
-        X11Connection::MapWait mapping;
-        SDL_RestoreWindow(Native());
-    }
+    if (Native() == nullptr)
+        return;
+    // The state changes when the window manager reports it.
+    if (mWindowState == Maximized && X11WindowManager::RequestMaximized(Native(), false))
+        return;
+    // Maps the window too.
+    X11Connection::MapWait mapping;
+    SDL_RestoreWindow(Native());
 }
 
 void SdlWindow::ShowMinimized()
@@ -338,7 +342,7 @@ void SdlWindow::ShowMinimized()
 void SdlWindow::ShowMaximized()
 {
     Show();
-    if (Native() != nullptr)
+    if (Native() != nullptr && !X11WindowManager::RequestMaximized(Native(), true))
         SDL_MaximizeWindow(Native());
 }
 
