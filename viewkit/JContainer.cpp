@@ -53,16 +53,25 @@ bool IsLaidOut(const JWidget* child)
 
 } // namespace
 
+void JContainer::ChildPlaced(JWidget* child)
+{
+    if (mLayingOut)
+        return;
+    JWidget::Placement& placement = child->LayoutPlacement();
+    placement.mPlaced = child->Geometry();
+    placement.mArea = JRect();
+    if (Geometry().IsValid())
+        GetLayoutArea(placement.mArea);
+}
+
 void JContainer::Relayout()
 {
-    const JRect previous = mLayoutArea;
     GetLayoutArea(mLayoutArea);
     if (!mLaidOut && !mLayoutArea.IsValid())
         return;
-    // Children put before the first layout were put for this area.
-    const JRect& placedIn = mLaidOut ? previous : mLayoutArea;
     mLaidOut = true;
     const JRect& area = mLayoutArea;
+    mLayingOut = true;
 
     int left = area.left;
     int top = area.top;
@@ -109,23 +118,20 @@ void JContainer::Relayout()
             if (anchor == (JAnchorTop | JAnchorLeft))
                 break;
             JWidget::Placement& placement = child->LayoutPlacement();
-            // Moved by the program since the last layout: its new place
-            // counts, in the area it was put in.
-            if (!placement.mArea.IsValid() || child->Geometry() != placement.mGiven) {
-                placement.mPlaced = child->Geometry();
-                placement.mArea = placedIn;
-            }
+            // Put while this had no size: put for the first area it has.
+            if (!placement.mArea.IsValid())
+                placement = {child->Geometry(), area};
             JRect r = placement.mPlaced;
             Follow(r.left, r.right, placement.mArea.Width(), area.Width(), anchor & JAnchorLeft,
                    anchor & JAnchorRight);
             Follow(r.top, r.bottom, placement.mArea.Height(), area.Height(), anchor & JAnchorTop,
                    anchor & JAnchorBottom);
             child->SetGeometry(r);
-            placement.mGiven = child->Geometry();
             break;
         }
         }
     }
+    mLayingOut = false;
 }
 
 JSize JContainer::ChildMinimumSize(const JWidget* child)
@@ -221,7 +227,7 @@ JSize JContainer::UndockedMinimumSize(const JRect& area) const
         if (!IsLaidOut(child) || PlacedElsewhere(child) || (child->Dock() != JDockNone && child->Dock() <= JDockFill))
             continue;
         const JWidget::Placement& placement = child->LayoutPlacement();
-        const bool placed = placement.mArea.IsValid() && child->Geometry() == placement.mGiven;
+        const bool placed = placement.mArea.IsValid();
         extents.Append({placed ? placement.mPlaced : child->Geometry(), placed ? placement.mArea : area,
                         child->Anchor(), ChildMinimumSize(child)});
     }

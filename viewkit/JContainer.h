@@ -29,6 +29,8 @@ public:
     virtual JSize LayoutMinimumSize() const;
 
 protected:
+    // Unless this layout did it.
+    void ChildPlaced(JWidget* child) override;
     // Children placed by the container itself rather than by this layout.
     virtual bool PlacedElsewhere(const JWidget*) const { return false; }
     // The smallest size of a child: a container's from its layout, any other
@@ -42,4 +44,5 @@ private:
     JSize UndockedMinimumSize(const JRect& area) const;
 
     bool mLaidOut = false;
+    bool mLayingOut = false;
 };

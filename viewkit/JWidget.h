@@ -73,15 +73,14 @@ public:
     JDock Dock() const { return mDock; }
     void SetAnchor(JAnchor anchor) { mAnchor = anchor; }
     JAnchor Anchor() const { return mAnchor; }
-    // Where the program last put an undocked widget, its parent's layout
-    // area then, and the rectangle the parent's layout last gave it: the
-    // layout places the widget from the first two and the area's current
-    // size, so any sequence of sizes ends where going there directly would.
+    // Where the program last put a widget and its parent's layout area then
+    // (empty while the parent had no size): the layout places an undocked
+    // widget from these and the area's current size, so any sequence of
+    // sizes ends where going there directly would.
     struct Placement
     {
         JRect mPlaced;
         JRect mArea;
-        JRect mGiven;
     };
     Placement& LayoutPlacement() { return mPlacement; }
     void RequestRelayout(bool now);
@@ -146,6 +145,8 @@ public:
 
 protected:
     virtual void PaintEvent(JPaintEvent* event);
+    // The program put a child somewhere else.
+    virtual void ChildPlaced(JWidget*) {}
     virtual void MouseEvent(JMouseEvent*) {}
 
     void SetWindow(PlatformWindow* window);

@@ -475,7 +475,8 @@ void SdlWindow::UpdateLogicalGeometry(bool position, bool size)
     if (position && Native() != nullptr) {
         int x = 0;
         int y = 0;
-        SDL_GetWindowPosition(Native(), &x, &y);
+        if (!X11WindowManager::ScreenPosition(Native(), x, y))
+            SDL_GetWindowPosition(Native(), &x, &y);
         if (JPoint{x, y} != mGeometry.TopLeft()) {
             mGeometry = {x, y, x + mGeometry.Width() - 1, y + mGeometry.Height() - 1};
             JWindowEvent event(JWindowEvent::Moved);

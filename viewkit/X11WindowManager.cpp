@@ -34,6 +34,18 @@ bool WindowManagerRuns(Display* display)
 
 } // namespace
 
+bool X11WindowManager::ScreenPosition(SDL_Window* window, int& x, int& y)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    Display* display = info.info.x11.display;
+    Window child = None;
+    return XTranslateCoordinates(display, info.info.x11.window, DefaultRootWindow(display), 0, 0, &x, &y,
+                                 &child) == True;
+}
+
 bool X11WindowManager::RequestMaximized(SDL_Window* window, bool maximized)
 {
     SDL_SysWMinfo info;

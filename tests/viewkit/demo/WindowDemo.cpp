@@ -10,6 +10,7 @@
 //   "ready"               the window has been painted
 //   "size <w> <h>"        the window has been laid out and painted at a size
 //   "state <n>"           the window manager changed the window's state
+//   "moved <x> <y>"       the window learnt that it was moved there
 //   "dialog <x> <y>"      the dialog is shown; where it believes it is
 //   "list <l> <t> <r> <b>"  the dialog's combo list is shown and painted
 //   "menu <l> <t> <r> <b>"  the menu is shown and painted
@@ -199,6 +200,7 @@ public:
         content->SetDock(JDockFill);
         content->SetBackColor(0xFFF6F8FB);
         // Drawn for the 680 x 430 that the window's own size leaves it.
+        content->SetGeometry({120, 50, 799, 479});
         MakeLabel(content, "Centre", {300, 200, 379, 219})->SetAnchor(JAnchorTop);
         auto* corner = MakeButton(content, "Corner", {560, 380, 659, 409});
         corner->SetAnchor(JAnchorBottom | JAnchorRight);
@@ -251,6 +253,8 @@ public:
 
     bool Event(JEvent* event) override
     {
+        if (event->Type() == JEvent::Move)
+            JSignalSlot::Push([at = Geometry().TopLeft()] { Report(JString::Format("moved %d %d", at.x, at.y)); });
         if (event->Type() == JEvent::WindowStateChanged)
             JSignalSlot::Push([state = WindowState()] { Report(JString::Format("state %d", state)); });
         return JWindow::Event(event);
@@ -265,11 +269,11 @@ protected:
         if (Size() != mReportedSize) {
             mReportedSize = Size();
             JSignalSlot::Push([this, first = !mPainted] {
+                Report(JString::Format("size %d %d", Width(), Height()));
                 if (first) {
                     ReportPositions();
                     Report("ready");
                 }
-                Report(JString::Format("size %d %d", Width(), Height()));
             });
         }
         mPainted = true;
