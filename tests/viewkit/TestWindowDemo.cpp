@@ -61,6 +61,13 @@ protected:
 
     int ClickAt(int x, int y)
     {
+        // "--sync" waits for the pointer to move, which it does not when it
+        // is there already; a window that came under it meanwhile has not
+        // seen it come in either.
+        const JPoint at{x, y};
+        if (at == mPointer && mX.XDoTool({"mousemove", "--sync", std::to_string(x + 1), std::to_string(y)}) != 0)
+            return -1;
+        mPointer = at;
         return mX.XDoTool({"mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "1"});
     }
 
@@ -105,14 +112,18 @@ protected:
     std::string mWindow;
     // Where the demo puts its window.
     const JPoint mFirst{40, 40};
+    JPoint mPointer{-1, -1};
+};
+
+// Without a window manager nobody maximizes a window.
+class UnderWindowManager : public WindowDemoTest
+{
 };
 
 // The maximize button follows what the window manager did, whoever asked:
 // it restores after its own maximize and after one the window manager made.
-TEST_P(WindowDemoTest, MaximizeAndRestoreFollowTheWindowManager)
+TEST_P(UnderWindowManager, MaximizeAndRestoreFollowTheWindowManager)
 {
-    if (GetParam() == Manager::None)
-        GTEST_SKIP() << "without a window manager nobody maximizes a window";
     const std::string maximized = "_NET_WM_STATE_MAXIMIZED_VERT, _NET_WM_STATE_MAXIMIZED_HORZ";
     ASSERT_EQ(Click("maximize"), 0);
     ASSERT_TRUE(ReadAll({"state 2", "size 1024 768"}));
@@ -125,6 +136,9 @@ TEST_P(WindowDemoTest, MaximizeAndRestoreFollowTheWindowManager)
 
     ASSERT_EQ(XvfbSession::Run({"wmctrl", "-i", "-r", mWindow, "-b", "add,maximized_vert,maximized_horz"}), 0);
     ASSERT_TRUE(ReadAll({"state 2", "size 1024 768"}));
+    // A press elsewhere first: two on the button in quick succession are a
+    // double click, which clicks nothing.
+    ASSERT_EQ(ClickAt(600, 400), 0);
     ASSERT_EQ(ClickAt(1024 - 45 - 23, 25), 0);
     ASSERT_TRUE(ReadAll({"state 0", "size 800 540"}));
     EXPECT_EQ(XvfbSession::Property("_NET_WM_STATE", mWindow), "");
@@ -205,5 +219,6 @@ TEST_P(WindowDemoTest, PopupsOpenUnderTheirBoxesAfterAMove)
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, WindowDemoTest, testing::Values(Manager::None, Manager::Openbox), Name);
+INSTANTIATE_TEST_SUITE_P(WindowManagers, UnderWindowManager, testing::Values(Manager::Openbox), Name);
 
 } // namespace
