@@ -135,6 +135,9 @@ MainWindow::MainWindow(JWidget* parent, MainWindowPages pages) : JWindow(parent)
     player->OutputFailed.Connect(this, &MainWindow::OnSoundOutputFailed);
     mFirstMapped.Connect(this, &MainWindow::ShowSetAsideFiles, QueuedConnection);
     JApplication::LoopEnded().Connect(this, &MainWindow::StopDevicesOnQuit, DirectConnection);
+    // Built at the size it is drawn for: never smaller than what keeps every
+    // control in reach.
+    SetMinimumSize(LayoutMinimumSize());
 }
 
 MainWindow::~MainWindow()
