@@ -105,6 +105,7 @@ void SdlWindow::CreateNative()
     if (mWindow == nullptr)
         return;
     SdlPlatform::Instance().WatchConnection(mWindow);
+    SdlPlatform::Instance().ApplyIcon(mWindow);
     SDL_SetWindowHitTest(mWindow, &OnHitTest, this);
     // NOTE: SDL resizes the window for each limit set, at several round trips
     // to the X server, whether the limit bounds anything or not. A new window
@@ -303,6 +304,11 @@ void SdlWindow::Map()
 {
     X11Connection::MapWait mapping;
     SDL_ShowWindow(Native());
+}
+
+void SdlWindow::ApplyIcon()
+{
+    SdlPlatform::Instance().ApplyIcon(Native());
 }
 
 void SdlWindow::Raise()

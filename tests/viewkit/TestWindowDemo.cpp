@@ -37,9 +37,9 @@ class WindowDemoTest : public testing::TestWithParam<Manager>
 protected:
     void SetUp() override
     {
-        std::vector<std::string> tools{"Xvfb", "xdotool", "import"};
+        std::vector<std::string> tools{"Xvfb", "xdotool", "import", "xprop"};
         if (GetParam() == Manager::Openbox)
-            tools.insert(tools.end(), {"openbox", "xprop", "wmctrl"});
+            tools.insert(tools.end(), {"openbox", "wmctrl"});
         if (std::string missing = XvfbSession::MissingTools(tools); !missing.empty())
             GTEST_SKIP() << missing;
         ASSERT_TRUE(GetParam() == Manager::Openbox ? mX.StartWithWindowManager() : mX.Start())
@@ -114,6 +114,24 @@ protected:
     const JPoint mFirst{40, 40};
     JPoint mPointer{-1, -1};
 };
+
+// Window properties that need no window manager to see.
+class WindowProperties : public WindowDemoTest
+{
+};
+
+// The program's icon on its main window and on a dialog opened later: the
+// property holds the width, the height, then the pixels as ARGB.
+TEST_P(WindowProperties, EveryTopLevelWindowShowsTheIcon)
+{
+    const std::string icon = "16, 16, " + std::to_string(0xFF2D7FF9u);
+    EXPECT_EQ(XvfbSession::Property("_NET_WM_ICON", mWindow, 3), icon);
+    ASSERT_EQ(Click("set"), 0);
+    ASSERT_FALSE(Read("dialog").empty());
+    const std::string dialog = WindowNamed(mX, "Preferences demo");
+    ASSERT_FALSE(dialog.empty());
+    EXPECT_EQ(XvfbSession::Property("_NET_WM_ICON", dialog, 3), icon);
+}
 
 // Without a window manager nobody maximizes a window.
 class UnderWindowManager : public WindowDemoTest
@@ -220,5 +238,6 @@ TEST_P(WindowDemoTest, PopupsOpenUnderTheirBoxesAfterAMove)
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, WindowDemoTest, testing::Values(Manager::None, Manager::Openbox), Name);
 INSTANTIATE_TEST_SUITE_P(WindowManagers, UnderWindowManager, testing::Values(Manager::Openbox), Name);
+INSTANTIATE_TEST_SUITE_P(WindowManagers, WindowProperties, testing::Values(Manager::None), Name);
 
 } // namespace

@@ -204,13 +204,19 @@ bool XvfbSession::StartWithWindowManager(int width, int height)
     return false;
 }
 
-std::string XvfbSession::Property(const std::string& name, const std::string& window)
+std::string XvfbSession::Property(const std::string& name, const std::string& window, int count)
 {
     std::vector<std::string> command{"xprop"};
     if (window == "root")
         command.push_back("-root");
     else
         command.insert(command.end(), {"-id", window});
+    if (count > 0) {
+        std::string values = " = $0";
+        for (int i = 1; i < count; ++i)
+            values += ", $" + std::to_string(i);
+        command.insert(command.end(), {"-f", name, "32c", values});
+    }
     command.push_back(name);
     std::string output;
     if (Run(command, &output) != 0)

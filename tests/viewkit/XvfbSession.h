@@ -43,10 +43,6 @@ public:
     static std::string MissingTools(const std::vector<std::string>& programs = {"Xvfb", "xdotool", "xclip",
                                                                                 "import"});
 
-    // The programs a test under a window manager needs besides the default
-    // ones.
-    static std::vector<std::string> WindowManagerTools() { return {"openbox", "xprop", "wmctrl"}; }
-
     // Starts the server with one screen of the given size (24-bit colour).
     [[nodiscard]] bool Start(int width = 1024, int height = 768);
     // The same, then openbox on it, returning once openbox manages windows:
@@ -81,8 +77,10 @@ public:
     [[nodiscard]] bool SaveScreenshot(const std::string& path, const std::string& window = "root");
 
     // The value of a property of the root window or of an X window, as xprop
-    // prints it after "NAME(TYPE) = " or ": "; empty when it has none.
-    static std::string Property(const std::string& name, const std::string& window = "root");
+    // prints it after "NAME(TYPE) = " or ": "; empty when it has none. With a
+    // count, only that many first values of a list of 32-bit numbers (xprop
+    // draws an icon as a picture otherwise).
+    static std::string Property(const std::string& name, const std::string& window = "root", int count = 0);
 
 private:
     int mPid = -1;

@@ -3,7 +3,8 @@
 // the bottom, undocked children anchored every way) with a modal dialog that
 // holds a combo box, and a menu: for the tests that drive windows under a
 // window manager and without one. Arguments: the window's width and height
-// (default 800 x 540, the size its layout is drawn for). It reports on
+// (default 800 x 540, the size its layout is drawn for). Every window has a
+// plain icon of the accent colour. It reports on
 // standard output:
 //   "at <name> <x> <y>"   the centre of a control, in screen pixels
 //   "minimum <w> <h>"     the window's smallest size, from its layout
@@ -29,8 +30,10 @@
 #include <viewkit/JTextBox.h>
 #include <viewkit/JTrackBar.h>
 #include <viewkit/JWindow.h>
+#include <viewkit/Platform.h>
 #include <viewkit/PlatformWindow.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -39,6 +42,8 @@ namespace {
 constexpr JColor Accent = 0xFF2D7FF9;
 constexpr JColor Text = 0xFF202020;
 constexpr JColor Line = 0xFFB8B8B8;
+// The icon of every window: 16 x 16 pixels of the accent.
+constexpr int IconSide = 16;
 
 void Report(const JString& line)
 {
@@ -317,6 +322,9 @@ int main(int argc, char** argv)
 {
     JApplication application;
     JFont::SetDefaultFont(JFont("DejaVu Sans", 12, JFont::Normal, 80));
+    JBitmap icon(IconSide, IconSide, false);
+    std::fill_n(reinterpret_cast<uint32_t*>(icon.Pixel()), IconSide * IconSide, uint32_t(Accent));
+    Platform::SetWindowIcon(icon);
     auto* window = new DemoWindow;
     if (argc == 3) {
         const JRect& at = window->Geometry();
