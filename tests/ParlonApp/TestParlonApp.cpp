@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <sys/socket.h>
 
 namespace {
@@ -52,6 +53,17 @@ TEST_F(ParlonAppTest, MainWindowWithTheOnlineDeviceAndThePreferences)
     const std::string preferences = ScreenshotPath("ParlonAppPreferences");
     ASSERT_TRUE(SaveScreenshot(mX, preferences, screen));
     std::cout << "screenshot: " << preferences << "\n";
+    // The main window and the preferences show the program's 64 x 64 icon.
+    std::string windows;
+    ASSERT_EQ(mX.XDoTool({"search", "--all", "--onlyvisible", "--pid", std::to_string(mProgram->Pid()), "--name",
+                          ""},
+                         &windows),
+              0);
+    std::istringstream ids(windows);
+    int shown = 0;
+    for (std::string id; std::getline(ids, id); ++shown)
+        EXPECT_EQ(XvfbSession::Property("_NET_WM_ICON", id, 2), "64, 64") << "window " << id;
+    EXPECT_GE(shown, 2);
 
     // Cancel, then the main window's close button.
     ASSERT_EQ(Click(mPreferencesLeft + 435, mPreferencesTop + 467), 0);
