@@ -211,8 +211,18 @@ TEST_P(WindowDemoTest, PopupsOpenUnderTheirBoxesAfterAMove)
     ASSERT_TRUE(WindowTopLeft(mX, dialog, left, top));
     ASSERT_TRUE(WaitForFocus(mX, dialog));
 
+    // The modal dialog holds the main window's buttons: the press on one,
+    // made first, says nothing before the list opens.
+    ASSERT_EQ(Click("get"), 0);
     ASSERT_EQ(ClickAt(left + ComboLeft + 100, top + ComboBottom - 13), 0);
-    const std::string list = Read("list");
+    std::string list;
+    while (list.empty()) {
+        const std::string line = mProgram->ReadLine();
+        ASSERT_FALSE(line.empty()) << "the list did not open";
+        EXPECT_EQ(line.find("clicked"), std::string::npos) << line;
+        if (line.starts_with("list"))
+            list = line;
+    }
     std::istringstream fields(list.substr(5));
     int l = 0, t = 0;
     ASSERT_TRUE(fields >> l >> t) << list;
