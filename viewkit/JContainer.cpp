@@ -224,7 +224,8 @@ JSize JContainer::UndockedMinimumSize(const JRect& area) const
         if (!object->IsWidget())
             continue;
         auto* child = static_cast<JWidget*>(object);
-        if (!IsLaidOut(child) || PlacedElsewhere(child) || (child->Dock() != JDockNone && child->Dock() <= JDockFill))
+        if (!IsLaidOut(child) || PlacedElsewhere(child) ||
+            (child->Dock() != JDockNone && child->Dock() <= JDockFill))
             continue;
         const JWidget::Placement& placement = child->LayoutPlacement();
         const bool placed = placement.mArea.IsValid();
@@ -240,15 +241,16 @@ JSize JContainer::UndockedMinimumSize(const JRect& area) const
         for (const Extent& other : extents) {
             bool rows = other.rect.top <= e.rect.bottom && other.rect.bottom >= e.rect.top;
             bool columns = other.rect.left <= e.rect.right && other.rect.right >= e.rect.left;
-            if (rows && (other.anchor & JAnchorLeft) && !(other.anchor & JAnchorRight) && other.rect.right < e.rect.left)
+            if (rows && (other.anchor & JAnchorLeft) && !(other.anchor & JAnchorRight) &&
+                other.rect.right < e.rect.left)
                 clearX = std::max(clearX, other.rect.right - other.area.left + 1);
             if (columns && (other.anchor & JAnchorTop) && !(other.anchor & JAnchorBottom) &&
                 other.rect.bottom < e.rect.top)
                 clearY = std::max(clearY, other.rect.bottom - other.area.top + 1);
         }
-        need.width = std::max(need.width, AxisNeed(e.rect.left, e.rect.right, e.area.left, e.area.right,
-                                                   e.minimum.width, e.anchor & JAnchorLeft,
-                                                   e.anchor & JAnchorRight, clearX));
+        need.width = std::max(need.width,
+                              AxisNeed(e.rect.left, e.rect.right, e.area.left, e.area.right, e.minimum.width,
+                                       e.anchor & JAnchorLeft, e.anchor & JAnchorRight, clearX));
         need.height = std::max(need.height, AxisNeed(e.rect.top, e.rect.bottom, e.area.top, e.area.bottom,
                                                      e.minimum.height, e.anchor & JAnchorTop,
                                                      e.anchor & JAnchorBottom, clearY));

@@ -38,7 +38,8 @@ bool X11WindowManager::ScreenPosition(SDL_Window* window, int& x, int& y)
 {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+    if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
+        info.subsystem != SDL_SYSWM_X11)
         return false;
     Display* display = info.info.x11.display;
     Window child = None;
@@ -50,7 +51,8 @@ bool X11WindowManager::RequestMaximized(SDL_Window* window, bool maximized)
 {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+    if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
+        info.subsystem != SDL_SYSWM_X11)
         return false;
     Display* display = info.info.x11.display;
     if (!WindowManagerRuns(display))

@@ -55,8 +55,8 @@ TEST_F(ParlonAppTest, MainWindowWithTheOnlineDeviceAndThePreferences)
     std::cout << "screenshot: " << preferences << "\n";
     // The main window and the preferences show the program's 64 x 64 icon.
     std::string windows;
-    ASSERT_EQ(mX.XDoTool({"search", "--all", "--onlyvisible", "--pid", std::to_string(mProgram->Pid()), "--name",
-                          ""},
+    ASSERT_EQ(mX.XDoTool({"search", "--all", "--onlyvisible", "--pid", std::to_string(mProgram->Pid()),
+                          "--name", ""},
                          &windows),
               0);
     std::istringstream ids(windows);

@@ -65,7 +65,8 @@ protected:
         // is there already; a window that came under it meanwhile has not
         // seen it come in either.
         const JPoint at{x, y};
-        if (at == mPointer && mX.XDoTool({"mousemove", "--sync", std::to_string(x + 1), std::to_string(y)}) != 0)
+        if (at == mPointer &&
+            mX.XDoTool({"mousemove", "--sync", std::to_string(x + 1), std::to_string(y)}) != 0)
             return -1;
         mPointer = at;
         return mX.XDoTool({"mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "1"});
@@ -152,7 +153,8 @@ TEST_P(UnderWindowManager, MaximizeAndRestoreFollowTheWindowManager)
     ASSERT_TRUE(ReadAll({"state 0", "size 800 540"}));
     EXPECT_EQ(XvfbSession::Property("_NET_WM_STATE", mWindow), "");
 
-    ASSERT_EQ(XvfbSession::Run({"wmctrl", "-i", "-r", mWindow, "-b", "add,maximized_vert,maximized_horz"}), 0);
+    ASSERT_EQ(XvfbSession::Run({"wmctrl", "-i", "-r", mWindow, "-b", "add,maximized_vert,maximized_horz"}),
+              0);
     ASSERT_TRUE(ReadAll({"state 2", "size 1024 768"}));
     // A press elsewhere first: two on the button in quick succession are a
     // double click, which clicks nothing.
@@ -246,7 +248,8 @@ TEST_P(WindowDemoTest, PopupsOpenUnderTheirBoxesAfterAMove)
     Screenshot("WindowDemoMenu" + Name({GetParam(), 0}));
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowManagers, WindowDemoTest, testing::Values(Manager::None, Manager::Openbox), Name);
+INSTANTIATE_TEST_SUITE_P(WindowManagers, WindowDemoTest, testing::Values(Manager::None, Manager::Openbox),
+                         Name);
 INSTANTIATE_TEST_SUITE_P(WindowManagers, UnderWindowManager, testing::Values(Manager::Openbox), Name);
 INSTANTIATE_TEST_SUITE_P(WindowManagers, WindowProperties, testing::Values(Manager::None), Name);
 

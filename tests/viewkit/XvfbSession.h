@@ -19,9 +19,10 @@
 // Our native windows carry no title, so find them by position rather than
 // with "xdotool search --name". By default no window manager runs: windows
 // sit where the program puts them; StartWithWindowManager adds openbox, which
-// then places, maximizes and focuses them as on a desktop. Two clicks within SDL's double-click time and radius
-// (500 ms, 32 pixels) arrive as a double click, which gives no second
-// MouseClick: click another control in between, or keep controls apart.
+// then places, maximizes and focuses them as on a desktop. Two clicks within
+// SDL's double-click time and radius (500 ms, 32 pixels) arrive as a double
+// click, which gives no second MouseClick: click another control in between,
+// or keep controls apart.
 //
 // Start runs Xvfb (96 dpi, so the toolkit's scale is 1) on a display number
 // it picks itself (-displayfd) and, once the server accepts clients, sets

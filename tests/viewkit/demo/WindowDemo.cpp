@@ -247,7 +247,8 @@ public:
         Report(JString::Format("at maximize %d %d", maximize.x, maximize.y));
         for (JWidget* button : mTopBar) {
             JPoint centre = button->MapToGlobal({22, 25});
-            Report(JString::Format("at %s %d %d", static_cast<JButton*>(button)->Text().Data(), centre.x, centre.y));
+            Report(JString::Format("at %s %d %d", static_cast<JButton*>(button)->Text().Data(), centre.x,
+                                   centre.y));
         }
         JPoint menu = mMenuButton->MapToGlobal({50, 15});
         Report(JString::Format("at menu %d %d", menu.x, menu.y));
@@ -259,7 +260,8 @@ public:
     bool Event(JEvent* event) override
     {
         if (event->Type() == JEvent::Move)
-            JSignalSlot::Push([at = Geometry().TopLeft()] { Report(JString::Format("moved %d %d", at.x, at.y)); });
+            JSignalSlot::Push(
+                [at = Geometry().TopLeft()] { Report(JString::Format("moved %d %d", at.x, at.y)); });
         if (event->Type() == JEvent::WindowStateChanged)
             JSignalSlot::Push([state = WindowState()] { Report(JString::Format("state %d", state)); });
         return JWindow::Event(event);
@@ -301,10 +303,7 @@ private:
         Report("closed");
     }
 
-    void OpenMenu(JWidget* button)
-    {
-        mMenu->Show(button->MapToGlobal({0, button->Height()}));
-    }
+    void OpenMenu(JWidget* button) { mMenu->Show(button->MapToGlobal({0, button->Height()})); }
 
     JVector<JWidget*> mTopBar;
     JWidget* mMenuButton = nullptr;
@@ -328,7 +327,8 @@ int main(int argc, char** argv)
     auto* window = new DemoWindow;
     if (argc == 3) {
         const JRect& at = window->Geometry();
-        window->SetGeometry({at.left, at.top, at.left + std::atoi(argv[1]) - 1, at.top + std::atoi(argv[2]) - 1});
+        window->SetGeometry(
+            {at.left, at.top, at.left + std::atoi(argv[1]) - 1, at.top + std::atoi(argv[2]) - 1});
     }
     window->SetVisible(true);
     JApplication::Exec(nullptr);
