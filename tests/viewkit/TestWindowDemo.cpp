@@ -26,7 +26,7 @@ std::string Name(const testing::TestParamInfo<Manager>& info)
 }
 
 // Where the demo puts things inside its windows: the dialog's combo box and
-// the main window's menu button, and the main window's size.
+// the main window's menu button.
 constexpr int ComboLeft = 20;
 constexpr int ComboBottom = 97;
 constexpr int MenuButtonLeft = 120 + 20;
@@ -172,6 +172,8 @@ TEST_P(WindowDemoTest, ShrinkingAndGrowingBackEndsInTheSamePicture)
 {
     ASSERT_EQ(mX.XDoTool({"windowsize", mWindow, "200", "60"}), 0);
     const std::string minimum = ReadUntil(*mProgram, "size");
+    // The logo's 120 pixels, the three top-bar buttons of 45 and their 135 to
+    // the right edge; the caption's 50, three tabs of 90 and the panel's 60.
     if (GetParam() == Manager::Openbox)
         EXPECT_EQ(minimum, "size 390 380");
     else
