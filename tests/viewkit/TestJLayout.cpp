@@ -127,6 +127,8 @@ TEST(JLayout, AnySequenceOfSizesEndsAsTheLastSizeAlone)
     JContainer direct;
     const JSize last{513, 301};
     JVector<JWidget*> expected = place(direct, &last, 1);
+    // Right-anchored: the area grew by 113 x 1.
+    ASSERT_EQ(expected[0]->Geometry(), (JRect{263, 100, 362, 149}));
     for (const auto& sizes : sequences) {
         JContainer container;
         JVector<JWidget*> children = place(container, sizes, 4);
