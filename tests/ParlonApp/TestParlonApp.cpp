@@ -127,6 +127,47 @@ TEST_F(ParlonAppTest, TheCloseButtonWithADropDownOpenEndsCleanly)
     EXPECT_EQ(UserFiles(), before);
 }
 
+class ParlonAppUnderWindowManager : public ParlonAppSession
+{
+protected:
+    ParlonAppUnderWindowManager() { mUnderWindowManager = true; }
+};
+
+// After the window manager moved the main window, the preferences' language
+// list opens under its box the first time.
+TEST_F(ParlonAppUnderWindowManager, TheLanguageListOpensUnderItsBoxAfterAMove)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(WaitForMainWindowOnline());
+    const std::string window = WindowNamed(mX, "^ParlonApp$");
+    ASSERT_EQ(mX.XDoTool({"windowmove", window, "200", "100"}), 0);
+    ASSERT_TRUE(WaitForPixel(200 + 700, 100 + 40, Accent)) << "the window did not move";
+    ASSERT_TRUE(WindowTopLeft(mX, window, mLeft, mTop));
+    ASSERT_NO_FATAL_FAILURE(OpenPreferences());
+    // The box spans (130, 50) to (249, 75) of the preferences; its list hangs
+    // from its bottom border.
+    const int left = mPreferencesLeft + 130;
+    const int top = mPreferencesTop + 76;
+    JImage closed;
+    ASSERT_TRUE(SaveScreenshot(mX, MakeTestFolder("probe") + "/closed.png", closed));
+    ASSERT_EQ(Click(left + 60, mPreferencesTop + 62), 0);
+    auto changed = [&](const JImage& screen, int x1, int y1) {
+        int differing = 0;
+        for (int y = y1; y < y1 + 40; ++y)
+            for (int x = x1; x < x1 + 110; ++x)
+                differing += ScreenPixel(screen, x, y) != ScreenPixel(closed, x, y);
+        return differing;
+    };
+    ASSERT_TRUE(WaitForScreen([&](const JImage& screen) { return changed(screen, left + 5, top + 2) > 100; }))
+        << "no list under the box";
+    JImage open;
+    ASSERT_TRUE(SaveScreenshot(mX, ScreenshotPath("ParlonAppLanguageListAfterAMove"), open));
+    // Nothing where a list placed from a stale position would lie.
+    EXPECT_EQ(changed(open, left + mPreferencesLeft + 5, top + mPreferencesTop + 2), 0);
+    mProgram->Signal(SIGTERM);
+    ExpectACleanExit();
+}
+
 TEST_F(ParlonAppTest, ARingingLineOpensTheCallPopupAndTheMainWindowsCloseEndsCleanly)
 {
     // Call popups for every number, in English, at the bottom-right corner,
