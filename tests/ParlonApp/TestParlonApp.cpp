@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <sys/socket.h>
+#include <thread>
 
 namespace {
 
@@ -164,6 +166,45 @@ TEST_F(ParlonAppUnderWindowManager, TheLanguageListOpensUnderItsBoxAfterAMove)
     ASSERT_TRUE(SaveScreenshot(mX, ScreenshotPath("ParlonAppLanguageListAfterAMove"), open));
     // Nothing where a list placed from a stale position would lie.
     EXPECT_EQ(changed(open, left + mPreferencesLeft + 5, top + mPreferencesTop + 2), 0);
+    mProgram->Signal(SIGTERM);
+    ExpectACleanExit();
+}
+
+// The window manager keeps the main window at the smallest size that keeps
+// every control in reach, and the maximize button maximizes and restores.
+TEST_F(ParlonAppUnderWindowManager, TheMainWindowKeepsItsSmallestSizeAndMaximizesBothWays)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(WaitForMainWindowOnline());
+    const std::string window = WindowNamed(mX, "^ParlonApp$");
+    ASSERT_EQ(mX.XDoTool({"windowsize", window, "198", "50"}), 0);
+    auto sizeIs = [&](const std::string& size) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Watchdog);
+        std::string geometry;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (mX.XDoTool({"getwindowgeometry", window}, &geometry) == 0 &&
+                geometry.find("Geometry: " + size) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ADD_FAILURE() << geometry;
+        return false;
+    };
+    // Six tabs of 90 lie between the caption and the panel; the record page's
+    // query form reaches as far right as the window is drawn.
+    ASSERT_TRUE(sizeIs("1024x660"));
+
+    const std::string maximized = "_NET_WM_STATE_MAXIMIZED_VERT, _NET_WM_STATE_MAXIMIZED_HORZ";
+    ASSERT_EQ(Click(mLeft + 1023 - 45 - 22, mTop + 25), 0);
+    ASSERT_TRUE(sizeIs("1280x800"));
+    EXPECT_EQ(XvfbSession::Property("_NET_WM_STATE", window), maximized);
+    // The restore button at the screen's top right; the window redrawn there.
+    ASSERT_TRUE(WaitForPixel(1280 - 45 - 45 - 22, 40, Accent));
+    JImage screen;
+    ASSERT_TRUE(SaveScreenshot(mX, ScreenshotPath("ParlonAppMaximized"), screen));
+    ASSERT_EQ(Click(1280 - 45 - 22, 25), 0);
+    ASSERT_TRUE(sizeIs("1024x660"));
+    EXPECT_EQ(XvfbSession::Property("_NET_WM_STATE", window), "");
     mProgram->Signal(SIGTERM);
     ExpectACleanExit();
 }
