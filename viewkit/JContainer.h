@@ -4,7 +4,8 @@
 
 // A widget that arranges its children: docked children take bands along the
 // edges of the remaining area (earlier children the outer bands); undocked
-// children follow the change of the area's size by their anchors.
+// children keep, by their anchors, the distances to the area's edges that
+// they had where the program put them.
 class VIEWKIT_API JContainer : public JWidget
 {
 public:
@@ -20,12 +21,28 @@ public:
 
     virtual void GetLayoutArea(JRect& rect) const;
     virtual void Relayout();
+    // The smallest size at which every child the layout places keeps its own
+    // smallest size and all of its room: docked children their bands (pages
+    // that take turns filling the rest, the largest of them), undocked ones
+    // their distances to the edges they keep, clear of the children fixed to
+    // the opposite edge beside them.
+    virtual JSize LayoutMinimumSize() const;
 
 protected:
+    // Unless this layout did it.
+    void ChildPlaced(JWidget* child) override;
+    // Children placed by the container itself rather than by this layout.
+    virtual bool PlacedElsewhere(const JWidget*) const { return false; }
+    // The smallest size of a child: a container's from its layout, any other
+    // widget's its own, and room for its children.
+    static JSize ChildMinimumSize(const JWidget* child);
+
     JMargin mPadding;
     JRect mLayoutArea;
 
 private:
-    // Odd pixels not yet passed on to centred children, per axis.
-    int32_t mCenterCarry[2] = {0, 0};
+    JSize UndockedMinimumSize(const JRect& area) const;
+
+    bool mLaidOut = false;
+    bool mLayingOut = false;
 };

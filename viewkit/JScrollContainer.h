@@ -23,6 +23,8 @@ public:
 
     bool Event(JEvent* event) override;
     void Relayout() override;
+    // Only its own: the content scrolls.
+    JSize LayoutMinimumSize() const override { return MinimumSize(); }
 
 private:
     void VerticalValueChanged(int value);

@@ -137,7 +137,11 @@ JSize JWidget::TrimSize(const JSize& size) const
 void JWidget::SetGeometry(const JRect& rect)
 {
     JSize size = TrimSize(rect.Size());
+    const JRect old = mGeometry;
     ApplyGeometry({rect.left, rect.top, rect.left + size.width - 1, rect.top + size.height - 1});
+    if (mGeometry != old)
+        if (JWidget* parent = ParentWidget())
+            parent->ChildPlaced(this);
 }
 
 void JWidget::ApplyGeometry(const JRect& rect)

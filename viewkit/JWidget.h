@@ -73,6 +73,16 @@ public:
     JDock Dock() const { return mDock; }
     void SetAnchor(JAnchor anchor) { mAnchor = anchor; }
     JAnchor Anchor() const { return mAnchor; }
+    // Where the program last put a widget and its parent's layout area then
+    // (empty while the parent had no size): the layout places an undocked
+    // widget from these and the area's current size, so any sequence of
+    // sizes ends where going there directly would.
+    struct Placement
+    {
+        JRect mPlaced;
+        JRect mArea;
+    };
+    Placement& LayoutPlacement() { return mPlacement; }
     void RequestRelayout(bool now);
     bool RelayoutPending() const { return mRelayoutPending; }
 
@@ -135,6 +145,8 @@ public:
 
 protected:
     virtual void PaintEvent(JPaintEvent* event);
+    // The program put a child somewhere else.
+    virtual void ChildPlaced(JWidget*) {}
     virtual void MouseEvent(JMouseEvent*) {}
 
     void SetWindow(PlatformWindow* window);
@@ -164,5 +176,6 @@ private:
     JColor mBackColor = 0;
     JColor mBorderColor = 0;
     JMargin mBorder;
+    Placement mPlacement;
     PlatformWindow* mWindow = nullptr;
 };

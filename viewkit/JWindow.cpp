@@ -203,6 +203,11 @@ void JWindow::Relayout()
     JContainer::Relayout();
 }
 
+bool JWindow::PlacedElsewhere(const JWidget* child) const
+{
+    return child == mCloseButton || child == mMaximizeButton || child == mMinimizeButton;
+}
+
 void JWindow::PaintEvent(JPaintEvent*)
 {
     int right = Width() - 1;

@@ -58,6 +58,8 @@ public:
 
 protected:
     void PaintEvent(JPaintEvent* event) override;
+    // The caption buttons, which Relayout places.
+    bool PlacedElsewhere(const JWidget* child) const override;
 
 private:
     void SystemButtonClicked(JButton* button);

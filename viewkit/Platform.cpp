@@ -62,6 +62,11 @@ PlatformWindow* Platform::CreatePlatformWindow(JObject* owner)
     return Backend()->CreateWindow(owner, gEventCallback);
 }
 
+void Platform::SetWindowIcon(const JBitmap& icon)
+{
+    Backend()->SetWindowIcon(icon);
+}
+
 void Platform::SetBackend(PlatformBackend* backend)
 {
     gBackend = backend;

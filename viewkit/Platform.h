@@ -4,6 +4,7 @@
 #include <viewkit/PlatformWindow.h>
 #include <viewkit/ViewKitExport.h>
 
+class JBitmap;
 class PlatformBackend;
 class PlatformClipBoard;
 
@@ -43,6 +44,10 @@ public:
     static int GetKeyboardModifiers();
     static PlatformClipBoard* GetPlatformClipBoard();
     static PlatformWindow* CreatePlatformWindow(JObject* owner);
+    // The picture that task bars and window lists show for every top-level
+    // window of the program, those made later too. An empty bitmap leaves
+    // the windows without one.
+    static void SetWindowIcon(const JBitmap& icon);
 
     // Null restores the SDL backend. Not owned; must outlive its use.
     static void SetBackend(PlatformBackend* backend);

@@ -4,6 +4,7 @@
 #include <viewkit/PlatformWindow.h>
 #include <viewkit/ViewKitExport.h>
 
+class JBitmap;
 class PlatformClipBoard;
 
 // What Platform's static functions run on: SDL in the program, a scripted
@@ -27,4 +28,6 @@ public:
     virtual int GetKeyboardModifiers() = 0;
     virtual PlatformClipBoard* ClipBoard() = 0;
     virtual PlatformWindow* CreateWindow(JObject* owner, PlatformEventCallback callback) = 0;
+    // The picture of every top-level window; platforms without one ignore it.
+    virtual void SetWindowIcon(const JBitmap&) {}
 };

@@ -1,3 +1,4 @@
+#include <viewkit/JBitmap.h>
 #include <viewkit/Platform.h>
 #include <viewkit/SdlPlatform.h>
 #include <viewkit/SdlWindow.h>
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <poll.h>
 #include <string>
 
@@ -51,6 +53,30 @@ void SdlPlatform::Init()
 {
     if (StartVideo())
         mNextTick = SDL_GetTicks64() + uint64_t(Platform::TickMs);
+}
+
+void SdlPlatform::SetWindowIcon(const JBitmap& icon)
+{
+    if (mIcon != nullptr)
+        SDL_FreeSurface(mIcon);
+    mIcon = nullptr;
+    if (icon.Width() > 0 && icon.Height() > 0) {
+        // The bitmap's straight pixels are SDL's ARGB8888 on this machine's
+        // byte order; SDL copies them into each window's own icon.
+        mIcon = SDL_CreateRGBSurfaceWithFormat(0, icon.Width(), icon.Height(), 32, SDL_PIXELFORMAT_ARGB8888);
+        if (mIcon != nullptr)
+            for (int y = 0; y < icon.Height(); ++y)
+                std::memcpy(static_cast<uint8_t*>(mIcon->pixels) + y * mIcon->pitch,
+                            icon.Pixel() + size_t(y) * icon.Width() * 4, size_t(icon.Width()) * 4);
+    }
+    for (SdlWindow* window : mWindows)
+        window->ApplyIcon();
+}
+
+void SdlPlatform::ApplyIcon(SDL_Window* window) const
+{
+    if (window != nullptr && mIcon != nullptr && !DisplayLost())
+        SDL_SetWindowIcon(window, mIcon);
 }
 
 void SdlPlatform::Fini()

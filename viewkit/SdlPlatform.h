@@ -11,6 +11,7 @@
 class SdlWindow;
 union SDL_Event;
 struct SDL_Cursor;
+struct SDL_Surface;
 struct SDL_Window;
 
 // The platform on SDL2's video and timer subsystems. SDL is never shut down
@@ -36,6 +37,9 @@ public:
     int GetKeyboardModifiers() override;
     PlatformClipBoard* ClipBoard() override;
     PlatformWindow* CreateWindow(JObject* owner, PlatformEventCallback callback) override;
+    void SetWindowIcon(const JBitmap& icon) override;
+    // Gives a new native window the program's icon, when it has one.
+    void ApplyIcon(SDL_Window* window) const;
 
     // The user event that ends a window's first-show delay (its window ID in
     // the event).
@@ -91,4 +95,5 @@ private:
     SdlClipBoard mClipBoard;
     SdlDoubleClick mDoubleClick;
     SDL_Cursor* mCursors[2] = {nullptr, nullptr};
+    SDL_Surface* mIcon = nullptr;
 };

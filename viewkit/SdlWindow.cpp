@@ -4,6 +4,7 @@
 #include <viewkit/SdlPlatform.h>
 #include <viewkit/SdlWindow.h>
 #include <viewkit/X11Connection.h>
+#include <viewkit/X11WindowManager.h>
 
 #include <SDL.h>
 
@@ -104,6 +105,7 @@ void SdlWindow::CreateNative()
     if (mWindow == nullptr)
         return;
     SdlPlatform::Instance().WatchConnection(mWindow);
+    SdlPlatform::Instance().ApplyIcon(mWindow);
     SDL_SetWindowHitTest(mWindow, &OnHitTest, this);
     // NOTE: SDL resizes the window for each limit set, at several round trips
     // to the X server, whether the limit bounds anything or not. A new window
@@ -304,6 +306,11 @@ void SdlWindow::Map()
     SDL_ShowWindow(Native());
 }
 
+void SdlWindow::ApplyIcon()
+{
+    SdlPlatform::Instance().ApplyIcon(Native());
+}
+
 void SdlWindow::Raise()
 {
     if (Native() != nullptr)
@@ -321,11 +328,14 @@ void SdlWindow::CancelFirstShow()
 void SdlWindow::ShowNormal()
 {
     Show();
-    if (Native() != nullptr) {
-        // Maps the window too.
-        X11Connection::MapWait mapping;
-        SDL_RestoreWindow(Native());
-    }
+    if (Native() == nullptr)
+        return;
+    // The state changes when the window manager reports it.
+    if (mWindowState == Maximized && X11WindowManager::RequestMaximized(Native(), false))
+        return;
+    // Maps the window too.
+    X11Connection::MapWait mapping;
+    SDL_RestoreWindow(Native());
 }
 
 void SdlWindow::ShowMinimized()
@@ -338,7 +348,7 @@ void SdlWindow::ShowMinimized()
 void SdlWindow::ShowMaximized()
 {
     Show();
-    if (Native() != nullptr)
+    if (Native() != nullptr && !X11WindowManager::RequestMaximized(Native(), true))
         SDL_MaximizeWindow(Native());
 }
 
@@ -471,7 +481,8 @@ void SdlWindow::UpdateLogicalGeometry(bool position, bool size)
     if (position && Native() != nullptr) {
         int x = 0;
         int y = 0;
-        SDL_GetWindowPosition(Native(), &x, &y);
+        if (!X11WindowManager::ScreenPosition(Native(), x, y))
+            SDL_GetWindowPosition(Native(), &x, &y);
         if (JPoint{x, y} != mGeometry.TopLeft()) {
             mGeometry = {x, y, x + mGeometry.Width() - 1, y + mGeometry.Height() - 1};
             JWindowEvent event(JWindowEvent::Moved);

@@ -61,6 +61,8 @@ public:
     void ForgetParent(SdlWindow* parent);
     void SendActivated(bool active);
     void SendMapped();
+    // Takes the program's icon, as the platform now has it.
+    void ApplyIcon();
     // The widget's hit code (0-10) at a point in window pixels.
     int HitTest(int x, int y);
     void HandleEvent(const SDL_Event& event);

@@ -1,6 +1,7 @@
 #include <app/device/DeviceManager.h>
 #include <app/pages/PageTable.h>
 #include <app/shell/MainWindow.h>
+#include <app/shell/Resources.h>
 #include <app/shell/UI.h>
 
 #include <viewkit/JApplication.h>
@@ -35,6 +36,7 @@ int main()
         return NoDisplay();
 
     JApplication application;
+    Platform::SetWindowIcon(Resources::AppIcon);
     auto* window = new MainWindow(nullptr, PageTable());
     window->mName = "MainWindow";
     UI::Init();

@@ -10,6 +10,8 @@
 namespace {
 
 const char* const LauncherName = "Launcher";
+// Under the working folder, as the program's other images.
+const char* const IconFile = "/Resources/Images/AppIcon.png";
 
 std::string FolderOf(const std::string& path)
 {
@@ -108,7 +110,8 @@ bool AutostartEntry::Install(const JString& programPath)
                        "Name=ParlonApp\n"
                        "Exec=" +
                        EscapedValue(QuotedArgument(target)) + "\n" +
-                       "Path=" + EscapedValue(WorkingFolder(target)) + "\n" + "Terminal=false\n";
+                       "Path=" + EscapedValue(WorkingFolder(target)) + "\n" +
+                       "Icon=" + EscapedValue(WorkingFolder(target) + IconFile) + "\n" + "Terminal=false\n";
     return ReplaceFile(path, text);
 }
 

@@ -5,7 +5,8 @@
 // The per-user autostart entry: the XDG desktop entry "ParlonApp.desktop" in
 // the autostart folder of the user's configuration folder, which the desktop
 // session starts at logon. Its working folder is the folder of the program it
-// starts, because the program reads its resources relative to it.
+// starts, because the program reads its resources relative to it; its icon
+// is the program's own, among those resources.
 class AutostartEntry
 {
 public:

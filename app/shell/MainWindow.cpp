@@ -135,6 +135,10 @@ MainWindow::MainWindow(JWidget* parent, MainWindowPages pages) : JWindow(parent)
     player->OutputFailed.Connect(this, &MainWindow::OnSoundOutputFailed);
     mFirstMapped.Connect(this, &MainWindow::ShowSetAsideFiles, QueuedConnection);
     JApplication::LoopEnded().Connect(this, &MainWindow::StopDevicesOnQuit, DirectConnection);
+    // Built at the size it is drawn for: never smaller than what keeps every
+    // control in reach, nor forced larger by a page that does not fit it.
+    const JSize reach = LayoutMinimumSize();
+    SetMinimumSize({std::min(reach.width, Width()), std::min(reach.height, Height())});
 }
 
 MainWindow::~MainWindow()

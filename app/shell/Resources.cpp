@@ -4,6 +4,7 @@
 namespace Resources {
 
 JImage Logo(JString("Resources/Images/Logo.png"));
+JImage AppIcon(JString("Resources/Images/AppIcon.png"));
 JImage TrackBarButton(JString("Resources/Images/TrackBarButton.png"));
 JImage SettingButton(JString("Resources/Images/SettingButton.png"));
 JImage PlayButton(JString("Resources/Images/PlayButton.png"));

@@ -13,6 +13,8 @@
 namespace Resources {
 
 extern JImage Logo;
+// The program's icon on every top-level window.
+extern JImage AppIcon;
 // Pure white: the skin tints it.
 extern JImage TrackBarButton;
 extern JImage SettingButton;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <sys/socket.h>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -23,9 +24,13 @@ std::string ParlonAppSession::Environment(const char* name)
 
 void ParlonAppSession::SetUp()
 {
-    if (std::string missing = XvfbSession::MissingTools(); !missing.empty())
+    std::vector<std::string> tools{"Xvfb", "xdotool", "xclip", "import"};
+    if (mUnderWindowManager)
+        tools.insert(tools.end(), {"openbox", "xprop"});
+    if (std::string missing = XvfbSession::MissingTools(tools); !missing.empty())
         GTEST_SKIP() << missing;
-    ASSERT_TRUE(mX.Start(1280, 800)) << "Xvfb did not start";
+    ASSERT_TRUE(mUnderWindowManager ? mX.StartWithWindowManager(1280, 800) : mX.Start(1280, 800))
+        << "Xvfb or the window manager did not start";
     RecorderIdentity identity;
     // A model the registry supports.
     identity.ID = mDeviceId;

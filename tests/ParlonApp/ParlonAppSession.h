@@ -51,6 +51,8 @@ protected:
     const std::string mDeviceId = "E0TESTRECORDER000001";
     const std::string mDevicesFolder = Environment("XDG_DATA_HOME") + "/ParlonApp/Devices/";
     const std::string mConfigFolder = Environment("XDG_CONFIG_HOME") + "/ParlonApp";
+    // Set before SetUp: openbox manages the program's windows.
+    bool mUnderWindowManager = false;
     XvfbSession mX;
     TestRecorder mRecorder;
     std::unique_ptr<ParlonAppProcess> mProgram;

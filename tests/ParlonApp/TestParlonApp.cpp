@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <sys/socket.h>
+#include <thread>
 
 namespace {
 
@@ -52,6 +55,17 @@ TEST_F(ParlonAppTest, MainWindowWithTheOnlineDeviceAndThePreferences)
     const std::string preferences = ScreenshotPath("ParlonAppPreferences");
     ASSERT_TRUE(SaveScreenshot(mX, preferences, screen));
     std::cout << "screenshot: " << preferences << "\n";
+    // The main window and the preferences show the program's 64 x 64 icon.
+    std::string windows;
+    ASSERT_EQ(mX.XDoTool({"search", "--all", "--onlyvisible", "--pid", std::to_string(mProgram->Pid()),
+                          "--name", ""},
+                         &windows),
+              0);
+    std::istringstream ids(windows);
+    int shown = 0;
+    for (std::string id; std::getline(ids, id); ++shown)
+        EXPECT_EQ(XvfbSession::Property("_NET_WM_ICON", id, 2), "64, 64") << "window " << id;
+    EXPECT_GE(shown, 2);
 
     // Cancel, then the main window's close button.
     ASSERT_EQ(Click(mPreferencesLeft + 435, mPreferencesTop + 467), 0);
@@ -113,6 +127,86 @@ TEST_F(ParlonAppTest, TheCloseButtonWithADropDownOpenEndsCleanly)
     ASSERT_EQ(Click(mLeft + 1023 - 22, mTop + 25), 0);
     ExpectACleanExit();
     EXPECT_EQ(UserFiles(), before);
+}
+
+class ParlonAppUnderWindowManager : public ParlonAppSession
+{
+protected:
+    ParlonAppUnderWindowManager() { mUnderWindowManager = true; }
+};
+
+// After the window manager moved the main window, the preferences' language
+// list opens under its box the first time.
+TEST_F(ParlonAppUnderWindowManager, TheLanguageListOpensUnderItsBoxAfterAMove)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(WaitForMainWindowOnline());
+    const std::string window = WindowNamed(mX, "^ParlonApp$");
+    ASSERT_EQ(mX.XDoTool({"windowmove", window, "200", "100"}), 0);
+    ASSERT_TRUE(WaitForPixel(200 + 700, 100 + 40, Accent)) << "the window did not move";
+    ASSERT_TRUE(WindowTopLeft(mX, window, mLeft, mTop));
+    ASSERT_NO_FATAL_FAILURE(OpenPreferences());
+    // The box spans (130, 50) to (249, 75) of the preferences; its list hangs
+    // from its bottom border.
+    const int left = mPreferencesLeft + 130;
+    const int top = mPreferencesTop + 76;
+    JImage closed;
+    ASSERT_TRUE(SaveScreenshot(mX, MakeTestFolder("probe") + "/closed.png", closed));
+    ASSERT_EQ(Click(left + 60, mPreferencesTop + 62), 0);
+    auto changed = [&](const JImage& screen, int x1, int y1) {
+        int differing = 0;
+        for (int y = y1; y < y1 + 40; ++y)
+            for (int x = x1; x < x1 + 110; ++x)
+                differing += ScreenPixel(screen, x, y) != ScreenPixel(closed, x, y);
+        return differing;
+    };
+    ASSERT_TRUE(WaitForScreen([&](const JImage& screen) { return changed(screen, left + 5, top + 2) > 100; }))
+        << "no list under the box";
+    JImage open;
+    ASSERT_TRUE(SaveScreenshot(mX, ScreenshotPath("ParlonAppLanguageListAfterAMove"), open));
+    // Nothing where a list placed from a stale position would lie.
+    EXPECT_EQ(changed(open, left + mPreferencesLeft + 5, top + mPreferencesTop + 2), 0);
+    mProgram->Signal(SIGTERM);
+    ExpectACleanExit();
+}
+
+// The window manager keeps the main window at the smallest size that keeps
+// every control in reach, and the maximize button maximizes and restores.
+TEST_F(ParlonAppUnderWindowManager, TheMainWindowKeepsItsSmallestSizeAndMaximizesBothWays)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(WaitForMainWindowOnline());
+    const std::string window = WindowNamed(mX, "^ParlonApp$");
+    ASSERT_EQ(mX.XDoTool({"windowsize", window, "198", "50"}), 0);
+    auto sizeIs = [&](const std::string& size) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Watchdog);
+        std::string geometry;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (mX.XDoTool({"getwindowgeometry", window}, &geometry) == 0 &&
+                geometry.find("Geometry: " + size) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ADD_FAILURE() << geometry;
+        return false;
+    };
+    // Six tabs of 90 lie between the caption and the panel; the record page's
+    // query form reaches as far right as the window is drawn.
+    ASSERT_TRUE(sizeIs("1024x660"));
+
+    const std::string maximized = "_NET_WM_STATE_MAXIMIZED_VERT, _NET_WM_STATE_MAXIMIZED_HORZ";
+    ASSERT_EQ(Click(mLeft + 1023 - 45 - 22, mTop + 25), 0);
+    ASSERT_TRUE(sizeIs("1280x800"));
+    EXPECT_EQ(XvfbSession::Property("_NET_WM_STATE", window), maximized);
+    // The restore button at the screen's top right; the window redrawn there.
+    ASSERT_TRUE(WaitForPixel(1280 - 45 - 45 - 22, 40, Accent));
+    JImage screen;
+    ASSERT_TRUE(SaveScreenshot(mX, ScreenshotPath("ParlonAppMaximized"), screen));
+    ASSERT_EQ(Click(1280 - 45 - 22, 25), 0);
+    ASSERT_TRUE(sizeIs("1024x660"));
+    EXPECT_EQ(XvfbSession::Property("_NET_WM_STATE", window), "");
+    mProgram->Signal(SIGTERM);
+    ExpectACleanExit();
 }
 
 TEST_F(ParlonAppTest, ARingingLineOpensTheCallPopupAndTheMainWindowsCloseEndsCleanly)

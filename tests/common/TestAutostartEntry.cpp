@@ -60,6 +60,7 @@ TEST(AutostartEntry, SettingsSaveWritesAndRemovesTheEntry)
     const std::string entry = ReadText(entryPath);
     EXPECT_EQ(Value(entry, "Exec"), "\"" + program + "\"");
     EXPECT_EQ(Value(entry, "Path"), std::filesystem::path(program).parent_path().string());
+    EXPECT_EQ(Value(entry, "Icon"), Value(entry, "Path") + "/Resources/Images/AppIcon.png");
     EXPECT_TRUE(DesktopFileValid(entryPath)) << entry;
 
     settings.AutoStartup = false;
@@ -87,6 +88,7 @@ TEST(AutostartEntry, ProgramInLibFolderStartsThroughTheLauncher)
     const std::string entry = ReadText(AutostartEntry::FilePath().StdString());
     EXPECT_EQ(Value(entry, "Exec"), "\"" + launcher + "\"");
     EXPECT_EQ(Value(entry, "Path"), root.string());
+    EXPECT_EQ(Value(entry, "Icon"), root.string() + "/Resources/Images/AppIcon.png");
     ASSERT_TRUE(AutostartEntry::Remove());
 }
 
@@ -115,6 +117,7 @@ TEST(AutostartEntry, ExecLineQuotesEveryReservedCharacter)
         const std::string entry = ReadText(entryPath);
         EXPECT_EQ(Value(entry, "Exec"), withHome(test.exec));
         EXPECT_EQ(Value(entry, "Path"), withHome(test.path));
+        EXPECT_EQ(Value(entry, "Icon"), withHome(test.path) + "/Resources/Images/AppIcon.png");
         EXPECT_TRUE(DesktopFileValid(entryPath)) << entry;
     }
     ASSERT_TRUE(AutostartEntry::Remove());

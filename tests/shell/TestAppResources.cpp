@@ -26,6 +26,7 @@ std::vector<Expected> Table()
     using namespace Resources;
     std::vector<Expected> table = {
         {&Logo, "Logo", 120, 50},
+        {&AppIcon, "AppIcon", 64, 64},
         {&TrackBarButton, "TrackBarButton", 14, 14, true},
         {&SettingButton, "SettingButton", 24, 24},
         {&PlayButton, "PlayButton", 20, 20},

@@ -193,6 +193,22 @@ TEST_F(MainWindowTest, LaysOutItsBarsAndPanelAsDrawn)
     EXPECT_TRUE(SameImage(mWindow->LogoButton()->ImageNormal(), Resources::Logo));
 }
 
+TEST_F(MainWindowTest, NeverShrinksBelowWhatKeepsEveryControlInReach)
+{
+    mAlive = mWindow->SlotToken();
+    // The player panel's volume label ends at 1019; six tabs of 90 lie
+    // between the 50-pixel caption and the 70-pixel panel.
+    EXPECT_EQ(mWindow->MinimumSize(), (JSize{1020, 660}));
+    for (JSize size : {JSize{198, 50}, JSize{1600, 900}, JSize{1024, 660}}) {
+        const JRect& at = mWindow->Geometry();
+        mWindow->SetGeometry({at.left, at.top, at.left + size.width - 1, at.top + size.height - 1});
+        mWindow->Relayout();
+    }
+    EXPECT_EQ(mWindow->DownloadButton()->Geometry(), (JRect{755, 0, 799, 49}));
+    EXPECT_EQ(mWindow->DeviceManageButton()->Geometry(), (JRect{800, 0, 844, 49}));
+    EXPECT_EQ(mWindow->SettingButton()->Geometry(), (JRect{845, 0, 889, 49}));
+}
+
 TEST_F(MainWindowTest, ThePanelFollowsThePlayerAndTheOperator)
 {
     mAlive = mWindow->SlotToken();

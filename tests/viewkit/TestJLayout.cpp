@@ -1,6 +1,8 @@
 #include <viewkit/JContainer.h>
 #include <viewkit/JLayout.h>
 
+#include <corekit/JVector.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -94,6 +96,66 @@ TEST(JLayout, CentredChildMovesHalfOfSeveralOddChanges)
     EXPECT_EQ(child->Geometry().left, 101);
     container.SetGeometry({0, 0, 403, 300});
     EXPECT_EQ(child->Geometry().left, 102);
+}
+
+// Every way there, through sizes too small for any area at all, ends where
+// going there directly does.
+TEST(JLayout, AnySequenceOfSizesEndsAsTheLastSizeAlone)
+{
+    const JAnchor anchors[] = {JAnchorRight,        JAnchorTop | JAnchorBottom, JAnchorLeft | JAnchorRight,
+                               JAnchorBottom,       JAnchor(0),                 JAnchorBottom | JAnchorRight,
+                               JAnchorTop | JAnchorLeft};
+    const JSize sequences[][4] = {
+        {{1, 1}, {1000, 700}, {37, 2}, {513, 301}},
+        {{513, 301}, {513, 301}, {513, 301}, {513, 301}},
+        {{399, 299}, {0, 0}, {401, 298}, {513, 301}},
+        {{600, 500}, {601, 499}, {602, 501}, {513, 301}},
+    };
+    auto place = [&](JContainer& container, const JSize* sizes, int count) {
+        container.SetGeometry({0, 0, 399, 299});
+        JVector<JWidget*> children;
+        for (JAnchor anchor : anchors) {
+            auto* child = new JWidget(&container);
+            child->SetGeometry({150, 100, 249, 149});
+            child->SetAnchor(anchor);
+            children.Append(child);
+        }
+        for (int i = 0; i < count; ++i)
+            container.SetGeometry({0, 0, sizes[i].width - 1, sizes[i].height - 1});
+        return children;
+    };
+    JContainer direct;
+    const JSize last{513, 301};
+    JVector<JWidget*> expected = place(direct, &last, 1);
+    // Right-anchored: the area grew by 113 x 1.
+    ASSERT_EQ(expected[0]->Geometry(), (JRect{263, 100, 362, 149}));
+    for (const auto& sizes : sequences) {
+        JContainer container;
+        JVector<JWidget*> children = place(container, sizes, 4);
+        for (int i = 0; i < children.Size(); ++i)
+            EXPECT_EQ(children[i]->Geometry(), expected[i]->Geometry()) << "anchor " << int(anchors[i]);
+    }
+}
+
+// Room for each child's distances to the edges it keeps, clear of what is
+// fixed at the opposite edge in its rows, and for every docked band.
+TEST(JLayout, TheSmallestSizeKeepsEveryChildInReach)
+{
+    JContainer container;
+    container.SetGeometry({0, 0, 799, 599});
+    auto* logo = new JWidget(&container);
+    logo->SetGeometry({0, 0, 119, 49});
+    auto* button = new JWidget(&container);
+    button->SetGeometry({700, 10, 744, 39});
+    button->SetAnchor(JAnchorTop | JAnchorRight);
+    Child(&container, JDockBottom, {0, 0, 9, 69});
+    JWidget* bar = Child(&container, JDockLeft, {0, 0, 99, 9});
+    for (int i = 0; i < 4; ++i)
+        (new JWidget(bar))->SetGeometry({0, i * 90, 99, i * 90 + 89});
+    container.Relayout();
+    // The logo's 120, the button's 45 and its 55 to the right edge; four
+    // rows of 90 above the panel's 70.
+    EXPECT_EQ(container.LayoutMinimumSize(), (JSize{220, 430}));
 }
 
 TEST(JLayout, AnchoredChildrenStayAtTheFirstLayout)

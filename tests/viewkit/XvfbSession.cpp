@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,8 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <thread>
 
 extern char** environ;
 
@@ -43,6 +46,8 @@ std::string PackageOf(const std::string& program)
         return "xvfb";
     if (program == "import")
         return "imagemagick";
+    if (program == "xprop")
+        return "x11-utils";
     return program;
 }
 
@@ -105,6 +110,11 @@ XvfbSession::~XvfbSession()
 
 void XvfbSession::Stop()
 {
+    if (mWindowManagerPid > 0) {
+        kill(mWindowManagerPid, SIGTERM);
+        (void)Wait(mWindowManagerPid, StartTimeoutMs);
+    }
+    mWindowManagerPid = -1;
     if (mPid > 0) {
         kill(mPid, SIGTERM);
         (void)Wait(mPid, StartTimeoutMs);
@@ -177,6 +187,60 @@ bool XvfbSession::Start(int width, int height)
     setenv("SDL_VIDEODRIVER", "x11", 1);
     unsetenv("WAYLAND_DISPLAY");
     return true;
+}
+
+bool XvfbSession::StartWithWindowManager(int width, int height)
+{
+    if (!Start(width, height))
+        return false;
+    if (mWindowManagerPid > 0)
+        return true;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    // No session manager, and none of the user's own configuration.
+    mWindowManagerPid = Spawn({"openbox", "--sm-disable", "--config-file", "/dev/null"}, &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(StartTimeoutMs);
+    while (mWindowManagerPid > 0 && std::chrono::steady_clock::now() < deadline) {
+        if (Property("_NET_SUPPORTING_WM_CHECK").starts_with("window id"))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+std::string XvfbSession::Property(const std::string& name, const std::string& window, int count)
+{
+    std::vector<std::string> command{"xprop"};
+    if (window == "root")
+        command.push_back("-root");
+    else
+        command.insert(command.end(), {"-id", window});
+    if (count > 0) {
+        std::string values = " = $0";
+        for (int i = 1; i < count; ++i)
+            values += ", $" + std::to_string(i);
+        command.insert(command.end(), {"-f", name, "32c", values});
+    }
+    command.push_back(name);
+    std::string output;
+    if (Run(command, &output) != 0)
+        return {};
+    // "NAME(TYPE) = value" or "NAME(TYPE): value"; "NAME:  not found." without one.
+    size_t at = output.find(") = ");
+    size_t skip = 4;
+    if (at == std::string::npos) {
+        at = output.find("): ");
+        skip = 3;
+    }
+    if (at == std::string::npos)
+        return {};
+    std::string value = output.substr(at + skip);
+    while (!value.empty() && value.back() == '\n')
+        value.pop_back();
+    return value;
 }
 
 int XvfbSession::Run(const std::vector<std::string>& arguments, std::string* output, const std::string& input,

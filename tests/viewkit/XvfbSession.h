@@ -17,10 +17,12 @@
 //     ASSERT_TRUE(x.SaveScreenshot(std::string(PARLON_BUILD_DIR) + "/screenshots/Name.png"));
 //
 // Our native windows carry no title, so find them by position rather than
-// with "xdotool search --name". No window manager runs: windows sit where the
-// program puts them. Two clicks within SDL's double-click time and radius
-// (500 ms, 32 pixels) arrive as a double click, which gives no second
-// MouseClick: click another control in between, or keep controls apart.
+// with "xdotool search --name". By default no window manager runs: windows
+// sit where the program puts them; StartWithWindowManager adds openbox, which
+// then places, maximizes and focuses them as on a desktop. Two clicks within
+// SDL's double-click time and radius (500 ms, 32 pixels) arrive as a double
+// click, which gives no second MouseClick: click another control in between,
+// or keep controls apart.
 //
 // Start runs Xvfb (96 dpi, so the toolkit's scale is 1) on a display number
 // it picks itself (-displayfd) and, once the server accepts clients, sets
@@ -45,10 +47,14 @@ public:
 
     // Starts the server with one screen of the given size (24-bit colour).
     [[nodiscard]] bool Start(int width = 1024, int height = 768);
+    // The same, then openbox on it, returning once openbox manages windows:
+    // it has named its check window on the root window.
+    [[nodiscard]] bool StartWithWindowManager(int width = 1024, int height = 768);
+    bool HasWindowManager() const { return mWindowManagerPid > 0; }
     // ":N" once started.
     const std::string& Display() const { return mDisplay; }
-    // Stops the server now, as when a session ends: its clients lose their
-    // connection.
+    // Stops the window manager and the server now, as when a session ends:
+    // their clients lose their connection.
     void Stop();
 
     // Runs a program to completion with its arguments (no shell), writing
@@ -72,7 +78,14 @@ public:
     // xdotool prints it).
     [[nodiscard]] bool SaveScreenshot(const std::string& path, const std::string& window = "root");
 
+    // The value of a property of the root window or of an X window, as xprop
+    // prints it after "NAME(TYPE) = " or ": "; empty when it has none. With a
+    // count, only that many first values of a list of 32-bit numbers (xprop
+    // draws an icon as a picture otherwise).
+    static std::string Property(const std::string& name, const std::string& window = "root", int count = 0);
+
 private:
     int mPid = -1;
+    int mWindowManagerPid = -1;
     std::string mDisplay;
 };

@@ -1,0 +1,258 @@
+#include "DemoProgram.h"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// A main window and its dialog driven from outside on a private X server,
+// once with no window manager and once under openbox, which places, sizes,
+// maximizes and focuses windows as a desktop does.
+
+namespace {
+
+enum class Manager
+{
+    None,
+    Openbox,
+};
+
+std::string Name(const testing::TestParamInfo<Manager>& info)
+{
+    return info.param == Manager::Openbox ? "Openbox" : "BareX";
+}
+
+// Where the demo puts things inside its windows: the dialog's combo box and
+// the main window's menu button.
+constexpr int ComboLeft = 20;
+constexpr int ComboBottom = 97;
+constexpr int MenuButtonLeft = 120 + 20;
+constexpr int MenuButtonBottom = 50 + 99;
+
+class WindowDemoTest : public testing::TestWithParam<Manager>
+{
+protected:
+    void SetUp() override
+    {
+        std::vector<std::string> tools{"Xvfb", "xdotool", "import", "xprop"};
+        if (GetParam() == Manager::Openbox)
+            tools.insert(tools.end(), {"openbox", "wmctrl"});
+        if (std::string missing = XvfbSession::MissingTools(tools); !missing.empty())
+            GTEST_SKIP() << missing;
+        ASSERT_TRUE(GetParam() == Manager::Openbox ? mX.StartWithWindowManager() : mX.Start())
+            << "the X server or the window manager did not start";
+        Launch({});
+    }
+
+    void Launch(const std::vector<std::string>& size)
+    {
+        std::vector<std::string> command{WINDOW_DEMO};
+        command.insert(command.end(), size.begin(), size.end());
+        mPositions.clear();
+        mProgram = std::make_unique<ChildProcess>(command);
+        ASSERT_TRUE(mProgram->IsRunning());
+        ASSERT_TRUE(ReadUntilReady(*mProgram, mPositions));
+        mWindow = WindowNamed(mX, "Window demo");
+        ASSERT_FALSE(mWindow.empty());
+    }
+
+    int ClickAt(int x, int y)
+    {
+        // "--sync" waits for the pointer to move, which it does not when it
+        // is there already; a window that came under it meanwhile has not
+        // seen it come in either.
+        const JPoint at{x, y};
+        if (at == mPointer &&
+            mX.XDoTool({"mousemove", "--sync", std::to_string(x + 1), std::to_string(y)}) != 0)
+            return -1;
+        mPointer = at;
+        return mX.XDoTool({"mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "1"});
+    }
+
+    // A control of the main window, wherever the window now is: the report
+    // gave it for the window's first place.
+    int Click(const std::string& name)
+    {
+        int left = 0, top = 0;
+        if (!WindowTopLeft(mX, mWindow, left, top))
+            return -1;
+        return ClickAt(std::stoi(mPositions[name].first) - mFirst.x + left,
+                       std::stoi(mPositions[name].second) - mFirst.y + top);
+    }
+
+    std::string Read(const std::string& prefix) { return ReadUntil(*mProgram, prefix); }
+
+    // Reads until the program has said each of the lines, in any order; false
+    // when it ends or falls silent first.
+    bool ReadAll(std::vector<std::string> lines)
+    {
+        while (!lines.empty()) {
+            const std::string line = mProgram->ReadLine();
+            if (line.empty())
+                return false;
+            std::erase(lines, line);
+        }
+        return true;
+    }
+
+    std::string Screenshot(const std::string& name, const std::string& window = "root")
+    {
+        const std::string path = ScreenshotPath(name);
+        std::filesystem::remove(path);
+        EXPECT_TRUE(mX.SaveScreenshot(path, window));
+        std::cout << "screenshot: " << path << "\n";
+        return path;
+    }
+
+    XvfbSession mX;
+    std::unique_ptr<ChildProcess> mProgram;
+    DemoPositions mPositions;
+    std::string mWindow;
+    // Where the demo puts its window.
+    const JPoint mFirst{40, 40};
+    JPoint mPointer{-1, -1};
+};
+
+// Window properties that need no window manager to see.
+class WindowProperties : public WindowDemoTest
+{
+};
+
+// The program's icon on its main window and on a dialog opened later: the
+// property holds the width, the height, then the pixels as ARGB.
+TEST_P(WindowProperties, EveryTopLevelWindowShowsTheIcon)
+{
+    const std::string icon = "16, 16, " + std::to_string(0xFF2D7FF9u);
+    EXPECT_EQ(XvfbSession::Property("_NET_WM_ICON", mWindow, 3), icon);
+    ASSERT_EQ(Click("set"), 0);
+    ASSERT_FALSE(Read("dialog").empty());
+    const std::string dialog = WindowNamed(mX, "Preferences demo");
+    ASSERT_FALSE(dialog.empty());
+    EXPECT_EQ(XvfbSession::Property("_NET_WM_ICON", dialog, 3), icon);
+}
+
+// Without a window manager nobody maximizes a window.
+class UnderWindowManager : public WindowDemoTest
+{
+};
+
+// The maximize button follows what the window manager did, whoever asked:
+// it restores after its own maximize and after one the window manager made.
+TEST_P(UnderWindowManager, MaximizeAndRestoreFollowTheWindowManager)
+{
+    const std::string maximized = "_NET_WM_STATE_MAXIMIZED_VERT, _NET_WM_STATE_MAXIMIZED_HORZ";
+    ASSERT_EQ(Click("maximize"), 0);
+    ASSERT_TRUE(ReadAll({"state 2", "size 1024 768"}));
+    EXPECT_EQ(XvfbSession::Property("_NET_WM_STATE", mWindow), maximized);
+    Screenshot("WindowDemoMaximized");
+    // The button now sits at the screen's top right.
+    ASSERT_EQ(ClickAt(1024 - 45 - 23, 25), 0);
+    ASSERT_TRUE(ReadAll({"state 0", "size 800 540"}));
+    EXPECT_EQ(XvfbSession::Property("_NET_WM_STATE", mWindow), "");
+
+    ASSERT_EQ(XvfbSession::Run({"wmctrl", "-i", "-r", mWindow, "-b", "add,maximized_vert,maximized_horz"}),
+              0);
+    ASSERT_TRUE(ReadAll({"state 2", "size 1024 768"}));
+    // A press elsewhere first: two on the button in quick succession are a
+    // double click, which clicks nothing.
+    ASSERT_EQ(ClickAt(600, 400), 0);
+    ASSERT_EQ(ClickAt(1024 - 45 - 23, 25), 0);
+    ASSERT_TRUE(ReadAll({"state 0", "size 800 540"}));
+    EXPECT_EQ(XvfbSession::Property("_NET_WM_STATE", mWindow), "");
+    Screenshot("WindowDemoRestored");
+}
+
+// Dragged down to less than its layout needs and back, the window shows what
+// a window started at the final size shows. A window manager keeps it at the
+// minimum its layout asks for; without one nothing stops it.
+TEST_P(WindowDemoTest, ShrinkingAndGrowingBackEndsInTheSamePicture)
+{
+    ASSERT_EQ(mX.XDoTool({"windowsize", mWindow, "200", "60"}), 0);
+    const std::string minimum = ReadUntil(*mProgram, "size");
+    // The logo's 120 pixels, the three top-bar buttons of 45 and their 135 to
+    // the right edge; the caption's 50, three tabs of 90 and the panel's 60.
+    if (GetParam() == Manager::Openbox)
+        EXPECT_EQ(minimum, "size 390 380");
+    else
+        EXPECT_EQ(minimum, "size 200 60");
+    Screenshot("WindowDemoSmallest" + Name({GetParam(), 0}));
+    ASSERT_EQ(mX.XDoTool({"windowsize", mWindow, "900", "600"}), 0);
+    ASSERT_EQ(Read("size"), "size 900 600");
+    JImage resized;
+    ASSERT_TRUE(resized.Load(JString(Screenshot("WindowDemoResized", mWindow).c_str())));
+
+    mProgram.reset();
+    Launch({"900", "600"});
+    JImage fresh;
+    ASSERT_TRUE(fresh.Load(JString(Screenshot("WindowDemoFresh", mWindow).c_str())));
+    ASSERT_EQ(resized.Width(), 900);
+    ASSERT_EQ(resized.Height(), 600);
+    ASSERT_EQ(fresh.Width(), 900);
+    ASSERT_EQ(fresh.Height(), 600);
+    int differing = 0;
+    for (int y = 0; y < 600; ++y) {
+        for (int x = 0; x < 900; ++x)
+            differing += ScreenPixel(resized, x, y) != ScreenPixel(fresh, x, y);
+    }
+    EXPECT_EQ(differing, 0);
+}
+
+// After the window moved, the dialog's combo list and the main window's menu
+// open under their boxes the first time; the keyboard comes back to the
+// dialog when the list closes, and to the main window when the dialog does.
+TEST_P(WindowDemoTest, PopupsOpenUnderTheirBoxesAfterAMove)
+{
+    ASSERT_EQ(mX.XDoTool({"windowmove", mWindow, "160", "120"}), 0);
+    ASSERT_EQ(Read("moved"), "moved 160 120");
+    ASSERT_EQ(Click("set"), 0);
+    ASSERT_FALSE(Read("dialog").empty());
+    const std::string dialog = WindowNamed(mX, "Preferences demo");
+    ASSERT_FALSE(dialog.empty());
+    int left = 0, top = 0;
+    ASSERT_TRUE(WindowTopLeft(mX, dialog, left, top));
+    ASSERT_TRUE(WaitForFocus(mX, dialog));
+
+    // The modal dialog holds the main window's buttons: the press on one,
+    // made first, says nothing before the list opens.
+    ASSERT_EQ(Click("get"), 0);
+    ASSERT_EQ(ClickAt(left + ComboLeft + 100, top + ComboBottom - 13), 0);
+    std::string list;
+    while (list.empty()) {
+        const std::string line = mProgram->ReadLine();
+        ASSERT_FALSE(line.empty()) << "the list did not open";
+        EXPECT_EQ(line.find("clicked"), std::string::npos) << line;
+        if (line.starts_with("list"))
+            list = line;
+    }
+    std::istringstream fields(list.substr(5));
+    int l = 0, t = 0;
+    ASSERT_TRUE(fields >> l >> t) << list;
+    EXPECT_EQ(l, left + ComboLeft) << "dialog at " << left << " " << top;
+    // Its top border on the box's bottom one.
+    EXPECT_EQ(t, top + ComboBottom) << "dialog at " << left << " " << top;
+    Screenshot("WindowDemoComboList" + Name({GetParam(), 0}));
+    // The second row.
+    ASSERT_EQ(ClickAt(left + ComboLeft + 50, top + ComboBottom + 1 + 5 + 20 + 10), 0);
+    EXPECT_TRUE(WaitForFocus(mX, dialog)) << "the keyboard did not come back when the list closed";
+
+    ASSERT_EQ(ClickAt(left + 240 + 50, top + 190 + 15), 0);
+    ASSERT_EQ(Read("closed"), "closed");
+    EXPECT_TRUE(WaitForFocus(mX, mWindow)) << "the keyboard did not come back when the dialog closed";
+    ASSERT_EQ(Click("menu"), 0);
+    const std::string menu = Read("menu");
+    std::istringstream menuFields(menu.substr(5));
+    ASSERT_TRUE(menuFields >> l >> t) << menu;
+    EXPECT_EQ(l, 160 + MenuButtonLeft);
+    EXPECT_EQ(t, 120 + MenuButtonBottom + 1);
+    Screenshot("WindowDemoMenu" + Name({GetParam(), 0}));
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, WindowDemoTest, testing::Values(Manager::None, Manager::Openbox),
+                         Name);
+INSTANTIATE_TEST_SUITE_P(WindowManagers, UnderWindowManager, testing::Values(Manager::Openbox), Name);
+INSTANTIATE_TEST_SUITE_P(WindowManagers, WindowProperties, testing::Values(Manager::None), Name);
+
+} // namespace
