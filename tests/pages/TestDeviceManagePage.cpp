@@ -200,6 +200,10 @@ TEST_F(DeviceManagePageTest, AVirtualDeviceIsFoundRegisteredAndUnregistered)
     RowMenu* menu = mPage->RegisteredGridListMenu();
     mPage->OnRegisteredGridListMenuClicked(menu->Items()[0]);
     EXPECT_EQ(requested, (std::vector<int>{0, 0}));
+    // Asking for the settings leaves the device registered, with its folder.
+    EXPECT_EQ(Rows(registered), 1);
+    EXPECT_EQ(Registry().Devices.size(), 1u);
+    EXPECT_TRUE(FolderExists(id));
 
     // The second item unregisters at once; the device's folder goes.
     mPage->OnRegisteredGridListMenuClicked(menu->Items()[1]);

@@ -209,6 +209,53 @@ TEST_F(RecordPageTest, ANoteIsCutToWhatTheSlotKeepsAndShownAsStored)
     (void)start;
 }
 
+// A note edit or deletion (an empty note) the recorder refuses leaves the
+// note in the list and on the device as it was, and the tip says why.
+TEST_F(RecordPageTest, ARefusedNoteEditOrDeletionKeepsTheOldNote)
+{
+    Recorder& recorder = AddRecorder("A");
+    Query();
+    ASSERT_GT(mPage->Model().RowCount(), 0);
+    const int channel = mPage->Model().GetRowChannel(0) + 1;
+    const int slot = mPage->Model().GetRowIndex(0);
+    const auto edit = [&](const std::string& note) {
+        WhenModal([&] {
+            mPage->NoteWindow()->NoteBox()->SetText(JString(note));
+            mPage->NoteWindow()->OnConfirmButtonClicked(nullptr);
+        });
+        mPage->EditRecordNote(0);
+    };
+    const auto stored = [&] { return RecorderIndexFile::ReadDay(recorder.folder, 2024, 3, 1, channel)->at(slot).Notes; };
+    edit("Call back on Monday");
+    ASSERT_EQ(stored(), "Call back on Monday");
+    EXPECT_EQ(TipText(), "Operation succeeded");
+    recorder.server.Refuse("EditRecordNotes", {"Notes locked", "备注已锁定", "備註已鎖定"});
+    for (const std::string note : {"Changed", ""}) {
+        SCOPED_TRACE(note);
+        edit(note);
+        EXPECT_EQ(TipText(), "Notes locked");
+        EXPECT_EQ(mPage->Model().GetRowNote(0).StdString(), "Call back on Monday");
+        EXPECT_EQ(stored(), "Call back on Monday");
+    }
+}
+
+// A deletion the recorder refuses keeps every row and every file.
+TEST_F(RecordPageTest, ARefusedDeletionKeepsTheRows)
+{
+    Recorder& recorder = AddRecorder("A");
+    Query();
+    ASSERT_EQ(mPage->Model().RowCount(), 12);
+    const std::vector<std::string> before = Column(RecordModel::StartTime);
+    (void)mPage->Model().MouseClickEvent(1, RecordModel::Check);
+    recorder.server.Refuse("DeleteRecord", {"Storage busy", "存储忙", "儲存忙"});
+    recorder.server.ClearRequests();
+    mPage->BatchDeleteRecords();
+    EXPECT_EQ(TipText(), "Storage busy");
+    EXPECT_EQ(recorder.Operations(), std::vector<std::string>{"DeleteRecord"});
+    EXPECT_EQ(Column(RecordModel::StartTime), before);
+    EXPECT_EQ(mPage->Model().SelectedRows(), std::vector<int>{1});
+}
+
 TEST_F(RecordPageTest, DeletionRemovesTheCheckedRecordsOnTheDevice)
 {
     Recorder& recorder = AddRecorder("A");
