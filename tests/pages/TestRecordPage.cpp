@@ -9,10 +9,12 @@
 #include <app/services/DownloadManager.h>
 #include <app/shell/LanguageApplier.h>
 
+#include "FindNamed.h"
 #include "recorder/RecorderIndexFile.h"
 #include "shell/ScriptedFileDialog.h"
 #include "support/TestEnvironment.h"
 
+#include <viewkit/JButton.h>
 #include <viewkit/JCheckBox.h>
 #include <viewkit/JComboBox.h>
 #include <viewkit/JDateTimeEditor.h>
@@ -95,6 +97,39 @@ TEST_F(RecordPageTest, RangeAndChannelsReachTheDeviceAndTheRows)
     Query();
     EXPECT_EQ(IndexFilesAsked(recorder.server).size(), 4u);
     EXPECT_EQ(mPage->Model().RowCount(), 12);
+}
+
+// The chooser opens again with the lines chosen before, the lines the device
+// lacks disabled; a cancel keeps the choice.
+TEST_F(RecordPageTest, TheLineChooserReopensWithTheLinesChosen)
+{
+    AddRecorder("A");
+    SelectChannelWindow* chooser = mPage->ChannelWindow();
+    const std::vector<bool> chosen = {false, true, false, true};
+    WhenModal([&] {
+        for (int channel = 0; channel < 4; ++channel)
+            chooser->ChannelCheckBox(channel)->SetChecked(chosen[size_t(channel)]);
+        chooser->OnConfirmButtonClicked(nullptr);
+    });
+    mPage->OnSelectChannelButtonClicked(nullptr);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        std::vector<bool> ticked;
+        std::vector<bool> enabled;
+        WhenModal([&] {
+            for (int channel = 0; channel < 5; ++channel) {
+                ticked.push_back(chooser->ChannelCheckBox(channel)->Checked());
+                enabled.push_back(chooser->ChannelCheckBox(channel)->Enabled());
+            }
+            chooser->ChannelCheckBox(0)->SetChecked(true);
+            auto* cancel = FindNamed<JButton>(chooser, "CancelButton");
+            cancel->mClicked(cancel);
+        });
+        mPage->OnSelectChannelButtonClicked(nullptr);
+        EXPECT_EQ(ticked, (std::vector<bool>{false, true, false, true, false}));
+        EXPECT_EQ(enabled, (std::vector<bool>{true, true, true, true, false}));
+        EXPECT_FALSE(chooser->SelectAllCheckBox()->Checked());
+    }
 }
 
 TEST_F(RecordPageTest, FiltersNarrowTheRows)
