@@ -211,6 +211,10 @@ TEST_F(MonitorPageTest, TheSettingsItemNamesTheLineOfADeviceStillRegistered)
     RightPress(6);
     EXPECT_TRUE(Menu()->Items()[Settings]->mEnabled);
     Choose(Settings);
+    // Asking for the settings starts no listening.
+    Settle();
+    EXPECT_FALSE(AudioPlayer::Instance()->IsListening());
+    EXPECT_EQ(CountRequests(b.server, "/Device/AudioMonitor"), 0u);
     // Removing an earlier device moves the line's device forward.
     RightPress(6);
     a.Unregister();
