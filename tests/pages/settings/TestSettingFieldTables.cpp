@@ -506,8 +506,9 @@ class SettingFieldTableTest : public SettingPageSession, public testing::WithPar
 
 // Each round writes the record into the recorder, reads it into the
 // controls, changes every control and saves: two fields swapped, or one
-// written from another, differ in some round. Then each enable rule.
-TEST_P(SettingFieldTableTest, EveryFieldGoesBothWaysUnderItsOwnKeyAndFollowsItsRule)
+// written from another, differ in some round. Then a refused save, and each
+// enable rule.
+TEST_P(SettingFieldTableTest, EveryFieldBothWaysARefusedSaveAndEveryEnableRule)
 {
     const Section& section = GetParam();
     const Table table = section.table();
@@ -541,6 +542,25 @@ TEST_P(SettingFieldTableTest, EveryFieldGoesBothWaysUnderItsOwnKeyAndFollowsItsR
         const json sent = recorder.LastBody(section.save);
         ASSERT_EQ(sent, record) << json::diff(record, sent).dump();
     }
+
+    // A save the recorder refuses says why, reads nothing back, and leaves
+    // the entries as the operator made them and the recorder's record as it
+    // was.
+    const json stored = *recorder.Fixture().Read(section.file);
+    recorder.server.Refuse(section.save, {"Settings locked", "设置已锁定", "設定已鎖定"});
+    const int refused = table.Rounds();
+    for (const Field& field : table.fields)
+        Change(*page, field, Value(field, refused, true));
+    recorder.server.ClearRequests();
+    ClickSave(page);
+    EXPECT_EQ(TakeTip(), "Settings locked");
+    const std::vector<std::string> operations = recorder.Operations();
+    ASSERT_EQ(operations.size(), 1u);
+    EXPECT_TRUE(operations[0].starts_with(section.save)) << operations[0];
+    for (const Field& field : table.fields)
+        EXPECT_EQ(Shown(*page, field), Value(field, refused, true)) << field.name;
+    EXPECT_EQ(*recorder.Fixture().Read(section.file), stored);
+
     for (const Rule& rule : table.rules) {
         SCOPED_TRACE(rule.name);
         auto* box = static_cast<JCheckBox*>(rule.box.widget(*page));
