@@ -27,7 +27,8 @@ void ExpectRows(JGridListModel& model, const Rows& expected)
     for (int row = 0; row < model.RowCount(); ++row) {
         ASSERT_EQ(model.ColumnCount(), int(expected[size_t(row)].size()));
         for (int column = 0; column < model.ColumnCount(); ++column)
-            EXPECT_EQ(model.RowData(row, column).ToString().StdString(), expected[size_t(row)][size_t(column)])
+            EXPECT_EQ(model.RowData(row, column).ToString().StdString(),
+                      expected[size_t(row)][size_t(column)])
                 << "row " << row << " column " << column;
     }
     for (int row : {-1, model.RowCount()}) {
@@ -70,8 +71,9 @@ TEST_F(ModelsAgainstDataTest, ContactColumnsShowTheirOwnFields)
         contact.CompanyAddress = JString("street " + n);
         contact.Note = JString("note " + n);
         ASSERT_TRUE(ContactManager::Instance()->AddContact(contact));
-        expected.push_back({JVariant(false).ToString().StdString(), "name " + n, "gender " + n, "company " + n,
-                            "position " + n, "555000" + n, "777000" + n, "street " + n, "note " + n});
+        expected.push_back({JVariant(false).ToString().StdString(), "name " + n, "gender " + n,
+                            "company " + n, "position " + n, "555000" + n, "777000" + n, "street " + n,
+                            "note " + n});
     }
     ExpectRows(model, expected);
 }
@@ -116,8 +118,8 @@ TEST_F(ModelsAgainstDataTest, RegisteredAndFoundDevicesShowTheirOwnFields)
     for (Recorder* recorder : {&first, &second}) {
         const RecorderIdentity& identity = recorder->identity;
         expected.push_back({"Recorder " + identity.ID.substr(identity.ID.size() - 1), identity.DisplayModel,
-                            std::to_string(identity.Channels), "127.0.0.1", std::to_string(recorder->server.Port()),
-                            identity.ID, identity.Version});
+                            std::to_string(identity.Channels), "127.0.0.1",
+                            std::to_string(recorder->server.Port()), identity.ID, identity.Version});
     }
     RegisteredModel registered;
     ExpectRows(registered, expected);

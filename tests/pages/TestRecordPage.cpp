@@ -260,7 +260,9 @@ TEST_F(RecordPageTest, ARefusedNoteEditOrDeletionKeepsTheOldNote)
         });
         mPage->EditRecordNote(0);
     };
-    const auto stored = [&] { return RecorderIndexFile::ReadDay(recorder.folder, 2024, 3, 1, channel)->at(slot).Notes; };
+    const auto stored = [&] {
+        return RecorderIndexFile::ReadDay(recorder.folder, 2024, 3, 1, channel)->at(slot).Notes;
+    };
     edit("Call back on Monday");
     ASSERT_EQ(stored(), "Call back on Monday");
     EXPECT_EQ(TipText(), "Operation succeeded");

@@ -356,7 +356,8 @@ bool RecorderServer::WaitForSockets(const std::string& group, size_t count,
     return sockets.Changed.wait_for(lock, timeout, [&] { return sockets.Open[group] == count; });
 }
 
-bool RecorderServer::WaitForPings(const std::string& group, size_t count, std::chrono::milliseconds timeout) const
+bool RecorderServer::WaitForPings(const std::string& group, size_t count,
+                                  std::chrono::milliseconds timeout) const
 {
     if (!mImpl)
         return false;

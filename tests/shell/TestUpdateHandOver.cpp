@@ -310,10 +310,12 @@ TEST(Launcher, RefusesAStagedFileReachedThroughASymbolicLink)
     const auto before = TreeDigests(root);
     const pid_t gone = Spawn({"true"});
     ExitCode(gone);
-    for (const char* plan : {"PARLON_UPDATE_V1\nF\ta.txt\nF\tb.txt\n", "PARLON_UPDATE_V1\nF\ta.txt\nF\tsub/secret\n"}) {
+    for (const char* plan :
+         {"PARLON_UPDATE_V1\nF\ta.txt\nF\tb.txt\n", "PARLON_UPDATE_V1\nF\ta.txt\nF\tsub/secret\n"}) {
         ReleaseServer::WriteText(staging + "/UpdatePlan.txt", plan);
         const pid_t launcher = Spawn(
-            {LauncherProgram, "--apply-update", staging + "/UpdatePlan.txt", "--pid", std::to_string(gone)}, root);
+            {LauncherProgram, "--apply-update", staging + "/UpdatePlan.txt", "--pid", std::to_string(gone)},
+            root);
         EXPECT_EQ(ExitCode(launcher), 1) << plan;
         EXPECT_EQ(TreeDigests(root), before) << plan;
         EXPECT_EQ(ReleaseServer::ReadText(root + "/a.txt"), "installed a") << plan;

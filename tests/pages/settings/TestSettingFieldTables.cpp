@@ -1,6 +1,7 @@
-// Every field of every settings section, both ways: the recorder's record
-// read into the controls, each control changed alone and saved, and the
-// whole record on the wire compared; then each enable rule of the section.
+// Every field of every settings section, both ways: in rounds, the
+// recorder's record read into the controls, every control changed and saved,
+// and the whole record on the wire compared; then a refused save and each
+// enable rule of the section.
 
 #include "SettingPageSession.h"
 
@@ -121,10 +122,11 @@ json Value(const Field& field, int round, bool saved)
     case Domain::File:
         return PlayBackFile(code + round + (saved ? PlayBackFileCount / 2 : 0));
     case Domain::Zone:
-        return NtpSettingData::TimeZoneList[(5 + 7 * round + (saved ? 3 : 0)) % NtpSettingData::TimeZoneCount];
+        return NtpSettingData::TimeZoneList[(5 + 7 * round + (saved ? 3 : 0)) %
+                                            NtpSettingData::TimeZoneCount];
     case Domain::Clock: {
-        const int digit = round < 2 ? (round == 0 ? code : code / ClockDigits) % ClockDigits
-                                    : (code + round) % ClockDigits;
+        const int digit =
+            round < 2 ? (round == 0 ? code : code / ClockDigits) % ClockDigits : (code + round) % ClockDigits;
         return saved ? (digit + 11) % ClockDigits : digit;
     }
     case Domain::Reserve:
@@ -283,9 +285,9 @@ void Change(SettingPageBase& page, const Field& field, const json& value)
         break;
     case Kind::TimePart: {
         auto* range = static_cast<SettingTimeRange*>(widget);
-        void (JTimeRangeEditor::*const setters[])(int) = {&JTimeRangeEditor::SetStartHour,
-                                                          &JTimeRangeEditor::SetStartMinute,
-                                                          &JTimeRangeEditor::SetEndHour, &JTimeRangeEditor::SetEndMinute};
+        void (JTimeRangeEditor::*const setters[])(int) = {
+            &JTimeRangeEditor::SetStartHour, &JTimeRangeEditor::SetStartMinute, &JTimeRangeEditor::SetEndHour,
+            &JTimeRangeEditor::SetEndMinute};
         (range->*setters[field.control.part])(value.get<int>());
         break;
     }
@@ -325,12 +327,11 @@ Table BaseTable()
     table.Text("stop key", "/KeyRecordStop", Slot(Page::KeyRecordStop, Kind::Text));
     table.Number("dial wait", "/DialWaitTime", Slot(Page::DialWaitTime, Kind::Text));
     table.Index("voice sensitivity", "/VoiceSensitivity", Slot(Page::VoiceSensitivity, Kind::Index));
-    table.Add("reserve", "/ReserveSpace",
-              {[](SettingPageBase& page) -> JWidget* {
-                   return static_cast<Page&>(page).ReserveSpaceTrackBar();
-               },
-               Kind::Slider},
-              Domain::Reserve);
+    table.Add(
+        "reserve", "/ReserveSpace",
+        {[](SettingPageBase& page) -> JWidget* { return static_cast<Page&>(page).ReserveSpaceTrackBar(); },
+         Kind::Slider},
+        Domain::Reserve);
     table.Check("recycling", "/RecyclingSpace", Slot(Page::RecyclingSpace, Kind::Check));
     table.Check("missed calls", "/SaveMissedCall", Slot(Page::SaveMissedCall, Kind::Check));
     return table;
@@ -408,7 +409,8 @@ Table ChannelTable()
         };
         const std::string name = "day " + std::to_string(day);
         const std::string key = "/AutoReply/" + std::to_string(day);
-        const Control allDay{[dayPage](SettingPageBase& page) { return dayPage(page)->AllDayBox(); }, Kind::Check};
+        const Control allDay{[dayPage](SettingPageBase& page) { return dayPage(page)->AllDayBox(); },
+                             Kind::Check};
         table.Check(name + " all day", key + "/AllDayLongReply", allDay);
         const Control allDayFile{[dayPage](SettingPageBase& page) { return dayPage(page)->AllDayFile(); },
                                  Kind::File};
@@ -422,8 +424,8 @@ Table ChannelTable()
             const auto range = [dayPage, slot](SettingPageBase& page) -> JWidget* {
                 return dayPage(page)->SlotTime(slot);
             };
-            const Control file{[dayPage, slot](SettingPageBase& page) { return dayPage(page)->SlotFile(slot); },
-                               Kind::File};
+            const Control file{
+                [dayPage, slot](SettingPageBase& page) { return dayPage(page)->SlotFile(slot); }, Kind::File};
             table.Check(period, periodKey + "/Enable", box);
             table.Range(period, periodKey, range, "Start", "End");
             table.File(period + " file", periodKey + "/FileName", file);
@@ -438,8 +440,8 @@ Table RecordTimingTable()
 {
     using Page = RecordTimingSettingPage;
     Table table;
-    const Control enable{[](SettingPageBase& page) -> JWidget* { return static_cast<Page&>(page).EnableBox(); },
-                         Kind::Check};
+    const Control enable{
+        [](SettingPageBase& page) -> JWidget* { return static_cast<Page&>(page).EnableBox(); }, Kind::Check};
     const Control mode{[](SettingPageBase& page) -> JWidget* { return static_cast<Page&>(page).ModeBox(); },
                        Kind::Index};
     table.Check("timed recording", "/Enable", enable);
@@ -496,8 +498,8 @@ const Section Sections[] = {
      &ChannelTable},
     {"RecordTiming", RecorderFixture::SettingFile("RecordTimingSetting"), "SetRecordTimingSetting",
      &SectionOf<RecordTimingSettingPage>, &RecordTimingTable},
-    {"ScheduledRestart", RecorderFixture::SettingFile("ScheduledRestartSetting"), "SetScheduledRestartSetting",
-     &SectionOf<ScheduledRestartSettingPage>, &ScheduledRestartTable},
+    {"ScheduledRestart", RecorderFixture::SettingFile("ScheduledRestartSetting"),
+     "SetScheduledRestartSetting", &SectionOf<ScheduledRestartSettingPage>, &ScheduledRestartTable},
 };
 
 class SettingFieldTableTest : public SettingPageSession, public testing::WithParamInterface<Section>
