@@ -6,10 +6,12 @@
 #include <app/pages/EditRecordNoteWindow.h>
 #include <app/pages/RowMenu.h>
 #include <app/pages/SelectChannelWindow.h>
+#include <app/services/AudioPlayer.h>
 #include <app/services/DownloadManager.h>
 #include <app/shell/LanguageApplier.h>
 
 #include "FindNamed.h"
+#include "GridClick.h"
 #include "recorder/RecorderIndexFile.h"
 #include "shell/ScriptedFileDialog.h"
 #include "support/TestEnvironment.h"
@@ -427,6 +429,73 @@ TEST_F(RecordPageTest, MenuItemsFollowTheRowAndTheChecks)
     mPage->BatchDownloadRecords();
     EXPECT_TRUE(dialogs.Requests().empty());
     menu->SetVisible(false);
+}
+
+// Each item of the row menu does its own thing and nothing else: the
+// recorder's requests, the playing row, the note editor, the folder chooser
+// and the rows, after the item on row 0 with another row checked.
+TEST_F(RecordPageTest, EachMenuItemDoesItsOwnThingOnly)
+{
+    Recorder& recorder = AddRecorder("A");
+    struct Case
+    {
+        const char* item;
+        std::vector<std::string> operations;
+        int playing;
+        bool editor;
+        size_t chooser;
+        int removed;
+    };
+    const Case cases[] = {
+        {"play", {}, 0, false, 0, 0},
+        {"edit note", {"EditRecordNotes"}, -1, true, 0, 0},
+        {"download", {}, -1, false, 1, 0},
+        {"delete", {"DeleteRecord"}, -1, false, 0, 1},
+        {"statistics", {}, -1, false, 0, 0},
+    };
+    RowMenu* menu = mPage->GridListMenu();
+    ASSERT_EQ(menu->Items().Size(), int(std::size(cases)));
+    // Shown as its tab shows it, so that the list takes clicks.
+    mPage->SetSelected(true);
+    for (int item = 0; item < menu->Items().Size(); ++item) {
+        const Case& expected = cases[item];
+        SCOPED_TRACE(expected.item);
+        Query();
+        const int rows = mPage->Model().RowCount();
+        ASSERT_GT(rows, 2);
+        // A row that can be downloaded.
+        const int checked = mPage->Model().GetRowRecordTypeID(1) == 2 ? 2 : 1;
+        (void)mPage->Model().MouseClickEvent(checked, RecordModel::Check);
+        if (mPage->GridList()->SelectedRow() != 0)
+            ASSERT_TRUE(ClickGrid(mPage->GridList(), 0, RecordModel::StartTime));
+        ScriptedFileDialog dialogs;
+        bool editor = false;
+        // The editor fills its box with the row's note when it opens; should
+        // it open, it is confirmed with a new note.
+        const JString untouched = "not opened";
+        mPage->NoteWindow()->NoteBox()->SetText(untouched);
+        WhenModal([&] {
+            editor = mPage->NoteWindow()->NoteBox()->Text() != untouched;
+            if (!editor)
+                return;
+            mPage->NoteWindow()->NoteBox()->SetText("Edited");
+            mPage->NoteWindow()->OnConfirmButtonClicked(nullptr);
+        });
+        recorder.server.ClearRequests();
+        mPage->OnRecordGridListMenuClicked(menu->Items()[item]);
+        Settle();
+        std::vector<std::string> operations;
+        for (const std::string& operation : recorder.Operations()) {
+            if (!operation.starts_with("RecordFiles"))
+                operations.push_back(operation);
+        }
+        EXPECT_EQ(operations, expected.operations);
+        EXPECT_EQ(mPage->Model().PlayingRow(), expected.playing);
+        EXPECT_EQ(editor, expected.editor);
+        EXPECT_EQ(dialogs.Requests().size(), expected.chooser);
+        EXPECT_EQ(mPage->Model().RowCount(), rows - expected.removed);
+        AudioPlayer::Instance()->Stop();
+    }
 }
 
 TEST_F(RecordPageTest, DownloadsEqualTheRecordings)
