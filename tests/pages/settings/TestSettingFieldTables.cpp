@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -501,6 +502,11 @@ const Section Sections[] = {
     {"ScheduledRestart", RecorderFixture::SettingFile("ScheduledRestartSetting"),
      "SetScheduledRestartSetting", &SectionOf<ScheduledRestartSettingPage>, &ScheduledRestartTable},
 };
+
+void PrintTo(const Section& section, std::ostream* out)
+{
+    *out << section.name;
+}
 
 class SettingFieldTableTest : public SettingPageSession, public testing::WithParamInterface<Section>
 {
