@@ -549,6 +549,10 @@ TEST_P(SettingFieldTableTest, EveryFieldBothWaysARefusedSaveAndEveryEnableRule)
         EXPECT_EQ(TakeTip(), "Operation succeeded");
         const json sent = recorder.LastBody(section.save);
         ASSERT_EQ(sent, record) << json::diff(record, sent).dump();
+        // What the device took stays shown, so that the next save does not
+        // send the old values again.
+        for (const Field& field : table.fields)
+            EXPECT_EQ(Shown(*page, field), Value(field, round, true)) << field.name;
     }
 
     // A save the recorder refuses says why, reads nothing back, and leaves
