@@ -127,7 +127,13 @@ bool WebDevice::GetNetworkSettingImpl()
 
 bool WebDevice::SetNetworkSettingImpl(const NetworkSettingData& setting)
 {
-    return PostJson(RequestURL("SetNetSetting"), setting.ToJson());
+    if (!PostJson(RequestURL("SetNetSetting"), setting.ToJson()))
+        return false;
+    // No read follows (the device may answer only at its new address): the
+    // record is what the device took, so that a later save does not send the
+    // old values back.
+    StoreRecord(NetworkSettings, setting);
+    return true;
 }
 
 bool WebDevice::GetRecordTimingSettingImpl()

@@ -134,6 +134,21 @@ TEST_F(WebDeviceConnection, ADeviceThatStopsAnsweringIsLostAndFoundAgain)
     ASSERT_TRUE(WaitForState(Connected));
 }
 
+// A recorder with nothing to report is pinged when its status socket has been
+// quiet for half the idle time-out; it answers, and stays online through
+// several such periods.
+TEST_F(WebDeviceConnection, AQuietRecorderThatAnswersPingsStaysOnline)
+{
+    constexpr auto idle = 300ms;
+    mDevice->SetStatusIdleTimeout(idle);
+    mDevice->LoginImpl();
+    ASSERT_TRUE(WaitForState(Connected));
+    // Two pings an idle period: five periods.
+    EXPECT_TRUE(mRecorder.WaitForPings("StatusMonitor", 10, Watchdog));
+    EXPECT_EQ(mDevice->ConnectState, Connected);
+    EXPECT_EQ(mRecorder.CountRequests("Login"), 1u);
+}
+
 TEST_F(WebDeviceConnection, RefusedLoginStopsWithTheDeviceTexts)
 {
     mDevice->Password = "wrong";

@@ -4,11 +4,13 @@
 #include <app/shell/EditContactWindow.h>
 #include <app/shell/TipWindow.h>
 
+#include "FindNamed.h"
 #include "GridClick.h"
 #include "support/OffscreenApplication.h"
 #include "support/ChildProcess.h"
 
 #include <corekit/JSignalSlot.h>
+#include <viewkit/JButton.h>
 #include <viewkit/JComboBox.h>
 #include <viewkit/JGridList.h>
 #include <viewkit/JLabel.h>
@@ -184,6 +186,31 @@ TEST_F(ContactsPageTest, AnAddedContactIsInTheContactsFile)
                          "sys.stdout.buffer.write((line + '\\n').encode('utf-8'))\n",
                          Book()->FilePath().StdString()});
     EXPECT_EQ(reader.ReadLine(), "1 李雷 Female 5550142 ''");
+}
+
+// The edit button edits the selected contact and no other, with every field
+// it did not change kept.
+TEST_F(ContactsPageTest, EditChangesTheSelectedContactOnly)
+{
+    Add({"A", "B", "C"});
+    mPage->GridList()->UpdateModel();
+    Click(1, ContactModel::Name);
+    std::string shown;
+    WhenModal([&] {
+        shown = mPage->Editor()->NameBox()->Text().StdString();
+        mPage->Editor()->NameBox()->SetText("Renamed");
+        mPage->Editor()->OnConfirmButtonClicked(nullptr);
+    });
+    auto* edit = FindNamed<JButton>(mPage, "EditContactButton");
+    ASSERT_NE(edit, nullptr);
+    edit->mClicked(edit);
+    EXPECT_EQ(shown, "B");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"A", "Renamed", "C"}));
+    Book()->Lock();
+    EXPECT_EQ(Book()->ContactAt(1)->PhoneNumber.StdString(), "555B");
+    EXPECT_EQ(Book()->ContactAt(2)->PhoneNumber.StdString(), "555C");
+    Book()->Unlock();
+    EXPECT_TRUE(Tips().empty());
 }
 
 TEST_F(ContactsPageTest, AChangeThatCannotBeSavedSaysSoAndChangesNothing)

@@ -200,6 +200,10 @@ TEST_F(DeviceManagePageTest, AVirtualDeviceIsFoundRegisteredAndUnregistered)
     RowMenu* menu = mPage->RegisteredGridListMenu();
     mPage->OnRegisteredGridListMenuClicked(menu->Items()[0]);
     EXPECT_EQ(requested, (std::vector<int>{0, 0}));
+    // Asking for the settings leaves the device registered, with its folder.
+    EXPECT_EQ(Rows(registered), 1);
+    EXPECT_EQ(Registry().Devices.size(), 1u);
+    EXPECT_TRUE(FolderExists(id));
 
     // The second item unregisters at once; the device's folder goes.
     mPage->OnRegisteredGridListMenuClicked(menu->Items()[1]);
@@ -207,6 +211,35 @@ TEST_F(DeviceManagePageTest, AVirtualDeviceIsFoundRegisteredAndUnregistered)
     EXPECT_TRUE(Registry().Devices.empty());
     EXPECT_FALSE(FolderExists(id));
     EXPECT_EQ(Cell(scanned, 0, ScanDeviceModel::State), "Not registered");
+}
+
+// Each item of the registered list's menu acts on the selected device only:
+// Settings asks for it and changes nothing; Unregister removes it and its
+// folder, and the other device stays with its own.
+TEST_F(DeviceManagePageTest, EachRegisteredMenuItemActsOnTheSelectedDeviceOnly)
+{
+    const std::string ids[] = {"ETESTMENUDEVICE00001", "ETESTMENUDEVICE00002"};
+    for (const std::string& id : ids)
+        ASSERT_TRUE(Registry().RegisterDevice(JString("Menu " + id.substr(id.size() - 1)), JString(id)));
+    JGridList* registered = mPage->RegisteredGridList();
+    ASSERT_EQ(Rows(registered), 2);
+    ASSERT_TRUE(ClickGrid(registered, 1, RegisteredModel::Name));
+    std::vector<int> requested;
+    mPage->DeviceSettingsRequested.Connect([&](int row) { requested.push_back(row); });
+    RowMenu* menu = mPage->RegisteredGridListMenu();
+
+    mPage->OnRegisteredGridListMenuClicked(menu->Items()[0]);
+    EXPECT_EQ(requested, std::vector<int>{1});
+    EXPECT_EQ(Rows(registered), 2);
+    EXPECT_TRUE(FolderExists(ids[0]));
+    EXPECT_TRUE(FolderExists(ids[1]));
+
+    mPage->OnRegisteredGridListMenuClicked(menu->Items()[1]);
+    EXPECT_EQ(requested, std::vector<int>{1});
+    ASSERT_EQ(Rows(registered), 1);
+    EXPECT_EQ(Cell(registered, 0, RegisteredModel::ID), ids[0]);
+    EXPECT_TRUE(FolderExists(ids[0]));
+    EXPECT_FALSE(FolderExists(ids[1]));
 }
 
 TEST_F(DeviceManagePageTest, RepliesWhoseIdIsNoSafeFolderNameNeverShow)

@@ -129,6 +129,30 @@ TEST_F(MonitorPageTest, MonitorOpensOneLiveSocketAndTheIconFollowsThePlayer)
     EXPECT_EQ(mPage->ListenedDevice(), nullptr);
 }
 
+// Live sound the recorder refuses shows no listening icon and leaves the
+// lines as they were.
+TEST_F(MonitorPageTest, RefusedLiveSoundShowsNoListening)
+{
+    Recorder& a = AddRecorder("A");
+    ASSERT_TRUE(WaitFor([&] { return GridRows() == 4; }));
+    std::string error;
+    ASSERT_TRUE(a.server.AddFault("AudioMonitor=refuse", error)) << error;
+    a.server.ClearRequests();
+    RightPress(2);
+    Choose(Listen);
+    ASSERT_TRUE(WaitFor([&] { return CountRequests(a.server, "/Device/AudioMonitor?") >= 1; }));
+    // The refusal ends the attempt: nothing plays, no icon shows, and the
+    // line offers to listen again.
+    ASSERT_TRUE(WaitFor([&] { return !AudioPlayer::Instance()->IsListening(); }));
+    Settle();
+    EXPECT_TRUE(IconRows().empty());
+    EXPECT_EQ(GridRows(), 4);
+    RightPress(2);
+    EXPECT_EQ(ListenText(), "Listen in");
+    Menu()->SetVisible(false);
+    EXPECT_EQ(CountRequests(a.server, "/Device/AudioMonitor?"), 1u);
+}
+
 TEST_F(MonitorPageTest, TheRecorderGoingOfflineStopsListening)
 {
     Recorder& a = AddRecorder("A");
@@ -211,6 +235,10 @@ TEST_F(MonitorPageTest, TheSettingsItemNamesTheLineOfADeviceStillRegistered)
     RightPress(6);
     EXPECT_TRUE(Menu()->Items()[Settings]->mEnabled);
     Choose(Settings);
+    // Asking for the settings starts no listening.
+    Settle();
+    EXPECT_FALSE(AudioPlayer::Instance()->IsListening());
+    EXPECT_EQ(CountRequests(b.server, "/Device/AudioMonitor"), 0u);
     // Removing an earlier device moves the line's device forward.
     RightPress(6);
     a.Unregister();

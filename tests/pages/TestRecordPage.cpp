@@ -6,13 +6,17 @@
 #include <app/pages/EditRecordNoteWindow.h>
 #include <app/pages/RowMenu.h>
 #include <app/pages/SelectChannelWindow.h>
+#include <app/services/AudioPlayer.h>
 #include <app/services/DownloadManager.h>
 #include <app/shell/LanguageApplier.h>
 
+#include "FindNamed.h"
+#include "GridClick.h"
 #include "recorder/RecorderIndexFile.h"
 #include "shell/ScriptedFileDialog.h"
 #include "support/TestEnvironment.h"
 
+#include <viewkit/JButton.h>
 #include <viewkit/JCheckBox.h>
 #include <viewkit/JComboBox.h>
 #include <viewkit/JDateTimeEditor.h>
@@ -95,6 +99,39 @@ TEST_F(RecordPageTest, RangeAndChannelsReachTheDeviceAndTheRows)
     Query();
     EXPECT_EQ(IndexFilesAsked(recorder.server).size(), 4u);
     EXPECT_EQ(mPage->Model().RowCount(), 12);
+}
+
+// The chooser opens again with the lines chosen before, the lines the device
+// lacks disabled; a cancel keeps the choice.
+TEST_F(RecordPageTest, TheLineChooserReopensWithTheLinesChosen)
+{
+    AddRecorder("A");
+    SelectChannelWindow* chooser = mPage->ChannelWindow();
+    const std::vector<bool> chosen = {false, true, false, true};
+    WhenModal([&] {
+        for (int channel = 0; channel < 4; ++channel)
+            chooser->ChannelCheckBox(channel)->SetChecked(chosen[size_t(channel)]);
+        chooser->OnConfirmButtonClicked(nullptr);
+    });
+    mPage->OnSelectChannelButtonClicked(nullptr);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        std::vector<bool> ticked;
+        std::vector<bool> enabled;
+        WhenModal([&] {
+            for (int channel = 0; channel < 5; ++channel) {
+                ticked.push_back(chooser->ChannelCheckBox(channel)->Checked());
+                enabled.push_back(chooser->ChannelCheckBox(channel)->Enabled());
+            }
+            chooser->ChannelCheckBox(0)->SetChecked(true);
+            auto* cancel = FindNamed<JButton>(chooser, "CancelButton");
+            cancel->mClicked(cancel);
+        });
+        mPage->OnSelectChannelButtonClicked(nullptr);
+        EXPECT_EQ(ticked, (std::vector<bool>{false, true, false, true, false}));
+        EXPECT_EQ(enabled, (std::vector<bool>{true, true, true, true, false}));
+        EXPECT_FALSE(chooser->SelectAllCheckBox()->Checked());
+    }
 }
 
 TEST_F(RecordPageTest, FiltersNarrowTheRows)
@@ -207,6 +244,55 @@ TEST_F(RecordPageTest, ANoteIsCutToWhatTheSlotKeepsAndShownAsStored)
     EXPECT_EQ(mPage->Model().GetRowNote(0).StdString(), stored);
     EXPECT_EQ(TipText(), "Operation succeeded");
     (void)start;
+}
+
+// A note edit or deletion (an empty note) the recorder refuses leaves the
+// note in the list and on the device as it was, and the tip says why.
+TEST_F(RecordPageTest, ARefusedNoteEditOrDeletionKeepsTheOldNote)
+{
+    Recorder& recorder = AddRecorder("A");
+    Query();
+    ASSERT_GT(mPage->Model().RowCount(), 0);
+    const int channel = mPage->Model().GetRowChannel(0) + 1;
+    const int slot = mPage->Model().GetRowIndex(0);
+    const auto edit = [&](const std::string& note) {
+        WhenModal([&] {
+            mPage->NoteWindow()->NoteBox()->SetText(JString(note));
+            mPage->NoteWindow()->OnConfirmButtonClicked(nullptr);
+        });
+        mPage->EditRecordNote(0);
+    };
+    const auto stored = [&] {
+        return RecorderIndexFile::ReadDay(recorder.folder, 2024, 3, 1, channel)->at(slot).Notes;
+    };
+    edit("Call back on Monday");
+    ASSERT_EQ(stored(), "Call back on Monday");
+    EXPECT_EQ(TipText(), "Operation succeeded");
+    recorder.server.Refuse("EditRecordNotes", {"Notes locked", "备注已锁定", "備註已鎖定"});
+    for (const std::string note : {"Changed", ""}) {
+        SCOPED_TRACE(note);
+        edit(note);
+        EXPECT_EQ(TipText(), "Notes locked");
+        EXPECT_EQ(mPage->Model().GetRowNote(0).StdString(), "Call back on Monday");
+        EXPECT_EQ(stored(), "Call back on Monday");
+    }
+}
+
+// A deletion the recorder refuses keeps every row and every file.
+TEST_F(RecordPageTest, ARefusedDeletionKeepsTheRows)
+{
+    Recorder& recorder = AddRecorder("A");
+    Query();
+    ASSERT_EQ(mPage->Model().RowCount(), 12);
+    const std::vector<std::string> before = Column(RecordModel::StartTime);
+    (void)mPage->Model().MouseClickEvent(1, RecordModel::Check);
+    recorder.server.Refuse("DeleteRecord", {"Storage busy", "存储忙", "儲存忙"});
+    recorder.server.ClearRequests();
+    mPage->BatchDeleteRecords();
+    EXPECT_EQ(TipText(), "Storage busy");
+    EXPECT_EQ(recorder.Operations(), std::vector<std::string>{"DeleteRecord"});
+    EXPECT_EQ(Column(RecordModel::StartTime), before);
+    EXPECT_EQ(mPage->Model().SelectedRows(), std::vector<int>{1});
 }
 
 TEST_F(RecordPageTest, DeletionRemovesTheCheckedRecordsOnTheDevice)
@@ -343,6 +429,73 @@ TEST_F(RecordPageTest, MenuItemsFollowTheRowAndTheChecks)
     mPage->BatchDownloadRecords();
     EXPECT_TRUE(dialogs.Requests().empty());
     menu->SetVisible(false);
+}
+
+// Each item of the row menu does its own thing and nothing else: the
+// recorder's requests, the playing row, the note editor, the folder chooser
+// and the rows, after the item on row 0 with another row checked.
+TEST_F(RecordPageTest, EachMenuItemDoesItsOwnThingOnly)
+{
+    Recorder& recorder = AddRecorder("A");
+    struct Case
+    {
+        const char* item;
+        std::vector<std::string> operations;
+        int playing;
+        bool editor;
+        size_t chooser;
+        int removed;
+    };
+    const Case cases[] = {
+        {"play", {}, 0, false, 0, 0},
+        {"edit note", {"EditRecordNotes"}, -1, true, 0, 0},
+        {"download", {}, -1, false, 1, 0},
+        {"delete", {"DeleteRecord"}, -1, false, 0, 1},
+        {"statistics", {}, -1, false, 0, 0},
+    };
+    RowMenu* menu = mPage->GridListMenu();
+    ASSERT_EQ(menu->Items().Size(), int(std::size(cases)));
+    // Shown as its tab shows it, so that the list takes clicks.
+    mPage->SetSelected(true);
+    for (int item = 0; item < menu->Items().Size(); ++item) {
+        const Case& expected = cases[item];
+        SCOPED_TRACE(expected.item);
+        Query();
+        const int rows = mPage->Model().RowCount();
+        ASSERT_GT(rows, 2);
+        // A row that can be downloaded.
+        const int checked = mPage->Model().GetRowRecordTypeID(1) == 2 ? 2 : 1;
+        (void)mPage->Model().MouseClickEvent(checked, RecordModel::Check);
+        if (mPage->GridList()->SelectedRow() != 0)
+            ASSERT_TRUE(ClickGrid(mPage->GridList(), 0, RecordModel::StartTime));
+        ScriptedFileDialog dialogs;
+        bool editor = false;
+        // The editor fills its box with the row's note when it opens; should
+        // it open, it is confirmed with a new note.
+        const JString untouched = "not opened";
+        mPage->NoteWindow()->NoteBox()->SetText(untouched);
+        WhenModal([&] {
+            editor = mPage->NoteWindow()->NoteBox()->Text() != untouched;
+            if (!editor)
+                return;
+            mPage->NoteWindow()->NoteBox()->SetText("Edited");
+            mPage->NoteWindow()->OnConfirmButtonClicked(nullptr);
+        });
+        recorder.server.ClearRequests();
+        mPage->OnRecordGridListMenuClicked(menu->Items()[item]);
+        Settle();
+        std::vector<std::string> operations;
+        for (const std::string& operation : recorder.Operations()) {
+            if (!operation.starts_with("RecordFiles"))
+                operations.push_back(operation);
+        }
+        EXPECT_EQ(operations, expected.operations);
+        EXPECT_EQ(mPage->Model().PlayingRow(), expected.playing);
+        EXPECT_EQ(editor, expected.editor);
+        EXPECT_EQ(dialogs.Requests().size(), expected.chooser);
+        EXPECT_EQ(mPage->Model().RowCount(), rows - expected.removed);
+        AudioPlayer::Instance()->Stop();
+    }
 }
 
 TEST_F(RecordPageTest, DownloadsEqualTheRecordings)

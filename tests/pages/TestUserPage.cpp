@@ -2,6 +2,7 @@
 
 #include <app/pages/UserPage.h>
 #include <app/shell/DeviceTabBar.h>
+#include <app/shell/TipWindow.h>
 
 #include <corekit/JSignalSlot.h>
 #include <viewkit/JGridList.h>
@@ -68,6 +69,25 @@ TEST_F(UserPageTest, SelectingAnOnlineDeviceAsksItOnceAndAnOfflineOneNothing)
     EXPECT_EQ(user[3], "");
     EXPECT_EQ(Row(1), (std::vector<std::string>(4, "<none>")));
     EXPECT_TRUE(b.server.Requests().empty());
+}
+
+// A device that was online and has logged out is asked nothing, and no tip
+// tells of a failure.
+TEST_F(UserPageTest, ADeviceThatLoggedOutIsAskedNothing)
+{
+    AddRecorder("A");
+    Recorder& b = AddRecorder("B");
+    LogOut(b);
+    ASSERT_TRUE(WaitFor([&] { return b.device->ConnectState == Disconnected; }));
+    Settle();
+    b.server.ClearRequests();
+    mPage->DeviceTabs()->SelectDevice(1);
+    EXPECT_EQ(mPage->CurrentDevice(), b.device.get());
+    Settle();
+    EXPECT_EQ(ListRequests(b), 0u);
+    EXPECT_EQ(GridRows(), 0);
+    for (JObject* child : mWindow->Children())
+        EXPECT_EQ(dynamic_cast<TipWindow*>(child), nullptr);
 }
 
 TEST_F(UserPageTest, AnotherDevicesListChangeLeavesTheListAlone)

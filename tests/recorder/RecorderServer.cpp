@@ -356,6 +356,16 @@ bool RecorderServer::WaitForSockets(const std::string& group, size_t count,
     return sockets.Changed.wait_for(lock, timeout, [&] { return sockets.Open[group] == count; });
 }
 
+bool RecorderServer::WaitForPings(const std::string& group, size_t count,
+                                  std::chrono::milliseconds timeout) const
+{
+    if (!mImpl)
+        return false;
+    auto& sockets = mImpl->mSockets;
+    std::unique_lock lock(sockets.Mutex);
+    return sockets.Changed.wait_for(lock, timeout, [&] { return sockets.Pings[group] >= count; });
+}
+
 std::vector<std::string> RecorderServer::SocketMessages() const
 {
     if (!mImpl)

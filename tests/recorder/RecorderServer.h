@@ -46,6 +46,9 @@ public:
     size_t Push(const std::string& group, const std::string& message);
     [[nodiscard]] bool WaitForSockets(const std::string& group, size_t count,
                                       std::chrono::milliseconds timeout) const;
+    // Until the group's sockets have received count pings in all.
+    [[nodiscard]] bool WaitForPings(const std::string& group, size_t count,
+                                    std::chrono::milliseconds timeout) const;
     std::vector<std::string> SocketMessages() const;
 
 private:

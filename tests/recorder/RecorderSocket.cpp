@@ -19,6 +19,17 @@ void RecorderSocket::Accept(beast::http::request<beast::http::string_body> reque
             return;
         }
         self->mOpen = true;
+        // The stream owns the callback: its owner outlives every call.
+        RecorderSocket* socket = self.get();
+        self->mStream.control_callback([socket](websocket::frame_type kind, beast::string_view) {
+            if (kind != websocket::frame_type::ping)
+                return;
+            {
+                std::lock_guard lock(socket->mSockets.Mutex);
+                ++socket->mSockets.Pings[socket->Group()];
+            }
+            socket->mSockets.Changed.notify_all();
+        });
         {
             std::lock_guard lock(self->mSockets.Mutex);
             ++self->mSockets.Open[self->Group()];

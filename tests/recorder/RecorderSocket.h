@@ -31,6 +31,8 @@ struct RecorderSockets
     mutable std::mutex Mutex;
     mutable std::condition_variable Changed;
     std::map<std::string, size_t> Open;
+    // The pings clients sent, answered by the stream itself.
+    std::map<std::string, size_t> Pings;
     std::vector<std::string> Received;
 };
 

@@ -93,6 +93,12 @@ public:
     {
         return mServer.WaitForSockets(kind, count, timeout);
     }
+    // Until the sockets of the kind have received count pings in all.
+    [[nodiscard]] bool WaitForPings(const std::string& kind, size_t count,
+                                    std::chrono::milliseconds timeout) const
+    {
+        return mServer.WaitForPings(kind, count, timeout);
+    }
     // What clients sent on the sockets, in order.
     std::vector<std::string> SocketMessages() const { return mServer.SocketMessages(); }
     // Live audio goes out in messages of that many bytes, one per interval;

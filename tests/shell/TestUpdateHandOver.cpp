@@ -293,4 +293,33 @@ TEST(Launcher, NeverFollowsASymbolicLinkOutOfTheRoot)
     EXPECT_EQ(TreeDigests(outside), outsideBefore);
 }
 
+// A staged file, or a staged folder, that is a symbolic link is refused
+// before anything changes: the launcher never installs what a link points to.
+TEST(Launcher, RefusesAStagedFileReachedThroughASymbolicLink)
+{
+    namespace fs = std::filesystem;
+    const std::string root = MakeTestFolder("staged-link-root");
+    const std::string outside = MakeTestFolder("staged-link-outside");
+    const std::string staging = root + "/.update/staging/2";
+    ReleaseServer::WriteText(outside + "/secret", "outside the staging");
+    ReleaseServer::WriteText(root + "/a.txt", "installed a");
+    ReleaseServer::WriteText(root + "/b.txt", "installed b");
+    ReleaseServer::WriteText(staging + "/files/a.txt", "staged a");
+    fs::create_symlink(outside + "/secret", staging + "/files/b.txt");
+    fs::create_symlink(outside, staging + "/files/sub");
+    const auto before = TreeDigests(root);
+    const pid_t gone = Spawn({"true"});
+    ExitCode(gone);
+    for (const char* plan :
+         {"PARLON_UPDATE_V1\nF\ta.txt\nF\tb.txt\n", "PARLON_UPDATE_V1\nF\ta.txt\nF\tsub/secret\n"}) {
+        ReleaseServer::WriteText(staging + "/UpdatePlan.txt", plan);
+        const pid_t launcher = Spawn(
+            {LauncherProgram, "--apply-update", staging + "/UpdatePlan.txt", "--pid", std::to_string(gone)},
+            root);
+        EXPECT_EQ(ExitCode(launcher), 1) << plan;
+        EXPECT_EQ(TreeDigests(root), before) << plan;
+        EXPECT_EQ(ReleaseServer::ReadText(root + "/a.txt"), "installed a") << plan;
+    }
+}
+
 } // namespace

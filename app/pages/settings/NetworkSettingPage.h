@@ -5,7 +5,7 @@
 // The device's network interface: address mode, MAC, IP address, mask,
 // gateway, DNS server and port, beside the address the device reports now.
 // A save is not read back: the device may be reachable only at its new
-// address, so the page shows the last read values until the next read.
+// address. The page then shows what the device took.
 class NetworkSettingPage : public SettingPageBase
 {
 public:

@@ -15,7 +15,9 @@ protected:
     NetworkSettingPage* Page() const { return Find<NetworkSettingPage>(); }
 };
 
-TEST_F(NetworkSettingPageTest, ANewAddressIsSavedAndTheLastReadOneShown)
+// No read follows a save; what the device took stays shown, and a second
+// save sends it again rather than the values read before.
+TEST_F(NetworkSettingPageTest, ANewAddressIsSavedAndStaysShown)
 {
     Recorder& recorder = AddRecorder("A");
     EXPECT_EQ(Page()->Label(NetworkSettingPage::Address)->Text().StdString(), "127.0.0.1");
@@ -24,7 +26,11 @@ TEST_F(NetworkSettingPageTest, ANewAddressIsSavedAndTheLastReadOneShown)
     EXPECT_EQ(TakeTip(), "Operation succeeded");
     EXPECT_EQ(recorder.Operations(), std::vector<std::string>{"SetNetSetting"});
     EXPECT_EQ(recorder.LastBody("SetNetSetting")["IP"], "127.0.0.2");
-    EXPECT_EQ(Page()->Box(NetworkSettingPage::IP)->Text().StdString(), "127.0.0.1");
+    EXPECT_EQ(Page()->Box(NetworkSettingPage::IP)->Text().StdString(), "127.0.0.2");
+    Page()->Box(NetworkSettingPage::Port)->SetText("8080");
+    ClickSave(Page());
+    EXPECT_EQ(recorder.LastBody("SetNetSetting")["IP"], "127.0.0.2");
+    EXPECT_EQ(recorder.LastBody("SetNetSetting")["Port"], 8080);
     ClickUpdate(Page());
     EXPECT_EQ(Page()->Box(NetworkSettingPage::IP)->Text().StdString(), "127.0.0.2");
 }

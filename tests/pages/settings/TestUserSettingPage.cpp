@@ -224,6 +224,26 @@ TEST_F(UserSettingPageTest, AnOrdinaryUserIsDeletedWithoutAQuestion)
     EXPECT_EQ(UserPage()->UserList()->SelectedRow(), -1);
 }
 
+// A deletion the recorder refuses keeps the account in the list and on the
+// recorder, and the tip says why.
+TEST_F(UserSettingPageTest, ARefusedDeletionKeepsTheUser)
+{
+    Recorder& recorder = AddRecorder("A", Online, [](const RecorderFixture& fixture) {
+        ChangeSetting(fixture, RecorderFixture::UsersFile, [](json& users) {
+            users["UserList"].push_back(Account("clerk", {0, 1, 1, 1, 1, 1}));
+        });
+    });
+    recorder.server.Refuse("DeleteUser", {"Account in use", "账户正在使用", "帳戶正在使用"});
+    SelectRow(1);
+    recorder.server.ClearRequests();
+    Click(UserPage()->ButtonAt(Page::DeleteUser));
+    EXPECT_EQ(TakeTip(), "Account in use");
+    EXPECT_EQ(recorder.Operations(), std::vector<std::string>{"DeleteUser"});
+    ASSERT_EQ(UserPage()->Model().RowCount(), 2);
+    EXPECT_EQ(UserPage()->Model().User(1)->UserName.StdString(), "clerk");
+    EXPECT_EQ((*recorder.Fixture().Read(RecorderFixture::UsersFile))["UserList"].size(), 2u);
+}
+
 // The password rule refuses without a word, sends nothing and keeps the
 // editor open with its entries.
 TEST_F(UserSettingPageTest, ThePasswordRuleKeepsTheEditorOpen)
