@@ -134,16 +134,16 @@ TEST_F(MonitorPageTest, MonitorOpensOneLiveSocketAndTheIconFollowsThePlayer)
 TEST_F(MonitorPageTest, RefusedLiveSoundShowsNoListening)
 {
     Recorder& a = AddRecorder("A");
-    ASSERT_TRUE(WaitFor([&] { return GridRows() == 4; }));
+    ASSERT_TRUE(PumpUntil([&] { return Seen(GridRows(), 4); }));
     std::string error;
     ASSERT_TRUE(a.server.AddFault("AudioMonitor=refuse", error)) << error;
     a.server.ClearRequests();
     RightPress(2);
     Choose(Listen);
-    ASSERT_TRUE(WaitFor([&] { return CountRequests(a.server, "/Device/AudioMonitor?") >= 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return CountRequests(a.server, "/Device/AudioMonitor?") >= 1; }));
     // The refusal ends the attempt: nothing plays, no icon shows, and the
     // line offers to listen again.
-    ASSERT_TRUE(WaitFor([&] { return !AudioPlayer::Instance()->IsListening(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !AudioPlayer::Instance()->IsListening(); }));
     Settle();
     EXPECT_TRUE(IconRows().empty());
     EXPECT_EQ(GridRows(), 4);

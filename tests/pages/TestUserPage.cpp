@@ -78,7 +78,7 @@ TEST_F(UserPageTest, ADeviceThatLoggedOutIsAskedNothing)
     AddRecorder("A");
     Recorder& b = AddRecorder("B");
     LogOut(b);
-    ASSERT_TRUE(WaitFor([&] { return b.device->ConnectState == Disconnected; }));
+    ASSERT_TRUE(PumpUntil([&] { return Seen(b.device->ConnectState.load(), Disconnected); }));
     Settle();
     b.server.ClearRequests();
     mPage->DeviceTabs()->SelectDevice(1);

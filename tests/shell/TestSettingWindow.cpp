@@ -508,11 +508,22 @@ TEST_F(AutoUpdateTest, AFailedAttemptShowsWhyAndTheNextCheckStartsItAgain)
 // inside their modal loop. The update then stalls until a system quit.
 TEST_F(AutoUpdateTest, TheUpdateWaitsWhileAModalWindowIsOpen)
 {
-    Publish({{"data.txt", "new data"}}, {}, "stall/");
     OpenWindow();
     size_t waitWindowsWhileOpen = 1;
     bool startedAfterClosing = false;
     std::thread operatorSide([&] {
+        // The release appears, and its check ends, only once the preferences
+        // are modal: the first check, begun as the window was built, finds
+        // nothing to update.
+        bool modal = false;
+        for (int i = 0; i < 600 && !modal; ++i) {
+            ASSERT_TRUE(UiLoop::RunOnUiThread([&] { modal = mWindow->Visible(false); }));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ASSERT_TRUE(modal) << "the preferences never opened";
+        Publish({{"data.txt", "new data"}}, {}, "stall/");
+        CheckWaiter waiter(mUpdates);
+        ASSERT_TRUE(waiter.Check());
         bool found = false;
         for (int i = 0; i < 600 && !found; ++i) {
             ASSERT_TRUE(
