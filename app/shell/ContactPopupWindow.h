@@ -3,6 +3,8 @@
 #include <app/shell/PopupCloseTimer.h>
 
 #include <corekit/JString.h>
+#include <cstdint>
+#include <memory>
 #include <viewkit/JWindow.h>
 
 class JButton;
@@ -53,11 +55,11 @@ protected:
     // it in the chosen corner (0 bottom-left, else bottom-right), shows it and
     // starts the timer (0 seconds: no automatic close).
     void Present(const char* titleWord, int location, int seconds);
-    void StopTimer() { mTimer.StopTimer(); }
+    void StopTimer() { mTimer->Stop(mTimerId); }
 
 private:
     void OnCloseClicked(JButton* button);
-    void OnTimeout();
+    void OnTimeout(std::uint64_t id);
     void OnSkinChanged();
     void OnLanguageChanged();
 
@@ -67,5 +69,7 @@ private:
     JButton* mCloseButton = nullptr;
     const int mButtonTop;
     const char* mTitleWord = "";
-    PopupCloseTimer mTimer;
+    // Shared with every other open popup.
+    const std::shared_ptr<PopupCloseTimer> mTimer = PopupCloseTimer::Shared();
+    const std::uint64_t mTimerId = mTimer->NewId();
 };

@@ -22,11 +22,12 @@ RecordPopupWindow::RecordPopupWindow(JWidget* parent) : ContactPopupWindow(paren
     mSaveNotesButton->mClicked.Connect(this, &RecordPopupWindow::OnSaveNotesClicked);
 }
 
-void RecordPopupWindow::Show(JWidget* widget, const JString& deviceId, const RecordItem& record, int location,
-                             int seconds)
+RecordPopupWindow* RecordPopupWindow::Show(JWidget* widget, const JString& deviceId, const RecordItem& record,
+                                           int location, int seconds)
 {
-    (new RecordPopupWindow(widget != nullptr ? widget->GetTopParent() : nullptr))
-        ->Open(deviceId, record, location, seconds);
+    auto* popup = new RecordPopupWindow(widget != nullptr ? widget->GetTopParent() : nullptr);
+    popup->Open(deviceId, record, location, seconds);
+    return popup;
 }
 
 void RecordPopupWindow::Open(const JString& deviceId, const RecordItem& record, int location, int seconds)

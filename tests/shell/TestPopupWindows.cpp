@@ -5,6 +5,7 @@
 #include <app/shell/CallPopupWindow.h>
 #include <app/shell/EditContactWindow.h>
 #include <app/shell/MainWindow.h>
+#include <app/shell/PopupKeeper.h>
 #include <app/shell/PopupNotesTextBox.h>
 #include <app/shell/RecordPopupWindow.h>
 #include <app/shell/TabPageBase.h>
@@ -48,17 +49,23 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// A stand-in without hooks: the main window asks it nothing.
+template <typename Hooks> MainWindowPages::HookedFactory<Hooks> Hookless(JTabPage::TabButtonMode mode)
+{
+    return [mode] { return HookedPage<Hooks>{new TabPageBase(mode), nullptr}; };
+}
+
 MainWindowPages StubPages()
 {
     MainWindowPages pages;
     auto page = [](JTabPage::TabButtonMode mode) { return [mode] { return new TabPageBase(mode); }; };
-    pages.MakeMonitorPage = page(JTabPage::WithTabButton);
-    pages.MakeRecordPage = page(JTabPage::WithTabButton);
+    pages.MakeMonitorPage = Hookless<MonitorPageHooks>(JTabPage::WithTabButton);
+    pages.MakeRecordPage = Hookless<RecordPageHooks>(JTabPage::WithTabButton);
     pages.MakeUserPage = page(JTabPage::WithTabButton);
-    pages.MakeSettingPage = page(JTabPage::WithTabButton);
+    pages.MakeSettingPage = Hookless<SettingPageHooks>(JTabPage::WithTabButton);
     pages.MakeContactsPage = page(JTabPage::WithTabButton);
     pages.MakeBackupsPage = page(JTabPage::WithTabButton);
-    pages.MakeDeviceManagePage = page(JTabPage::WithoutTabButton);
+    pages.MakeDeviceManagePage = Hookless<DeviceManagePageHooks>(JTabPage::WithoutTabButton);
     pages.MakeDownloadPage = page(JTabPage::WithoutTabButton);
     return pages;
 }
@@ -216,7 +223,7 @@ protected:
         ASSERT_EQ(mRecorder->PushStatus(Status(channel, state, ring, number)), 1u);
         const Device* device = mDevice.get();
         ASSERT_TRUE(UiLoop::RunUntil([&] {
-            const PopupChannelState* states = mWindow->PopupStates(device);
+            const PopupChannelState* states = mWindow->Popups()->States(device);
             return states && states[channel - 1].LastState == state && states[channel - 1].LastRing == ring;
         }));
     }
@@ -514,7 +521,7 @@ TEST_F(PopupTest, AnUnregisteredDevicesQueuedCallsAndOpenPopupDoNoHarm)
     ASSERT_EQ(statuses, 3);
     ASSERT_EQ(recordings, 1);
     Unregister();
-    EXPECT_EQ(mWindow->PopupStates(stale), nullptr);
+    EXPECT_EQ(mWindow->Popups()->States(stale), nullptr);
     int ticks = 0;
     ASSERT_TRUE(UiLoop::RunUntil([&] { return ++ticks > 10; }));
     EXPECT_TRUE(Shown<CallPopupWindow>(mWindow).empty());
@@ -533,7 +540,7 @@ TEST_F(PopupTest, AnUnregisteredDevicesQueuedCallsAndOpenPopupDoNoHarm)
 
     // A device registered afterwards has its own bookkeeping and popups.
     AddRecorder("2");
-    const PopupChannelState* states = mWindow->PopupStates(mDevice.get());
+    const PopupChannelState* states = mWindow->Popups()->States(mDevice.get());
     ASSERT_NE(states, nullptr);
     EXPECT_FALSE(states[0].PopupShown);
     PushLine(1, 3, 2, "5551234");
