@@ -204,4 +204,52 @@ TEST_F(RecorderSocketsTest, TheCallPlayerPushesItsRoundOverAndOver)
         EXPECT_EQ(messages[at], at % 2 == 0 ? ringing : onHook) << at;
 }
 
+// The status flood, set as a fault mode: once the status monitor opens,
+// every line rings (second ring), is answered, hangs up, dials out and hangs
+// up again, with a new caller each round, until the recorder stops.
+TEST_F(RecorderSocketsTest, TheStatusFloodCyclesEveryLineWithoutPause)
+{
+    std::string error;
+    ASSERT_TRUE(mRecorder.AddFault("StatusMonitor=flood:2", error)) << error;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<json> messages;
+    WebSocketClient client;
+    client.onmessage = [&](const std::string& message) {
+        std::lock_guard lock(mutex);
+        messages.push_back(json::parse(message, nullptr, false));
+        changed.notify_all();
+    };
+    ASSERT_TRUE(client.open("ws://127.0.0.1:" + std::to_string(mRecorder.Port()) + "/Device/StatusMonitor" +
+                            Query(mToken)));
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, Watchdog, [&] { return messages.size() >= 10; }));
+    lock.unlock();
+    mRecorder.StopStatusFlood();
+    EXPECT_GE(mRecorder.StatusFlood().Messages(), 10u);
+
+    struct Expected
+    {
+        int state;
+        int ring;
+        bool numbered;
+    };
+    const Expected cycle[] = {{3, 2, true}, {4, 0, true}, {1, 0, false}, {5, 0, true}, {1, 0, false}};
+    lock.lock();
+    for (size_t at = 0; at < 10; ++at) {
+        SCOPED_TRACE(at);
+        const json& list = messages[at]["ChannelList"];
+        ASSERT_EQ(list.size(), size_t(mIdentity.Channels));
+        for (int line = 0; line < mIdentity.Channels; ++line) {
+            EXPECT_EQ(list[line]["Channel"], line + 1);
+            EXPECT_EQ(list[line]["State"], cycle[at % 5].state);
+            EXPECT_EQ(list[line]["Ring"], cycle[at % 5].ring);
+            EXPECT_EQ(list[line]["PhoneNumber"].get<std::string>().empty(), !cycle[at % 5].numbered);
+        }
+    }
+    // A new caller on the next round.
+    EXPECT_NE(messages[0]["ChannelList"][0]["PhoneNumber"], messages[5]["ChannelList"][0]["PhoneNumber"]);
+    EXPECT_NE(messages[0]["ChannelList"][0]["PhoneNumber"], messages[0]["ChannelList"][1]["PhoneNumber"]);
+}
+
 } // namespace
