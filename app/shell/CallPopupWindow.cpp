@@ -45,7 +45,7 @@ void CallPopupWindow::OnAddContactClicked(JButton*)
 
 void CallPopupWindow::AddContact()
 {
-    StopTimer();
+    HoldOpen();
     ContactItem contact;
     contact.PhoneNumber = mNumber;
     auto* editor = new EditContactWindow(this);

@@ -122,6 +122,12 @@ void ContactPopupWindow::Present(const char* titleWord, int location, int second
     mTimer->Start(mTimerId, seconds);
 }
 
+void ContactPopupWindow::HoldOpen()
+{
+    mHeld = true;
+    StopTimer();
+}
+
 void ContactPopupWindow::ClosePopup()
 {
     StopTimer();

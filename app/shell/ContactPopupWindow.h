@@ -30,6 +30,8 @@ public:
 
     // Stops the timer and closes the popup.
     void ClosePopup();
+    // The operator has started working in the popup (HoldOpen).
+    bool Held() const { return mHeld; }
 
     JLabel* NameLabel() const { return mNameLabel; }
     JLabel* NumberLabel() const { return mNumberLabel; }
@@ -55,9 +57,12 @@ protected:
     // it in the chosen corner (0 bottom-left, else bottom-right), shows it and
     // starts the timer (0 seconds: no automatic close).
     void Present(const char* titleWord, int location, int seconds);
-    void StopTimer() { mTimer->Stop(mTimerId); }
+    // The operator works in the popup: it no longer closes by itself, and
+    // no newer popup takes its place.
+    void HoldOpen();
 
 private:
+    void StopTimer() { mTimer->Stop(mTimerId); }
     void OnCloseClicked(JButton* button);
     void OnTimeout(std::uint64_t id);
     void OnSkinChanged();
@@ -69,6 +74,7 @@ private:
     JButton* mCloseButton = nullptr;
     const int mButtonTop;
     const char* mTitleWord = "";
+    bool mHeld = false;
     // Shared with every other open popup.
     const std::shared_ptr<PopupCloseTimer> mTimer = PopupCloseTimer::Shared();
     const std::uint64_t mTimerId = mTimer->NewId();

@@ -18,6 +18,7 @@ constexpr int NoNoteRecordType = 2;
 
 PopupKeeper::PopupKeeper(JWidget* window) : mWindow(window)
 {
+    mOpenRequested.Connect(this, &PopupKeeper::OpenWaiting, QueuedConnection);
     DeviceManager& registry = DeviceManager::Instance();
     registry.DeviceRegistered.Connect(this, &PopupKeeper::OnDeviceRegistered);
     registry.DeviceUnregistered.Connect(this, &PopupKeeper::OnDeviceUnregistered);
@@ -40,14 +41,12 @@ const PopupChannelState* PopupKeeper::States(const Device* device) const
 
 size_t PopupKeeper::OpenCallPopups()
 {
-    Forget(mCallPopups);
-    return mCallPopups.size();
+    return Forget(mCallPopups);
 }
 
 size_t PopupKeeper::OpenRecordPopups()
 {
-    Forget(mRecordPopups);
-    return mRecordPopups.size();
+    return Forget(mRecordPopups);
 }
 
 void PopupKeeper::OnDeviceRegistered(Device* device)
@@ -100,11 +99,14 @@ void PopupKeeper::OnChannelStatusChanged(Device* device)
                                                    access.MaySeeChannel(channel), isKnown);
         if (kind == CallPopupKind::None)
             continue;
-        MakeRoom(mCallPopups, device->ID, channel);
-        Keep(mCallPopups,
-             CallPopupWindow::Show(mWindow, status.PhoneNumber, kind == CallPopupKind::Outgoing,
-                                   settings.StatusPopupLocation, settings.StatusPopupTime),
-             device->ID, channel);
+        Wanted wanted;
+        wanted.DeviceId = device->ID;
+        wanted.Channel = channel;
+        wanted.Number = status.PhoneNumber;
+        wanted.Outgoing = kind == CallPopupKind::Outgoing;
+        wanted.Location = settings.StatusPopupLocation;
+        wanted.Seconds = settings.StatusPopupTime;
+        Ask(mWaitingCalls, std::move(wanted));
     }
 }
 
@@ -117,35 +119,80 @@ void PopupKeeper::OnRecordCompleted(Device* device, RecordItem record)
     const int channel = record.Channel - 1;
     if (!held || !device->LoginAccessCopy().MaySeeChannel(channel))
         return;
-    MakeRoom(mRecordPopups, device->ID, channel);
-    Keep(mRecordPopups,
-         RecordPopupWindow::Show(mWindow, device->ID, record, settings.NotesPopupLocation,
-                                 settings.NotesPopupTime),
-         device->ID, channel);
+    Wanted wanted;
+    wanted.DeviceId = device->ID;
+    wanted.Channel = channel;
+    wanted.Record = std::move(record);
+    wanted.Location = settings.NotesPopupLocation;
+    wanted.Seconds = settings.NotesPopupTime;
+    Ask(mWaitingRecords, std::move(wanted));
 }
 
-void PopupKeeper::Forget(OpenPopups& popups)
+void PopupKeeper::Ask(std::deque<Wanted>& waiting, Wanted wanted)
 {
-    std::erase_if(popups, [](const OpenPopup& open) { return open.Alive.expired() || !open.Popup->Visible(false); });
-}
-
-void PopupKeeper::MakeRoom(OpenPopups& popups, const JString& deviceId, int channel)
-{
-    Forget(popups);
-    auto sameLine = std::find_if(popups.begin(), popups.end(), [&](const OpenPopup& open) {
-        return open.Channel == channel && open.DeviceId == deviceId;
+    std::erase_if(waiting, [&](const Wanted& each) {
+        return each.Channel == wanted.Channel && each.DeviceId == wanted.DeviceId;
     });
-    if (sameLine != popups.end()) {
-        sameLine->Popup->ClosePopup();
-        popups.erase(sameLine);
-    }
-    while (popups.size() >= MaxOpenPerKind) {
-        popups.front().Popup->ClosePopup();
-        popups.pop_front();
+    waiting.push_back(std::move(wanted));
+    if (waiting.size() > MaxOpenPerKind)
+        waiting.pop_front();
+    if (!mOpenQueued) {
+        mOpenQueued = true;
+        mOpenRequested();
     }
 }
 
-void PopupKeeper::Keep(OpenPopups& popups, ContactPopupWindow* popup, const JString& deviceId, int channel)
+void PopupKeeper::OpenWaiting()
 {
-    popups.push_back({popup->SlotToken(), popup, deviceId, channel});
+    mOpenQueued = false;
+    for (const Wanted& wanted : std::exchange(mWaitingCalls, {}))
+        Show(mCallPopups, wanted);
+    for (const Wanted& wanted : std::exchange(mWaitingRecords, {}))
+        Show(mRecordPopups, wanted);
+}
+
+void PopupKeeper::Open(CallPopupWindow* popup, const Wanted& wanted)
+{
+    popup->Open(wanted.Number, wanted.Outgoing, wanted.Location, wanted.Seconds);
+}
+
+void PopupKeeper::Open(RecordPopupWindow* popup, const Wanted& wanted)
+{
+    popup->Open(wanted.DeviceId, wanted.Record, wanted.Location, wanted.Seconds);
+}
+
+template <typename Popup> void PopupKeeper::Show(OpenPopups<Popup>& open, const Wanted& wanted)
+{
+    Forget(open);
+    const auto sameLine = std::find_if(open.begin(), open.end(), [&](const OpenPopup<Popup>& each) {
+        return each.Channel == wanted.Channel && each.DeviceId == wanted.DeviceId;
+    });
+    if (sameLine != open.end() && sameLine->Window->Held())
+        return;
+    auto place = sameLine;
+    if (place == open.end() && open.size() >= MaxOpenPerKind)
+        place = std::find_if(open.begin(), open.end(),
+                             [](const OpenPopup<Popup>& each) { return !each.Window->Held(); });
+    Popup* popup = nullptr;
+    if (place != open.end()) {
+        popup = place->Window;
+        open.erase(place);
+        // Shown again, so that it comes on top of the others.
+        popup->SetVisible(false);
+    } else if (open.size() >= MaxOpenPerKind) {
+        // The operator works in every popup of the kind.
+        return;
+    } else {
+        popup = new Popup(mWindow->GetTopParent());
+    }
+    Open(popup, wanted);
+    open.push_back({popup->SlotToken(), popup, wanted.DeviceId, wanted.Channel});
+}
+
+template <typename Popup> size_t PopupKeeper::Forget(OpenPopups<Popup>& open)
+{
+    std::erase_if(open, [](const OpenPopup<Popup>& each) {
+        return each.Alive.expired() || !each.Window->Visible(false);
+    });
+    return open.size();
 }

@@ -3,6 +3,7 @@
 #include <app/device/Device.h>
 #include <app/shell/CallPopupDecision.h>
 
+#include <corekit/JSignal.h>
 #include <corekit/JSlotOwner.h>
 #include <corekit/JString.h>
 
@@ -11,8 +12,9 @@
 #include <memory>
 #include <unordered_map>
 
-class ContactPopupWindow;
+class CallPopupWindow;
 class JWidget;
+class RecordPopupWindow;
 
 // The main window's call and record-note popups: it follows every registered
 // device's lines and opens the call popup when a line rings or dials out, and
@@ -21,10 +23,13 @@ class JWidget;
 // its popup.
 //
 // Open popups are bounded, so that a recorder whose lines ring and hang up
-// without pause cannot fill the screen and the memory: at most one per line
-// and kind (a new one replaces the one open) and MaxOpenPerKind of each kind
-// (the oldest closes first). They all stand in the same corner, the newest on
-// top.
+// without pause can neither fill the screen and the memory nor keep the
+// window from answering: at most one per line and kind (a newer one takes its
+// place) and MaxOpenPerKind of each kind (the oldest gives way first). A
+// popup giving way is shown again with the newer content, on top of the
+// others, rather than closed and made anew. The popups asked for are opened
+// together once per turn of the GUI loop, the newest of each line winning.
+// A popup the operator has started working in (HoldOpen) never gives way.
 //
 // A device's status and recording signals arrive queued, and may name a
 // device already unregistered and deleted: the slots find the device in the
@@ -57,26 +62,47 @@ public:
     size_t OpenRecordPopups();
 
 private:
-    struct OpenPopup
+    // A popup asked for: its line, and what it shows.
+    struct Wanted
+    {
+        JString DeviceId;
+        int Channel = 0;
+        JString Number;
+        bool Outgoing = false;
+        RecordItem Record;
+        int Location = 0;
+        int Seconds = 0;
+    };
+    template <typename Popup> struct OpenPopup
     {
         std::weak_ptr<const void> Alive;
-        ContactPopupWindow* Popup = nullptr;
+        Popup* Window = nullptr;
         JString DeviceId;
         int Channel = 0;
     };
-    using OpenPopups = std::deque<OpenPopup>;
+    template <typename Popup> using OpenPopups = std::deque<OpenPopup<Popup>>;
 
-    // Forgets popups that have closed.
-    static void Forget(OpenPopups& popups);
-    // Makes room for a popup of the line: closes the line's popup of this
-    // kind, and the oldest ones past the bound.
-    static void MakeRoom(OpenPopups& popups, const JString& deviceId, int channel);
-    static void Keep(OpenPopups& popups, ContactPopupWindow* popup, const JString& deviceId, int channel);
+    // Queues the popup; the line's earlier one still waiting is dropped, and
+    // so are those beyond the newest MaxOpenPerKind.
+    void Ask(std::deque<Wanted>& waiting, Wanted wanted);
+    // Opens the popups asked for since the last turn.
+    void OpenWaiting();
+    // Shows the wanted popup in the line's popup of that kind, else in a new
+    // one while there is room, else in the oldest that gives way.
+    template <typename Popup> void Show(OpenPopups<Popup>& open, const Wanted& wanted);
+    static void Open(CallPopupWindow* popup, const Wanted& wanted);
+    static void Open(RecordPopupWindow* popup, const Wanted& wanted);
+    // Forgets popups that have closed; how many are left.
+    template <typename Popup> static size_t Forget(OpenPopups<Popup>& open);
 
     JWidget* const mWindow;
     // Keyed by registered devices only; an entry is dropped when its device
     // is unregistered, so a new device at the same address starts afresh.
     std::unordered_map<const Device*, std::array<PopupChannelState, Device::ChannelCount>> mStates;
-    OpenPopups mCallPopups;
-    OpenPopups mRecordPopups;
+    std::deque<Wanted> mWaitingCalls;
+    std::deque<Wanted> mWaitingRecords;
+    bool mOpenQueued = false;
+    JSignal<> mOpenRequested;
+    OpenPopups<CallPopupWindow> mCallPopups;
+    OpenPopups<RecordPopupWindow> mRecordPopups;
 };

@@ -46,12 +46,12 @@ void RecordPopupWindow::OnSaveNotesClicked(JButton*)
 
 void RecordPopupWindow::OnNotesActivity()
 {
-    StopTimer();
+    HoldOpen();
 }
 
 void RecordPopupWindow::SaveNotes()
 {
-    StopTimer();
+    HoldOpen();
     if (mDeviceId.IsEmpty() || mSaving)
         return;
     tm start{};

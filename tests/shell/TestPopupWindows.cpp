@@ -16,6 +16,7 @@
 #include "support/OffscreenApplication.h"
 #include "SdlClicks.h"
 #include "ShownWindows.h"
+#include "WindowPicture.h"
 #include "support/UiLoop.h"
 #include "recorder/RecorderDefaults.h"
 #include "recorder/RecorderIndexFile.h"
@@ -25,15 +26,20 @@
 #include <corekit/JFilePath.h>
 #include <viewkit/JButton.h>
 #include <viewkit/JLabel.h>
+#include <viewkit/JImageButton.h>
+#include <viewkit/JTabControl.h>
 #include <viewkit/JTextBox.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sanitizer/allocator_interface.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -161,13 +167,15 @@ protected:
             delete mWindow;
     }
 
-    // A recorder with four lines, whose second line holds recordings,
-    // registered and online; its login is the administrator.
-    void AddRecorder(const std::string& suffix = "1")
+    // A recorder with four lines (or as many as asked for), whose second
+    // line holds recordings, registered and online; its login is the
+    // administrator.
+    void AddRecorder(const std::string& suffix = "1", int lines = 4)
     {
         RecorderIdentity identity;
         identity.ID = "EPOPUPTEST000000000" + suffix;
         identity.Password = "secret";
+        identity.Channels = lines;
         mFolder = MakeTestFolder(std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
                                  "." + suffix);
         ASSERT_TRUE(WriteDefaultFixture(mFolder, identity));
@@ -545,6 +553,148 @@ TEST_F(PopupTest, AnUnregisteredDevicesQueuedCallsAndOpenPopupDoNoHarm)
     EXPECT_FALSE(states[0].PopupShown);
     PushLine(1, 3, 2, "5551234");
     EXPECT_EQ(Shown<CallPopupWindow>(mWindow).size(), 1u);
+}
+
+// Resident memory of this process, in KiB.
+long ResidentKiB()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmRSS:"))
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+// The heap in use, in KiB: under AddressSanitizer its allocator's count,
+// which leaves out the freed blocks it holds back (up to 256 MB) to catch
+// late uses; else the resident memory.
+#if defined(__SANITIZE_ADDRESS__)
+#define POPUP_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define POPUP_TEST_ASAN 1
+#endif
+#endif
+
+long HeapInUseKiB()
+{
+#ifdef POPUP_TEST_ASAN
+    return long(__sanitizer_get_current_allocated_bytes() / 1024);
+#else
+    return ResidentKiB();
+#endif
+}
+
+size_t Threads()
+{
+    return size_t(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                                std::filesystem::directory_iterator()));
+}
+
+// A recorder whose sixteen lines ring, talk and hang up without pause, with
+// every popup option on: the popups stay few (one per line and kind at most,
+// and a few per kind), the threads stay as they were, memory stays flat, the
+// window keeps answering clicks, and the recordings' lookups do not pile up
+// behind the flood.
+TEST_F(PopupTest, AStatusFloodLeavesThePopupsBoundedAndTheWindowAnswering)
+{
+    UiLoop::Watchdog watchdog;
+    constexpr int Lines = 16;
+    SoftwareSettings* settings = SoftwareSettings::Instance();
+    settings->StatusPopupStrangeNumber = true;
+    settings->StatusPopupTime = 1;
+    settings->NotesPopup = true;
+    settings->NotesPopupTime = 1;
+    AddRecorder("1", Lines);
+    for (int line = 1; line <= Lines; ++line)
+        if (line != RecordChannel)
+            ASSERT_TRUE(RecorderIndexFile::WriteDay(mFolder, 2024, 5, 3, line, {{RecordSlot, LastRecording}}));
+
+    PopupKeeper* keeper = mWindow->Popups();
+    const long startKiB = ResidentKiB();
+    const long startHeapKiB = HeapInUseKiB();
+    const size_t startThreads = Threads();
+    size_t mostCallPopups = 0, mostRecordPopups = 0, mostThreads = startThreads;
+    long mostKiB = startKiB;
+    auto look = [&] {
+        mostCallPopups = std::max(mostCallPopups, Shown<CallPopupWindow>(mWindow).size());
+        mostRecordPopups = std::max(mostRecordPopups, Shown<RecordPopupWindow>(mWindow).size());
+        mostThreads = std::max(mostThreads, Threads());
+        mostKiB = std::max(mostKiB, ResidentKiB());
+    };
+
+    mRecorder->StartStatusFlood(std::chrono::milliseconds(10));
+    // The operator clicks the top bar's buttons in turn while the flood
+    // runs: each click must switch the tab.
+    std::vector<double> answers;
+    const auto floodEnd = std::chrono::steady_clock::now() + 8s;
+    bool toDownloads = true;
+    while (std::chrono::steady_clock::now() < floodEnd) {
+        int ticks = 0;
+        ASSERT_TRUE(UiLoop::RunUntil([&] {
+            look();
+            return ++ticks > 30;
+        }));
+        JImageButton* button = toDownloads ? mWindow->DownloadButton() : mWindow->DeviceManageButton();
+        const int wanted = toDownloads ? 7 : 6;
+        toDownloads = !toDownloads;
+        const auto clicked = std::chrono::steady_clock::now();
+        Press(button);
+        ASSERT_TRUE(UiLoop::RunUntil([&] { return mWindow->Tabs()->SelectedIndex() == wanted; }));
+        answers.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - clicked).count());
+        look();
+    }
+    const std::string picture = SaveWindowPicture(
+        [&] {
+            std::vector<JWidget*> windows{mWindow};
+            for (JWidget* popup : Shown<RecordPopupWindow>(mWindow))
+                windows.push_back(popup);
+            for (JWidget* popup : Shown<CallPopupWindow>(mWindow))
+                windows.push_back(popup);
+            return windows;
+        }(),
+        "PopupFlood");
+    mRecorder->StopStatusFlood();
+    const uint64_t messages = mRecorder->StatusFlood().Messages();
+    const size_t lookupsAtStop = mRecorder->CountRequests("GetLatestRecordInfo");
+
+    // Once the flood stops, the lookups still waiting end: at most one
+    // running and one waiting per line.
+    size_t lookups = lookupsAtStop;
+    int quietTicks = 0;
+    ASSERT_TRUE(UiLoop::RunUntil([&] {
+        look();
+        const size_t now = mRecorder->CountRequests("GetLatestRecordInfo");
+        quietTicks = now == lookups ? quietTicks + 1 : 0;
+        lookups = now;
+        return quietTicks > 50;
+    }));
+    const long endKiB = ResidentKiB();
+    const long endHeapKiB = HeapInUseKiB();
+    std::sort(answers.begin(), answers.end());
+    std::printf("status flood: %llu messages of %d lines in 8 s, %zu latest-record lookups (%zu after the "
+                "flood stopped)\n"
+                "popups open at most: %zu call, %zu record-note; threads %zu at the start, %zu at most\n"
+                "resident memory: %ld KiB at the start, %ld KiB at most, %ld KiB at the end (%+ld KiB); heap in "
+                "use %ld KiB, then %ld KiB (%+ld KiB)\n"
+                "click answered in %.3f s at the median, %.3f s at worst, over %zu clicks\n"
+                "picture: %s\n",
+                static_cast<unsigned long long>(messages), Lines, lookups, lookups - lookupsAtStop,
+                mostCallPopups, mostRecordPopups, startThreads, mostThreads, startKiB, mostKiB, endKiB,
+                endKiB - startKiB, startHeapKiB, endHeapKiB, endHeapKiB - startHeapKiB, answers[answers.size() / 2], answers.back(), answers.size(), picture.c_str());
+
+    EXPECT_GT(messages, 100u);
+    EXPECT_GT(lookupsAtStop, size_t(Lines));
+    EXPECT_LE(mostCallPopups, PopupKeeper::MaxOpenPerKind);
+    EXPECT_LE(mostRecordPopups, PopupKeeper::MaxOpenPerKind);
+    EXPECT_LE(keeper->OpenCallPopups(), PopupKeeper::MaxOpenPerKind);
+    EXPECT_LE(keeper->OpenRecordPopups(), PopupKeeper::MaxOpenPerKind);
+    EXPECT_LE(lookups - lookupsAtStop, size_t(2 * Lines));
+    // The device's lookup thread, the popups' one timer and the recorder's
+    // flood, with room to spare; not one per popup.
+    EXPECT_LE(mostThreads, startThreads + 8);
+    EXPECT_LE(endHeapKiB - startHeapKiB, 50 * 1024);
+    EXPECT_FALSE(watchdog.Fired());
 }
 
 } // namespace
