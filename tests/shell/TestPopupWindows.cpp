@@ -623,6 +623,8 @@ TEST_F(PopupTest, AStatusFloodLeavesThePopupsBoundedAndTheWindowAnswering)
         mostKiB = std::max(mostKiB, ResidentKiB());
     };
 
+    // The recorder answers each lookup more slowly than its lines hang up.
+    mRecorder->Delay("GetLatestRecordInfo", 20ms);
     mRecorder->StartStatusFlood(std::chrono::milliseconds(10));
     // The operator clicks the top bar's buttons in turn while the flood
     // runs: each click must switch the tab.
@@ -668,7 +670,7 @@ TEST_F(PopupTest, AStatusFloodLeavesThePopupsBoundedAndTheWindowAnswering)
         quietTicks = now == lookups ? quietTicks + 1 : 0;
         lookups = now;
         return quietTicks > 50;
-    }));
+    })) << lookups - lookupsAtStop << " lookups after the flood stopped, and more coming";
     const long endKiB = ResidentKiB();
     const long endHeapKiB = HeapInUseKiB();
     std::sort(answers.begin(), answers.end());
