@@ -19,6 +19,7 @@
 #include "WindowPicture.h"
 #include "support/UiLoop.h"
 #include "recorder/RecorderDefaults.h"
+#include "recorder/RecorderFixture.h"
 #include "recorder/RecorderIndexFile.h"
 #include "recorder/TestRecorder.h"
 #include "support/TestEnvironment.h"
@@ -169,8 +170,9 @@ protected:
 
     // A recorder with four lines (or as many as asked for), whose second
     // line holds recordings, registered and online; its login is the
-    // administrator.
-    void AddRecorder(const std::string& suffix = "1", int lines = 4)
+    // administrator, or the account of that name (of the same password)
+    // that the fixture's user list gets.
+    void AddRecorder(const std::string& suffix = "1", int lines = 4, const nlohmann::json& account = {})
     {
         RecorderIdentity identity;
         identity.ID = "EPOPUPTEST000000000" + suffix;
@@ -183,6 +185,16 @@ protected:
         earlier.Hour = 9;
         ASSERT_TRUE(RecorderIndexFile::WriteDay(mFolder, 2024, 5, 3, RecordChannel,
                                                 {{0, earlier}, {RecordSlot, LastRecording}}));
+        if (!account.is_null()) {
+            RecorderFixture fixture(mFolder);
+            auto users = fixture.Read(RecorderFixture::UsersFile);
+            ASSERT_TRUE(users);
+            nlohmann::json user = (*users)["UserList"][0];
+            user.update(account);
+            (*users)["UserList"].push_back(user);
+            ASSERT_TRUE(fixture.Write(RecorderFixture::UsersFile, *users));
+            identity.UserName = user["UserName"].get<std::string>();
+        }
         mRecorder = std::make_unique<TestRecorder>();
         ASSERT_TRUE(mRecorder->Start(mFolder));
         DeviceManager& registry = DeviceManager::Instance();
@@ -553,6 +565,57 @@ TEST_F(PopupTest, AnUnregisteredDevicesQueuedCallsAndOpenPopupDoNoHarm)
     EXPECT_FALSE(states[0].PopupShown);
     PushLine(1, 3, 2, "5551234");
     EXPECT_EQ(Shown<CallPopupWindow>(mWindow).size(), 1u);
+}
+
+// A login that may see only some lines gets popups for those lines only:
+// a call on another line opens none, and neither does a recording finished
+// there, whether the device reports it or not.
+TEST_F(PopupTest, PopupsShowOnlyForTheLinesTheLoginMaySee)
+{
+    SoftwareSettings* settings = SoftwareSettings::Instance();
+    settings->StatusPopupStrangeNumber = true;
+    settings->NotesPopup = true;
+    // Not an administrator; line 1 allowed, line 2 (which holds the
+    // recordings) and the others not.
+    nlohmann::json lines = nlohmann::json::array();
+    for (int line = 0; line < 64; ++line)
+        lines.push_back(line == 0 ? 1 : 0);
+    AddRecorder("1", 4, {{"UserName", "clerk"}, {"Permission", {0, 1, 1, 1, 1, 1}}, {"ChannelsPermission", lines}});
+    ASSERT_TRUE(RecorderIndexFile::WriteDay(mFolder, 2024, 5, 3, 1, {{RecordSlot, LastRecording}}));
+
+    // Calls: line 2 rings and dials out, then line 1 rings.
+    PushLine(2, 3, 2, "5552222");
+    PushLine(2, 5, 0, "5552223");
+    PushLine(1, 3, 2, "5551111");
+    ASSERT_TRUE(UiLoop::RunUntil([&] { return !Shown<CallPopupWindow>(mWindow).empty(); }));
+    int ticks = 0;
+    ASSERT_TRUE(UiLoop::RunUntil([&] { return ++ticks > 5; }));
+    std::vector<CallPopupWindow*> calls = Shown<CallPopupWindow>(mWindow);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0]->Number(), "5551111");
+
+    // Recordings: line 2 finishes one, then line 1.
+    mRecorder->ClearRequests();
+    PushLine(2, 1, 0);
+    PushLine(1, 4, 0, "5551111");
+    PushLine(1, 1, 0);
+    ASSERT_TRUE(UiLoop::RunUntil([&] { return !Shown<RecordPopupWindow>(mWindow).empty(); }));
+    ticks = 0;
+    ASSERT_TRUE(UiLoop::RunUntil([&] { return ++ticks > 5; }));
+    std::vector<RecordPopupWindow*> notes = Shown<RecordPopupWindow>(mWindow);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0]->Record().Channel, 1);
+    EXPECT_EQ(mRecorder->CountRequests("GetLatestRecordInfo"), 1u) << "line 2's recording was looked up";
+
+    // A recording reported for line 2 all the same opens nothing.
+    RecordItem forbidden = notes[0]->Record();
+    forbidden.Channel = RecordChannel;
+    mDevice->RecordCompleted(mDevice.get(), forbidden);
+    ticks = 0;
+    ASSERT_TRUE(UiLoop::RunUntil([&] { return ++ticks > 5; }));
+    notes = Shown<RecordPopupWindow>(mWindow);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0]->Record().Channel, 1);
 }
 
 // Resident memory of this process, in KiB.
