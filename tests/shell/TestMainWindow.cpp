@@ -314,6 +314,32 @@ TEST_F(MainWindowTest, ASeekWhilePausedShowsTheNewPlaceAtOnce)
     player->Stop();
 }
 
+// A play-back that reaches the end of its recording reads as finished: the
+// play button as a stopped player shows it, the handle and the position at
+// the end. Play then plays the recording again from its start.
+TEST_F(MainWindowTest, APlayBackThatReachedItsEndReadsAsFinished)
+{
+    mAlive = mWindow->SlotToken();
+    mWindow->SetVisible(true);
+    const std::string recording = MakeTestFolder("recordings") + "/second.alaw";
+    std::ofstream(recording, std::ios::binary) << std::string(8000, '\xD5');
+    PlayerPanel* panel = mWindow->Player();
+    AudioPlayer::Instance()->Play(recording.c_str());
+    ASSERT_TRUE(UiLoop::RunUntil([&] { return SameImage(panel->PlayButton()->ImageNormal(), Resources::PauseButton); }));
+    ASSERT_TRUE(UiLoop::RunUntil([&] { return SameImage(panel->PlayButton()->ImageNormal(), Resources::PlayButton); }))
+        << "still shown playing at " << panel->PositionLabel()->Text().StdString();
+    EXPECT_EQ(panel->PositionLabel()->Text(), "00:01");
+    EXPECT_EQ(panel->DurationLabel()->Text(), "00:01");
+    EXPECT_EQ(panel->PositionTrackBar()->Value1(), 100);
+
+    Click(panel->PlayButton());
+    ASSERT_TRUE(UiLoop::RunUntil([&] { return SameImage(panel->PlayButton()->ImageNormal(), Resources::PauseButton); }));
+    EXPECT_LT(panel->PositionTrackBar()->Value1(), 100);
+    ASSERT_TRUE(UiLoop::RunUntil([&] { return SameImage(panel->PlayButton()->ImageNormal(), Resources::PlayButton); }));
+    EXPECT_EQ(panel->PositionTrackBar()->Value1(), 100);
+    AudioPlayer::Instance()->Stop();
+}
+
 TEST_F(MainWindowTest, TheTopBarAndThePagesSwitchTabs)
 {
     mAlive = mWindow->SlotToken();
