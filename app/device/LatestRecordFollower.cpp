@@ -37,10 +37,10 @@ void LatestRecordFollower::Stop()
     Join();
 }
 
-size_t LatestRecordFollower::Waiting() const
+size_t LatestRecordFollower::Pending() const
 {
     std::lock_guard lock(mMutex);
-    return mWaiting.count();
+    return mWaiting.count() + (mRunning ? 1 : 0);
 }
 
 void LatestRecordFollower::Run()
@@ -58,8 +58,10 @@ void LatestRecordFollower::Run()
         const int line = int(next);
         mWaiting.reset(next);
         next = (next + 1) % MaxLines;
+        mRunning = true;
         lock.unlock();
         mLookUp(line);
         lock.lock();
+        mRunning = false;
     }
 }

@@ -30,8 +30,8 @@ public:
     // Drops the waiting lookups and joins the thread; the lookup running
     // ends as its request does (the caller aborts it).
     void Stop();
-    // Lookups waiting to start.
-    size_t Waiting() const;
+    // Lookups waiting or running.
+    size_t Pending() const;
 
 private:
     void Run() override;
@@ -40,6 +40,7 @@ private:
     mutable std::mutex mMutex;
     std::condition_variable mWake;
     std::bitset<MaxLines> mWaiting;
+    bool mRunning = false;
     bool mStarted = false;
     bool mStopping = false;
 };

@@ -63,6 +63,8 @@ public:
     // has just finished a recording is followed by its latest record, looked
     // up later on the follower's thread.
     void UpdateStatus(const std::string& message);
+    // Latest-record lookups of finished recordings waiting or running.
+    size_t PendingRecordLookups() const { return mRecordFollower.Pending(); }
 
     void GetRecordIndexFileURL(const RecordDate& date, int channel, JString& url) const override;
     void GetRecordAudioFileURL(const tm& startTime, int channel, JString& url) const override;
