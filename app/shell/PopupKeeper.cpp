@@ -151,14 +151,20 @@ void PopupKeeper::OpenWaiting()
         Show(mRecordPopups, wanted);
 }
 
-void PopupKeeper::Open(CallPopupWindow* popup, const Wanted& wanted)
+CallPopupWindow* PopupKeeper::Open(CallPopupWindow* reused, const Wanted& wanted)
 {
-    popup->Open(wanted.Number, wanted.Outgoing, wanted.Location, wanted.Seconds);
+    if (reused == nullptr)
+        return CallPopupWindow::Show(mWindow, wanted.Number, wanted.Outgoing, wanted.Location, wanted.Seconds);
+    reused->Open(wanted.Number, wanted.Outgoing, wanted.Location, wanted.Seconds);
+    return reused;
 }
 
-void PopupKeeper::Open(RecordPopupWindow* popup, const Wanted& wanted)
+RecordPopupWindow* PopupKeeper::Open(RecordPopupWindow* reused, const Wanted& wanted)
 {
-    popup->Open(wanted.DeviceId, wanted.Record, wanted.Location, wanted.Seconds);
+    if (reused == nullptr)
+        return RecordPopupWindow::Show(mWindow, wanted.DeviceId, wanted.Record, wanted.Location, wanted.Seconds);
+    reused->Open(wanted.DeviceId, wanted.Record, wanted.Location, wanted.Seconds);
+    return reused;
 }
 
 template <typename Popup> void PopupKeeper::Show(OpenPopups<Popup>& open, const Wanted& wanted)
@@ -182,10 +188,8 @@ template <typename Popup> void PopupKeeper::Show(OpenPopups<Popup>& open, const 
     } else if (open.size() >= MaxOpenPerKind) {
         // The operator works in every popup of the kind.
         return;
-    } else {
-        popup = new Popup(mWindow->GetTopParent());
     }
-    Open(popup, wanted);
+    popup = Open(popup, wanted);
     open.push_back({popup->SlotToken(), popup, wanted.DeviceId, wanted.Channel});
 }
 

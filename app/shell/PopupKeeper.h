@@ -90,8 +90,9 @@ private:
     // Shows the wanted popup in the line's popup of that kind, else in a new
     // one while there is room, else in the oldest that gives way.
     template <typename Popup> void Show(OpenPopups<Popup>& open, const Wanted& wanted);
-    static void Open(CallPopupWindow* popup, const Wanted& wanted);
-    static void Open(RecordPopupWindow* popup, const Wanted& wanted);
+    // Shows the wanted popup in the one reused, or in a new one when null.
+    CallPopupWindow* Open(CallPopupWindow* reused, const Wanted& wanted);
+    RecordPopupWindow* Open(RecordPopupWindow* reused, const Wanted& wanted);
     // Forgets popups that have closed; how many are left.
     template <typename Popup> static size_t Forget(OpenPopups<Popup>& open);
 
