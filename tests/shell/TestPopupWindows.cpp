@@ -35,6 +35,7 @@
 #include <nlohmann/json.hpp>
 #include <sanitizer/allocator_interface.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -565,6 +566,54 @@ TEST_F(PopupTest, AnUnregisteredDevicesQueuedCallsAndOpenPopupDoNoHarm)
     EXPECT_FALSE(states[0].PopupShown);
     PushLine(1, 3, 2, "5551234");
     EXPECT_EQ(Shown<CallPopupWindow>(mWindow).size(), 1u);
+}
+
+// A newer popup takes the place of its line's popup of the same kind, and
+// the oldest popups give way beyond four of a kind; a popup the operator
+// has started working in stays as it is.
+TEST_F(PopupTest, ANewerPopupTakesItsPlaceUnlessTheOperatorWorksInIt)
+{
+    SoftwareSettings* settings = SoftwareSettings::Instance();
+    settings->StatusPopupStrangeNumber = true;
+    settings->NotesPopup = true;
+    AddRecorder("1", 6);
+    auto numbers = [&] {
+        std::vector<std::string> shown;
+        for (CallPopupWindow* popup : Shown<CallPopupWindow>(mWindow))
+            shown.push_back(popup->Number().StdString());
+        std::sort(shown.begin(), shown.end());
+        return shown;
+    };
+    PushLine(1, 3, 2, "5551111");
+    ASSERT_TRUE(UiLoop::RunUntil([&] { return numbers() == std::vector<std::string>{"5551111"}; }));
+    CallPopupWindow* first = Shown<CallPopupWindow>(mWindow)[0];
+    PushLine(1, 1, 0);
+    PushLine(1, 5, 0, "5551112");
+    ASSERT_TRUE(UiLoop::RunUntil([&] { return numbers() == std::vector<std::string>{"5551112"}; }));
+    EXPECT_EQ(Shown<CallPopupWindow>(mWindow)[0], first) << "the line's popup was not reused";
+    for (int line = 2; line <= 6; ++line)
+        PushLine(line, 3, 2, "555000" + std::to_string(line));
+    ASSERT_TRUE(UiLoop::RunUntil([&] {
+        return numbers() == std::vector<std::string>{"5550003", "5550004", "5550005", "5550006"};
+    })) << numbers().size() << " call popups";
+    EXPECT_EQ(mWindow->Popups()->OpenCallPopups(), PopupKeeper::MaxOpenPerKind);
+
+    // The note typed into a record popup stays when its line finishes
+    // another recording.
+    FinishRecording(1);
+    RecordPopupWindow* popup = Shown<RecordPopupWindow>(mWindow)[0];
+    JTextEvent typed("Call back");
+    JApplication::SendEvent(popup->NotesBox(), &typed);
+    const JString note = popup->NotesBox()->Text();
+    const size_t lookups = mRecorder->CountRequests("GetLatestRecordInfo");
+    PushLine(RecordChannel, 2, 0);
+    PushLine(RecordChannel, 1, 0);
+    ASSERT_TRUE(UiLoop::RunUntil([&] { return mRecorder->CountRequests("GetLatestRecordInfo") > lookups; }));
+    int ticks = 0;
+    ASSERT_TRUE(UiLoop::RunUntil([&] { return ++ticks > 10; }));
+    EXPECT_EQ(Shown<RecordPopupWindow>(mWindow), std::vector<RecordPopupWindow*>{popup});
+    EXPECT_EQ(popup->NotesBox()->Text(), note);
+    EXPECT_NE(note.StdString().find("Call back"), std::string::npos);
 }
 
 // A login that may see only some lines gets popups for those lines only:
