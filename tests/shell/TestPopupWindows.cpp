@@ -703,6 +703,22 @@ size_t Threads()
                                 std::filesystem::directory_iterator()));
 }
 
+// Every open popup's time runs on one timer thread, which ends with the
+// last popup.
+TEST_F(PopupTest, OneTimerThreadServesEveryPopup)
+{
+    const size_t before = Threads();
+    std::vector<CallPopupWindow*> popups;
+    for (int popup = 0; popup < 10; ++popup)
+        popups.push_back(CallPopupWindow::Show(mWindow, "555000" + std::to_string(popup), false, 1, 60));
+    EXPECT_LE(Threads(), before + 1);
+    for (CallPopupWindow* popup : popups)
+        popup->ClosePopup();
+    // The loop's own poller counts as one while it runs.
+    ASSERT_TRUE(UiLoop::RunUntil([&] { return Threads() <= before + 1; }));
+    EXPECT_LE(Threads(), before);
+}
+
 // A recorder whose sixteen lines ring, talk and hang up without pause, with
 // every popup option on: the popups stay few (one per line and kind at most,
 // and a few per kind), the threads stay as they were, memory stays flat, the
