@@ -61,7 +61,8 @@ private:
     TabPageBase* MakePage(const MainWindowPages::Factory& factory, const char* name);
     // The page, named; its hooks in hooks.
     template <typename Hooks>
-    TabPageBase* MakePage(const MainWindowPages::HookedFactory<Hooks>& factory, const char* name, Hooks*& hooks);
+    TabPageBase* MakePage(const MainWindowPages::HookedFactory<Hooks>& factory, const char* name,
+                          Hooks*& hooks);
     void AddPage(TabPageBase* page);
     void ShowPage(TabPageBase* page);
 

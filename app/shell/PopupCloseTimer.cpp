@@ -70,9 +70,9 @@ void PopupCloseTimer::Run()
             continue;
         }
         const auto earliest =
-            std::min_element(mDeadlines.begin(), mDeadlines.end(),
-                             [](const auto& a, const auto& b) { return a.second < b.second; })
-                ->second;
+            std::min_element(mDeadlines.begin(), mDeadlines.end(), [](const auto& a, const auto& b) {
+                return a.second < b.second;
+            })->second;
         if (Clock::now() < earliest) {
             mWake.wait_until(lock, earliest);
             continue;

@@ -72,7 +72,8 @@ void PopupKeeper::OnDeviceRegistered(Device* device)
 
 void PopupKeeper::OnDeviceUnregistered(int)
 {
-    std::erase_if(mStates, [](const auto& entry) { return !DeviceManager::Instance().Registered(entry.first); });
+    std::erase_if(mStates,
+                  [](const auto& entry) { return !DeviceManager::Instance().Registered(entry.first); });
 }
 
 void PopupKeeper::OnChannelStatusChanged(Device* device)
@@ -154,7 +155,8 @@ void PopupKeeper::OpenWaiting()
 CallPopupWindow* PopupKeeper::Open(CallPopupWindow* reused, const Wanted& wanted)
 {
     if (reused == nullptr)
-        return CallPopupWindow::Show(mWindow, wanted.Number, wanted.Outgoing, wanted.Location, wanted.Seconds);
+        return CallPopupWindow::Show(mWindow, wanted.Number, wanted.Outgoing, wanted.Location,
+                                     wanted.Seconds);
     reused->Open(wanted.Number, wanted.Outgoing, wanted.Location, wanted.Seconds);
     return reused;
 }
@@ -162,7 +164,8 @@ CallPopupWindow* PopupKeeper::Open(CallPopupWindow* reused, const Wanted& wanted
 RecordPopupWindow* PopupKeeper::Open(RecordPopupWindow* reused, const Wanted& wanted)
 {
     if (reused == nullptr)
-        return RecordPopupWindow::Show(mWindow, wanted.DeviceId, wanted.Record, wanted.Location, wanted.Seconds);
+        return RecordPopupWindow::Show(mWindow, wanted.DeviceId, wanted.Record, wanted.Location,
+                                       wanted.Seconds);
     reused->Open(wanted.DeviceId, wanted.Record, wanted.Location, wanted.Seconds);
     return reused;
 }

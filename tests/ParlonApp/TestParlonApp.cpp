@@ -178,8 +178,9 @@ TEST_F(ParlonAppTest, AStatusFloodLeavesMemoryFlatAndTheWindowAnswering)
            R"( "StatusPopupComingCall": true, "StatusPopupOutgoingCall": true, "StatusPopupStrangeNumber": true,)"
            R"( "NotesPopup": true, "NotesPopupLocation": 0, "NotesPopupTime": 1})";
     for (int line = 1; line <= RecorderIdentity().Channels; ++line)
-        ASSERT_TRUE(RecorderIndexFile::WriteDay(mFixture, 2024, 5, 3, line,
-                                                {{0, RecorderSlot{2024, 5, 3, 10, 20, 30, 0, 0, 65, "5559876", "", ""}}}));
+        ASSERT_TRUE(RecorderIndexFile::WriteDay(
+            mFixture, 2024, 5, 3, line,
+            {{0, RecorderSlot{2024, 5, 3, 10, 20, 30, 0, 0, 65, "5559876", "", ""}}}));
     ASSERT_NO_FATAL_FAILURE(
         Start({{"ASAN_OPTIONS", Environment("ASAN_OPTIONS") + ":quarantine_size_mb=16"}}));
     ASSERT_NO_FATAL_FAILURE(WaitForMainWindowOnline());
@@ -201,7 +202,8 @@ TEST_F(ParlonAppTest, AStatusFloodLeavesMemoryFlatAndTheWindowAnswering)
         answers.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - clicked).count());
         clicked = std::chrono::steady_clock::now();
         ASSERT_EQ(Click(mPreferencesLeft + 435, mPreferencesTop + 467), 0);
-        ASSERT_TRUE(WaitForPixel(mPreferencesLeft + 10, mPreferencesTop + 5, White)) << "the preferences stay";
+        ASSERT_TRUE(WaitForPixel(mPreferencesLeft + 10, mPreferencesTop + 5, White))
+            << "the preferences stay";
         answers.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - clicked).count());
         mostKiB = std::max(mostKiB, ProcessStatus(pid, "VmRSS"));
         mostThreads = std::max(mostThreads, ProcessStatus(pid, "Threads"));
@@ -214,11 +216,12 @@ TEST_F(ParlonAppTest, AStatusFloodLeavesMemoryFlatAndTheWindowAnswering)
     std::sort(answers.begin(), answers.end());
     std::cout << "status flood: " << mRecorder.StatusFlood().Messages() << " messages, "
               << mRecorder.CountRequests("GetLatestRecordInfo") << " latest-record lookups\n"
-              << "resident memory: " << startKiB << " KiB at the start, " << mostKiB << " KiB at most, " << endKiB
-              << " KiB at the end (" << endKiB - startKiB << " KiB more)\n"
+              << "resident memory: " << startKiB << " KiB at the start, " << mostKiB << " KiB at most, "
+              << endKiB << " KiB at the end (" << endKiB - startKiB << " KiB more)\n"
               << "threads: " << startThreads << " at the start, " << mostThreads << " at most\n"
               << "clicks answered (screenshot included) in " << answers[answers.size() / 2]
-              << " s at the median, " << answers.back() << " s at worst, over " << answers.size() << " clicks\n"
+              << " s at the median, " << answers.back() << " s at worst, over " << answers.size()
+              << " clicks\n"
               << "screenshot: " << path << "\n";
     EXPECT_GT(mRecorder.StatusFlood().Messages(), 100u);
     EXPECT_LE(endKiB - startKiB, 50 * 1024);

@@ -162,7 +162,8 @@ void TestRecorder::StartStatusFlood(std::chrono::milliseconds interval)
 {
     int lines = 0;
     if (auto device = RecorderFixture(mFolder).Read(RecorderFixture::DeviceFile);
-        device && device->is_object() && device->contains("Channels") && (*device)["Channels"].is_number_integer())
+        device && device->is_object() && device->contains("Channels") &&
+        (*device)["Channels"].is_number_integer())
         lines = std::clamp((*device)["Channels"].get<int>(), 0, 64);
     mStatusFlood.Start([this](const std::string& message) { mServer.Push("StatusMonitor", message); }, lines,
                        interval);

@@ -149,8 +149,9 @@ protected:
         const std::string recording = MakeTestFolder("recordings") + "/silence.alaw";
         std::ofstream(recording, std::ios::binary) << std::string(160000, '\xD5');
         AudioPlayer::Instance()->Play(recording.c_str());
-        ASSERT_TRUE(UiLoop::RunUntil(
-            [&] { return SameImage(mWindow->Player()->PlayButton()->ImageNormal(), Resources::PauseButton); }));
+        ASSERT_TRUE(UiLoop::RunUntil([&] {
+            return SameImage(mWindow->Player()->PlayButton()->ImageNormal(), Resources::PauseButton);
+        }));
     }
 
     TabPageBase* Page(const char* name) { return mCalls.pages.at(name); }
@@ -167,8 +168,8 @@ TEST_F(MainWindowTest, BuildsItsPagesInOrderWithTheirNames)
 {
     mAlive = mWindow->SlotToken();
     EXPECT_EQ(mCalls.log,
-              (std::vector<std::string>{"make setting", "make devices", "make monitor", "make record", "make user",
-                                        "make contacts", "make backups", "make download"}));
+              (std::vector<std::string>{"make setting", "make devices", "make monitor", "make record",
+                                        "make user", "make contacts", "make backups", "make download"}));
     const char* names[] = {"MonitorPage",  "RecordPage",  "UserPage",         "SettingPage",
                            "ContactsPage", "BackupsPage", "DeviceManagePage", "DownloadPage"};
     ASSERT_EQ(mWindow->Tabs()->Pages().Size(), 8);
@@ -194,13 +195,20 @@ TEST_F(MainWindowTest, LaysOutItsBarsAndPanelAsDrawn)
     EXPECT_EQ(mWindow->Tabs()->Geometry(), (JRect{0, 50, 1023, 589}));
     EXPECT_EQ(mWindow->Tabs()->TabButtonSize(), (JSize{120, 90}));
     const std::pair<JWidget*, JRect> rects[] = {
-        {mWindow->LogoButton(), {0, 0, 119, 49}},           {mWindow->DownloadButton(), {755, 0, 799, 49}},
-        {mWindow->DeviceManageButton(), {800, 0, 844, 49}}, {mWindow->SettingButton(), {845, 0, 889, 49}},
-        {mWindow->Player()->PreviousButton(), {23, 16, 60, 53}},      {mWindow->Player()->PlayButton(), {95, 10, 144, 59}},
-        {mWindow->Player()->NextButton(), {180, 16, 217, 53}},        {mWindow->Player()->PositionLabel(), {250, 22, 289, 47}},
-        {mWindow->Player()->PositionTrackBar(), {300, 22, 669, 47}},  {mWindow->Player()->DurationLabel(), {680, 22, 719, 47}},
-        {mWindow->Player()->SpeedComboBox(), {730, 22, 799, 47}},     {mWindow->Player()->VolumeButton(), {820, 26, 837, 44}},
-        {mWindow->Player()->VolumeTrackBar(), {850, 22, 969, 47}},    {mWindow->Player()->VolumeLabel(), {980, 22, 1019, 47}},
+        {mWindow->LogoButton(), {0, 0, 119, 49}},
+        {mWindow->DownloadButton(), {755, 0, 799, 49}},
+        {mWindow->DeviceManageButton(), {800, 0, 844, 49}},
+        {mWindow->SettingButton(), {845, 0, 889, 49}},
+        {mWindow->Player()->PreviousButton(), {23, 16, 60, 53}},
+        {mWindow->Player()->PlayButton(), {95, 10, 144, 59}},
+        {mWindow->Player()->NextButton(), {180, 16, 217, 53}},
+        {mWindow->Player()->PositionLabel(), {250, 22, 289, 47}},
+        {mWindow->Player()->PositionTrackBar(), {300, 22, 669, 47}},
+        {mWindow->Player()->DurationLabel(), {680, 22, 719, 47}},
+        {mWindow->Player()->SpeedComboBox(), {730, 22, 799, 47}},
+        {mWindow->Player()->VolumeButton(), {820, 26, 837, 44}},
+        {mWindow->Player()->VolumeTrackBar(), {850, 22, 969, 47}},
+        {mWindow->Player()->VolumeLabel(), {980, 22, 1019, 47}},
     };
     for (auto& [widget, rect] : rects)
         EXPECT_EQ(widget->Geometry(), rect);
@@ -325,17 +333,22 @@ TEST_F(MainWindowTest, APlayBackThatReachedItsEndReadsAsFinished)
     std::ofstream(recording, std::ios::binary) << std::string(8000, '\xD5');
     PlayerPanel* panel = mWindow->Player();
     AudioPlayer::Instance()->Play(recording.c_str());
-    ASSERT_TRUE(UiLoop::RunUntil([&] { return SameImage(panel->PlayButton()->ImageNormal(), Resources::PauseButton); }));
-    ASSERT_TRUE(UiLoop::RunUntil([&] { return SameImage(panel->PlayButton()->ImageNormal(), Resources::PlayButton); }))
-        << "still shown playing at " << panel->PositionLabel()->Text().StdString();
+    ASSERT_TRUE(UiLoop::RunUntil(
+        [&] { return SameImage(panel->PlayButton()->ImageNormal(), Resources::PauseButton); }));
+    ASSERT_TRUE(UiLoop::RunUntil([&] {
+        return SameImage(panel->PlayButton()->ImageNormal(), Resources::PlayButton);
+    })) << "still shown playing at "
+        << panel->PositionLabel()->Text().StdString();
     EXPECT_EQ(panel->PositionLabel()->Text(), "00:01");
     EXPECT_EQ(panel->DurationLabel()->Text(), "00:01");
     EXPECT_EQ(panel->PositionTrackBar()->Value1(), 100);
 
     Click(panel->PlayButton());
-    ASSERT_TRUE(UiLoop::RunUntil([&] { return SameImage(panel->PlayButton()->ImageNormal(), Resources::PauseButton); }));
+    ASSERT_TRUE(UiLoop::RunUntil(
+        [&] { return SameImage(panel->PlayButton()->ImageNormal(), Resources::PauseButton); }));
     EXPECT_LT(panel->PositionTrackBar()->Value1(), 100);
-    ASSERT_TRUE(UiLoop::RunUntil([&] { return SameImage(panel->PlayButton()->ImageNormal(), Resources::PlayButton); }));
+    ASSERT_TRUE(UiLoop::RunUntil(
+        [&] { return SameImage(panel->PlayButton()->ImageNormal(), Resources::PlayButton); }));
     EXPECT_EQ(panel->PositionTrackBar()->Value1(), 100);
     AudioPlayer::Instance()->Stop();
 }
@@ -361,9 +374,8 @@ TEST_F(MainWindowTest, TheTopBarAndThePagesSwitchTabs)
     mWindow->Tabs()->SetSelectedIndex(2);
     Click(mWindow->Player()->PreviousButton());
     Click(mWindow->Player()->NextButton());
-    EXPECT_EQ(mCalls.log,
-              (std::vector<std::string>{"select channel 2 5", "select device 1",
-                                        "activate record", "previous record", "next record"}));
+    EXPECT_EQ(mCalls.log, (std::vector<std::string>{"select channel 2 5", "select device 1",
+                                                    "activate record", "previous record", "next record"}));
 }
 
 TEST_F(MainWindowTest, TakesTheSkinAndTheLanguage)
@@ -371,7 +383,8 @@ TEST_F(MainWindowTest, TakesTheSkinAndTheLanguage)
     mAlive = mWindow->SlotToken();
     const Skin* skin = Skin::Instance();
     EXPECT_EQ(skin->AccentColor, 0xFF52B2FAu);
-    for (JImageButton* button : {mWindow->Player()->PlayButton(), mWindow->Player()->PreviousButton(), mWindow->Player()->NextButton()})
+    for (JImageButton* button : {mWindow->Player()->PlayButton(), mWindow->Player()->PreviousButton(),
+                                 mWindow->Player()->NextButton()})
         EXPECT_EQ(button->BackColor(), skin->AccentColor);
     EXPECT_EQ(mWindow->Player()->BorderColor(), skin->BorderColor);
     std::ifstream file("Resources/Language/简体中文.json");

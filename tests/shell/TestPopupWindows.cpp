@@ -13,21 +13,21 @@
 #include <app/shell/UI.h>
 #include <app/shell/WaitWindow.h>
 
-#include "support/OffscreenApplication.h"
 #include "SdlClicks.h"
 #include "ShownWindows.h"
 #include "WindowPicture.h"
-#include "support/UiLoop.h"
 #include "recorder/RecorderDefaults.h"
 #include "recorder/RecorderFixture.h"
 #include "recorder/RecorderIndexFile.h"
 #include "recorder/TestRecorder.h"
+#include "support/OffscreenApplication.h"
 #include "support/TestEnvironment.h"
+#include "support/UiLoop.h"
 
 #include <corekit/JFilePath.h>
 #include <viewkit/JButton.h>
-#include <viewkit/JLabel.h>
 #include <viewkit/JImageButton.h>
+#include <viewkit/JLabel.h>
 #include <viewkit/JTabControl.h>
 #include <viewkit/JTextBox.h>
 
@@ -595,7 +595,8 @@ TEST_F(PopupTest, ANewerPopupTakesItsPlaceUnlessTheOperatorWorksInIt)
         PushLine(line, 3, 2, "555000" + std::to_string(line));
     ASSERT_TRUE(UiLoop::RunUntil([&] {
         return numbers() == std::vector<std::string>{"5550003", "5550004", "5550005", "5550006"};
-    })) << numbers().size() << " call popups";
+    })) << numbers().size()
+        << " call popups";
     EXPECT_EQ(mWindow->Popups()->OpenCallPopups(), PopupKeeper::MaxOpenPerKind);
 
     // The note typed into a record popup stays when its line finishes
@@ -629,7 +630,8 @@ TEST_F(PopupTest, PopupsShowOnlyForTheLinesTheLoginMaySee)
     nlohmann::json lines = nlohmann::json::array();
     for (int line = 0; line < 64; ++line)
         lines.push_back(line == 0 ? 1 : 0);
-    AddRecorder("1", 4, {{"UserName", "clerk"}, {"Permission", {0, 1, 1, 1, 1, 1}}, {"ChannelsPermission", lines}});
+    AddRecorder("1", 4,
+                {{"UserName", "clerk"}, {"Permission", {0, 1, 1, 1, 1, 1}}, {"ChannelsPermission", lines}});
     ASSERT_TRUE(RecorderIndexFile::WriteDay(mFolder, 2024, 5, 3, 1, {{RecordSlot, LastRecording}}));
 
     // Calls: line 2 rings and dials out, then line 1 rings.
@@ -736,7 +738,8 @@ TEST_F(PopupTest, AStatusFloodLeavesThePopupsBoundedAndTheWindowAnswering)
     AddRecorder("1", Lines);
     for (int line = 1; line <= Lines; ++line)
         if (line != RecordChannel)
-            ASSERT_TRUE(RecorderIndexFile::WriteDay(mFolder, 2024, 5, 3, line, {{RecordSlot, LastRecording}}));
+            ASSERT_TRUE(
+                RecorderIndexFile::WriteDay(mFolder, 2024, 5, 3, line, {{RecordSlot, LastRecording}}));
 
     PopupKeeper* keeper = mWindow->Popups();
     const long startKiB = ResidentKiB();
@@ -798,20 +801,23 @@ TEST_F(PopupTest, AStatusFloodLeavesThePopupsBoundedAndTheWindowAnswering)
         quietTicks = now == lookups ? quietTicks + 1 : 0;
         lookups = now;
         return quietTicks > 50;
-    })) << lookups - lookupsAtStop << " lookups after the flood stopped, and more coming";
+    })) << lookups - lookupsAtStop
+        << " lookups after the flood stopped, and more coming";
     const long endKiB = ResidentKiB();
     const long endHeapKiB = HeapInUseKiB();
     std::sort(answers.begin(), answers.end());
-    std::printf("status flood: %llu messages of %d lines in 8 s, %zu latest-record lookups (%zu after the "
-                "flood stopped)\n"
-                "popups open at most: %zu call, %zu record-note; threads %zu at the start, %zu at most\n"
-                "resident memory: %ld KiB at the start, %ld KiB at most, %ld KiB at the end (%+ld KiB); heap in "
-                "use %ld KiB, then %ld KiB (%+ld KiB)\n"
-                "click answered in %.3f s at the median, %.3f s at worst, over %zu clicks\n"
-                "picture: %s\n",
-                static_cast<unsigned long long>(messages), Lines, lookups, lookups - lookupsAtStop,
-                mostCallPopups, mostRecordPopups, startThreads, mostThreads, startKiB, mostKiB, endKiB,
-                endKiB - startKiB, startHeapKiB, endHeapKiB, endHeapKiB - startHeapKiB, answers[answers.size() / 2], answers.back(), answers.size(), picture.c_str());
+    std::printf(
+        "status flood: %llu messages of %d lines in 8 s, %zu latest-record lookups (%zu after the "
+        "flood stopped)\n"
+        "popups open at most: %zu call, %zu record-note; threads %zu at the start, %zu at most\n"
+        "resident memory: %ld KiB at the start, %ld KiB at most, %ld KiB at the end (%+ld KiB); heap in "
+        "use %ld KiB, then %ld KiB (%+ld KiB)\n"
+        "click answered in %.3f s at the median, %.3f s at worst, over %zu clicks\n"
+        "picture: %s\n",
+        static_cast<unsigned long long>(messages), Lines, lookups, lookups - lookupsAtStop, mostCallPopups,
+        mostRecordPopups, startThreads, mostThreads, startKiB, mostKiB, endKiB, endKiB - startKiB,
+        startHeapKiB, endHeapKiB, endHeapKiB - startHeapKiB, answers[answers.size() / 2], answers.back(),
+        answers.size(), picture.c_str());
 
     EXPECT_GT(messages, 100u);
     EXPECT_GT(lookupsAtStop, size_t(Lines));

@@ -1,11 +1,11 @@
 #include "SettingPageSession.h"
 
-#include <app/shell/PageHooks.h>
 #include <app/pages/settings/BaseSettingPage.h>
 #include <app/pages/settings/BookmarkBar.h>
 #include <app/pages/settings/ChannelSettingPage.h>
 
 #include <app/shell/DeviceTabBar.h>
+#include <app/shell/PageHooks.h>
 
 #include <viewkit/JButton.h>
 #include <viewkit/JComboBox.h>
