@@ -3,9 +3,10 @@
 #include <app/shell/PopupCloseTimer.h>
 
 #include <corekit/JString.h>
+#include <viewkit/JWindow.h>
+
 #include <cstdint>
 #include <memory>
-#include <viewkit/JWindow.h>
 
 class JButton;
 class JLabel;
