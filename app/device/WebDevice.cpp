@@ -41,6 +41,7 @@ void WebDevice::Stop()
     mWake.notify_all();
     SocketEvents.Quit();
     mHttp.Abort();
+    mRecordFollower.Stop();
     Join();
     if (StatusSocket->isConnected())
         StatusSocket->close();

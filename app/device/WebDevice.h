@@ -4,6 +4,7 @@
 #include <app/device/DeviceJson.h>
 #include <app/device/HttpClient.h>
 #include <app/device/HttpClientPool.h>
+#include <app/device/LatestRecordFollower.h>
 #include <app/device/RecordQueryDateTime.h>
 
 #include <corekit/JQueue.h>
@@ -60,17 +61,13 @@ public:
     void LogoutImpl() override;
     void Stop() override;
 
-    // Whether the caller of UpdateStatus already holds Mutex.
-    enum class DeviceLock
-    {
-        Take,
-        Held,
-    };
-
     // Applies one status message (socket thread, or the connection thread
     // through SyncStatus, which holds Mutex for its whole pass). A channel that
-    // has just finished a recording is followed by its latest record.
-    void UpdateStatus(const std::string& message, DeviceLock deviceLock = DeviceLock::Take);
+    // has just finished a recording is followed by its latest record, looked
+    // up later on the follower's thread.
+    void UpdateStatus(const std::string& message);
+    // Latest-record lookups of finished recordings waiting or running.
+    size_t PendingRecordLookups() const { return mRecordFollower.Pending(); }
 
     void GetRecordIndexFileURL(const RecordDate& date, int channel, JString& url) const override;
     void GetRecordAudioFileURL(const tm& startTime, int channel, JString& url) const override;
@@ -192,9 +189,10 @@ private:
     [[nodiscard]] bool GetDeviceInfo();
     // False when a value has the wrong type; the entry keeps what was stored before it.
     [[nodiscard]] bool UpdateChannelStatus(int index, const nlohmann::json& channel);
-    // With note popups on, RecordCompleted with the latest record of each
-    // channel (0-based) that the logged-in user may see.
-    void FollowFinishedRecordings(const JVector<int>& channels, DeviceLock lock);
+    // With note popups on, RecordCompleted with the latest record of the
+    // channel (0-based) when the logged-in user may see it; on the
+    // follower's thread, taking Mutex for the request.
+    void FollowFinishedRecording(int channel);
     // Waits for the pass's pause, a wake or Stop; false once stopping.
     [[nodiscard]] bool Pause(DeviceConnectState state);
     void Wake();
@@ -253,4 +251,6 @@ private:
     // Written and read with Mutex held, as every request is.
     long mLastStatus = 0;
     Clock mClock;
+    // Last, so that it is gone before what its lookups use.
+    LatestRecordFollower mRecordFollower{[this](int channel) { FollowFinishedRecording(channel); }};
 };

@@ -166,7 +166,7 @@ bool WebDevice::SyncStatus()
     auto response = SendGet(RequestURL("GetDeviceStatus"));
     if (!response || response->Status != 200)
         return false;
-    UpdateStatus(response->Body, DeviceLock::Held);
+    UpdateStatus(response->Body);
     return true;
 }
 

@@ -73,7 +73,7 @@ bool WebDevice::UpdateChannelStatus(int index, const nlohmann::json& channel)
                        [&](const nlohmann::json& value) { return ReadText(value, status.PhoneNumber); });
 }
 
-void WebDevice::UpdateStatus(const std::string& message, DeviceLock deviceLock)
+void WebDevice::UpdateStatus(const std::string& message)
 {
     if (!Running)
         return;
@@ -137,30 +137,24 @@ void WebDevice::UpdateStatus(const std::string& message, DeviceLock deviceLock)
         ChannelStatusChanged(this);
     if (deviceChanged)
         DeviceStatusChanged(this);
-    FollowFinishedRecordings(finished, deviceLock);
+    if (SoftwareSettings::Instance()->NotesPopup)
+        for (int channel : finished)
+            mRecordFollower.Request(channel);
 }
 
-void WebDevice::FollowFinishedRecordings(const JVector<int>& channels, DeviceLock lock)
+void WebDevice::FollowFinishedRecording(int channel)
 {
-    for (int channel : channels) {
-        if (!SoftwareSettings::Instance()->NotesPopup)
-            return;
-        // NOTE: the connection thread's first status arrives with Mutex
-        // already held; taking it again would deadlock.
-        std::unique_lock guard(Mutex, std::defer_lock);
-        if (lock == DeviceLock::Take)
-            guard.lock();
-        const auto* user = UserList.Find(UserName);
-        if (!user || !user->MaySeeChannel(channel))
-            continue;
-        RecordItem item;
-        bool found = GetLatestRecordInfoImpl(channel, item);
-        if (guard.owns_lock())
-            guard.unlock();
-        if (!found)
-            continue;
+    if (!SoftwareSettings::Instance()->NotesPopup || !Running)
+        return;
+    RecordItem item;
+    {
+        std::lock_guard lock(Mutex);
         if (!Running)
             return;
-        RecordCompleted(this, item);
+        const auto* user = UserList.Find(UserName);
+        if (!user || !user->MaySeeChannel(channel) || !GetLatestRecordInfoImpl(channel, item))
+            return;
     }
+    if (Running)
+        RecordCompleted(this, item);
 }

@@ -2,6 +2,7 @@
 
 #include <app/pages/RegisteredModel.h>
 #include <app/pages/ScanDeviceModel.h>
+#include <app/shell/PageHooks.h>
 #include <app/shell/TabPageBase.h>
 
 #include <corekit/JSignal.h>
@@ -20,7 +21,7 @@ class RowMenu;
 // by ID, unregisters a device (its folder goes with it, without a question)
 // and asks for a device's settings. The page holds no copy of either list:
 // its models read the device manager's.
-class DeviceManagePage : public TabPageBase
+class DeviceManagePage : public TabPageBase, public DeviceManagePageHooks
 {
 public:
     DeviceManagePage();
@@ -51,9 +52,6 @@ public:
     RegisterDeviceWindow* RegisterWindow() const { return mRegisterWindow; }
     RegisteredModel& Registered() { return mRegisteredModel; }
     ScanDeviceModel& ScanDevices() { return mScanDeviceModel; }
-
-    // A row of the registered list: the device whose settings to open.
-    JSignal<int> DeviceSettingsRequested;
 
 private:
     enum RegisteredMenuItem

@@ -2,6 +2,7 @@
 
 #include <app/pages/ChannelStatusModel.h>
 #include <app/pages/CoalescedRefresh.h>
+#include <app/shell/PageHooks.h>
 #include <app/shell/TabPageBase.h>
 
 #include <corekit/JSignal.h>
@@ -19,7 +20,7 @@ class RowMenu;
 // The listening icon follows the audio player, not the click: the player
 // says when a live stream plays and when it has ended. A listened device
 // that goes offline or is unregistered stops the player.
-class MonitorPage : public TabPageBase
+class MonitorPage : public TabPageBase, public MonitorPageHooks
 {
 public:
     MonitorPage();
@@ -44,9 +45,6 @@ public:
     Device* ShownDevice() const { return mShownDevice; }
     Device* ListenedDevice() const { return mListenedDevice; }
     int ListenedChannel() const { return mListenedChannel; }
-
-    // The device's index in the device manager's list and the 0-based channel.
-    JSignal<int, int> ChannelSettingsRequested;
 
 private:
     enum MenuItem

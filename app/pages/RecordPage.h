@@ -3,6 +3,7 @@
 #include <app/device/QueryParam.h>
 #include <app/pages/RecordModel.h>
 #include <app/services/LocalBackupDeviceInfo.h>
+#include <app/shell/PageHooks.h>
 #include <app/shell/TabPageBase.h>
 
 #include <corekit/JSignal.h>
@@ -38,7 +39,7 @@ class WaitWindow;
 // on listed records goes to that target, and does nothing once that device
 // is no longer registered: the combo's index is not enough, since removing
 // an earlier device shifts the registered list under it.
-class RecordPage : public TabPageBase
+class RecordPage : public TabPageBase, public RecordPageHooks
 {
 public:
     RecordPage();
@@ -56,7 +57,7 @@ public:
     const LocalBackupDeviceInfo* CurrentBackupDevice() const;
     void UpdateDeviceList();
     void RefreshBackupDevices();
-    void OnActivated();
+    void OnActivated() override;
     void OnDeviceRegistered(Device* device);
     void OnDeviceUnregistered(int index);
 
@@ -73,8 +74,8 @@ public:
     void OnRecordGridListColumnHeaderClicked(int column);
     void OnRecordGridListRowDoubleClicked(int row);
     void PlayRecord(int row);
-    void PlayPreviousRecord();
-    void PlayNextRecord();
+    void PlayPreviousRecord() override;
+    void PlayNextRecord() override;
     void EditRecordNote(int row);
     void BatchDownloadRecords();
     void BatchDeleteRecords();
@@ -86,8 +87,6 @@ public:
     EditRecordNoteWindow* NoteWindow() const { return mNoteWindow; }
     SelectChannelWindow* ChannelWindow() const { return mChannelWindow; }
     const int* ChannelSelection() const { return mChannels; }
-
-    JSignal<> DownloadsQueued;
 
 private:
     void BuildForm();

@@ -94,9 +94,17 @@ void AudioPlayer::PauseResume()
     bool playing;
     {
         std::lock_guard lock(mLock);
-        if (mDevice == 0 || !mCurrentStream)
+        AudioStream* stream = mCurrentStream;
+        if (mDevice == 0 || !stream)
             return;
         playing = SDL_GetAudioDeviceStatus(mDevice) != SDL_AUDIO_PLAYING;
+        // Play after the end plays the recording again from its start.
+        if (playing && AtEnd(*stream)) {
+            SDL_LockAudioDevice(mDevice);
+            stream->Seek(0);
+            SDL_UnlockAudioDevice(mDevice);
+        }
+        mEndReported = false;
         SDL_PauseAudioDevice(mDevice, playing ? 0 : 1);
     }
     PlayStateChanged(playing);
@@ -110,6 +118,7 @@ void AudioPlayer::Seek(int percent)
         return;
     SDL_LockAudioDevice(mDevice);
     stream->Seek(percent);
+    mEndReported = false;
     SDL_UnlockAudioDevice(mDevice);
 }
 
@@ -187,6 +196,10 @@ void AudioPlayer::Run()
         AudioPlayRequest request;
         if (!mRequests.Pop(request, 1000))
             continue;
+        if (request.Ended) {
+            FinishPlayback(request.Generation);
+            continue;
+        }
         if (request.Generation != mGeneration || request.Url.IsEmpty())
             continue;
         if (!Init()) {
@@ -277,6 +290,7 @@ void AudioPlayer::PlayRequest(const AudioPlayRequest& request)
     {
         std::lock_guard lock(mLock);
         if (fetched && request.Generation == mGeneration) {
+            mEndReported = false;
             SDL_PauseAudioDevice(mDevice, 0);
             playing = true;
         } else {
@@ -332,8 +346,36 @@ void AudioPlayer::FillAudioWithSpeed(unsigned char* out, int len)
             continue;
         }
         size_t given = stream->GetSamples(mSamples, size_t(wanted));
-        if (given == 0)
+        if (given == 0) {
+            ReportEnd(*stream);
             return;
+        }
         sonicWriteShortToStream(mSpeedStream, mSamples, int(given));
     }
+}
+
+bool AudioPlayer::AtEnd(const AudioStream& stream)
+{
+    return stream.TotalSize() > 0 && stream.FetchedSize() >= stream.TotalSize() &&
+           stream.ReadPos() >= stream.TotalSize();
+}
+
+void AudioPlayer::ReportEnd(AudioStream& stream)
+{
+    // NOTE: the output callback holds the device's lock, which the worker
+    // takes to pause the device: the worker finishes, told through its queue.
+    if (AtEnd(stream) && !mEndReported.exchange(true))
+        mRequests.Push(AudioPlayRequest{{}, mGeneration, true});
+}
+
+void AudioPlayer::FinishPlayback(uint64_t generation)
+{
+    {
+        std::lock_guard lock(mLock);
+        AudioStream* stream = mCurrentStream;
+        if (generation != mGeneration || !stream || mMonitoring || mDevice == 0 || !AtEnd(*stream))
+            return;
+        SDL_PauseAudioDevice(mDevice, 1);
+    }
+    PlayStateChanged(false);
 }

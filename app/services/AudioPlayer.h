@@ -89,6 +89,12 @@ private:
     void ListenRequest(const AudioPlayRequest& request);
     // The device is paused or locked by the caller.
     void RecreateSpeedStream();
+    // A play-back that has reached the end of its source pauses, and reads
+    // as stopped, its position at the end.
+    void FinishPlayback(uint64_t generation);
+    // From the output callback: the source gave its last sample.
+    void ReportEnd(AudioStream& stream);
+    static bool AtEnd(const AudioStream& stream);
 
     std::atomic<AudioStream*> mCurrentStream = nullptr;
     HttpAudioStream mHttpStream;
@@ -107,5 +113,7 @@ private:
     std::atomic<uint64_t> mGeneration = 0;
     // The generation of the request whose source is being fetched.
     std::atomic<uint64_t> mFetchGeneration = 0;
+    // The output has reported the end of the current source once.
+    std::atomic<bool> mEndReported = false;
     std::mutex mLock;
 };

@@ -22,10 +22,12 @@ CallPopupWindow::CallPopupWindow(JWidget* parent) : ContactPopupWindow(parent, 2
     mAddContactButton->mClicked.Connect(this, &CallPopupWindow::OnAddContactClicked);
 }
 
-void CallPopupWindow::Show(JWidget* widget, const JString& number, bool outgoing, int location, int seconds)
+CallPopupWindow* CallPopupWindow::Show(JWidget* widget, const JString& number, bool outgoing, int location,
+                                       int seconds)
 {
-    (new CallPopupWindow(widget != nullptr ? widget->GetTopParent() : nullptr))
-        ->Open(number, outgoing, location, seconds);
+    auto* popup = new CallPopupWindow(widget != nullptr ? widget->GetTopParent() : nullptr);
+    popup->Open(number, outgoing, location, seconds);
+    return popup;
 }
 
 void CallPopupWindow::Open(const JString& number, bool outgoing, int location, int seconds)
@@ -43,7 +45,7 @@ void CallPopupWindow::OnAddContactClicked(JButton*)
 
 void CallPopupWindow::AddContact()
 {
-    StopTimer();
+    HoldOpen();
     ContactItem contact;
     contact.PhoneNumber = mNumber;
     auto* editor = new EditContactWindow(this);

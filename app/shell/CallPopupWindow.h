@@ -11,7 +11,8 @@ public:
     explicit CallPopupWindow(JWidget* parent);
 
     // Opens a call popup over the widget's top-level window.
-    static void Show(JWidget* widget, const JString& number, bool outgoing, int location, int seconds);
+    static CallPopupWindow* Show(JWidget* widget, const JString& number, bool outgoing, int location,
+                                 int seconds);
     // location: 0 bottom-left, else bottom-right; seconds: 0 keeps it open
     // until closed.
     void Open(const JString& number, bool outgoing, int location, int seconds);

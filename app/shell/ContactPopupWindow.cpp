@@ -72,15 +72,15 @@ ContactPopupWindow::ContactPopupWindow(JWidget* parent, int buttonTop)
     mCompanyLabel = AddLabel({110, 110, 409, 135}, nullptr);
     mCloseButton = AddButton(240, "CloseButton");
     mCloseButton->mClicked.Connect(this, &ContactPopupWindow::OnCloseClicked);
-    mTimer.Timeout.Connect(this, &ContactPopupWindow::OnTimeout);
+    mTimer->Timeout.Connect(this, &ContactPopupWindow::OnTimeout);
     Skin::Instance()->Changed.Connect(this, &ContactPopupWindow::OnSkinChanged);
     Language::Instance()->Changed.Connect(this, &ContactPopupWindow::OnLanguageChanged);
 }
 
 ContactPopupWindow::~ContactPopupWindow()
 {
-    mTimer.StopTimer();
-    mTimer.Join();
+    mTimer->Stop(mTimerId);
+    mTimer->Timeout.Disconnect(this);
 }
 
 JLabel* ContactPopupWindow::AddLabel(const JRect& rect, const char* name)
@@ -124,12 +124,18 @@ void ContactPopupWindow::Present(const char* titleWord, int location, int second
     OnLanguageChanged();
     MoveToPopupLocation(this, location);
     SetVisible(true);
-    mTimer.StartTimer(seconds);
+    mTimer->Start(mTimerId, seconds);
+}
+
+void ContactPopupWindow::HoldOpen()
+{
+    mHeld = true;
+    StopTimer();
 }
 
 void ContactPopupWindow::ClosePopup()
 {
-    mTimer.StopTimer();
+    StopTimer();
     Close();
 }
 
@@ -138,9 +144,10 @@ void ContactPopupWindow::OnCloseClicked(JButton*)
     ClosePopup();
 }
 
-void ContactPopupWindow::OnTimeout()
+void ContactPopupWindow::OnTimeout(std::uint64_t id)
 {
-    Close();
+    if (id == mTimerId)
+        Close();
 }
 
 void ContactPopupWindow::OnSkinChanged()
@@ -167,6 +174,6 @@ void ContactPopupWindow::PaintEvent(JPaintEvent* event)
 bool ContactPopupWindow::Event(JEvent* event)
 {
     if (event->Type() == JEvent::Close)
-        mTimer.StopTimer();
+        StopTimer();
     return JWindow::Event(event);
 }

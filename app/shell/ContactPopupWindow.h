@@ -5,6 +5,9 @@
 #include <corekit/JString.h>
 #include <viewkit/JWindow.h>
 
+#include <cstdint>
+#include <memory>
+
 class JButton;
 class JLabel;
 class JTextBox;
@@ -28,6 +31,8 @@ public:
 
     // Stops the timer and closes the popup.
     void ClosePopup();
+    // The operator has started working in the popup (HoldOpen).
+    bool Held() const { return mHeld; }
 
     JLabel* NameLabel() const { return mNameLabel; }
     JLabel* NumberLabel() const { return mNumberLabel; }
@@ -53,11 +58,14 @@ protected:
     // it in the chosen corner (0 bottom-left, else bottom-right), shows it and
     // starts the timer (0 seconds: no automatic close).
     void Present(const char* titleWord, int location, int seconds);
-    void StopTimer() { mTimer.StopTimer(); }
+    // The operator works in the popup: it no longer closes by itself, and
+    // no newer popup takes its place.
+    void HoldOpen();
 
 private:
+    void StopTimer() { mTimer->Stop(mTimerId); }
     void OnCloseClicked(JButton* button);
-    void OnTimeout();
+    void OnTimeout(std::uint64_t id);
     void OnSkinChanged();
     void OnLanguageChanged();
 
@@ -67,5 +75,8 @@ private:
     JButton* mCloseButton = nullptr;
     const int mButtonTop;
     const char* mTitleWord = "";
-    PopupCloseTimer mTimer;
+    bool mHeld = false;
+    // Shared with every other open popup.
+    const std::shared_ptr<PopupCloseTimer> mTimer = PopupCloseTimer::Shared();
+    const std::uint64_t mTimerId = mTimer->NewId();
 };

@@ -22,11 +22,12 @@ RecordPopupWindow::RecordPopupWindow(JWidget* parent) : ContactPopupWindow(paren
     mSaveNotesButton->mClicked.Connect(this, &RecordPopupWindow::OnSaveNotesClicked);
 }
 
-void RecordPopupWindow::Show(JWidget* widget, const JString& deviceId, const RecordItem& record, int location,
-                             int seconds)
+RecordPopupWindow* RecordPopupWindow::Show(JWidget* widget, const JString& deviceId, const RecordItem& record,
+                                           int location, int seconds)
 {
-    (new RecordPopupWindow(widget != nullptr ? widget->GetTopParent() : nullptr))
-        ->Open(deviceId, record, location, seconds);
+    auto* popup = new RecordPopupWindow(widget != nullptr ? widget->GetTopParent() : nullptr);
+    popup->Open(deviceId, record, location, seconds);
+    return popup;
 }
 
 void RecordPopupWindow::Open(const JString& deviceId, const RecordItem& record, int location, int seconds)
@@ -45,12 +46,12 @@ void RecordPopupWindow::OnSaveNotesClicked(JButton*)
 
 void RecordPopupWindow::OnNotesActivity()
 {
-    StopTimer();
+    HoldOpen();
 }
 
 void RecordPopupWindow::SaveNotes()
 {
-    StopTimer();
+    HoldOpen();
     if (mDeviceId.IsEmpty() || mSaving)
         return;
     tm start{};

@@ -18,8 +18,8 @@ public:
     explicit RecordPopupWindow(JWidget* parent);
 
     // Opens a record popup over the widget's top-level window.
-    static void Show(JWidget* widget, const JString& deviceId, const RecordItem& record, int location,
-                     int seconds);
+    static RecordPopupWindow* Show(JWidget* widget, const JString& deviceId, const RecordItem& record,
+                                   int location, int seconds);
     void Open(const JString& deviceId, const RecordItem& record, int location, int seconds);
     // Stops the timer and saves the typed note as the recording's note on
     // the device, behind a wait window; a saved note closes the popup, a

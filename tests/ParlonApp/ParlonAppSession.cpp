@@ -36,21 +36,22 @@ void ParlonAppSession::SetUp()
     identity.ID = mDeviceId;
     identity.Model = "VQM6204P";
     identity.Password = "front-desk-secret";
-    const std::string fixture = MakeTestFolder("recorder");
-    ASSERT_TRUE(WriteDefaultFixture(fixture, identity));
-    ASSERT_TRUE(mRecorder.Start(fixture));
+    mFixture = MakeTestFolder("recorder");
+    ASSERT_TRUE(WriteDefaultFixture(mFixture, identity));
+    ASSERT_TRUE(mRecorder.Start(mFixture));
     // Registered as the device management page would, the login saved for
     // automatic login with the program's key.
-    ASSERT_EQ(XvfbSession::Run({REGISTER_RECORDER, fixture, std::to_string(mRecorder.Port()),
+    ASSERT_EQ(XvfbSession::Run({REGISTER_RECORDER, mFixture, std::to_string(mRecorder.Port()),
                                 Environment("XDG_DATA_HOME"), Environment("XDG_CONFIG_HOME"), "Front desk"},
                                nullptr, identity.UserName + " " + identity.Password + "\n"),
               0);
 }
 
-void ParlonAppSession::Start()
+void ParlonAppSession::Start(const ParlonAppProcess::Environment& extra)
 {
     ParlonAppProcess::Environment environment = ProgramVariables(FreePort(SOCK_DGRAM));
     environment.emplace_back("LSAN_OPTIONS", "suppressions=" LSAN_SUPPRESSIONS);
+    environment.insert(environment.end(), extra.begin(), extra.end());
     mProgram = std::make_unique<ParlonAppProcess>(Program, environment, MakeTestFolder("program") + "/stderr.txt");
     ASSERT_TRUE(mProgram->IsRunning());
 }

@@ -31,7 +31,8 @@ public:
 protected:
     void SetUp() override;
 
-    void Start();
+    // With the extra variables too, which take precedence.
+    void Start(const ParlonAppProcess::Environment& extra = {});
     // Until the main window is on screen and the device online; the window's
     // top-left corner.
     void WaitForMainWindowOnline();
@@ -55,6 +56,8 @@ protected:
     bool mUnderWindowManager = false;
     XvfbSession mX;
     TestRecorder mRecorder;
+    // The recorder's fixture folder.
+    std::string mFixture;
     std::unique_ptr<ParlonAppProcess> mProgram;
     int mLeft = 0;
     int mTop = 0;

@@ -4,8 +4,11 @@
 
 #include "support/TestEnvironment.h"
 
+#include <tests/recorder/RecorderIndexFile.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -14,6 +17,7 @@
 #include <sstream>
 #include <sys/socket.h>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -238,6 +242,84 @@ TEST_F(ParlonAppTest, ARingingLineOpensTheCallPopupAndTheMainWindowsCloseEndsCle
     EXPECT_EQ(ScreenPixel(screen, left + 6, top + 6), Accent);
 
     // The main window's close button, with the popup open.
+    ASSERT_EQ(Click(mLeft + 1023 - 22, mTop + 25), 0);
+    ExpectACleanExit();
+}
+
+// A number from the program's /proc/PID/status ("VmRSS", in KiB, or
+// "Threads"); -1 when it cannot be read.
+long ProcessStatus(pid_t pid, const std::string& key)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with(key + ":"))
+            return std::stol(line.substr(key.size() + 1));
+    return -1;
+}
+
+// A recorder whose lines ring, talk and hang up without pause, every popup
+// option on: the program's memory and threads stay as they were, and the
+// preferences still open and close at the operator's clicks. Under
+// AddressSanitizer the program keeps freed memory back to catch late uses:
+// that store is kept small here, so that resident memory shows what the
+// program holds.
+TEST_F(ParlonAppTest, AStatusFloodLeavesMemoryFlatAndTheWindowAnswering)
+{
+    std::filesystem::create_directories(mConfigFolder);
+    std::ofstream(mConfigFolder + "/ParlonApp.json")
+        << R"({"Language": 2, "StatusPopup": true, "StatusPopupLocation": 1, "StatusPopupTime": 1,)"
+           R"( "StatusPopupComingCall": true, "StatusPopupOutgoingCall": true, "StatusPopupStrangeNumber": true,)"
+           R"( "NotesPopup": true, "NotesPopupLocation": 0, "NotesPopupTime": 1})";
+    for (int line = 1; line <= RecorderIdentity().Channels; ++line)
+        ASSERT_TRUE(RecorderIndexFile::WriteDay(
+            mFixture, 2024, 5, 3, line,
+            {{0, RecorderSlot{2024, 5, 3, 10, 20, 30, 0, 0, 65, "5559876", "", ""}}}));
+    ASSERT_NO_FATAL_FAILURE(
+        Start({{"ASAN_OPTIONS", Environment("ASAN_OPTIONS") + ":quarantine_size_mb=16"}}));
+    ASSERT_NO_FATAL_FAILURE(WaitForMainWindowOnline());
+    const pid_t pid = mProgram->Pid();
+    const long startKiB = ProcessStatus(pid, "VmRSS");
+    const long startThreads = ProcessStatus(pid, "Threads");
+    long mostKiB = startKiB, mostThreads = startThreads;
+
+    mRecorder.Delay("GetLatestRecordInfo", std::chrono::milliseconds(20));
+    mRecorder.StartStatusFlood(std::chrono::milliseconds(10));
+    // The operator opens the preferences and cancels them, over and over;
+    // each answer is timed from the click to the screenshot that shows it,
+    // so it includes the time a screenshot takes.
+    std::vector<double> answers;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end) {
+        auto clicked = std::chrono::steady_clock::now();
+        ASSERT_NO_FATAL_FAILURE(OpenPreferences());
+        answers.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - clicked).count());
+        clicked = std::chrono::steady_clock::now();
+        ASSERT_EQ(Click(mPreferencesLeft + 435, mPreferencesTop + 467), 0);
+        ASSERT_TRUE(WaitForPixel(mPreferencesLeft + 10, mPreferencesTop + 5, White))
+            << "the preferences stay";
+        answers.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - clicked).count());
+        mostKiB = std::max(mostKiB, ProcessStatus(pid, "VmRSS"));
+        mostThreads = std::max(mostThreads, ProcessStatus(pid, "Threads"));
+    }
+    JImage screen;
+    const std::string path = ScreenshotPath("StatusFlood");
+    ASSERT_TRUE(SaveScreenshot(mX, path, screen));
+    mRecorder.StopStatusFlood();
+    const long endKiB = ProcessStatus(pid, "VmRSS");
+    std::sort(answers.begin(), answers.end());
+    std::cout << "status flood: " << mRecorder.StatusFlood().Messages() << " messages, "
+              << mRecorder.CountRequests("GetLatestRecordInfo") << " latest-record lookups\n"
+              << "resident memory: " << startKiB << " KiB at the start, " << mostKiB << " KiB at most, "
+              << endKiB << " KiB at the end (" << endKiB - startKiB << " KiB more)\n"
+              << "threads: " << startThreads << " at the start, " << mostThreads << " at most\n"
+              << "clicks answered (screenshot included) in " << answers[answers.size() / 2]
+              << " s at the median, " << answers.back() << " s at worst, over " << answers.size()
+              << " clicks\n"
+              << "screenshot: " << path << "\n";
+    EXPECT_GT(mRecorder.StatusFlood().Messages(), 100u);
+    EXPECT_LE(endKiB - startKiB, 50 * 1024);
+    EXPECT_LE(mostThreads, startThreads + 8);
+
     ASSERT_EQ(Click(mLeft + 1023 - 22, mTop + 25), 0);
     ExpectACleanExit();
 }

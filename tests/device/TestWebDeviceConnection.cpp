@@ -376,7 +376,8 @@ protected:
 
     // Pushes the messages once the device is online, then one more: the
     // socket's thread handles them in order, so when that last one has been
-    // announced, every finished recording before it has been followed.
+    // announced, every finished recording before it has been asked for;
+    // then waits until their lookups are done.
     void ConnectAndPush(const std::vector<std::string>& messages)
     {
         mDevice->LoginImpl();
@@ -389,6 +390,7 @@ protected:
         ASSERT_EQ(mRecorder.PushStatus(R"({"ChannelList":[]})"), 1u);
         int expected = before + int(messages.size()) + 1;
         ASSERT_TRUE(PollUntil([&] { return mChannelSignals >= expected; }));
+        ASSERT_TRUE(PollUntil([&] { return Seen(mDevice->PendingRecordLookups(), 0); }));
     }
 
     // The 1-based channels of the records announced, in order.
@@ -457,7 +459,7 @@ TEST_F(WebDeviceFinishedRecording, OnlyChannelsTheUserMaySeeAreFollowed)
 
 // The first status of a login is read by the connection thread, which holds
 // the device mutex: a recording that ends between the socket's opening and
-// that reply is followed without taking the mutex again.
+// that reply is followed once the connection thread lets the mutex go.
 TEST_F(WebDeviceFinishedRecording, FirstStatusOfALoginIsFollowed)
 {
     RecorderFixture fixture(mFolder);
@@ -482,6 +484,7 @@ TEST_F(WebDeviceFinishedRecording, FirstStatusOfALoginIsFollowed)
     ASSERT_TRUE(mRecorder.WaitForSockets("StatusMonitor", 1, Watchdog));
     ASSERT_EQ(mRecorder.PushStatus(R"({"ChannelList":[{"Channel":3,"State":7}]})"), 1u);
     ASSERT_TRUE(WaitForState(Connected));
+    ASSERT_TRUE(PollUntil([&] { return !RecordChannels().empty() && mDevice->PendingRecordLookups() == 0; }));
     EXPECT_EQ(RecordChannels(), (std::vector<int>{3}));
 }
 

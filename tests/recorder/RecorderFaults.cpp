@@ -12,6 +12,8 @@ namespace RecorderFaults {
 
 namespace {
 
+constexpr uint64_t DefaultFloodMilliseconds = 10;
+
 bool ReadNumber(const std::string& text, uint64_t& number)
 {
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
@@ -61,6 +63,7 @@ std::optional<RecorderScript::Rule> Parse(const std::string& modes, const std::s
     bool replaces = false;
     std::chrono::milliseconds delay{0};
     RecorderDelivery delivery;
+    std::chrono::milliseconds flood{0};
     size_t start = 0;
     while (start <= modes.size()) {
         const size_t comma = std::min(modes.find(',', start), modes.size());
@@ -99,6 +102,8 @@ std::optional<RecorderScript::Rule> Parse(const std::string& modes, const std::s
             delivery.Chunked = name == "chunked";
         } else if (name == "drip" && numbered && number > 0) {
             delivery.BytesPerSecond = number;
+        } else if (name == "flood" && (argument.empty() || (numbered && number > 0))) {
+            flood = std::chrono::milliseconds(argument.empty() ? DefaultFloodMilliseconds : number);
         } else {
             error = "not a fault mode: \"" + mode + "\"";
             return std::nullopt;
@@ -107,7 +112,7 @@ std::optional<RecorderScript::Rule> Parse(const std::string& modes, const std::s
     RecorderReply reply = replaces ? replacement : RecorderReply();
     reply.Delay = delay;
     reply.Delivery = delivery;
-    return RecorderScript::Rule{reply, replaces};
+    return RecorderScript::Rule{reply, replaces, flood};
 }
 
 std::optional<RecorderScript::Rule> FromFixture(const std::string& folder, const std::string& operation)

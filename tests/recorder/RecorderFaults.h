@@ -19,6 +19,9 @@
 //   oversize:N       the answer padded to N bytes, announced with its length
 //   chunked:N        the same without a length, in chunked coding
 //   drip:BYTES       the answer's body at BYTES bytes a second
+//   flood[:MS]       (StatusMonitor) once a status monitor opens, every line
+//                    rings, talks and hangs up without pause, a step every
+//                    MS milliseconds (default 10), until the recorder stops
 //
 // Modes that replace the answer (the first five) combine with the others.
 namespace RecorderFaults {

@@ -2,6 +2,7 @@
 
 #include "RecorderMessages.h"
 
+#include <chrono>
 #include <list>
 #include <mutex>
 #include <optional>
@@ -21,6 +22,9 @@ public:
         // delay keeps it and holds it back.
         RecorderReply Reply;
         bool ReplacesAnswer = true;
+        // Not zero: a request of the status monitor starts the status flood
+        // at this interval (RecorderStatusFlood.h).
+        std::chrono::milliseconds StatusFlood{0};
     };
 
     void Add(const std::string& operation, Rule rule, int times);

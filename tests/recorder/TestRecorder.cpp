@@ -3,6 +3,9 @@
 #include "RecorderDevice.h"
 #include "RecorderFaults.h"
 
+#include "RecorderFixture.h"
+
+#include <algorithm>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -30,6 +33,7 @@ bool TestRecorder::Start(const std::string& fixtureFolder, uint16_t port)
 
 void TestRecorder::Stop()
 {
+    mStatusFlood.Stop();
     mDiscovery.Stop();
     mServer.Stop();
     mDevice.reset();
@@ -144,6 +148,8 @@ RecorderReply TestRecorder::Handle(const RecorderRequest& request)
         rule = mScript.Take(target.Operation);
     if (!rule)
         rule = RecorderFaults::FromFixture(mFolder, target.Operation);
+    if (rule && rule->StatusFlood.count() > 0 && target.Operation == "StatusMonitor")
+        StartStatusFlood(rule->StatusFlood);
     RecorderReply reply;
     if (rule && rule->ReplacesAnswer) {
         reply = rule->Reply;
@@ -161,6 +167,17 @@ RecorderReply TestRecorder::Handle(const RecorderRequest& request)
         reply.StreamInterval = mAudioInterval;
     }
     return reply;
+}
+
+void TestRecorder::StartStatusFlood(std::chrono::milliseconds interval)
+{
+    int lines = 0;
+    if (auto device = RecorderFixture(mFolder).Read(RecorderFixture::DeviceFile);
+        device && device->is_object() && device->contains("Channels") &&
+        (*device)["Channels"].is_number_integer())
+        lines = std::clamp((*device)["Channels"].get<int>(), 0, 64);
+    mStatusFlood.Start([this](const std::string& message) { mServer.Push("StatusMonitor", message); }, lines,
+                       interval);
 }
 
 void TestRecorder::SetAudioPace(size_t bytesPerMessage, std::chrono::milliseconds interval)

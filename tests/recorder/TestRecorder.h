@@ -4,6 +4,7 @@
 #include "RecorderMessages.h"
 #include "RecorderScript.h"
 #include "RecorderServer.h"
+#include "RecorderStatusFlood.h"
 
 #include <atomic>
 #include <chrono>
@@ -105,6 +106,14 @@ public:
     // by default 400 bytes every 50 ms, as fast as it plays.
     void SetAudioPace(size_t bytesPerMessage, std::chrono::milliseconds interval);
 
+    // Every line rings, talks and hangs up without pause, a step every
+    // interval, pushed to the open status monitors (RecorderStatusFlood.h);
+    // the fault mode "StatusMonitor=flood:MS" starts it when a status
+    // monitor opens.
+    void StartStatusFlood(std::chrono::milliseconds interval);
+    void StopStatusFlood() { mStatusFlood.Stop(); }
+    RecorderStatusFlood& StatusFlood() { return mStatusFlood; }
+
     // Discovery answers on a UDP port of the test's choosing (0: a free one).
     [[nodiscard]] bool StartDiscovery(uint16_t port = 0) { return mDiscovery.Start(port); }
     RecorderDiscovery& Discovery() { return mDiscovery; }
@@ -124,4 +133,5 @@ private:
     std::string mFolder;
     RecorderServer mServer;
     RecorderDiscovery mDiscovery;
+    RecorderStatusFlood mStatusFlood;
 };

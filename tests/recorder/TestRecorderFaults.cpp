@@ -167,9 +167,10 @@ TEST_F(RecorderFaultsTest, ReplacingModes)
 
 TEST_F(RecorderFaultsTest, TextsThatAreNoFaultsAreRefused)
 {
-    for (const char* fault : {"GetDeviceInfo", "=malformed", "GetDeviceInfo=", "GetDeviceInfo=nonsense",
-                              "GetDeviceInfo=oversize:many", "GetDeviceInfo=drip:0",
-                              "GetDeviceInfo=file:Missing.json", "GetDeviceInfo=malformed,"}) {
+    for (const char* fault :
+         {"GetDeviceInfo", "=malformed", "GetDeviceInfo=", "GetDeviceInfo=nonsense",
+          "GetDeviceInfo=oversize:many", "GetDeviceInfo=drip:0", "GetDeviceInfo=file:Missing.json",
+          "GetDeviceInfo=malformed,", "StatusMonitor=flood:0", "StatusMonitor=flood:soon"}) {
         std::string error;
         EXPECT_FALSE(mRecorder.AddFault(fault, error)) << fault;
         EXPECT_FALSE(error.empty()) << fault;

@@ -24,6 +24,35 @@ namespace {
 using nlohmann::json;
 using namespace std::chrono_literals;
 
+// The status messages a client of the status monitor receives, as JSON.
+class StatusListener
+{
+public:
+    // Opens the status monitor at the URL.
+    [[nodiscard]] bool Open(const std::string& url)
+    {
+        mClient.onmessage = [this](const std::string& message) {
+            std::lock_guard lock(mMutex);
+            mMessages.push_back(json::parse(message, nullptr, false));
+            mChanged.notify_all();
+        };
+        return mClient.open(url);
+    }
+    // Waits until that many have come; what came.
+    std::vector<json> Received(size_t count, std::chrono::milliseconds watchdog)
+    {
+        std::unique_lock lock(mMutex);
+        mChanged.wait_for(lock, watchdog, [&] { return mMessages.size() >= count; });
+        return mMessages;
+    }
+
+private:
+    std::mutex mMutex;
+    std::condition_variable mChanged;
+    std::vector<json> mMessages;
+    WebSocketClient mClient;
+};
+
 class RecorderSocketsTest : public testing::Test
 {
 protected:
@@ -175,17 +204,9 @@ namespace {
 // its start once it is through; a round of another shape is refused.
 TEST_F(RecorderSocketsTest, TheCallPlayerPushesItsRoundOverAndOver)
 {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::vector<json> messages;
-    WebSocketClient client;
-    client.onmessage = [&](const std::string& message) {
-        std::lock_guard lock(mutex);
-        messages.push_back(json::parse(message, nullptr, false));
-        changed.notify_all();
-    };
-    ASSERT_TRUE(client.open("ws://127.0.0.1:" + std::to_string(mRecorder.Port()) + "/Device/StatusMonitor" +
-                            Query(mToken)));
+    StatusListener listener;
+    ASSERT_TRUE(listener.Open("ws://127.0.0.1:" + std::to_string(mRecorder.Port()) + "/Device/StatusMonitor" +
+                              Query(mToken)));
     ASSERT_TRUE(mRecorder.WaitForSockets("StatusMonitor", 1, Watchdog));
 
     RecorderCallPlayer player;
@@ -196,12 +217,49 @@ TEST_F(RecorderSocketsTest, TheCallPlayerPushesItsRoundOverAndOver)
     const json onHook = {{"ChannelList", {{{"Channel", 2}, {"State", 1}}}}};
     ASSERT_TRUE(player.Start(mRecorder, json{{"Calls", {{{"After", 5}, {"Status", ringing}},
                                                         {{"After", 5}, {"Status", onHook}}}}}));
-    std::unique_lock lock(mutex);
-    ASSERT_TRUE(changed.wait_for(lock, Watchdog, [&] { return messages.size() >= 5; }));
-    lock.unlock();
+    const std::vector<json> messages = listener.Received(5, Watchdog);
+    ASSERT_GE(messages.size(), 5u);
     player.Stop();
     for (size_t at = 0; at < 5; ++at)
         EXPECT_EQ(messages[at], at % 2 == 0 ? ringing : onHook) << at;
+}
+
+// The status flood, set as a fault mode: once the status monitor opens,
+// every line rings (second ring), is answered, hangs up, dials out and hangs
+// up again, with a new caller each round, until the recorder stops.
+TEST_F(RecorderSocketsTest, TheStatusFloodCyclesEveryLineWithoutPause)
+{
+    std::string error;
+    ASSERT_TRUE(mRecorder.AddFault("StatusMonitor=flood:2", error)) << error;
+    StatusListener listener;
+    ASSERT_TRUE(listener.Open("ws://127.0.0.1:" + std::to_string(mRecorder.Port()) + "/Device/StatusMonitor" +
+                              Query(mToken)));
+    const std::vector<json> messages = listener.Received(10, Watchdog);
+    ASSERT_GE(messages.size(), 10u);
+    mRecorder.StopStatusFlood();
+    EXPECT_GE(mRecorder.StatusFlood().Messages(), 10u);
+
+    struct Expected
+    {
+        int state;
+        int ring;
+        bool numbered;
+    };
+    const Expected cycle[] = {{3, 2, true}, {4, 0, true}, {1, 0, false}, {5, 0, true}, {1, 0, false}};
+    for (size_t at = 0; at < 10; ++at) {
+        SCOPED_TRACE(at);
+        const json& list = messages[at]["ChannelList"];
+        ASSERT_EQ(list.size(), size_t(mIdentity.Channels));
+        for (int line = 0; line < mIdentity.Channels; ++line) {
+            EXPECT_EQ(list[line]["Channel"], line + 1);
+            EXPECT_EQ(list[line]["State"], cycle[at % 5].state);
+            EXPECT_EQ(list[line]["Ring"], cycle[at % 5].ring);
+            EXPECT_EQ(list[line]["PhoneNumber"].get<std::string>().empty(), !cycle[at % 5].numbered);
+        }
+    }
+    // A new caller on the next round.
+    EXPECT_NE(messages[0]["ChannelList"][0]["PhoneNumber"], messages[5]["ChannelList"][0]["PhoneNumber"]);
+    EXPECT_NE(messages[0]["ChannelList"][0]["PhoneNumber"], messages[0]["ChannelList"][1]["PhoneNumber"]);
 }
 
 } // namespace

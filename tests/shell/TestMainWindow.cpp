@@ -1,5 +1,6 @@
 #include <app/services/AudioPlayer.h>
 #include <app/shell/MainWindow.h>
+#include <app/shell/PlayerPanel.h>
 #include <app/shell/Resources.h>
 #include <app/shell/SettingWindow.h>
 #include <app/shell/Skin.h>
@@ -36,13 +37,67 @@
 
 namespace {
 
-// What the main window asked of its pages through the table's hooks.
+// What the main window asked of its pages through their hooks.
 struct PageCalls
 {
     std::vector<std::string> log;
     std::map<std::string, TabPageBase*> pages;
-    MainWindow* connectedWindow = nullptr;
+    MonitorPageHooks* monitor = nullptr;
+    RecordPageHooks* record = nullptr;
+    SettingPageHooks* setting = nullptr;
+    DeviceManagePageHooks* deviceManage = nullptr;
 };
+
+class StubRecordPage : public TabPageBase, public RecordPageHooks
+{
+public:
+    explicit StubRecordPage(PageCalls& calls) : TabPageBase(WithTabButton), mCalls(calls) {}
+    void OnActivated() override { mCalls.log.push_back("activate record"); }
+    void PlayPreviousRecord() override { mCalls.log.push_back("previous record"); }
+    void PlayNextRecord() override { mCalls.log.push_back("next record"); }
+
+private:
+    PageCalls& mCalls;
+};
+
+class StubSettingPage : public TabPageBase, public SettingPageHooks
+{
+public:
+    explicit StubSettingPage(PageCalls& calls) : TabPageBase(WithTabButton), mCalls(calls) {}
+    void SelectDevice(int index) override { mCalls.log.push_back("select device " + std::to_string(index)); }
+    void SelectChannel(int device, int channel) override
+    {
+        mCalls.log.push_back("select channel " + std::to_string(device) + " " + std::to_string(channel));
+    }
+
+private:
+    PageCalls& mCalls;
+};
+
+class StubMonitorPage : public TabPageBase, public MonitorPageHooks
+{
+public:
+    explicit StubMonitorPage(PageCalls&) : TabPageBase(WithTabButton) {}
+};
+
+class StubDeviceManagePage : public TabPageBase, public DeviceManagePageHooks
+{
+public:
+    explicit StubDeviceManagePage(PageCalls&) : TabPageBase(WithoutTabButton) {}
+};
+
+// A stand-in page with its hooks, noted in made.
+template <typename Page, typename Hooks>
+MainWindowPages::HookedFactory<Hooks> Hooked(PageCalls& calls, const char* name, Hooks*& made)
+{
+    return [&calls, name, &made] {
+        auto* page = new Page(calls);
+        calls.pages[name] = page;
+        calls.log.push_back(std::string("make ") + name);
+        made = page;
+        return HookedPage<Hooks>{page, page};
+    };
+}
 
 MainWindowPages TestPages(PageCalls& calls)
 {
@@ -55,43 +110,15 @@ MainWindowPages TestPages(PageCalls& calls)
             return page;
         };
     };
-    pages.MakeMonitorPage = make("monitor", JTabPage::WithTabButton);
-    pages.MakeRecordPage = make("record", JTabPage::WithTabButton);
+    pages.MakeMonitorPage = Hooked<StubMonitorPage, MonitorPageHooks>(calls, "monitor", calls.monitor);
+    pages.MakeRecordPage = Hooked<StubRecordPage, RecordPageHooks>(calls, "record", calls.record);
     pages.MakeUserPage = make("user", JTabPage::WithTabButton);
-    pages.MakeSettingPage = make("setting", JTabPage::WithTabButton);
+    pages.MakeSettingPage = Hooked<StubSettingPage, SettingPageHooks>(calls, "setting", calls.setting);
     pages.MakeContactsPage = make("contacts", JTabPage::WithTabButton);
     pages.MakeBackupsPage = make("backups", JTabPage::WithTabButton);
-    pages.MakeDeviceManagePage = make("devices", JTabPage::WithoutTabButton);
+    pages.MakeDeviceManagePage =
+        Hooked<StubDeviceManagePage, DeviceManagePageHooks>(calls, "devices", calls.deviceManage);
     pages.MakeDownloadPage = make("download", JTabPage::WithoutTabButton);
-    auto named = [&calls](TabPageBase* page) {
-        for (auto& [name, each] : calls.pages)
-            if (each == page)
-                return name;
-        return std::string("?");
-    };
-    pages.ActivateRecordPage = [&calls, named](TabPageBase* page) {
-        calls.log.push_back("activate " + named(page));
-    };
-    pages.PlayPreviousRecord = [&calls, named](TabPageBase* page) {
-        calls.log.push_back("previous " + named(page));
-    };
-    pages.PlayNextRecord = [&calls, named](TabPageBase* page) { calls.log.push_back("next " + named(page)); };
-    pages.SelectDevice = [&calls, named](TabPageBase* page, int device) {
-        calls.log.push_back("select device " + std::to_string(device) + " on " + named(page));
-    };
-    pages.SelectChannel = [&calls, named](TabPageBase* page, int device, int channel) {
-        calls.log.push_back("select channel " + std::to_string(device) + " " + std::to_string(channel) +
-                            " on " + named(page));
-    };
-    auto connect = [&calls, named](const char* what) {
-        return [&calls, named, what](TabPageBase* page, MainWindow* window) {
-            calls.connectedWindow = window;
-            calls.log.push_back(std::string("connect ") + what + " of " + named(page));
-        };
-    };
-    pages.ConnectDeviceSettingsRequested = connect("device settings");
-    pages.ConnectChannelSettingsRequested = connect("channel settings");
-    pages.ConnectDownloadsQueued = connect("downloads queued");
     return pages;
 }
 
@@ -123,8 +150,9 @@ protected:
         const std::string recording = MakeTestFolder("recordings") + "/silence.alaw";
         std::ofstream(recording, std::ios::binary) << std::string(160000, '\xD5');
         AudioPlayer::Instance()->Play(recording.c_str());
-        ASSERT_TRUE(UiLoop::RunUntil(
-            [&] { return SameImage(mWindow->PlayButton()->ImageNormal(), Resources::PauseButton); }));
+        ASSERT_TRUE(UiLoop::RunUntil([&] {
+            return SameImage(mWindow->Player()->PlayButton()->ImageNormal(), Resources::PauseButton);
+        }));
     }
 
     TabPageBase* Page(const char* name) { return mCalls.pages.at(name); }
@@ -141,11 +169,8 @@ TEST_F(MainWindowTest, BuildsItsPagesInOrderWithTheirNames)
 {
     mAlive = mWindow->SlotToken();
     EXPECT_EQ(mCalls.log,
-              (std::vector<std::string>{
-                  "make setting", "make devices", "connect device settings of devices", "make monitor",
-                  "make record", "make user", "make contacts", "make backups", "make download",
-                  "connect channel settings of monitor", "connect downloads queued of record"}));
-    EXPECT_EQ(mCalls.connectedWindow, mWindow);
+              (std::vector<std::string>{"make setting", "make devices", "make monitor", "make record",
+                                        "make user", "make contacts", "make backups", "make download"}));
     const char* names[] = {"MonitorPage",  "RecordPage",  "UserPage",         "SettingPage",
                            "ContactsPage", "BackupsPage", "DeviceManagePage", "DownloadPage"};
     ASSERT_EQ(mWindow->Tabs()->Pages().Size(), 8);
@@ -155,7 +180,7 @@ TEST_F(MainWindowTest, BuildsItsPagesInOrderWithTheirNames)
     EXPECT_EQ(mWindow->Tabs()->mName, "TabControl");
     EXPECT_EQ(mWindow->Settings()->mName, "SettingWindow");
     EXPECT_EQ(mWindow->Settings()->Parent(), mWindow);
-    EXPECT_EQ(mWindow->PlayerPanel()->mName, "PlayerPanel");
+    EXPECT_EQ(mWindow->Player()->mName, "PlayerPanel");
     EXPECT_EQ(mWindow->FindChild("TabControl"), mWindow->Tabs());
 }
 
@@ -166,27 +191,34 @@ TEST_F(MainWindowTest, LaysOutItsBarsAndPanelAsDrawn)
     EXPECT_EQ(mWindow->CaptionHeight(), 50);
     mWindow->Relayout();
     EXPECT_EQ(mWindow->CloseButton()->Geometry(), (JRect{979, 0, 1023, 49}));
-    EXPECT_EQ(mWindow->PlayerPanel()->Geometry(), (JRect{0, 590, 1023, 659}));
-    EXPECT_EQ(mWindow->PlayerPanel()->Border(), (JMargin{1, 0, 0, 0}));
+    EXPECT_EQ(mWindow->Player()->Geometry(), (JRect{0, 590, 1023, 659}));
+    EXPECT_EQ(mWindow->Player()->Border(), (JMargin{1, 0, 0, 0}));
     EXPECT_EQ(mWindow->Tabs()->Geometry(), (JRect{0, 50, 1023, 589}));
     EXPECT_EQ(mWindow->Tabs()->TabButtonSize(), (JSize{120, 90}));
     const std::pair<JWidget*, JRect> rects[] = {
-        {mWindow->LogoButton(), {0, 0, 119, 49}},           {mWindow->DownloadButton(), {755, 0, 799, 49}},
-        {mWindow->DeviceManageButton(), {800, 0, 844, 49}}, {mWindow->SettingButton(), {845, 0, 889, 49}},
-        {mWindow->PreviousButton(), {23, 16, 60, 53}},      {mWindow->PlayButton(), {95, 10, 144, 59}},
-        {mWindow->NextButton(), {180, 16, 217, 53}},        {mWindow->PositionLabel(), {250, 22, 289, 47}},
-        {mWindow->PositionTrackBar(), {300, 22, 669, 47}},  {mWindow->DurationLabel(), {680, 22, 719, 47}},
-        {mWindow->SpeedComboBox(), {730, 22, 799, 47}},     {mWindow->VolumeButton(), {820, 26, 837, 44}},
-        {mWindow->VolumeTrackBar(), {850, 22, 969, 47}},    {mWindow->VolumeLabel(), {980, 22, 1019, 47}},
+        {mWindow->LogoButton(), {0, 0, 119, 49}},
+        {mWindow->DownloadButton(), {755, 0, 799, 49}},
+        {mWindow->DeviceManageButton(), {800, 0, 844, 49}},
+        {mWindow->SettingButton(), {845, 0, 889, 49}},
+        {mWindow->Player()->PreviousButton(), {23, 16, 60, 53}},
+        {mWindow->Player()->PlayButton(), {95, 10, 144, 59}},
+        {mWindow->Player()->NextButton(), {180, 16, 217, 53}},
+        {mWindow->Player()->PositionLabel(), {250, 22, 289, 47}},
+        {mWindow->Player()->PositionTrackBar(), {300, 22, 669, 47}},
+        {mWindow->Player()->DurationLabel(), {680, 22, 719, 47}},
+        {mWindow->Player()->SpeedComboBox(), {730, 22, 799, 47}},
+        {mWindow->Player()->VolumeButton(), {820, 26, 837, 44}},
+        {mWindow->Player()->VolumeTrackBar(), {850, 22, 969, 47}},
+        {mWindow->Player()->VolumeLabel(), {980, 22, 1019, 47}},
     };
     for (auto& [widget, rect] : rects)
         EXPECT_EQ(widget->Geometry(), rect);
-    EXPECT_EQ(mWindow->PlayButton()->Radius(), 25);
-    EXPECT_EQ(mWindow->PreviousButton()->Radius(), 19);
-    EXPECT_EQ(mWindow->SpeedComboBox()->SelectedText(), "1.0x");
-    EXPECT_EQ(mWindow->VolumeTrackBar()->Value1(), 100);
-    EXPECT_EQ(mWindow->VolumeLabel()->Text(), "100%");
-    EXPECT_EQ(mWindow->PositionLabel()->Text(), "00:00");
+    EXPECT_EQ(mWindow->Player()->PlayButton()->Radius(), 25);
+    EXPECT_EQ(mWindow->Player()->PreviousButton()->Radius(), 19);
+    EXPECT_EQ(mWindow->Player()->SpeedComboBox()->SelectedText(), "1.0x");
+    EXPECT_EQ(mWindow->Player()->VolumeTrackBar()->Value1(), 100);
+    EXPECT_EQ(mWindow->Player()->VolumeLabel()->Text(), "100%");
+    EXPECT_EQ(mWindow->Player()->PositionLabel()->Text(), "00:00");
     // Neither reached the player before the operator changed them.
     EXPECT_EQ(AudioPlayer::Instance()->Volume, 128);
     EXPECT_EQ(AudioPlayer::Instance()->Speed(), 1.0f);
@@ -221,8 +253,8 @@ TEST_F(MainWindowTest, ThePanelFollowsThePlayerAndTheOperator)
     for (TimeCase c : {TimeCase{0, "00:00"}, {65, "01:05"}, {3599, "59:59"}, {7507, "125:07"}}) {
         player->PlayPositionChanged(c.seconds);
         player->DurationChanged(c.seconds);
-        EXPECT_EQ(mWindow->PositionLabel()->Text(), c.text);
-        EXPECT_EQ(mWindow->DurationLabel()->Text(), c.text);
+        EXPECT_EQ(mWindow->Player()->PositionLabel()->Text(), c.text);
+        EXPECT_EQ(mWindow->Player()->DurationLabel()->Text(), c.text);
     }
 
     struct VolumeCase
@@ -237,26 +269,26 @@ TEST_F(MainWindowTest, ThePanelFollowsThePlayerAndTheOperator)
                          {1, "1%", 1, &Resources::Vocal},
                          {0, "0%", 0, &Resources::Mute},
                          {100, "100%", 128, &Resources::Vocal}}) {
-        mWindow->VolumeTrackBar()->SetValue1(c.value);
-        EXPECT_EQ(mWindow->VolumeLabel()->Text(), c.text);
+        mWindow->Player()->VolumeTrackBar()->SetValue1(c.value);
+        EXPECT_EQ(mWindow->Player()->VolumeLabel()->Text(), c.text);
         EXPECT_EQ(player->Volume, c.volume);
-        EXPECT_TRUE(SameImage(mWindow->VolumeButton()->ImageNormal(), *c.image)) << c.value;
+        EXPECT_TRUE(SameImage(mWindow->Player()->VolumeButton()->ImageNormal(), *c.image)) << c.value;
     }
 
     const float speeds[] = {2.0f, 1.5f, 1.25f, 1.0f, 0.75f, 0.5f};
     for (int index : {0, 5, 2, 4, 1, 3}) {
-        mWindow->SpeedComboBox()->SetSelectedIndex(index);
+        mWindow->Player()->SpeedComboBox()->SetSelectedIndex(index);
         EXPECT_EQ(player->Speed(), speeds[index]);
     }
 
     player->PlayStateChanged(true);
-    EXPECT_TRUE(SameImage(mWindow->PlayButton()->ImageNormal(), Resources::PauseButton));
+    EXPECT_TRUE(SameImage(mWindow->Player()->PlayButton()->ImageNormal(), Resources::PauseButton));
     player->PlayStateChanged(false);
-    EXPECT_TRUE(SameImage(mWindow->PlayButton()->ImageNormal(), Resources::PlayButton));
+    EXPECT_TRUE(SameImage(mWindow->Player()->PlayButton()->ImageNormal(), Resources::PlayButton));
     player->FetchPercentChanged(70);
     player->ReadPercentChanged(30);
-    EXPECT_EQ(mWindow->PositionTrackBar()->Value2(), 70);
-    EXPECT_EQ(mWindow->PositionTrackBar()->Value1(), 30);
+    EXPECT_EQ(mWindow->Player()->PositionTrackBar()->Value2(), 70);
+    EXPECT_EQ(mWindow->Player()->PositionTrackBar()->Value1(), 30);
 }
 
 TEST_F(MainWindowTest, OnlyTheOperatorsMoveOfTheHandleSeeks)
@@ -272,12 +304,12 @@ TEST_F(MainWindowTest, OnlyTheOperatorsMoveOfTheHandleSeeks)
 
     // The player's own report moves the handle and nothing else.
     player->ReadPercentChanged(80);
-    EXPECT_EQ(mWindow->PositionTrackBar()->Value1(), 80);
+    EXPECT_EQ(mWindow->Player()->PositionTrackBar()->Value1(), 80);
     player->PauseResume();
     ASSERT_TRUE(UiLoop::RunUntil([&] { return reported >= 0 && reported < 80; })) << reported;
 
     // The operator's press halfway along the line seeks there.
-    JTrackBar* bar = mWindow->PositionTrackBar();
+    JTrackBar* bar = mWindow->Player()->PositionTrackBar();
     QueueClick(bar, {bar->Width() / 2, bar->Height() / 2});
     EXPECT_TRUE(UiLoop::RunUntil([&] { return reported >= 45; })) << reported;
     player->Stop();
@@ -292,19 +324,50 @@ TEST_F(MainWindowTest, ASeekWhilePausedShowsTheNewPlaceAtOnce)
     AudioPlayer* player = AudioPlayer::Instance();
     ASSERT_NO_FATAL_FAILURE(PlaySilence());
     player->PauseResume();
-    ASSERT_TRUE(SameImage(mWindow->PlayButton()->ImageNormal(), Resources::PlayButton));
+    ASSERT_TRUE(SameImage(mWindow->Player()->PlayButton()->ImageNormal(), Resources::PlayButton));
     struct Case
     {
         int percent;
         const char* position;
     };
-    JTrackBar* bar = mWindow->PositionTrackBar();
+    JTrackBar* bar = mWindow->Player()->PositionTrackBar();
     for (Case c : {Case{75, "00:15"}, {0, "00:00"}, {100, "00:20"}, {50, "00:10"}}) {
         bar->mValue1Committed(c.percent);
-        EXPECT_EQ(mWindow->PositionLabel()->Text(), c.position) << c.percent;
+        EXPECT_EQ(mWindow->Player()->PositionLabel()->Text(), c.position) << c.percent;
         EXPECT_EQ(bar->Value1(), c.percent);
     }
     player->Stop();
+}
+
+// A play-back that reaches the end of its recording reads as finished: the
+// play button as a stopped player shows it, the handle and the position at
+// the end. Play then plays the recording again from its start.
+TEST_F(MainWindowTest, APlayBackThatReachedItsEndReadsAsFinished)
+{
+    mAlive = mWindow->SlotToken();
+    mWindow->SetVisible(true);
+    const std::string recording = MakeTestFolder("recordings") + "/second.alaw";
+    std::ofstream(recording, std::ios::binary) << std::string(8000, '\xD5');
+    PlayerPanel* panel = mWindow->Player();
+    AudioPlayer::Instance()->Play(recording.c_str());
+    ASSERT_TRUE(UiLoop::RunUntil(
+        [&] { return SameImage(panel->PlayButton()->ImageNormal(), Resources::PauseButton); }));
+    ASSERT_TRUE(UiLoop::RunUntil([&] {
+        return SameImage(panel->PlayButton()->ImageNormal(), Resources::PlayButton);
+    })) << "still shown playing at "
+        << panel->PositionLabel()->Text().StdString();
+    EXPECT_EQ(panel->PositionLabel()->Text(), "00:01");
+    EXPECT_EQ(panel->DurationLabel()->Text(), "00:01");
+    EXPECT_EQ(panel->PositionTrackBar()->Value1(), 100);
+
+    Click(panel->PlayButton());
+    ASSERT_TRUE(UiLoop::RunUntil(
+        [&] { return SameImage(panel->PlayButton()->ImageNormal(), Resources::PauseButton); }));
+    EXPECT_LT(panel->PositionTrackBar()->Value1(), 100);
+    ASSERT_TRUE(UiLoop::RunUntil(
+        [&] { return SameImage(panel->PlayButton()->ImageNormal(), Resources::PlayButton); }));
+    EXPECT_EQ(panel->PositionTrackBar()->Value1(), 100);
+    AudioPlayer::Instance()->Stop();
 }
 
 TEST_F(MainWindowTest, TheTopBarAndThePagesSwitchTabs)
@@ -317,20 +380,19 @@ TEST_F(MainWindowTest, TheTopBarAndThePagesSwitchTabs)
     EXPECT_EQ(mWindow->Tabs()->SelectedIndex(), 6);
     mCalls.log.clear();
 
-    mWindow->OnChannelSettingsRequested(2, 5);
+    mCalls.monitor->ChannelSettingsRequested(2, 5);
     EXPECT_EQ(Current(), Page("setting"));
     mWindow->Tabs()->SetSelectedIndex(0);
-    mWindow->OnDeviceSettingsRequested(1);
+    mCalls.deviceManage->DeviceSettingsRequested(1);
     EXPECT_EQ(Current(), Page("setting"));
-    mWindow->OnDownloadsQueued();
+    mCalls.record->DownloadsQueued();
     EXPECT_EQ(Current(), Page("download"));
     mWindow->Tabs()->SetSelectedIndex(1);
     mWindow->Tabs()->SetSelectedIndex(2);
-    Click(mWindow->PreviousButton());
-    Click(mWindow->NextButton());
-    EXPECT_EQ(mCalls.log,
-              (std::vector<std::string>{"select channel 2 5 on setting", "select device 1 on setting",
-                                        "activate record", "previous record", "next record"}));
+    Click(mWindow->Player()->PreviousButton());
+    Click(mWindow->Player()->NextButton());
+    EXPECT_EQ(mCalls.log, (std::vector<std::string>{"select channel 2 5", "select device 1",
+                                                    "activate record", "previous record", "next record"}));
 }
 
 TEST_F(MainWindowTest, TakesTheSkinAndTheLanguage)
@@ -338,9 +400,10 @@ TEST_F(MainWindowTest, TakesTheSkinAndTheLanguage)
     mAlive = mWindow->SlotToken();
     const Skin* skin = Skin::Instance();
     EXPECT_EQ(skin->AccentColor, 0xFF52B2FAu);
-    for (JImageButton* button : {mWindow->PlayButton(), mWindow->PreviousButton(), mWindow->NextButton()})
+    for (JImageButton* button : {mWindow->Player()->PlayButton(), mWindow->Player()->PreviousButton(),
+                                 mWindow->Player()->NextButton()})
         EXPECT_EQ(button->BackColor(), skin->AccentColor);
-    EXPECT_EQ(mWindow->PlayerPanel()->BorderColor(), skin->BorderColor);
+    EXPECT_EQ(mWindow->Player()->BorderColor(), skin->BorderColor);
     std::ifstream file("Resources/Language/简体中文.json");
     const nlohmann::json texts = nlohmann::json::parse(file);
     EXPECT_EQ(mWindow->Title().StdString(), texts["MainWindow"]["Text"].get<std::string>());

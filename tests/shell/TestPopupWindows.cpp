@@ -5,6 +5,7 @@
 #include <app/shell/CallPopupWindow.h>
 #include <app/shell/EditContactWindow.h>
 #include <app/shell/MainWindow.h>
+#include <app/shell/PopupKeeper.h>
 #include <app/shell/PopupNotesTextBox.h>
 #include <app/shell/RecordPopupWindow.h>
 #include <app/shell/TabPageBase.h>
@@ -12,27 +13,35 @@
 #include <app/shell/UI.h>
 #include <app/shell/WaitWindow.h>
 
-#include "support/OffscreenApplication.h"
 #include "SdlClicks.h"
 #include "ShownWindows.h"
-#include "support/UiLoop.h"
+#include "WindowPicture.h"
 #include "recorder/RecorderDefaults.h"
+#include "recorder/RecorderFixture.h"
 #include "recorder/RecorderIndexFile.h"
 #include "recorder/TestRecorder.h"
+#include "support/OffscreenApplication.h"
 #include "support/TestEnvironment.h"
+#include "support/UiLoop.h"
 
 #include <corekit/JFilePath.h>
 #include <viewkit/JButton.h>
+#include <viewkit/JImageButton.h>
 #include <viewkit/JLabel.h>
+#include <viewkit/JTabControl.h>
 #include <viewkit/JTextBox.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sanitizer/allocator_interface.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -48,17 +57,23 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// A stand-in without hooks: the main window asks it nothing.
+template <typename Hooks> MainWindowPages::HookedFactory<Hooks> Hookless(JTabPage::TabButtonMode mode)
+{
+    return [mode] { return HookedPage<Hooks>{new TabPageBase(mode), nullptr}; };
+}
+
 MainWindowPages StubPages()
 {
     MainWindowPages pages;
     auto page = [](JTabPage::TabButtonMode mode) { return [mode] { return new TabPageBase(mode); }; };
-    pages.MakeMonitorPage = page(JTabPage::WithTabButton);
-    pages.MakeRecordPage = page(JTabPage::WithTabButton);
+    pages.MakeMonitorPage = Hookless<MonitorPageHooks>(JTabPage::WithTabButton);
+    pages.MakeRecordPage = Hookless<RecordPageHooks>(JTabPage::WithTabButton);
     pages.MakeUserPage = page(JTabPage::WithTabButton);
-    pages.MakeSettingPage = page(JTabPage::WithTabButton);
+    pages.MakeSettingPage = Hookless<SettingPageHooks>(JTabPage::WithTabButton);
     pages.MakeContactsPage = page(JTabPage::WithTabButton);
     pages.MakeBackupsPage = page(JTabPage::WithTabButton);
-    pages.MakeDeviceManagePage = page(JTabPage::WithoutTabButton);
+    pages.MakeDeviceManagePage = Hookless<DeviceManagePageHooks>(JTabPage::WithoutTabButton);
     pages.MakeDownloadPage = page(JTabPage::WithoutTabButton);
     return pages;
 }
@@ -154,13 +169,16 @@ protected:
             delete mWindow;
     }
 
-    // A recorder with four lines, whose second line holds recordings,
-    // registered and online; its login is the administrator.
-    void AddRecorder(const std::string& suffix = "1")
+    // A recorder with four lines (or as many as asked for), whose second
+    // line holds recordings, registered and online; its login is the
+    // administrator, or the account of that name (of the same password)
+    // that the fixture's user list gets.
+    void AddRecorder(const std::string& suffix = "1", int lines = 4, const nlohmann::json& account = {})
     {
         RecorderIdentity identity;
         identity.ID = "EPOPUPTEST000000000" + suffix;
         identity.Password = "secret";
+        identity.Channels = lines;
         mFolder = MakeTestFolder(std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
                                  "." + suffix);
         ASSERT_TRUE(WriteDefaultFixture(mFolder, identity));
@@ -168,6 +186,16 @@ protected:
         earlier.Hour = 9;
         ASSERT_TRUE(RecorderIndexFile::WriteDay(mFolder, 2024, 5, 3, RecordChannel,
                                                 {{0, earlier}, {RecordSlot, LastRecording}}));
+        if (!account.is_null()) {
+            RecorderFixture fixture(mFolder);
+            auto users = fixture.Read(RecorderFixture::UsersFile);
+            ASSERT_TRUE(users);
+            nlohmann::json user = (*users)["UserList"][0];
+            user.update(account);
+            (*users)["UserList"].push_back(user);
+            ASSERT_TRUE(fixture.Write(RecorderFixture::UsersFile, *users));
+            identity.UserName = user["UserName"].get<std::string>();
+        }
         mRecorder = std::make_unique<TestRecorder>();
         ASSERT_TRUE(mRecorder->Start(mFolder));
         DeviceManager& registry = DeviceManager::Instance();
@@ -216,7 +244,7 @@ protected:
         ASSERT_EQ(mRecorder->PushStatus(Status(channel, state, ring, number)), 1u);
         const Device* device = mDevice.get();
         ASSERT_TRUE(UiLoop::RunUntil([&] {
-            const PopupChannelState* states = mWindow->PopupStates(device);
+            const PopupChannelState* states = mWindow->Popups()->States(device);
             return states && states[channel - 1].LastState == state && states[channel - 1].LastRing == ring;
         }));
     }
@@ -514,7 +542,7 @@ TEST_F(PopupTest, AnUnregisteredDevicesQueuedCallsAndOpenPopupDoNoHarm)
     ASSERT_EQ(statuses, 3);
     ASSERT_EQ(recordings, 1);
     Unregister();
-    EXPECT_EQ(mWindow->PopupStates(stale), nullptr);
+    EXPECT_EQ(mWindow->Popups()->States(stale), nullptr);
     int ticks = 0;
     ASSERT_TRUE(UiLoop::RunUntil([&] { return ++ticks > 10; }));
     EXPECT_TRUE(Shown<CallPopupWindow>(mWindow).empty());
@@ -533,11 +561,276 @@ TEST_F(PopupTest, AnUnregisteredDevicesQueuedCallsAndOpenPopupDoNoHarm)
 
     // A device registered afterwards has its own bookkeeping and popups.
     AddRecorder("2");
-    const PopupChannelState* states = mWindow->PopupStates(mDevice.get());
+    const PopupChannelState* states = mWindow->Popups()->States(mDevice.get());
     ASSERT_NE(states, nullptr);
     EXPECT_FALSE(states[0].PopupShown);
     PushLine(1, 3, 2, "5551234");
     EXPECT_EQ(Shown<CallPopupWindow>(mWindow).size(), 1u);
+}
+
+// A newer popup takes the place of its line's popup of the same kind, and
+// the oldest popups give way beyond four of a kind; a popup the operator
+// has started working in stays as it is.
+TEST_F(PopupTest, ANewerPopupTakesItsPlaceUnlessTheOperatorWorksInIt)
+{
+    SoftwareSettings* settings = SoftwareSettings::Instance();
+    settings->StatusPopupStrangeNumber = true;
+    settings->NotesPopup = true;
+    AddRecorder("1", 6);
+    auto numbers = [&] {
+        std::vector<std::string> shown;
+        for (CallPopupWindow* popup : Shown<CallPopupWindow>(mWindow))
+            shown.push_back(popup->Number().StdString());
+        std::sort(shown.begin(), shown.end());
+        return shown;
+    };
+    PushLine(1, 3, 2, "5551111");
+    ASSERT_TRUE(UiLoop::RunUntil([&] { return numbers() == std::vector<std::string>{"5551111"}; }));
+    CallPopupWindow* first = Shown<CallPopupWindow>(mWindow)[0];
+    PushLine(1, 1, 0);
+    PushLine(1, 5, 0, "5551112");
+    ASSERT_TRUE(UiLoop::RunUntil([&] { return numbers() == std::vector<std::string>{"5551112"}; }));
+    EXPECT_EQ(Shown<CallPopupWindow>(mWindow)[0], first) << "the line's popup was not reused";
+    for (int line = 2; line <= 6; ++line)
+        PushLine(line, 3, 2, "555000" + std::to_string(line));
+    ASSERT_TRUE(UiLoop::RunUntil([&] {
+        return numbers() == std::vector<std::string>{"5550003", "5550004", "5550005", "5550006"};
+    })) << numbers().size()
+        << " call popups";
+    EXPECT_EQ(mWindow->Popups()->OpenCallPopups(), PopupKeeper::MaxOpenPerKind);
+
+    // The note typed into a record popup stays when its line finishes
+    // another recording.
+    FinishRecording(1);
+    RecordPopupWindow* popup = Shown<RecordPopupWindow>(mWindow)[0];
+    JTextEvent typed("Call back");
+    JApplication::SendEvent(popup->NotesBox(), &typed);
+    const JString note = popup->NotesBox()->Text();
+    const size_t lookups = mRecorder->CountRequests("GetLatestRecordInfo");
+    PushLine(RecordChannel, 2, 0);
+    PushLine(RecordChannel, 1, 0);
+    ASSERT_TRUE(UiLoop::RunUntil([&] { return mRecorder->CountRequests("GetLatestRecordInfo") > lookups; }));
+    int ticks = 0;
+    ASSERT_TRUE(UiLoop::RunUntil([&] { return ++ticks > 10; }));
+    EXPECT_EQ(Shown<RecordPopupWindow>(mWindow), std::vector<RecordPopupWindow*>{popup});
+    EXPECT_EQ(popup->NotesBox()->Text(), note);
+    EXPECT_NE(note.StdString().find("Call back"), std::string::npos);
+}
+
+// A login that may see only some lines gets popups for those lines only:
+// a call on another line opens none, and neither does a recording finished
+// there, whether the device reports it or not.
+TEST_F(PopupTest, PopupsShowOnlyForTheLinesTheLoginMaySee)
+{
+    SoftwareSettings* settings = SoftwareSettings::Instance();
+    settings->StatusPopupStrangeNumber = true;
+    settings->NotesPopup = true;
+    // Not an administrator; line 1 allowed, line 2 (which holds the
+    // recordings) and the others not.
+    nlohmann::json lines = nlohmann::json::array();
+    for (int line = 0; line < 64; ++line)
+        lines.push_back(line == 0 ? 1 : 0);
+    AddRecorder("1", 4,
+                {{"UserName", "clerk"}, {"Permission", {0, 1, 1, 1, 1, 1}}, {"ChannelsPermission", lines}});
+    ASSERT_TRUE(RecorderIndexFile::WriteDay(mFolder, 2024, 5, 3, 1, {{RecordSlot, LastRecording}}));
+
+    // Calls: line 2 rings and dials out, then line 1 rings.
+    PushLine(2, 3, 2, "5552222");
+    PushLine(2, 5, 0, "5552223");
+    PushLine(1, 3, 2, "5551111");
+    ASSERT_TRUE(UiLoop::RunUntil([&] { return !Shown<CallPopupWindow>(mWindow).empty(); }));
+    int ticks = 0;
+    ASSERT_TRUE(UiLoop::RunUntil([&] { return ++ticks > 5; }));
+    std::vector<CallPopupWindow*> calls = Shown<CallPopupWindow>(mWindow);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0]->Number(), "5551111");
+
+    // Recordings: line 2 finishes one, then line 1.
+    mRecorder->ClearRequests();
+    PushLine(2, 1, 0);
+    PushLine(1, 4, 0, "5551111");
+    PushLine(1, 1, 0);
+    ASSERT_TRUE(UiLoop::RunUntil([&] { return !Shown<RecordPopupWindow>(mWindow).empty(); }));
+    ticks = 0;
+    ASSERT_TRUE(UiLoop::RunUntil([&] { return ++ticks > 5; }));
+    std::vector<RecordPopupWindow*> notes = Shown<RecordPopupWindow>(mWindow);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0]->Record().Channel, 1);
+    EXPECT_EQ(mRecorder->CountRequests("GetLatestRecordInfo"), 1u) << "line 2's recording was looked up";
+
+    // A recording reported for line 2 all the same opens nothing.
+    RecordItem forbidden = notes[0]->Record();
+    forbidden.Channel = RecordChannel;
+    mDevice->RecordCompleted(mDevice.get(), forbidden);
+    ticks = 0;
+    ASSERT_TRUE(UiLoop::RunUntil([&] { return ++ticks > 5; }));
+    notes = Shown<RecordPopupWindow>(mWindow);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0]->Record().Channel, 1);
+}
+
+// Resident memory of this process, in KiB.
+long ResidentKiB()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmRSS:"))
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+// The heap in use, in KiB: under AddressSanitizer its allocator's count,
+// which leaves out the freed blocks it holds back (up to 256 MB) to catch
+// late uses; else the resident memory.
+#if defined(__SANITIZE_ADDRESS__)
+#define POPUP_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define POPUP_TEST_ASAN 1
+#endif
+#endif
+
+long HeapInUseKiB()
+{
+#ifdef POPUP_TEST_ASAN
+    return long(__sanitizer_get_current_allocated_bytes() / 1024);
+#else
+    return ResidentKiB();
+#endif
+}
+
+size_t Threads()
+{
+    return size_t(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                                std::filesystem::directory_iterator()));
+}
+
+// Every open popup's time runs on one timer thread, which ends with the
+// last popup.
+TEST_F(PopupTest, OneTimerThreadServesEveryPopup)
+{
+    const size_t before = Threads();
+    std::vector<CallPopupWindow*> popups;
+    for (int popup = 0; popup < 10; ++popup)
+        popups.push_back(CallPopupWindow::Show(mWindow, "555000" + std::to_string(popup), false, 1, 60));
+    EXPECT_LE(Threads(), before + 1);
+    for (CallPopupWindow* popup : popups)
+        popup->ClosePopup();
+    // The loop's own poller counts as one while it runs.
+    ASSERT_TRUE(UiLoop::RunUntil([&] { return Threads() <= before + 1; }));
+    EXPECT_LE(Threads(), before);
+}
+
+// A recorder whose sixteen lines ring, talk and hang up without pause, with
+// every popup option on: the popups stay few (one per line and kind at most,
+// and a few per kind), the threads stay as they were, memory stays flat, the
+// window keeps answering clicks, and the recordings' lookups do not pile up
+// behind the flood.
+TEST_F(PopupTest, AStatusFloodLeavesThePopupsBoundedAndTheWindowAnswering)
+{
+    UiLoop::Watchdog watchdog;
+    constexpr int Lines = 16;
+    SoftwareSettings* settings = SoftwareSettings::Instance();
+    settings->StatusPopupStrangeNumber = true;
+    settings->StatusPopupTime = 1;
+    settings->NotesPopup = true;
+    settings->NotesPopupTime = 1;
+    AddRecorder("1", Lines);
+    for (int line = 1; line <= Lines; ++line)
+        if (line != RecordChannel)
+            ASSERT_TRUE(
+                RecorderIndexFile::WriteDay(mFolder, 2024, 5, 3, line, {{RecordSlot, LastRecording}}));
+
+    PopupKeeper* keeper = mWindow->Popups();
+    const long startKiB = ResidentKiB();
+    const long startHeapKiB = HeapInUseKiB();
+    const size_t startThreads = Threads();
+    size_t mostCallPopups = 0, mostRecordPopups = 0, mostThreads = startThreads;
+    long mostKiB = startKiB;
+    auto look = [&] {
+        mostCallPopups = std::max(mostCallPopups, Shown<CallPopupWindow>(mWindow).size());
+        mostRecordPopups = std::max(mostRecordPopups, Shown<RecordPopupWindow>(mWindow).size());
+        mostThreads = std::max(mostThreads, Threads());
+        mostKiB = std::max(mostKiB, ResidentKiB());
+    };
+
+    // The recorder answers each lookup more slowly than its lines hang up.
+    mRecorder->Delay("GetLatestRecordInfo", 20ms);
+    mRecorder->StartStatusFlood(std::chrono::milliseconds(10));
+    // The operator clicks the top bar's buttons in turn while the flood
+    // runs: each click must switch the tab.
+    std::vector<double> answers;
+    const auto floodEnd = std::chrono::steady_clock::now() + 8s;
+    bool toDownloads = true;
+    while (std::chrono::steady_clock::now() < floodEnd) {
+        int ticks = 0;
+        ASSERT_TRUE(UiLoop::RunUntil([&] {
+            look();
+            return ++ticks > 30;
+        }));
+        JImageButton* button = toDownloads ? mWindow->DownloadButton() : mWindow->DeviceManageButton();
+        const int wanted = toDownloads ? 7 : 6;
+        toDownloads = !toDownloads;
+        const auto clicked = std::chrono::steady_clock::now();
+        Press(button);
+        ASSERT_TRUE(UiLoop::RunUntil([&] { return mWindow->Tabs()->SelectedIndex() == wanted; }));
+        answers.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - clicked).count());
+        look();
+    }
+    const std::string picture = SaveWindowPicture(
+        [&] {
+            std::vector<JWidget*> windows{mWindow};
+            for (JWidget* popup : Shown<RecordPopupWindow>(mWindow))
+                windows.push_back(popup);
+            for (JWidget* popup : Shown<CallPopupWindow>(mWindow))
+                windows.push_back(popup);
+            return windows;
+        }(),
+        "PopupFlood");
+    mRecorder->StopStatusFlood();
+    const uint64_t messages = mRecorder->StatusFlood().Messages();
+    const size_t lookupsAtStop = mRecorder->CountRequests("GetLatestRecordInfo");
+
+    // Once the flood stops, the lookups still waiting end: at most one
+    // running and one waiting per line.
+    size_t lookups = lookupsAtStop;
+    int quietTicks = 0;
+    ASSERT_TRUE(UiLoop::RunUntil([&] {
+        look();
+        const size_t now = mRecorder->CountRequests("GetLatestRecordInfo");
+        quietTicks = now == lookups ? quietTicks + 1 : 0;
+        lookups = now;
+        return quietTicks > 50;
+    })) << lookups - lookupsAtStop
+        << " lookups after the flood stopped, and more coming";
+    const long endKiB = ResidentKiB();
+    const long endHeapKiB = HeapInUseKiB();
+    std::sort(answers.begin(), answers.end());
+    std::printf(
+        "status flood: %llu messages of %d lines in 8 s, %zu latest-record lookups (%zu after the "
+        "flood stopped)\n"
+        "popups open at most: %zu call, %zu record-note; threads %zu at the start, %zu at most\n"
+        "resident memory: %ld KiB at the start, %ld KiB at most, %ld KiB at the end (%+ld KiB); heap in "
+        "use %ld KiB, then %ld KiB (%+ld KiB)\n"
+        "click answered in %.3f s at the median, %.3f s at worst, over %zu clicks\n"
+        "picture: %s\n",
+        static_cast<unsigned long long>(messages), Lines, lookups, lookups - lookupsAtStop, mostCallPopups,
+        mostRecordPopups, startThreads, mostThreads, startKiB, mostKiB, endKiB, endKiB - startKiB,
+        startHeapKiB, endHeapKiB, endHeapKiB - startHeapKiB, answers[answers.size() / 2], answers.back(),
+        answers.size(), picture.c_str());
+
+    EXPECT_GT(messages, 100u);
+    EXPECT_GT(lookupsAtStop, size_t(Lines));
+    EXPECT_LE(mostCallPopups, PopupKeeper::MaxOpenPerKind);
+    EXPECT_LE(mostRecordPopups, PopupKeeper::MaxOpenPerKind);
+    EXPECT_LE(keeper->OpenCallPopups(), PopupKeeper::MaxOpenPerKind);
+    EXPECT_LE(keeper->OpenRecordPopups(), PopupKeeper::MaxOpenPerKind);
+    EXPECT_LE(lookups - lookupsAtStop, size_t(2 * Lines));
+    // The device's lookup thread, the popups' one timer and the recorder's
+    // flood, with room to spare; not one per popup.
+    EXPECT_LE(mostThreads, startThreads + 8);
+    EXPECT_LE(endHeapKiB - startHeapKiB, 50 * 1024);
+    EXPECT_FALSE(watchdog.Fired());
 }
 
 } // namespace

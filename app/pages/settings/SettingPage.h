@@ -1,5 +1,6 @@
 #pragma once
 
+#include <app/shell/PageHooks.h>
 #include <app/shell/TabPageBase.h>
 
 #include <corekit/JVector.h>
@@ -15,17 +16,17 @@ class SettingPageBase;
 // the device, the bookmarks on the left jump to a section, and the sections
 // stand one below the other in a scrolled column. Every selection of a
 // device is handed to each section in their order.
-class SettingPage : public TabPageBase
+class SettingPage : public TabPageBase, public SettingPageHooks
 {
 public:
     SettingPage();
     ~SettingPage() override;
 
     // Selects the device's tab; the selection then reaches every section.
-    void SelectDevice(int index);
+    void SelectDevice(int index) override;
     // Selects the device, then the channel on the channel section, and
     // scrolls to that section.
-    void SelectChannel(int deviceIndex, int channel);
+    void SelectChannel(int deviceIndex, int channel) override;
     // Sets the scrolled column's height to the sections' heights.
     void UpdateScrollContainer();
 

@@ -1,11 +1,11 @@
 #include "SettingPageSession.h"
 
-#include <app/pages/PageTable.h>
 #include <app/pages/settings/BaseSettingPage.h>
 #include <app/pages/settings/BookmarkBar.h>
 #include <app/pages/settings/ChannelSettingPage.h>
 
 #include <app/shell/DeviceTabBar.h>
+#include <app/shell/PageHooks.h>
 
 #include <viewkit/JButton.h>
 #include <viewkit/JComboBox.h>
@@ -71,7 +71,8 @@ TEST_F(SettingPageHost, SelectChannelShowsTheDevicesChannelSection)
 {
     AddRecorder("A");
     Recorder& second = AddRecorder("B");
-    PageTable().SelectChannel(mPage, 1, 5);
+    SettingPageHooks& hooks = *mPage;
+    hooks.SelectChannel(1, 5);
     EXPECT_EQ(mPage->DeviceTabs()->SelectedIndex(), 1);
     ExpectEverySectionShows(second.device.get());
     ChannelSettingPage* channels = mPage->ChannelPage();
