@@ -55,7 +55,7 @@ struct HttpRequest
 
 // One reusable libcurl handle: requests sent through the same client share a
 // connection where the server allows it. Send blocks the calling thread; one
-// thread sends at a time, while Abort may come from any thread.
+// thread sends at a time, while Abort and Wake may come from any thread.
 class HttpClient
 {
 public:
@@ -71,9 +71,20 @@ public:
     std::shared_ptr<HttpResponse> Send(const HttpRequest& request);
 
     // Ends the transfer in progress at once and refuses new ones until Resume.
-    void Abort() { mAborted = true; }
+    void Abort()
+    {
+        mAborted = true;
+        Wake();
+    }
     void Resume() { mAborted = false; }
     bool IsAborted() const { return mAborted; }
+    // The sending thread lends the client a flag of its own (null takes it
+    // back): while lent, a transfer in progress or started later ends once
+    // the flag is true. Only the transfers of that thread stop.
+    void SetCancel(const std::atomic<bool>* flag) { mCancel = flag; }
+    // Any thread: a transfer waiting for the peer looks at its flags at once
+    // instead of at its next poll.
+    void Wake();
     // Whether the last Send gave no response because the body passed the
     // request's MaxBodyBytes.
     bool AnswerTooLarge() const { return mTooLarge; }
@@ -83,7 +94,10 @@ public:
 
 private:
     void* mHandle = nullptr;
+    // Drives the handle, so that Wake can end its wait.
+    void* mMulti = nullptr;
     std::atomic<bool> mAborted = false;
+    std::atomic<const std::atomic<bool>*> mCancel = nullptr;
     bool mReuse = true;
     bool mTooLarge = false;
 };

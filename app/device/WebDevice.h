@@ -56,6 +56,8 @@ public:
     void LoginImpl() override;
     void LogoutImpl() override;
     void Stop() override;
+    void SetRequestCancel(const std::atomic<bool>* flag) override { mHttp.SetCancel(flag); }
+    void WakeRequest() override { mHttp.Wake(); }
 
     // Whether the caller of UpdateStatus already holds Mutex.
     enum class DeviceLock

@@ -24,7 +24,6 @@ class JTextBox;
 class RowMenu;
 class SelectChannelWindow;
 class SettingComboBox;
-class WaitWindow;
 
 // The search, play-back, annotation, download and deletion of recordings,
 // on a registered device or on one device's copy in the local backup folder.
@@ -141,7 +140,6 @@ private:
     RowMenu* mMenu = nullptr;
     EditRecordNoteWindow* mNoteWindow = nullptr;
     SelectChannelWindow* mChannelWindow = nullptr;
-    WaitWindow* mWaitWindow = nullptr;
 
     int mChannels[64];
     JVector<LocalBackupDeviceInfo> mBackupDevices;

@@ -3,8 +3,8 @@
 #include <app/device/Device.h>
 #include <app/device/DeviceManager.h>
 #include <app/pages/DeviceTabHeader.h>
+#include <app/shell/DeviceJob.h>
 #include <app/shell/Resources.h>
-#include <app/shell/WaitWindow.h>
 
 #include <viewkit/JGridList.h>
 
@@ -48,14 +48,12 @@ void UserPage::OnSelectedDeviceChanged(int index)
     if (!device || !changed || device->ConnectState != Connected)
         return;
     // A failure shows the device's text in a tip; the list keeps what it had.
-    (void)WaitWindow::Run(
-        this, device.get(),
-        [device] {
-            std::lock_guard lock(device->Mutex);
-            return device->GetOnlineUserListImpl();
-        },
-        false);
-    mGridList->UpdateModel();
+    const JobEnd end = DeviceJob::Run(
+        this, device,
+        [](const DeviceJob::Requests& requests) { return requests(&Device::GetOnlineUserListImpl); },
+        DeviceJob::Read);
+    if (end != JobEnd::Abandoned)
+        mGridList->UpdateModel();
 }
 
 // NOTE: the signal may come queued from another thread after the device was

@@ -6,10 +6,10 @@
 #include <app/pages/settings/AddressText.h>
 #include <app/pages/settings/SettingComboBox.h>
 #include <app/pages/settings/SettingJob.h>
+#include <app/shell/DeviceJob.h>
 #include <app/shell/ParseWholeNumber.h>
 #include <app/shell/Skin.h>
 #include <app/shell/TipWindow.h>
-#include <app/shell/WaitWindow.h>
 
 #include <viewkit/JApplication.h>
 #include <viewkit/JButton.h>
@@ -285,13 +285,12 @@ bool SettingPageBase::Refuse(const char* caption, JWidget* widget)
 
 bool SettingPageBase::RunJob(const SettingJob& job, bool showSuccess)
 {
-    Device* device = mDevice;
+    const std::shared_ptr<Device> device = DeviceManager::Instance().Registered(mDevice);
     if (!device)
         return false;
-    const std::weak_ptr<const void> alive = SlotToken();
-    const bool ok = WaitWindow::Run(
-        this, device, [&job, device] { return job.Run(*device); }, showSuccess);
-    return ok && !alive.expired();
+    const auto work = [&job, &device](const DeviceJob::Requests& requests) { return job.Run(requests, *device); };
+    return DeviceJob::Run(this, device, work, showSuccess ? DeviceJob::Change : DeviceJob::Read) ==
+           JobEnd::Succeeded;
 }
 
 std::optional<SettingJob> SettingPageBase::ReadJob()

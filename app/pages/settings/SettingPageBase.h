@@ -142,7 +142,7 @@ protected:
     bool Refuse(const char* caption, JWidget* widget);
     // The job behind the wait window for the device shown; a tip reports the
     // outcome (on success only when showSuccess). False when any step failed,
-    // or when the page went while the job ran.
+    // when the operator cancelled it, or when the page went while it ran.
     [[nodiscard]] bool RunJob(const SettingJob& job, bool showSuccess);
 
     // Called online (in every state on a page InEveryState), and otherwise
