@@ -28,6 +28,7 @@ WaitWindow::WaitWindow(JWidget* parent) : JWindow(parent)
     mCancelButton->SetGeometry(CancelButtonRect);
     mCancelButton->SetBorder({1, 1, 1, 1});
     mCancelButton->SetVisible(false);
+    Skin::SkipAutoApply(mCancelButton);
     mCancelButton->mClicked.Connect([this](JButton*) { Cancel(); });
     TintFrames();
     Repaint();
@@ -37,6 +38,9 @@ WaitWindow::~WaitWindow()
 {
     if (mLoop == nullptr)
         return;
+    // Nobody is left to wait for a job that can be cut short.
+    if (mCancel)
+        std::exchange(mCancel, nullptr)();
     mAnimationThread.StopAnimation();
     // The job may use the caller's frame below RunTask, which stays until
     // the nested loop ends.
@@ -58,11 +62,21 @@ void WaitWindow::OfferCancel()
     mCancelOffered = true;
     const JRect place = Geometry();
     SetGeometry({place.left, place.top, place.right, place.top + HeightWithCancel - 1});
-    Skin::Instance()->Apply(this);
+    // An accent button on the dark backing, in the accent of this run.
+    const Skin* skin = Skin::Instance();
+    mCancelButton->SetBackColor(skin->AccentColor);
+    mCancelButton->SetBackColorHovering(skin->HoverColor);
+    mCancelButton->SetBackColorPressed(skin->PressedColor);
+    mCancelButton->SetBorderColor(skin->AccentColor);
+    mCancelButton->SetBorderColorHovering(skin->HoverColor);
+    mCancelButton->SetForeColor(skin->AccentTextColor);
+    mCancelButton->SetForeColorHovering(skin->AccentTextColor);
+    mCancelButton->SetFont(skin->Font);
     LanguageApplier::Apply(this);
     mCancelButton->SetEnabled(true);
     mCancelButton->SetVisible(true);
-    JApplication::SetFocus(mCancelButton);
+    // Keys go to the focus widget: the window itself takes Esc.
+    JApplication::SetFocus(this);
     Repaint();
 }
 

@@ -36,8 +36,8 @@ public:
     static constexpr int HeightWithCancel = 140;
 
     explicit WaitWindow(JWidget* parent);
-    // A window destroyed while its job runs (its parent went) waits for the
-    // job and ends the nested loop of RunTask.
+    // A window destroyed while its job runs (its parent went) cancels the
+    // job when it can be, waits for it and ends the nested loop of RunTask.
     ~WaitWindow() override;
 
     // The job's result once it has finished; false when it threw. UI thread.

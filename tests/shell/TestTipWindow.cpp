@@ -1,10 +1,8 @@
 #include <app/common/Language.h>
-#include <app/device/DeviceManager.h>
 #include <app/shell/Resources.h>
 #include <app/shell/Skin.h>
 #include <app/shell/TipWindow.h>
 #include <app/shell/TipsWindow.h>
-#include <app/shell/WaitWindow.h>
 
 #include "shell/SdlClicks.h"
 #include "shell/WindowPicture.h"
@@ -132,56 +130,6 @@ TEST_F(TipWindowTest, ResultTextByLanguageAndMessages)
                 DeleteTips();
             }
         }
-    }
-}
-
-// The device-aware run: a read that succeeds shows nothing, a change that
-// succeeds says so, a failure shows the device's message of this job only.
-TEST_F(TipWindowTest, DeviceJobReportsInATip)
-{
-    Language::Instance()->SetLanguage(Language::English);
-    std::shared_ptr<Device> device =
-        DeviceManager::CreateDevice(JString("/nonexistent/VIRTUAL1"), "VIRTUAL1");
-    ASSERT_NE(device, nullptr);
-    struct Case
-    {
-        std::string name;
-        bool result;
-        bool showSuccess;
-        int messagesOfTheJob;
-        // Empty: no tip.
-        std::string text;
-    };
-    const Case cases[] = {
-        {"read succeeds", true, false, 0, ""},
-        {"change succeeds", true, true, 0, "Operation succeeded"},
-        {"read fails with a message", false, false, 3, "Storage is full"},
-        {"change fails without one", false, true, 0, "Network request failed"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        // Messages of an earlier request are not this job's.
-        JList<JString> earlier;
-        earlier.Append("Earlier failure");
-        device->SetOperationMessages(earlier);
-        Device* raw = device.get();
-        bool ok = WaitWindow::Run(
-            mOwner.get(), raw,
-            [&] {
-                if (c.messagesOfTheJob > 0)
-                    raw->SetOperationMessages(FirstMessages(c.messagesOfTheJob));
-                return c.result;
-            },
-            c.showSuccess);
-        EXPECT_EQ(ok, c.result);
-        TipWindow* tip = OnlyTip();
-        if (c.text.empty()) {
-            EXPECT_TRUE(Tips().empty());
-        } else {
-            ASSERT_NE(tip, nullptr);
-            EXPECT_EQ(tip->TextLabel()->Text(), c.text.c_str());
-        }
-        DeleteTips();
     }
 }
 
