@@ -8,11 +8,14 @@
 #include <app/pages/SelectChannelWindow.h>
 #include <app/services/DownloadManager.h>
 #include <app/shell/LanguageApplier.h>
+#include <app/shell/WaitWindow.h>
 
 #include "recorder/RecorderIndexFile.h"
 #include "shell/ScriptedFileDialog.h"
 #include "support/TestEnvironment.h"
+#include "support/UiLoop.h"
 
+#include <viewkit/JButton.h>
 #include <viewkit/JCheckBox.h>
 #include <viewkit/JComboBox.h>
 #include <viewkit/JDateTimeEditor.h>
@@ -21,9 +24,13 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -52,6 +59,45 @@ protected:
         SoftwareSettings::Instance()->BackupPath = JString(backup + "/");
         return backup;
     }
+
+    // Beside the UI thread, as an operator's hand: once the page's wait
+    // window offers Cancel, acts on that window, once, from the UI thread.
+    class Hand
+    {
+    public:
+        Hand(RecordPage* page, std::function<void(WaitWindow*)> act)
+            : mThread([this, page, act = std::move(act)] {
+                  const auto deadline = std::chrono::steady_clock::now() + UiLoop::WatchdogTime;
+                  while (!mActed && !mStop && std::chrono::steady_clock::now() < deadline) {
+                      (void)UiLoop::RunOnUiThread([&] {
+                          WaitWindow* window = nullptr;
+                          for (JObject* child : page->Children())
+                              window = window ? window : dynamic_cast<WaitWindow*>(child);
+                          if (window == nullptr || !window->CancelOffered())
+                              return;
+                          mActedAt = std::chrono::steady_clock::now();
+                          mActed = true;
+                          act(window);
+                      });
+                      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                  }
+              })
+        {
+        }
+        ~Hand()
+        {
+            mStop = true;
+            mThread.join();
+        }
+        bool Acted() const { return mActed; }
+        std::chrono::steady_clock::time_point ActedAt() const { return mActedAt; }
+
+    private:
+        std::atomic<bool> mActed = false;
+        std::atomic<bool> mStop = false;
+        std::chrono::steady_clock::time_point mActedAt;
+        std::thread mThread;
+    };
 
     // The index files that the requests asked for, as "yymm/dd/CHnn".
     static std::set<std::string> IndexFilesAsked(const TestRecorder& server)
@@ -495,3 +541,57 @@ TEST_F(RecordPageTest, ALanguageChangeKeepsTheTargetAndTheList)
 }
 
 } // namespace
+
+// A query whose first index file the recorder never answers: after a moment
+// the wait window offers Cancel, which ends the query at once and asks for no
+// further index file. The page says it was cancelled, not that it failed;
+// the device, still registered and online, answers the next query.
+TEST_F(RecordPageTest, AStalledQueryIsCancelledAndTheDeviceWorksAgain)
+{
+    Recorder& recorder = AddRecorder("A");
+    recorder.server.Stall("RecordFiles");
+    std::chrono::steady_clock::time_point ended;
+    bool acted = false;
+    std::chrono::steady_clock::time_point actedAt;
+    {
+        Hand hand(mPage, [](WaitWindow* window) { window->CancelButton()->mClicked(window->CancelButton()); });
+        Query();
+        ended = std::chrono::steady_clock::now();
+        acted = hand.Acted();
+        actedAt = hand.ActedAt();
+    }
+    ASSERT_TRUE(acted);
+    const double took = std::chrono::duration<double>(ended - actedAt).count();
+    std::printf("the stalled query ended %.3f s after Cancel\n", took);
+    EXPECT_LT(took, 1.0);
+    EXPECT_EQ(IndexFilesAsked(recorder.server).size(), 1u);
+    EXPECT_EQ(TipText(), "Operation cancelled");
+    EXPECT_EQ(mPage->Model().RowCount(), 0);
+
+    EXPECT_NE(DeviceManager::Instance().Registered(recorder.device.get()), nullptr);
+    EXPECT_EQ(recorder.device->ConnectState, Connected);
+    recorder.server.ClearScript();
+    Query();
+    EXPECT_EQ(mPage->Model().RowCount(), 12);
+}
+
+// The page goes while its query waits for a stalled index file: its wait
+// window goes with it and cuts the query short, and nothing touches the page
+// again (AddressSanitizer watches).
+TEST_F(RecordPageTest, APageDestroyedWhileItsQueryRunsIsLeftAlone)
+{
+    Recorder& recorder = AddRecorder("A");
+    recorder.server.Stall("RecordFiles");
+    {
+        Hand hand(mPage, [this](WaitWindow*) {
+            delete mPage;
+            mPage = nullptr;
+        });
+        RecordPage* page = mPage;
+        page->OnQueryButtonClicked(nullptr);
+        EXPECT_TRUE(hand.Acted());
+    }
+    EXPECT_EQ(mPage, nullptr);
+    EXPECT_EQ(TipText(), "");
+    EXPECT_NE(DeviceManager::Instance().Registered(recorder.device.get()), nullptr);
+}
