@@ -143,9 +143,7 @@ std::optional<RecordPage::Target> RecordPage::ListTarget() const
 {
     if (!mListTarget || mListTarget->backup)
         return mListTarget;
-    std::shared_ptr<Device> device = mListTarget->device.lock();
-    const auto& devices = DeviceManager::Instance().Devices;
-    if (!device || std::find(devices.begin(), devices.end(), device) == devices.end())
+    if (!DeviceManager::Instance().Registered(mListTarget->device.lock().get()))
         return std::nullopt;
     return mListTarget;
 }
