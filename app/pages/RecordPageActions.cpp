@@ -141,7 +141,8 @@ void RecordPage::EditRecordNote(int row)
         [device, backupId, start, channel, slot, note](const DeviceJob::Requests& requests) {
             if (!device)
                 return LocalBackupRepository::EditRecordNotes(backupId, start, channel, slot, note);
-            return requests([&](Device& recorder) { return recorder.EditRecordNotesImpl(start, channel, slot, note); });
+            return requests(
+                [&](Device& recorder) { return recorder.EditRecordNotesImpl(start, channel, slot, note); });
         },
         DeviceJob::Change);
     if (end == JobEnd::Abandoned)

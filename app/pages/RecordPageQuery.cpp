@@ -80,8 +80,9 @@ void RecordPage::OnQueryButtonClicked(JButton*)
         this, device,
         [device, backupId, param](const DeviceJob::Requests& requests, Records& records) {
             RecordData data;
-            const bool ok = device ? requests([&](Device& recorder) { return recorder.QueryRecordImpl(data, param); })
-                                   : LocalBackupRepository::QueryRecord(backupId, data, param);
+            const bool ok =
+                device ? requests([&](Device& recorder) { return recorder.QueryRecordImpl(data, param); })
+                       : LocalBackupRepository::QueryRecord(backupId, data, param);
             records = std::move(data.Items);
             return ok;
         },

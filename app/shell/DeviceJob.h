@@ -45,7 +45,9 @@ public:
     class Requests
     {
     public:
-        Requests(Device* device, const std::atomic<bool>& cancelled) : mDevice(device), mCancelled(cancelled) {}
+        Requests(Device* device, const std::atomic<bool>& cancelled) : mDevice(device), mCancelled(cancelled)
+        {
+        }
 
         // One synchronous operation of the device with its request mutex
         // held; false when it failed, or, without calling it, when the job
@@ -80,7 +82,8 @@ public:
         // Written on the task thread, read once the wait window has joined it.
         T value{};
         const JobEnd end = Run(
-            owner, device, [&value, &work](const Requests& requests) { return work(requests, value); }, report);
+            owner, device, [&value, &work](const Requests& requests) { return work(requests, value); },
+            report);
         Result<T> result;
         result.End = end;
         if (end != JobEnd::Abandoned)

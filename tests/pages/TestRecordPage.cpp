@@ -554,7 +554,8 @@ TEST_F(RecordPageTest, AStalledQueryIsCancelledAndTheDeviceWorksAgain)
     bool acted = false;
     std::chrono::steady_clock::time_point actedAt;
     {
-        Hand hand(mPage, [](WaitWindow* window) { window->CancelButton()->mClicked(window->CancelButton()); });
+        Hand hand(mPage,
+                  [](WaitWindow* window) { window->CancelButton()->mClicked(window->CancelButton()); });
         Query();
         ended = std::chrono::steady_clock::now();
         acted = hand.Acted();

@@ -217,7 +217,10 @@ TEST_F(DeviceJobTest, CancelEndsAJobThatWaitsForTheDevice)
         std::function<void(WaitWindow*)> act;
     };
     const Way ways[] = {
-        {"click", [](WaitWindow* window) { QueueClick(window->CancelButton(), {20, 10}); }},
+        {"click",
+         [](WaitWindow* window) {
+             QueueClick(window->CancelButton(), {20, 10});
+         }},
         {"Esc",
          [](WaitWindow* window) {
              SDL_Event key{};

@@ -265,9 +265,8 @@ TEST_F(WaitWindowTest, ParentDestroyedDuringTheJob)
     parent->SetVisible(true);
     std::weak_ptr<const void> window;
     std::atomic<bool> parentGoing = false;
-    bool result = WaitWindow::Run(
-        parent,
-        [&] {
+    bool result =
+        WaitWindow::Run(parent, [&] {
             // Not waited for: the window's destructor waits for this job.
             JSignalSlot::Push([&] {
                 for (JObject* child : parent->Children())

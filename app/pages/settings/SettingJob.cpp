@@ -2,7 +2,6 @@
 
 #include <app/device/Device.h>
 
-
 SettingJob& SettingJob::Then(Request request)
 {
     mSteps.push_back({std::move(request), nullptr});

@@ -288,7 +288,9 @@ bool SettingPageBase::RunJob(const SettingJob& job, bool showSuccess)
     const std::shared_ptr<Device> device = DeviceManager::Instance().Registered(mDevice);
     if (!device)
         return false;
-    const auto work = [&job, &device](const DeviceJob::Requests& requests) { return job.Run(requests, *device); };
+    const auto work = [&job, &device](const DeviceJob::Requests& requests) {
+        return job.Run(requests, *device);
+    };
     return DeviceJob::Run(this, device, work, showSuccess ? DeviceJob::Change : DeviceJob::Read) ==
            JobEnd::Succeeded;
 }
