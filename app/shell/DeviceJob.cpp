@@ -29,10 +29,15 @@ bool DeviceJob::Requests::operator()(const std::function<bool(Device&)>& operati
     }
     if (mCancelled)
         return false;
+    // Taken back however the operation ends: the flag lives no longer than the job.
+    struct Lent
+    {
+        Device& device;
+        ~Lent() { device.SetRequestCancel(nullptr); }
+    };
     mDevice->SetRequestCancel(&mCancelled);
-    const bool ok = operation(*mDevice);
-    mDevice->SetRequestCancel(nullptr);
-    return ok;
+    const Lent lent{*mDevice};
+    return operation(*mDevice);
 }
 
 JobEnd DeviceJob::Run(JWidget* owner, const std::shared_ptr<Device>& device,

@@ -62,6 +62,7 @@ void WaitWindow::OfferCancel()
     mCancelOffered = true;
     const JRect place = Geometry();
     SetGeometry({place.left, place.top, place.right, place.top + HeightWithCancel - 1});
+    CenterTo(GetTopParent());
     // An accent button on the dark backing, in the accent of this run.
     const Skin* skin = Skin::Instance();
     mCancelButton->SetBackColor(skin->AccentColor);

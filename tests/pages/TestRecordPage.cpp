@@ -8,12 +8,11 @@
 #include <app/pages/SelectChannelWindow.h>
 #include <app/services/DownloadManager.h>
 #include <app/shell/LanguageApplier.h>
-#include <app/shell/WaitWindow.h>
 
 #include "recorder/RecorderIndexFile.h"
 #include "shell/ScriptedFileDialog.h"
+#include "shell/WaitWindowHand.h"
 #include "support/TestEnvironment.h"
-#include "support/UiLoop.h"
 
 #include <viewkit/JButton.h>
 #include <viewkit/JCheckBox.h>
@@ -24,13 +23,11 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
-#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -59,45 +56,6 @@ protected:
         SoftwareSettings::Instance()->BackupPath = JString(backup + "/");
         return backup;
     }
-
-    // Beside the UI thread, as an operator's hand: once the page's wait
-    // window offers Cancel, acts on that window, once, from the UI thread.
-    class Hand
-    {
-    public:
-        Hand(RecordPage* page, std::function<void(WaitWindow*)> act)
-            : mThread([this, page, act = std::move(act)] {
-                  const auto deadline = std::chrono::steady_clock::now() + UiLoop::WatchdogTime;
-                  while (!mActed && !mStop && std::chrono::steady_clock::now() < deadline) {
-                      (void)UiLoop::RunOnUiThread([&] {
-                          WaitWindow* window = nullptr;
-                          for (JObject* child : page->Children())
-                              window = window ? window : dynamic_cast<WaitWindow*>(child);
-                          if (window == nullptr || !window->CancelOffered())
-                              return;
-                          mActedAt = std::chrono::steady_clock::now();
-                          mActed = true;
-                          act(window);
-                      });
-                      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                  }
-              })
-        {
-        }
-        ~Hand()
-        {
-            mStop = true;
-            mThread.join();
-        }
-        bool Acted() const { return mActed; }
-        std::chrono::steady_clock::time_point ActedAt() const { return mActedAt; }
-
-    private:
-        std::atomic<bool> mActed = false;
-        std::atomic<bool> mStop = false;
-        std::chrono::steady_clock::time_point mActedAt;
-        std::thread mThread;
-    };
 
     // The index files that the requests asked for, as "yymm/dd/CHnn".
     static std::set<std::string> IndexFilesAsked(const TestRecorder& server)
@@ -554,7 +512,7 @@ TEST_F(RecordPageTest, AStalledQueryIsCancelledAndTheDeviceWorksAgain)
     bool acted = false;
     std::chrono::steady_clock::time_point actedAt;
     {
-        Hand hand(mPage,
+        WaitWindowHand hand(mPage,
                   [](WaitWindow* window) { window->CancelButton()->mClicked(window->CancelButton()); });
         Query();
         ended = std::chrono::steady_clock::now();
@@ -584,7 +542,7 @@ TEST_F(RecordPageTest, APageDestroyedWhileItsQueryRunsIsLeftAlone)
     Recorder& recorder = AddRecorder("A");
     recorder.server.Stall("RecordFiles");
     {
-        Hand hand(mPage, [this](WaitWindow*) {
+        WaitWindowHand hand(mPage, [this](WaitWindow*) {
             delete mPage;
             mPage = nullptr;
         });

@@ -5,7 +5,9 @@
 #include <app/shell/TipWindow.h>
 #include <app/shell/WaitWindow.h>
 
+#include "shell/DeviceTexts.h"
 #include "shell/SdlClicks.h"
+#include "shell/WaitWindowHand.h"
 #include "shell/WindowPicture.h"
 #include "support/OffscreenApplication.h"
 #include "support/UiLoop.h"
@@ -31,17 +33,6 @@
 // device is a client that is never logged in; the jobs act on it directly.
 
 namespace {
-
-// As a device keeps them: English, Simplified, Traditional Chinese.
-const char* const DeviceTexts[] = {"Storage is full", "存储已满", "儲存已滿"};
-
-JList<JString> FirstDeviceTexts(int count)
-{
-    JList<JString> messages;
-    for (int i = 0; i < count; ++i)
-        messages.Append(DeviceTexts[i]);
-    return messages;
-}
 
 class DeviceJobTest : public ::testing::Test
 {
@@ -91,50 +82,6 @@ protected:
     UiLoop::Watchdog mWatchdog;
     std::unique_ptr<JWindow> mOwner;
     std::shared_ptr<Device> mDevice;
-};
-
-// An operator's hand beside the UI thread: once the wait window under the
-// owner offers Cancel, it acts on it, once.
-class OperatorHand
-{
-public:
-    OperatorHand(JWidget* owner, std::function<void(WaitWindow*)> act)
-        : mThread([this, owner, act = std::move(act)] {
-              const auto deadline = std::chrono::steady_clock::now() + UiLoop::WatchdogTime;
-              while (!mActed && !mStop && std::chrono::steady_clock::now() < deadline) {
-                  (void)UiLoop::RunOnUiThread([&] {
-                      WaitWindow* window = nullptr;
-                      for (JObject* child : owner->Children())
-                          window = window ? window : dynamic_cast<WaitWindow*>(child);
-                      if (window == nullptr || !window->CancelOffered())
-                          return;
-                      mOffered = window->Geometry();
-                      act(window);
-                      mActedAt = std::chrono::steady_clock::now();
-                      mActed = true;
-                  });
-                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-              }
-          })
-    {
-    }
-
-    ~OperatorHand()
-    {
-        mStop = true;
-        mThread.join();
-    }
-
-    bool Acted() const { return mActed; }
-    std::chrono::steady_clock::time_point ActedAt() const { return mActedAt; }
-    JRect Offered() const { return mOffered; }
-
-private:
-    std::atomic<bool> mActed = false;
-    std::atomic<bool> mStop = false;
-    std::chrono::steady_clock::time_point mActedAt;
-    JRect mOffered;
-    std::thread mThread;
 };
 
 } // namespace
@@ -241,7 +188,7 @@ TEST_F(DeviceJobTest, CancelEndsAJobThatWaitsForTheDevice)
         JRect offered;
         bool acted = false;
         {
-            OperatorHand hand(mOwner.get(), way.act);
+            WaitWindowHand hand(mOwner.get(), way.act);
             const JobEnd end = DeviceJob::Run(
                 mOwner.get(), mDevice,
                 [&](const DeviceJob::Requests& requests) {
@@ -284,7 +231,7 @@ TEST_F(DeviceJobTest, TheCancelButtonShowsBelowTheAnimation)
 {
     std::unique_lock busy(mDevice->Mutex);
     std::string text;
-    OperatorHand hand(mOwner.get(), [&](WaitWindow* window) {
+    WaitWindowHand hand(mOwner.get(), [&](WaitWindow* window) {
         JApplication::RequestUpdate(window, window->LocalRect(), true);
         JApplication::RequestUpdate(mOwner.get(), mOwner->LocalRect(), true);
         EXPECT_NE(SaveWindowPicture({mOwner.get(), window}, "WaitWindowWithCancel"), "");

@@ -4,6 +4,7 @@
 #include <app/shell/TipWindow.h>
 #include <app/shell/TipsWindow.h>
 
+#include "shell/DeviceTexts.h"
 #include "shell/SdlClicks.h"
 #include "shell/WindowPicture.h"
 #include "support/OffscreenApplication.h"
@@ -30,17 +31,6 @@
 // language files from the working folder.
 
 namespace {
-
-// As a device keeps them: English, Simplified, Traditional Chinese.
-const char* const ThreeMessages[] = {"Storage is full", "存储已满", "儲存已滿"};
-
-JList<JString> FirstMessages(int count)
-{
-    JList<JString> messages;
-    for (int i = 0; i < count; ++i)
-        messages.Append(ThreeMessages[i]);
-    return messages;
-}
 
 class TipWindowTest : public ::testing::Test
 {
@@ -120,7 +110,7 @@ TEST_F(TipWindowTest, ResultTextByLanguageAndMessages)
                     expected = "Storage is full";
                 SCOPED_TRACE(testing::Message()
                              << "language " << words.language << ", " << count << " messages, ok " << ok);
-                TipWindow::ShowResult(mOwner.get(), ok, FirstMessages(count));
+                TipWindow::ShowResult(mOwner.get(), ok, FirstDeviceTexts(count));
                 TipWindow* tip = OnlyTip();
                 ASSERT_NE(tip, nullptr);
                 EXPECT_EQ(tip->TextLabel()->Text(), expected.c_str());
