@@ -7,6 +7,7 @@
 
 #include "shell/DeviceTexts.h"
 #include "shell/SdlClicks.h"
+#include "shell/ShownWindows.h"
 #include "shell/WaitWindowHand.h"
 #include "shell/WindowPicture.h"
 #include "support/OffscreenApplication.h"
@@ -47,33 +48,15 @@ protected:
         mDevice = DeviceManager::CreateDevice(JString("/nonexistent/VIRTUAL1"), "VIRTUAL1");
     }
 
-    std::vector<TipWindow*> Tips() const
-    {
-        std::vector<TipWindow*> tips;
-        for (JObject* child : mOwner->Children())
-            if (auto* tip = dynamic_cast<TipWindow*>(child))
-                tips.push_back(tip);
-        return tips;
-    }
-
     // The text of the one tip, deleting it; empty without one.
     std::string TakeTip()
     {
-        std::vector<TipWindow*> tips = Tips();
+        std::vector<TipWindow*> tips = Shown<TipWindow>(mOwner.get());
         EXPECT_LE(tips.size(), 1u);
         std::string text = tips.empty() ? "" : tips.front()->TextLabel()->Text().StdString();
         for (TipWindow* tip : tips)
             delete tip;
         return text;
-    }
-
-    // The wait window under a widget, if any.
-    static WaitWindow* WaitWindowOf(JWidget* widget)
-    {
-        for (JObject* child : widget->Children())
-            if (auto* window = dynamic_cast<WaitWindow*>(child))
-                return window;
-        return nullptr;
     }
 
     void TearDown() override { EXPECT_FALSE(mWatchdog.Fired()); }
@@ -263,7 +246,7 @@ TEST_F(DeviceJobTest, AnOwnerDestroyedDuringTheJobIsLeftAlone)
         [&](const DeviceJob::Requests&, int& value) {
             // Not waited for: the wait window's destructor waits for this job.
             JSignalSlot::Push([&] {
-                if (WaitWindow* wait = WaitWindowOf(owner))
+                for (WaitWindow* wait : Shown<WaitWindow>(owner))
                     window = wait->SlotToken();
                 ownerGoing = true;
                 delete owner;
@@ -280,6 +263,6 @@ TEST_F(DeviceJobTest, AnOwnerDestroyedDuringTheJobIsLeftAlone)
     EXPECT_EQ(result.End, JobEnd::Abandoned);
     EXPECT_EQ(result.Value, 0);
     EXPECT_TRUE(window.expired());
-    EXPECT_TRUE(Tips().empty());
+    EXPECT_TRUE(Shown<TipWindow>(mOwner.get()).empty());
     EXPECT_TRUE(UiLoop::RunUntil([] { return true; }));
 }

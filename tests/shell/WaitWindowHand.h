@@ -2,12 +2,14 @@
 
 #include <app/shell/WaitWindow.h>
 
+#include "shell/ShownWindows.h"
 #include "support/UiLoop.h"
 
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <vector>
 
 // An operator's hand beside the UI thread: once a wait window under the
 // owner offers Cancel, it acts on that window, once, on the UI thread, and
@@ -20,9 +22,8 @@ public:
               const auto deadline = std::chrono::steady_clock::now() + UiLoop::WatchdogTime;
               while (!mActed && !mStop && std::chrono::steady_clock::now() < deadline) {
                   (void)UiLoop::RunOnUiThread([&] {
-                      WaitWindow* window = nullptr;
-                      for (JObject* child : owner->Children())
-                          window = window ? window : dynamic_cast<WaitWindow*>(child);
+                      const std::vector<WaitWindow*> shown = Shown<WaitWindow>(owner);
+                      WaitWindow* window = shown.empty() ? nullptr : shown.front();
                       if (window == nullptr || !window->CancelOffered())
                           return;
                       mOffered = window->Geometry();
