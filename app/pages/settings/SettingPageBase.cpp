@@ -295,6 +295,22 @@ bool SettingPageBase::RunJob(const SettingJob& job, bool showSuccess)
            JobEnd::Succeeded;
 }
 
+std::optional<int> SettingPageBase::ReadNumber(const std::function<bool(Device&, int&)>& request)
+{
+    const std::shared_ptr<Device> device = DeviceManager::Instance().Registered(mDevice);
+    if (!device)
+        return std::nullopt;
+    const DeviceJob::Result<int> result = DeviceJob::Fetch<int>(
+        this, device,
+        [&request](const DeviceJob::Requests& requests, int& value) {
+            return requests([&](Device& target) { return request(target, value); });
+        },
+        DeviceJob::Read);
+    if (!result.Succeeded())
+        return std::nullopt;
+    return result.Value;
+}
+
 std::optional<SettingJob> SettingPageBase::ReadJob()
 {
     return std::nullopt;

@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class Device;
@@ -144,6 +145,10 @@ protected:
     // outcome (on success only when showSuccess). False when any step failed,
     // when the operator cancelled it, or when the page went while it ran.
     [[nodiscard]] bool RunJob(const SettingJob& job, bool showSuccess);
+    // One read of a number behind the wait window for the device shown; a
+    // tip tells a failure or a cancel. Nothing unless it succeeded while the
+    // page stayed.
+    std::optional<int> ReadNumber(const std::function<bool(Device&, int&)>& request);
 
     // Called online (in every state on a page InEveryState), and otherwise
     // or without a device.
