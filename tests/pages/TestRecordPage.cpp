@@ -535,12 +535,15 @@ TEST_F(RecordPageTest, AStalledQueryIsCancelledAndTheDeviceWorksAgain)
 }
 
 // The page goes while its query waits for a stalled index file: its wait
-// window goes with it and cuts the query short, and nothing touches the page
-// again (AddressSanitizer watches).
+// window goes with it and cuts the query short, at once, and nothing touches
+// the page again (AddressSanitizer watches).
 TEST_F(RecordPageTest, APageDestroyedWhileItsQueryRunsIsLeftAlone)
 {
     Recorder& recorder = AddRecorder("A");
     recorder.server.Stall("RecordFiles");
+    std::chrono::steady_clock::time_point ended;
+    bool acted = false;
+    std::chrono::steady_clock::time_point actedAt;
     {
         WaitWindowHand hand(mPage, [this](WaitWindow*) {
             delete mPage;
@@ -548,8 +551,14 @@ TEST_F(RecordPageTest, APageDestroyedWhileItsQueryRunsIsLeftAlone)
         });
         RecordPage* page = mPage;
         page->OnQueryButtonClicked(nullptr);
-        EXPECT_TRUE(hand.Acted());
+        ended = std::chrono::steady_clock::now();
+        acted = hand.Acted();
+        actedAt = hand.ActedAt();
     }
+    ASSERT_TRUE(acted);
+    const double took = std::chrono::duration<double>(ended - actedAt).count();
+    std::printf("the query of the destroyed page ended %.3f s after\n", took);
+    EXPECT_LT(took, 1.0);
     EXPECT_EQ(mPage, nullptr);
     EXPECT_EQ(TipText(), "");
     EXPECT_NE(DeviceManager::Instance().Registered(recorder.device.get()), nullptr);
