@@ -114,6 +114,7 @@ enum JKeyCode : uint32_t
     JKeyA = 58,
     JKeyC = 60,
     JKeyV = 79,
+    JKeyEscape = 84,
     JKeyBackspace = 87,
     JKeyDelete = 91,
     JKeyLeft = 95,

@@ -114,6 +114,13 @@ public:
     // later one refused, the status socket is closed. Called without Mutex;
     // the destructor does the same.
     virtual void Stop() = 0;
+    // A window's job that holds Mutex lends the device its cancel flag (null
+    // takes it back): while lent, the request in progress and every later
+    // one end as soon as the flag is true, and the device stays usable.
+    // Called with Mutex held.
+    virtual void SetRequestCancel(const std::atomic<bool>* flag) = 0;
+    // Any thread: a request waiting for the device looks at the flag at once.
+    virtual void WakeRequest() = 0;
 
     // Copies who the device is and how to reach it from a discovery answer;
     // the name, the login data and the flags stay.

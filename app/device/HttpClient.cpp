@@ -13,10 +13,13 @@ struct Transfer
     const HttpRequest* Request;
     HttpResponse* Response;
     const std::atomic<bool>* Aborted;
+    const std::atomic<bool>* Cancel;
     void* Handle;
     bool HeadSeen = false;
     uint64_t Received = 0;
     bool TooLarge = false;
+
+    bool Stopped() const { return Aborted->load() || (Cancel != nullptr && Cancel->load()); }
 
     // Counts a piece of body (or its announced length) against the limit.
     bool Admits(uint64_t bytes)
@@ -91,7 +94,34 @@ size_t WriteHeader(char* data, size_t size, size_t count, void* user)
 
 int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
-    return static_cast<Transfer*>(user)->Aborted->load() ? 1 : 0;
+    return static_cast<Transfer*>(user)->Stopped() ? 1 : 0;
+}
+
+// Runs the transfer on the client's multi handle, which Wake can rouse from
+// its wait: a stalled peer is left at once, not at libcurl's next idle poll.
+CURLcode Perform(CURLM* multi, CURL* curl, const Transfer& transfer)
+{
+    if (curl_multi_add_handle(multi, curl) != CURLM_OK)
+        return CURLE_FAILED_INIT;
+    CURLcode result = CURLE_ABORTED_BY_CALLBACK;
+    int running = 1;
+    while (running != 0 && !transfer.Stopped()) {
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        if (running != 0 && curl_multi_poll(multi, nullptr, 0, 1000, nullptr) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+    }
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+        if (message->msg == CURLMSG_DONE && message->easy_handle == curl)
+            result = message->data.result;
+    }
+    curl_multi_remove_handle(multi, curl);
+    return result;
 }
 
 } // namespace
@@ -115,23 +145,61 @@ HttpClient::HttpClient()
 {
     GlobalInit();
     mHandle = curl_easy_init();
+    mMulti = curl_multi_init();
 }
 
 HttpClient::~HttpClient()
 {
+    if (mLeader != nullptr) {
+        std::lock_guard lock(mLeader->mFollowersMutex);
+        std::erase(mLeader->mFollowers, this);
+    }
     if (mHandle)
         curl_easy_cleanup(static_cast<CURL*>(mHandle));
+    if (mMulti)
+        curl_multi_cleanup(static_cast<CURLM*>(mMulti));
+}
+
+void HttpClient::Wake()
+{
+    if (mMulti)
+        curl_multi_wakeup(static_cast<CURLM*>(mMulti));
+    std::lock_guard lock(mFollowersMutex);
+    for (HttpClient* follower : mFollowers)
+        follower->Wake();
+}
+
+void HttpClient::FollowAbort(const HttpClient& leader)
+{
+    mAbortFlag = &leader.mAborted;
+    mLeader = &leader;
+    std::lock_guard lock(leader.mFollowersMutex);
+    leader.mFollowers.push_back(this);
+}
+
+const std::atomic<bool>* HttpClient::LentCancel() const
+{
+    if (const std::atomic<bool>* own = mCancel.load())
+        return own;
+    return mLeader != nullptr ? mLeader->mCancel.load() : nullptr;
+}
+
+bool HttpClient::IsStopped() const
+{
+    const std::atomic<bool>* cancel = LentCancel();
+    return IsAborted() || (cancel != nullptr && cancel->load());
 }
 
 std::shared_ptr<HttpResponse> HttpClient::Send(const HttpRequest& request)
 {
     auto* curl = static_cast<CURL*>(mHandle);
     mTooLarge = false;
-    if (!curl || IsAborted())
+    Transfer transfer{&request, nullptr, mAbortFlag, LentCancel(), curl};
+    if (!curl || !mMulti || transfer.Stopped())
         return nullptr;
 
     auto response = std::make_shared<HttpResponse>();
-    Transfer transfer{&request, response.get(), mAbortFlag, curl};
+    transfer.Response = response.get();
 
     curl_easy_reset(curl);
     curl_easy_setopt(curl, CURLOPT_URL, request.Url.Data());
@@ -175,7 +243,7 @@ std::shared_ptr<HttpResponse> HttpClient::Send(const HttpRequest& request)
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.Body.size()));
     }
 
-    CURLcode result = curl_easy_perform(curl);
+    CURLcode result = Perform(static_cast<CURLM*>(mMulti), curl, transfer);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response->Status);
     curl_slist_free_all(headers);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);

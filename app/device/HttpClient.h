@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -55,7 +56,7 @@ struct HttpRequest
 
 // One reusable libcurl handle: requests sent through the same client share a
 // connection where the server allows it. Send blocks the calling thread; one
-// thread sends at a time, while Abort may come from any thread.
+// thread sends at a time, while Abort and Wake may come from any thread.
 class HttpClient
 {
 public:
@@ -71,12 +72,26 @@ public:
     std::shared_ptr<HttpResponse> Send(const HttpRequest& request);
 
     // Ends the transfer in progress at once and refuses new ones until Resume.
-    void Abort() { mAborted = true; }
+    void Abort()
+    {
+        mAborted = true;
+        Wake();
+    }
     void Resume() { mAborted = false; }
     bool IsAborted() const { return *mAbortFlag; }
-    // From now on the leader's Abort and Resume govern this client instead of
-    // its own; the leader outlives it.
-    void FollowAbort(const HttpClient& leader) { mAbortFlag = &leader.mAborted; }
+    // Aborted, or the cancel flag lent to it (or to the client it follows) is
+    // set: a transfer would end at once.
+    bool IsStopped() const;
+    // From now on the leader's Abort, Resume, lent cancel flag and Wake
+    // govern this client as well; the leader outlives it.
+    void FollowAbort(const HttpClient& leader);
+    // The sending thread lends the client a flag of its own (null takes it
+    // back): while lent, a transfer in progress or started later ends once
+    // the flag is true. Only the transfers of that thread stop.
+    void SetCancel(const std::atomic<bool>* flag) { mCancel = flag; }
+    // Any thread: a transfer waiting for the peer, here or in a client that
+    // follows this one, looks at its flags at once instead of at its next poll.
+    void Wake();
     // Whether the last Send gave no response because the body passed the
     // request's MaxBodyBytes.
     bool AnswerTooLarge() const { return mTooLarge; }
@@ -85,9 +100,19 @@ public:
     void SetConnectionReuse(bool enable) { mReuse = enable; }
 
 private:
+    // The flag lent to this client, else the one lent to its leader.
+    const std::atomic<bool>* LentCancel() const;
+
     void* mHandle = nullptr;
+    // Drives the handle, so that Wake can end its wait.
+    void* mMulti = nullptr;
     std::atomic<bool> mAborted = false;
     const std::atomic<bool>* mAbortFlag = &mAborted;
+    std::atomic<const std::atomic<bool>*> mCancel = nullptr;
+    const HttpClient* mLeader = nullptr;
+    // The clients following this one, woken with it.
+    mutable std::mutex mFollowersMutex;
+    mutable std::vector<HttpClient*> mFollowers;
     bool mReuse = true;
     bool mTooLarge = false;
 };

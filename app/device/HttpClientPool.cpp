@@ -36,7 +36,7 @@ void HttpClientPool::Run(size_t count, const std::function<bool(size_t index, Ht
     auto sender = [&](HttpClient& client) {
         for (;;) {
             const size_t index = next.fetch_add(1);
-            if (index >= limit.load() || mLeader.IsAborted())
+            if (index >= limit.load() || mLeader.IsStopped())
                 return;
             if (!send(index, client)) {
                 size_t current = limit.load();

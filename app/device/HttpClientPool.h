@@ -9,9 +9,10 @@
 
 // A few HTTP clients that send a batch of requests side by side, each on a
 // connection of its own, so that a device far away answers several at once
-// instead of one round trip after another. The clients follow the abort of
-// the client the pool was made for: stopping a device ends their transfers
-// too, and a batch started while it is aborted sends nothing.
+// instead of one round trip after another. The clients follow the abort and
+// the lent cancel flag of the client the pool was made for: stopping a device
+// or cancelling its job ends their transfers too, and a batch started while it
+// is stopped sends nothing.
 class HttpClientPool
 {
 public:
@@ -25,7 +26,7 @@ public:
     // is one of the senders. Once a call returns false, no higher index
     // starts (lower ones still run, so the caller can take the answers in
     // order up to the first failure). Returns when every started call has.
-    // No index starts while the leader is aborted.
+    // No index starts while the leader is stopped.
     void Run(size_t count, const std::function<bool(size_t index, HttpClient& client)>& send);
 
     int Size() const { return mSize; }

@@ -60,6 +60,8 @@ public:
     void LoginImpl() override;
     void LogoutImpl() override;
     void Stop() override;
+    void SetRequestCancel(const std::atomic<bool>* flag) override { mHttp.SetCancel(flag); }
+    void WakeRequest() override { mHttp.Wake(); }
 
     // Applies one status message (socket thread, or the connection thread
     // through SyncStatus, which holds Mutex for its whole pass). A channel that

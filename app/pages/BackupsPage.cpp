@@ -63,7 +63,7 @@ BackupsPage::BackupsPage()
     mGridList->SetModel(&mModel);
     mGridList->SetAutoScrollToBottom(true);
 
-    mDeviceTabs->SelectedIndexChanged.Connect(this, &BackupsPage::OnSelectedDeviceChanged);
+    mDeviceTabs->SelectedDeviceChanged.Connect(this, &BackupsPage::OnSelectedDeviceChanged);
     DeviceManager::Instance().DeviceRegistered.Connect(this, &BackupsPage::OnDeviceRegistered);
     // The backup worker starts here.
     BackupManager::Instance()->TasksChanged.Connect(this, &BackupsPage::OnTasksChanged);
@@ -84,10 +84,9 @@ void BackupsPage::OnDeviceRegistered(Device* device)
         mDeviceTabs->SelectDevice(0);
 }
 
-void BackupsPage::OnSelectedDeviceChanged(int index)
+void BackupsPage::OnSelectedDeviceChanged(std::shared_ptr<Device> device)
 {
-    const auto& devices = DeviceManager::Instance().Devices;
-    mSelectedDevice = index >= 0 && size_t(index) < devices.size() ? devices[size_t(index)].get() : nullptr;
+    mSelectedDevice = device.get();
     mModel.SetDeviceID(mSelectedDevice ? mSelectedDevice->ID : JString());
     if (mSelectedDevice)
         BackupManager::Instance()->EnsureDevice(mSelectedDevice);

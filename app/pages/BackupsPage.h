@@ -4,6 +4,8 @@
 #include <app/pages/CoalescedRefresh.h>
 #include <app/shell/TabPageBase.h>
 
+#include <memory>
+
 class Device;
 class DeviceTabBar;
 class JButton;
@@ -27,7 +29,7 @@ public:
     ~BackupsPage() override;
 
     void OnDeviceRegistered(Device* device);
-    void OnSelectedDeviceChanged(int index);
+    void OnSelectedDeviceChanged(std::shared_ptr<Device> device);
     void OnTasksChanged();
     void OnDeviceConnectStateChanged(Device* device);
     void OnSettingsChanged();

@@ -44,7 +44,7 @@ MonitorPage::MonitorPage() : TabPageBase(WithTabButton), mRefresh([this] { mGrid
     mGridList->SetModel(&mModel);
     mMenu = new RowMenu(this, mGridList, ItemCount);
 
-    mDeviceTabs->SelectedIndexChanged.Connect(this, &MonitorPage::OnSelectedDeviceChanged);
+    mDeviceTabs->SelectedDeviceChanged.Connect(this, &MonitorPage::OnSelectedDeviceChanged);
     mGridList->mRowRightPressed.Connect(this, &MonitorPage::OnChannelStatusGridListRightClicked);
     mMenu->mItemClicked.Connect(this, &MonitorPage::OnChannelStatusGridListMenuClicked);
     DeviceManager& devices = DeviceManager::Instance();
@@ -69,11 +69,12 @@ void MonitorPage::OnDeviceRegistered(Device* device)
 // its selection; what is left is a listened or menu line on that device.
 void MonitorPage::OnDeviceUnregistered(int)
 {
-    if (mMenuDevice && RegisteredIndex(mMenuDevice) < 0) {
+    const DeviceManager& registry = DeviceManager::Instance();
+    if (mMenuDevice && !registry.Registered(mMenuDevice)) {
         mMenuDevice = nullptr;
         mMenuChannel = -1;
     }
-    if (!mListenedDevice || RegisteredIndex(mListenedDevice) >= 0)
+    if (!mListenedDevice || registry.Registered(mListenedDevice))
         return;
     // NOTE: the device is deleted once the removal is announced; its sound
     // must not play on under a line that is gone.
@@ -98,14 +99,13 @@ void MonitorPage::OnDeviceConnectStateChanged(Device* device)
         AudioPlayer::Instance()->Stop();
 }
 
-void MonitorPage::OnSelectedDeviceChanged(int index)
+void MonitorPage::OnSelectedDeviceChanged(std::shared_ptr<Device> device)
 {
-    if (index == DeviceTabBar::AllDevices) {
+    if (mDeviceTabs->SelectedIndex() == DeviceTabBar::AllDevices) {
         mShownDevice = nullptr;
         mModel.SetDevices(RegisteredDevices());
     } else {
-        const auto& devices = DeviceManager::Instance().Devices;
-        mShownDevice = index >= 0 && size_t(index) < devices.size() ? devices[size_t(index)].get() : nullptr;
+        mShownDevice = device.get();
         mModel.SetDevice(mShownDevice);
     }
     mGridList->UpdateModel();

@@ -7,6 +7,8 @@
 
 #include <corekit/JSignal.h>
 
+#include <memory>
+
 class Device;
 class DeviceTabBar;
 class JGridList;
@@ -30,7 +32,7 @@ public:
     void OnDeviceUnregistered(int index);
     void OnChannelStatusChanged(Device* device);
     void OnDeviceConnectStateChanged(Device* device);
-    void OnSelectedDeviceChanged(int index);
+    void OnSelectedDeviceChanged(std::shared_ptr<Device> device);
     void OnRegisteredDeviceListChanged();
     void OnMonitorStateChanged(bool on);
     void UpdateMonitoringState();

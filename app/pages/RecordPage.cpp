@@ -11,7 +11,6 @@
 #include <app/services/LocalBackupRepository.h>
 #include <app/shell/MakeWidget.h>
 #include <app/shell/Resources.h>
-#include <app/shell/WaitWindow.h>
 
 #include <viewkit/JButton.h>
 #include <viewkit/JCheckBox.h>
@@ -32,8 +31,6 @@ RecordPage::RecordPage() : TabPageBase(WithTabButton)
     BuildList();
     mNoteWindow = new EditRecordNoteWindow(this);
     mChannelWindow = new SelectChannelWindow(this);
-    mWaitWindow = new WaitWindow(this);
-    mWaitWindow->mName = "WaitWindow";
 
     DeviceManager& devices = DeviceManager::Instance();
     devices.DeviceRegistered.Connect(this, &RecordPage::OnDeviceRegistered);
@@ -146,9 +143,7 @@ std::optional<RecordPage::Target> RecordPage::ListTarget() const
 {
     if (!mListTarget || mListTarget->backup)
         return mListTarget;
-    std::shared_ptr<Device> device = mListTarget->device.lock();
-    const auto& devices = DeviceManager::Instance().Devices;
-    if (!device || std::find(devices.begin(), devices.end(), device) == devices.end())
+    if (!DeviceManager::Instance().Registered(mListTarget->device.lock().get()))
         return std::nullopt;
     return mListTarget;
 }

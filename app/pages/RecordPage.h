@@ -25,7 +25,6 @@ class JTextBox;
 class RowMenu;
 class SelectChannelWindow;
 class SettingComboBox;
-class WaitWindow;
 
 // The search, play-back, annotation, download and deletion of recordings,
 // on a registered device or on one device's copy in the local backup folder.
@@ -140,7 +139,6 @@ private:
     RowMenu* mMenu = nullptr;
     EditRecordNoteWindow* mNoteWindow = nullptr;
     SelectChannelWindow* mChannelWindow = nullptr;
-    WaitWindow* mWaitWindow = nullptr;
 
     int mChannels[MaxChannels];
     JVector<LocalBackupDeviceInfo> mBackupDevices;

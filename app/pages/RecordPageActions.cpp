@@ -7,9 +7,8 @@
 #include <app/services/AudioPlayer.h>
 #include <app/services/DownloadManager.h>
 #include <app/services/LocalBackupRepository.h>
+#include <app/shell/DeviceJob.h>
 #include <app/shell/FileDialog.h>
-#include <app/shell/TipWindow.h>
-#include <app/shell/WaitWindow.h>
 
 #include <viewkit/JGridList.h>
 
@@ -136,21 +135,19 @@ void RecordPage::EditRecordNote(int row)
     // A slot holds only so many bytes: send, and show, what it can keep.
     const JString note = LocalBackupRepository::CutNote(mNoteWindow->Note());
     const std::shared_ptr<Device> device = target->device.lock();
-    if (device)
-        device->ClearOperationMessages();
-    bool ok = false;
-    const bool ran = mWaitWindow->RunTask([&] {
-        if (device) {
-            std::lock_guard lock(device->Mutex);
-            ok = device->EditRecordNotesImpl(start, channel, slot, note);
-        } else {
-            ok = LocalBackupRepository::EditRecordNotes(target->backup->ID, start, channel, slot, note);
-        }
-    });
-    if (!ran)
+    const JString backupId = target->backup ? target->backup->ID : JString();
+    const JobEnd end = DeviceJob::Run(
+        this, device,
+        [device, backupId, start, channel, slot, note](const DeviceJob::Requests& requests) {
+            if (!device)
+                return LocalBackupRepository::EditRecordNotes(backupId, start, channel, slot, note);
+            return requests(
+                [&](Device& recorder) { return recorder.EditRecordNotesImpl(start, channel, slot, note); });
+        },
+        DeviceJob::Change);
+    if (end == JobEnd::Abandoned)
         return;
-    if (device)
-        TipWindow::ShowResult(this, ok, device->OperationMessages());
+    const bool ok = end == JobEnd::Succeeded;
     // The list may have been cleared while the job ran (its device removed).
     if (ok && ListTarget() && row < mModel.RowCount()) {
         {
@@ -228,21 +225,18 @@ void RecordPage::BatchDeleteRecords()
     if (items.IsEmpty())
         return;
     const std::shared_ptr<Device> device = target->device.lock();
-    if (device)
-        device->ClearOperationMessages();
-    bool ok = false;
-    const bool ran = mWaitWindow->RunTask([&] {
-        if (device) {
-            std::lock_guard lock(device->Mutex);
-            ok = device->DeleteRecordsImpl(items);
-        } else {
-            ok = LocalBackupRepository::DeleteRecords(target->backup->ID, items);
-        }
-    });
-    if (!ran)
+    const JString backupId = target->backup ? target->backup->ID : JString();
+    const JobEnd end = DeviceJob::Run(
+        this, device,
+        [device, backupId, items](const DeviceJob::Requests& requests) {
+            if (!device)
+                return LocalBackupRepository::DeleteRecords(backupId, items);
+            return requests([&](Device& recorder) { return recorder.DeleteRecordsImpl(items); });
+        },
+        DeviceJob::Change);
+    if (end == JobEnd::Abandoned)
         return;
-    if (device)
-        TipWindow::ShowResult(this, ok, device->OperationMessages());
+    const bool ok = end == JobEnd::Succeeded;
     if (!ok || !ListTarget())
         return;
     if (playingDeleted)

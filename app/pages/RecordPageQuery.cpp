@@ -4,9 +4,9 @@
 #include <app/device/Device.h>
 #include <app/pages/QueryTimeRange.h>
 #include <app/services/LocalBackupRepository.h>
+#include <app/shell/DeviceJob.h>
 #include <app/shell/ParseWholeNumber.h>
 #include <app/shell/TipWindow.h>
-#include <app/shell/WaitWindow.h>
 
 #include <viewkit/JCheckBox.h>
 #include <viewkit/JComboBox.h>
@@ -74,27 +74,26 @@ void RecordPage::OnQueryButtonClicked(JButton*)
         mModel.SetPlayingRow(-1);
     }
     const std::shared_ptr<Device> device = target->device.lock();
-    if (device)
-        device->ClearOperationMessages();
-    RecordData result;
-    bool ok = false;
     const JString backupId = target->backup ? target->backup->ID : JString();
-    const bool ran = mWaitWindow->RunTask([&] {
-        if (device) {
-            std::lock_guard lock(device->Mutex);
-            ok = device->QueryRecordImpl(result, param);
-        } else {
-            ok = LocalBackupRepository::QueryRecord(backupId, result, param);
-        }
-    });
-    if (!ran)
+    using Records = std::vector<RecordItem>;
+    DeviceJob::Result<Records> result = DeviceJob::Fetch<Records>(
+        this, device,
+        [device, backupId, param](const DeviceJob::Requests& requests, Records& records) {
+            RecordData data;
+            const bool ok =
+                device ? requests([&](Device& recorder) { return recorder.QueryRecordImpl(data, param); })
+                       : LocalBackupRepository::QueryRecord(backupId, data, param);
+            records = std::move(data.Items);
+            return ok;
+        },
+        DeviceJob::Read);
+    if (result.End == JobEnd::Abandoned)
         return;
-    if (device && !ok)
-        TipWindow::ShowResult(this, false, device->OperationMessages());
+    const bool ok = result.Succeeded();
     {
         std::lock_guard lock(mModel.Mutex());
         if (ok) {
-            mModel.SetRecords(std::move(result.Items));
+            mModel.SetRecords(std::move(result.Value));
             mListTarget = std::move(target);
         } else {
             mModel.Clear();

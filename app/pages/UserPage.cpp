@@ -3,8 +3,8 @@
 #include <app/device/Device.h>
 #include <app/device/DeviceManager.h>
 #include <app/pages/DeviceTabHeader.h>
+#include <app/shell/DeviceJob.h>
 #include <app/shell/Resources.h>
-#include <app/shell/WaitWindow.h>
 
 #include <viewkit/JGridList.h>
 
@@ -20,7 +20,7 @@ UserPage::UserPage() : TabPageBase(WithTabButton)
     mGridList->SetDock(JDockFill);
     mGridList->SetModel(&mModel);
 
-    mDeviceTabs->SelectedIndexChanged.Connect(this, &UserPage::OnSelectedDeviceChanged);
+    mDeviceTabs->SelectedDeviceChanged.Connect(this, &UserPage::OnSelectedDeviceChanged);
     DeviceManager::Instance().DeviceRegistered.Connect(this, &UserPage::OnDeviceRegistered);
 }
 
@@ -33,14 +33,11 @@ void UserPage::OnDeviceRegistered(Device* device)
         mDeviceTabs->SelectDevice(0);
 }
 
-void UserPage::OnSelectedDeviceChanged(int index)
+// Shared, so that the device outlives the request if it is removed meanwhile.
+void UserPage::OnSelectedDeviceChanged(std::shared_ptr<Device> device)
 {
-    const auto& devices = DeviceManager::Instance().Devices;
-    // Shared, so that the device outlives the request if it is removed meanwhile.
-    std::shared_ptr<Device> device =
-        index >= 0 && size_t(index) < devices.size() ? devices[size_t(index)] : nullptr;
-    // NOTE: the tab bar also reports the new index of the same device after an
-    // earlier one was removed; that asks the device nothing.
+    // NOTE: the tab bar also reports the same device again, at its new index,
+    // after an earlier one was removed; that asks the device nothing.
     const bool changed = device.get() != mCurrentDevice;
     mCurrentDevice = device.get();
     mModel.SetDevice(mCurrentDevice);
@@ -48,14 +45,12 @@ void UserPage::OnSelectedDeviceChanged(int index)
     if (!device || !changed || device->ConnectState != Connected)
         return;
     // A failure shows the device's text in a tip; the list keeps what it had.
-    (void)WaitWindow::Run(
-        this, device.get(),
-        [device] {
-            std::lock_guard lock(device->Mutex);
-            return device->GetOnlineUserListImpl();
-        },
-        false);
-    mGridList->UpdateModel();
+    const JobEnd end = DeviceJob::Run(
+        this, device,
+        [](const DeviceJob::Requests& requests) { return requests(&Device::GetOnlineUserListImpl); },
+        DeviceJob::Read);
+    if (end != JobEnd::Abandoned)
+        mGridList->UpdateModel();
 }
 
 // NOTE: the signal may come queued from another thread after the device was

@@ -3,6 +3,8 @@
 #include <app/pages/OnlineUserModel.h>
 #include <app/shell/TabPageBase.h>
 
+#include <memory>
+
 class Device;
 class DeviceTabBar;
 class JGridList;
@@ -17,7 +19,7 @@ public:
     ~UserPage() override;
 
     void OnDeviceRegistered(Device* device);
-    void OnSelectedDeviceChanged(int index);
+    void OnSelectedDeviceChanged(std::shared_ptr<Device> device);
     void OnOnlineUserListChanged(Device* device);
 
     DeviceTabBar* DeviceTabs() const { return mDeviceTabs; }

@@ -72,6 +72,14 @@ void DeviceTabBar::SelectDevice(int index)
     if (JButton* selected = TabOf(index))
         selected->SetBorder({.bottom = SelectedLine});
     SelectedIndexChanged(index);
+    SelectedDeviceChanged(SelectedDevice());
+}
+
+std::shared_ptr<Device> DeviceTabBar::SelectedDevice() const
+{
+    if (mSelectedIndex < 0 || size_t(mSelectedIndex) >= mTabDevices.size())
+        return nullptr;
+    return DeviceManager::Instance().Registered(mTabDevices[size_t(mSelectedIndex)].lock().get());
 }
 
 void DeviceTabBar::OnTabClicked(JButton* button)
@@ -84,6 +92,7 @@ void DeviceTabBar::OnTabClicked(JButton* button)
 void DeviceTabBar::OnDeviceRegistered(Device* device)
 {
     mDeviceButtons.Append(AddTab(device->NameCopy()));
+    mTabDevices.push_back(DeviceManager::Instance().Registered(device));
     ReLayout();
 }
 
@@ -93,6 +102,8 @@ void DeviceTabBar::OnDeviceUnregistered(int index)
         return;
     delete mDeviceButtons[index];
     mDeviceButtons.Erase(index);
+    if (size_t(index) < mTabDevices.size())
+        mTabDevices.erase(mTabDevices.begin() + index);
     if (index == mSelectedIndex) {
         SelectDevice(-1);
     } else if (index < mSelectedIndex && mSelectedIndex != AllDevices) {
@@ -100,6 +111,7 @@ void DeviceTabBar::OnDeviceUnregistered(int index)
         // page learns the index it now has.
         --mSelectedIndex;
         SelectedIndexChanged(mSelectedIndex);
+        SelectedDeviceChanged(SelectedDevice());
     }
     ReLayout();
 }

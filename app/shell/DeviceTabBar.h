@@ -5,6 +5,8 @@
 #include <viewkit/JWidget.h>
 
 #include <climits>
+#include <memory>
+#include <vector>
 
 class Device;
 class JButton;
@@ -13,8 +15,9 @@ class JButton;
 // a time: one tab per device, named by the device's name when it registered,
 // in the device manager's order, and optionally a leading "All" tab. It
 // follows the manager's registrations and removals by itself, marks the
-// chosen tab with a bottom line in the accent colour, and tells its page the
-// chosen device's index. It colours itself; the skin's Apply leaves it alone.
+// chosen tab with a bottom line in the accent colour, and hands its page the
+// chosen device itself (and its index, which shifts when an earlier device
+// goes). It colours itself; the skin's Apply leaves it alone.
 class DeviceTabBar : public JWidget
 {
 public:
@@ -33,6 +36,9 @@ public:
     void SelectDevice(int index);
     // -1 none, a device's index in the manager's list, or AllDevices.
     int SelectedIndex() const { return mSelectedIndex; }
+    // The device of the selected tab; null for none, the "All" tab, or a
+    // device no longer registered.
+    std::shared_ptr<Device> SelectedDevice() const;
     JButton* AllButton() const { return mAllButton; }
     const JVector<JButton*>& DeviceButtons() const { return mDeviceButtons; }
 
@@ -44,6 +50,8 @@ public:
 
     // The newly selected index; -1 after the selected device was removed.
     JSignal<int> SelectedIndexChanged;
+    // Emitted with SelectedIndexChanged: SelectedDevice() then.
+    JSignal<std::shared_ptr<Device>> SelectedDeviceChanged;
 
     bool Event(JEvent* event) override;
 
@@ -58,4 +66,6 @@ private:
     int mSelectedIndex = -1;
     JButton* mAllButton = nullptr;
     JVector<JButton*> mDeviceButtons;
+    // The device of each device tab, in the same order.
+    std::vector<std::weak_ptr<Device>> mTabDevices;
 };

@@ -1,7 +1,7 @@
+#include <app/shell/DeviceJob.h>
 #include <app/shell/PopupNotesTextBox.h>
 #include <app/shell/RecordPopupWindow.h>
 #include <app/shell/TipWindow.h>
-#include <app/shell/WaitWindow.h>
 
 #include <app/device/DeviceManager.h>
 #include <viewkit/JButton.h>
@@ -73,16 +73,16 @@ void RecordPopupWindow::SaveNotes()
     // The operator may close the popup while the job runs.
     const std::weak_ptr<const void> alive = SlotToken();
     mSaving = true;
-    const bool saved = WaitWindow::Run(
-        parent, device.get(),
-        [device, start, channel, index, notes] {
-            std::lock_guard lock(device->Mutex);
-            return device->EditRecordNotesImpl(start, channel, index, notes);
+    const JobEnd end = DeviceJob::Run(
+        parent, device,
+        [start, channel, index, notes](const DeviceJob::Requests& requests) {
+            return requests(
+                [&](Device& target) { return target.EditRecordNotesImpl(start, channel, index, notes); });
         },
-        true);
+        DeviceJob::Change);
     if (alive.expired())
         return;
     mSaving = false;
-    if (saved)
+    if (end == JobEnd::Succeeded)
         ClosePopup();
 }

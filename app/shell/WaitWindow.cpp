@@ -1,15 +1,17 @@
-#include <app/device/Device.h>
+#include <app/shell/LanguageApplier.h>
 #include <app/shell/Skin.h>
-#include <app/shell/TipWindow.h>
 #include <app/shell/WaitWindow.h>
 
 #include <viewkit/JApplication.h>
+#include <viewkit/JButton.h>
 #include <viewkit/JPainter.h>
 
 #include <memory>
+#include <utility>
 
 WaitWindow::WaitWindow(JWidget* parent) : JWindow(parent)
 {
+    mName = "WaitWindow";
     // A popup that a click elsewhere would hide would free its owner mid-job.
     SetWindowFlags(JWindowFlags(JWindowFlagPopup | JWindowFlagModal | JWindowFlagStayShown));
     SetSystemButtonSize({0, 0});
@@ -21,6 +23,13 @@ WaitWindow::WaitWindow(JWidget* parent) : JWindow(parent)
     SetGeometry({place.left, place.top, place.left + WindowSize - 1, place.top + WindowSize - 1});
     mTaskThread.Finished.Connect(this, &WaitWindow::OnTaskFinished);
     mAnimationThread.FrameChanged.Connect(this, &WaitWindow::OnFrameChanged);
+    mCancelButton = new JButton(this);
+    mCancelButton->mName = "CancelButton";
+    mCancelButton->SetGeometry(CancelButtonRect);
+    mCancelButton->SetBorder({1, 1, 1, 1});
+    mCancelButton->SetVisible(false);
+    Skin::SkipAutoApply(mCancelButton);
+    mCancelButton->mClicked.Connect([this](JButton*) { Cancel(); });
     TintFrames();
     Repaint();
 }
@@ -29,6 +38,9 @@ WaitWindow::~WaitWindow()
 {
     if (mLoop == nullptr)
         return;
+    // Nobody is left to wait for a job that can be cut short.
+    if (mCancel)
+        std::exchange(mCancel, nullptr)();
     mAnimationThread.StopAnimation();
     // The job may use the caller's frame below RunTask, which stays until
     // the nested loop ends.
@@ -45,10 +57,56 @@ void WaitWindow::TintFrames()
     }
 }
 
-bool WaitWindow::RunTask(const std::function<void()>& job)
+void WaitWindow::OfferCancel()
+{
+    mCancelOffered = true;
+    const JRect place = Geometry();
+    SetGeometry({place.left, place.top, place.right, place.top + HeightWithCancel - 1});
+    CenterTo(GetTopParent());
+    // An accent button on the dark backing, in the accent of this run.
+    const Skin* skin = Skin::Instance();
+    mCancelButton->SetBackColor(skin->AccentColor);
+    mCancelButton->SetBackColorHovering(skin->HoverColor);
+    mCancelButton->SetBackColorPressed(skin->PressedColor);
+    mCancelButton->SetBorderColor(skin->AccentColor);
+    mCancelButton->SetBorderColorHovering(skin->HoverColor);
+    mCancelButton->SetForeColor(skin->AccentTextColor);
+    mCancelButton->SetForeColorHovering(skin->AccentTextColor);
+    mCancelButton->SetFont(skin->Font);
+    LanguageApplier::Apply(this);
+    mCancelButton->SetEnabled(true);
+    mCancelButton->SetVisible(true);
+    // Keys go to the focus widget: the window itself takes Esc.
+    JApplication::SetFocus(this);
+    Repaint();
+}
+
+void WaitWindow::WithdrawCancel()
+{
+    mCancelOffered = false;
+    mCancel = nullptr;
+    mCancelButton->SetVisible(false);
+    const JRect place = Geometry();
+    SetGeometry({place.left, place.top, place.right, place.top + WindowSize - 1});
+}
+
+void WaitWindow::Cancel()
+{
+    if (!mCancelOffered || !mCancel)
+        return;
+    // Once: the job is already on its way out.
+    const std::function<void()> cancel = std::exchange(mCancel, nullptr);
+    mCancelButton->SetEnabled(false);
+    cancel();
+}
+
+bool WaitWindow::RunTask(const std::function<void()>& job, std::function<void()> cancel)
 {
     if (Running())
         return false;
+    WithdrawCancel();
+    mCancel = std::move(cancel);
+    mFramesShown = 0;
     mFrameIndex = 0;
     // The accent may have changed since the last run.
     TintFrames();
@@ -63,6 +121,7 @@ bool WaitWindow::RunTask(const std::function<void()>& job)
         mAnimationThread.StopAnimation();
         mAnimationThread.Join();
         mLoop = nullptr;
+        mCancel = nullptr;
         return false;
     }
     SetVisible(true);
@@ -72,6 +131,7 @@ bool WaitWindow::RunTask(const std::function<void()>& job)
     if (alive.expired())
         return true;
     mLoop = nullptr;
+    WithdrawCancel();
     mTaskThread.Join();
     // A system quit ends the loop before OnTaskFinished could stop it.
     mAnimationThread.StopAnimation();
@@ -81,6 +141,7 @@ bool WaitWindow::RunTask(const std::function<void()>& job)
 
 void WaitWindow::OnTaskFinished()
 {
+    mCancel = nullptr;
     mAnimationThread.StopAnimation();
     SetVisible(false);
     if (mLoop != nullptr)
@@ -90,6 +151,9 @@ void WaitWindow::OnTaskFinished()
 void WaitWindow::OnFrameChanged()
 {
     mFrameIndex = (mFrameIndex + 1) % Resources::WaitWindowFrameCount;
+    ++mFramesShown;
+    if (mCancel && !mCancelOffered && mFramesShown * WaitAnimationThread::FrameInterval >= CancelDelay)
+        OfferCancel();
     Repaint();
 }
 
@@ -97,6 +161,11 @@ bool WaitWindow::Event(JEvent* event)
 {
     if (event->Type() == JEvent::Close)
         return false;
+    if (event->Type() == JEvent::KeyPress && static_cast<JKeyEvent*>(event)->mKey == JKeyEscape &&
+        mCancelOffered) {
+        Cancel();
+        return true;
+    }
     return JWindow::Event(event);
 }
 
@@ -107,7 +176,7 @@ void WaitWindow::PaintEvent(JPaintEvent*)
     painter.DrawImage(JPoint{0, 0}, mFrames[mFrameIndex]);
 }
 
-bool WaitWindow::Run(JWidget* parent, const std::function<bool()>& job)
+bool WaitWindow::Run(JWidget* parent, const std::function<bool()>& job, std::function<void()> cancel)
 {
     // On the heap: the window is also its parent's child, and goes with the
     // parent should that be destroyed while the job runs.
@@ -115,26 +184,8 @@ bool WaitWindow::Run(JWidget* parent, const std::function<bool()>& job)
     std::weak_ptr<const void> alive = window->SlotToken();
     bool result = false;
     // An empty job throws on the task thread and leaves the result false.
-    (void)window->RunTask([&result, &job] { result = job(); });
+    (void)window->RunTask([&result, &job] { result = job(); }, std::move(cancel));
     if (!alive.expired())
         delete window;
     return result;
-}
-
-bool WaitWindow::Run(JWidget* parent, Device* device, const std::function<bool()>& job, bool showSuccess)
-{
-    if (device != nullptr)
-        device->ClearOperationMessages();
-    std::weak_ptr<const void> parentAlive;
-    if (parent != nullptr)
-        parentAlive = parent->SlotToken();
-    bool ok = Run(parent, job);
-    if (ok && !showSuccess)
-        return ok;
-    // A tip has nothing to sit on once its parent has gone.
-    if (parent != nullptr && parentAlive.expired())
-        return ok;
-    JList<JString> messages = device != nullptr ? device->OperationMessages() : JList<JString>();
-    TipWindow::ShowResult(parent, ok, messages);
-    return ok;
 }

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <future>
 #include <thread>
 
@@ -103,6 +105,35 @@ TEST_F(HttpClientTest, AbortEndsAStalledTransfer)
     request.Url = Url("/echo");
     EXPECT_FALSE(mClient.Send(request));
     mClient.Resume();
+    EXPECT_TRUE(mClient.Send(request));
+}
+
+// A flag the sending thread lends ends its stalled transfer as soon as it is
+// set and the client woken, well before libcurl's next idle look (a second);
+// once taken back, the client sends as before.
+TEST_F(HttpClientTest, ALentCancelFlagEndsAStalledTransferAtOnce)
+{
+    std::atomic<bool> cancelled = false;
+    HttpRequest request;
+    request.Url = Url("/stall");
+    auto pending = std::async(std::launch::async, [&] {
+        mClient.SetCancel(&cancelled);
+        auto response = mClient.Send(request);
+        mClient.SetCancel(nullptr);
+        return response;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto set = std::chrono::steady_clock::now();
+    cancelled = true;
+    mClient.Wake();
+    ASSERT_EQ(pending.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - set).count();
+    std::printf("the stalled transfer ended %.3f s after the flag\n", took);
+    EXPECT_LT(took, 0.5);
+    EXPECT_FALSE(pending.get());
+    EXPECT_FALSE(mClient.IsAborted());
+
+    request.Url = Url("/echo");
     EXPECT_TRUE(mClient.Send(request));
 }
 

@@ -3,6 +3,7 @@
 #include <app/common/Language.h>
 #include <app/common/SoftwareSettings.h>
 #include <app/device/DeviceManager.h>
+#include <app/device/HttpClientPool.h>
 #include <app/pages/EditRecordNoteWindow.h>
 #include <app/pages/RowMenu.h>
 #include <app/pages/SelectChannelWindow.h>
@@ -14,6 +15,7 @@
 #include "GridClick.h"
 #include "recorder/RecorderIndexFile.h"
 #include "shell/ScriptedFileDialog.h"
+#include "shell/WaitWindowHand.h"
 #include "support/TestEnvironment.h"
 
 #include <viewkit/JButton.h>
@@ -25,6 +27,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -648,3 +652,67 @@ TEST_F(RecordPageTest, ALanguageChangeKeepsTheTargetAndTheList)
 }
 
 } // namespace
+
+// A query whose index files the recorder never answers: after a moment the
+// wait window offers Cancel, which ends the query at once and asks for no
+// index file beyond those already asked side by side. The page says it was cancelled, not that it failed;
+// the device, still registered and online, answers the next query.
+TEST_F(RecordPageTest, AStalledQueryIsCancelledAndTheDeviceWorksAgain)
+{
+    Recorder& recorder = AddRecorder("A");
+    recorder.server.Stall("RecordFiles");
+    std::chrono::steady_clock::time_point ended;
+    bool acted = false;
+    std::chrono::steady_clock::time_point actedAt;
+    {
+        WaitWindowHand hand(mPage,
+                  [](WaitWindow* window) { window->CancelButton()->mClicked(window->CancelButton()); });
+        Query();
+        ended = std::chrono::steady_clock::now();
+        acted = hand.Acted();
+        actedAt = hand.ActedAt();
+    }
+    ASSERT_TRUE(acted);
+    const double took = std::chrono::duration<double>(ended - actedAt).count();
+    std::printf("the stalled query ended %.3f s after Cancel\n", took);
+    EXPECT_LT(took, 1.0);
+    EXPECT_LE(IndexFilesAsked(recorder.server).size(), size_t(HttpClientPool::DefaultSize));
+    EXPECT_EQ(TipText(), "Operation cancelled");
+    EXPECT_EQ(mPage->Model().RowCount(), 0);
+
+    EXPECT_NE(DeviceManager::Instance().Registered(recorder.device.get()), nullptr);
+    EXPECT_EQ(recorder.device->ConnectState, Connected);
+    recorder.server.ClearScript();
+    Query();
+    EXPECT_EQ(mPage->Model().RowCount(), 12);
+}
+
+// The page goes while its query waits for a stalled index file: its wait
+// window goes with it and cuts the query short, at once, and nothing touches
+// the page again (AddressSanitizer watches).
+TEST_F(RecordPageTest, APageDestroyedWhileItsQueryRunsIsLeftAlone)
+{
+    Recorder& recorder = AddRecorder("A");
+    recorder.server.Stall("RecordFiles");
+    std::chrono::steady_clock::time_point ended;
+    bool acted = false;
+    std::chrono::steady_clock::time_point actedAt;
+    {
+        WaitWindowHand hand(mPage, [this](WaitWindow*) {
+            delete mPage;
+            mPage = nullptr;
+        });
+        RecordPage* page = mPage;
+        page->OnQueryButtonClicked(nullptr);
+        ended = std::chrono::steady_clock::now();
+        acted = hand.Acted();
+        actedAt = hand.ActedAt();
+    }
+    ASSERT_TRUE(acted);
+    const double took = std::chrono::duration<double>(ended - actedAt).count();
+    std::printf("the query of the destroyed page ended %.3f s after\n", took);
+    EXPECT_LT(took, 1.0);
+    EXPECT_EQ(mPage, nullptr);
+    EXPECT_EQ(TipText(), "");
+    EXPECT_NE(DeviceManager::Instance().Registered(recorder.device.get()), nullptr);
+}

@@ -1,14 +1,18 @@
 #include "DemoProgram.h"
+#include "recorder/RecorderFaults.h"
 #include "recorder/RecorderIndexFile.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -216,3 +220,43 @@ TEST_F(RecordPageXvfb, QuickClicksOnNeighbouringBoxesTickBothAndADoubleClickPlay
 }
 
 } // namespace
+
+// A query whose index files the recorder never answers: after a moment the
+// wait window offers Cancel, and Esc, pressed over it, ends the query at
+// once; the page says it was cancelled, and the next query, answered again,
+// lists the week's records.
+TEST_F(RecordPageXvfb, EscCancelsAStalledQueryAndTheNextQueryAnswers)
+{
+    if (std::string missing = XvfbSession::MissingTools(); !missing.empty())
+        GTEST_SKIP() << missing;
+    ASSERT_TRUE(x.Start(1024, 600));
+    const std::string folder = MakeTestFolder("RecordPageXvfbCancel");
+    ChildProcess host({PAGE_HOST, "RecordPage", folder});
+    ASSERT_TRUE(host.IsRunning());
+    DemoPositions positions;
+    ASSERT_TRUE(ReadUntilReady(host, positions));
+    const std::string fixture = folder + "/ERECORDPAGEHOST00001";
+    const std::string faults = fixture + "/" + RecorderFaults::FixtureFile;
+    std::ofstream(faults) << R"({"RecordFiles": "stall"})";
+
+    Click(positions.at("OneWeek"));
+    Click(positions.at("Query"));
+    std::istringstream cancel(ReadUntil(host, "at Cancel "));
+    std::string word, name, cancelX, cancelY;
+    ASSERT_TRUE(cancel >> word >> name >> cancelX >> cancelY) << "no Cancel offered";
+    ASSERT_EQ(x.XDoTool({"mousemove", "--sync", cancelX, cancelY}), 0);
+    Screenshot("RecordPageCancelOffered", false);
+    const auto pressed = std::chrono::steady_clock::now();
+    ASSERT_EQ(x.XDoTool({"key", "Escape"}), 0);
+    EXPECT_EQ(ReadUntil(host, "tip "), "tip Operation cancelled");
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
+    std::printf("Esc to the cancelled tip: %.3f s\n", took);
+    EXPECT_LT(took, 1.0);
+    Screenshot("RecordPageCancelled");
+
+    std::filesystem::remove(faults);
+    const size_t week = RecordingsSince(fixture, WeekBegin()).size();
+    Click(positions.at("Query"));
+    EXPECT_EQ(ReadUntil(host, "rows "), "rows " + std::to_string(week));
+    Screenshot("RecordPageAnsweredAfterCancel");
+}

@@ -241,6 +241,29 @@ TEST_F(DeviceTabBarTest, RemovalsKeepTheOperatorsChoice)
     }
 }
 
+// The page gets the chosen device itself, the same one after an earlier
+// device went and its index moved, and none for "All" or once it is gone.
+TEST_F(DeviceTabBarTest, HandsThePageTheSelectedDevice)
+{
+    DeviceTabBar* bar = MakeBar(DeviceTabBar::WithAllTab);
+    Register({"A", "B", "C"});
+    std::vector<std::string> handed;
+    bar->SelectedDeviceChanged.Connect([&](std::shared_ptr<Device> device) {
+        handed.push_back(device ? device->NameCopy().StdString() : "-");
+    });
+    bar->SelectDevice(2);
+    bar->SelectDevice(DeviceTabBar::AllDevices);
+    bar->SelectDevice(2);
+    DeviceManager::Instance().RemoveDevice(0);
+    EXPECT_EQ(bar->SelectedIndex(), 1);
+    ASSERT_NE(bar->SelectedDevice(), nullptr);
+    EXPECT_EQ(bar->SelectedDevice(), DeviceManager::Instance().Devices[1]);
+    DeviceManager::Instance().RemoveDevice(1);
+    EXPECT_EQ(bar->SelectedDevice(), nullptr);
+    EXPECT_EQ(handed, (std::vector<std::string>{"C", "-", "C", "C", "-"}));
+    delete bar;
+}
+
 // A language change gives the "All" tab its word and moves the tabs behind
 // it to keep their gaps.
 TEST_F(DeviceTabBarTest, RelabelledAllTabMovesTheOthers)

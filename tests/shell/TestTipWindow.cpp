@@ -1,11 +1,10 @@
 #include <app/common/Language.h>
-#include <app/device/DeviceManager.h>
 #include <app/shell/Resources.h>
 #include <app/shell/Skin.h>
 #include <app/shell/TipWindow.h>
 #include <app/shell/TipsWindow.h>
-#include <app/shell/WaitWindow.h>
 
+#include "shell/DeviceTexts.h"
 #include "shell/SdlClicks.h"
 #include "shell/WindowPicture.h"
 #include "support/OffscreenApplication.h"
@@ -32,17 +31,6 @@
 // language files from the working folder.
 
 namespace {
-
-// As a device keeps them: English, Simplified, Traditional Chinese.
-const char* const ThreeMessages[] = {"Storage is full", "存储已满", "儲存已滿"};
-
-JList<JString> FirstMessages(int count)
-{
-    JList<JString> messages;
-    for (int i = 0; i < count; ++i)
-        messages.Append(ThreeMessages[i]);
-    return messages;
-}
 
 class TipWindowTest : public ::testing::Test
 {
@@ -122,7 +110,7 @@ TEST_F(TipWindowTest, ResultTextByLanguageAndMessages)
                     expected = "Storage is full";
                 SCOPED_TRACE(testing::Message()
                              << "language " << words.language << ", " << count << " messages, ok " << ok);
-                TipWindow::ShowResult(mOwner.get(), ok, FirstMessages(count));
+                TipWindow::ShowResult(mOwner.get(), ok, FirstDeviceTexts(count));
                 TipWindow* tip = OnlyTip();
                 ASSERT_NE(tip, nullptr);
                 EXPECT_EQ(tip->TextLabel()->Text(), expected.c_str());
@@ -132,56 +120,6 @@ TEST_F(TipWindowTest, ResultTextByLanguageAndMessages)
                 DeleteTips();
             }
         }
-    }
-}
-
-// The device-aware run: a read that succeeds shows nothing, a change that
-// succeeds says so, a failure shows the device's message of this job only.
-TEST_F(TipWindowTest, DeviceJobReportsInATip)
-{
-    Language::Instance()->SetLanguage(Language::English);
-    std::shared_ptr<Device> device =
-        DeviceManager::CreateDevice(JString("/nonexistent/VIRTUAL1"), "VIRTUAL1");
-    ASSERT_NE(device, nullptr);
-    struct Case
-    {
-        std::string name;
-        bool result;
-        bool showSuccess;
-        int messagesOfTheJob;
-        // Empty: no tip.
-        std::string text;
-    };
-    const Case cases[] = {
-        {"read succeeds", true, false, 0, ""},
-        {"change succeeds", true, true, 0, "Operation succeeded"},
-        {"read fails with a message", false, false, 3, "Storage is full"},
-        {"change fails without one", false, true, 0, "Network request failed"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        // Messages of an earlier request are not this job's.
-        JList<JString> earlier;
-        earlier.Append("Earlier failure");
-        device->SetOperationMessages(earlier);
-        Device* raw = device.get();
-        bool ok = WaitWindow::Run(
-            mOwner.get(), raw,
-            [&] {
-                if (c.messagesOfTheJob > 0)
-                    raw->SetOperationMessages(FirstMessages(c.messagesOfTheJob));
-                return c.result;
-            },
-            c.showSuccess);
-        EXPECT_EQ(ok, c.result);
-        TipWindow* tip = OnlyTip();
-        if (c.text.empty()) {
-            EXPECT_TRUE(Tips().empty());
-        } else {
-            ASSERT_NE(tip, nullptr);
-            EXPECT_EQ(tip->TextLabel()->Text(), c.text.c_str());
-        }
-        DeleteTips();
     }
 }
 

@@ -265,9 +265,8 @@ TEST_F(WaitWindowTest, ParentDestroyedDuringTheJob)
     parent->SetVisible(true);
     std::weak_ptr<const void> window;
     std::atomic<bool> parentGoing = false;
-    bool result = WaitWindow::Run(
-        parent, static_cast<Device*>(nullptr),
-        [&] {
+    bool result =
+        WaitWindow::Run(parent, [&] {
             // Not waited for: the window's destructor waits for this job.
             JSignalSlot::Push([&] {
                 for (JObject* child : parent->Children())
@@ -280,8 +279,7 @@ TEST_F(WaitWindowTest, ParentDestroyedDuringTheJob)
             while (!parentGoing && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             return parentGoing.load();
-        },
-        true);
+        });
     EXPECT_TRUE(result);
     EXPECT_TRUE(window.expired());
     // No tip: the window it would sit on is gone.

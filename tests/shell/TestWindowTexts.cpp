@@ -12,6 +12,7 @@
 #include <app/shell/MainWindow.h>
 #include <app/shell/RecordPopupWindow.h>
 #include <app/shell/SettingWindow.h>
+#include <app/shell/WaitWindow.h>
 #include <app/shell/TabPageBase.h>
 
 #include "support/OffscreenApplication.h"
@@ -109,6 +110,7 @@ const std::vector<WindowTexts> Windows = {
     {"RegisterDeviceWindow", MakeDialog<RegisterDeviceWindow>, {}},
     {"CallPopupWindow", MakeDialog<CallPopupWindow>, {}},
     {"RecordPopupWindow", MakeDialog<RecordPopupWindow>, {}},
+    {"WaitWindow", MakeDialog<WaitWindow>, {}},
 };
 
 class WindowTextsTest : public ::testing::Test

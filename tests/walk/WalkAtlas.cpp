@@ -14,6 +14,7 @@
 #include <app/pages/PageTable.h>
 #include <app/shell/MainWindow.h>
 #include <app/shell/UI.h>
+#include <app/shell/WaitWindow.h>
 
 #include <viewkit/JApplication.h>
 #include <viewkit/JGridList.h>
@@ -99,6 +100,8 @@ int main()
     JApplication application;
     auto* window = new MainWindow(nullptr, PageTable());
     window->mName = "MainWindow";
+    // Device work brings up a wait window of this size; one stands here for it.
+    new WaitWindow(window);
     UI::Init();
     window->SetVisible(true);
     Settle();

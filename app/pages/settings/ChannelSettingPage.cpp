@@ -226,13 +226,12 @@ void ChannelSettingPage::OnTestButtonClicked(JButton* button)
     const int channel = mChannels->SelectedIndex();
     if (target < 0 || !Online() || channel < 0)
         return;
-    int voltage = 0;
-    const SettingJob job = SettingJob().Then(
-        [channel, &voltage](Device& device) { return device.GetChannelVoltageImpl(channel, voltage); });
-    if (!RunJob(job, false))
+    const std::optional<int> voltage =
+        ReadNumber([channel](Device& device, int& value) { return device.GetChannelVoltageImpl(channel, value); });
+    if (!voltage)
         return;
     // Shown only: a save sends it, the device's record keeps its value.
-    Box(target)->SetText(Decimal(voltage));
+    Box(target)->SetText(Decimal(*voltage));
     Box(target)->SetForeColor(Skin::Instance()->ErrorColor);
 }
 

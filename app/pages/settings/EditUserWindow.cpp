@@ -2,11 +2,11 @@
 
 #include <app/common/Language.h>
 #include <app/device/Device.h>
-#include <app/pages/settings/SettingJob.h>
+#include <app/device/DeviceManager.h>
+#include <app/shell/DeviceJob.h>
 #include <app/shell/LanguageApplier.h>
 #include <app/shell/MakeWidget.h>
 #include <app/shell/Skin.h>
-#include <app/shell/WaitWindow.h>
 
 #include <viewkit/JButton.h>
 #include <viewkit/JCheckBox.h>
@@ -124,20 +124,24 @@ void EditUserWindow::OnSaveButtonClicked(JButton*)
         user.ChannelsPermission[channel] = mChannels[channel]->Checked() ? 1 : 0;
 
     const bool editing = mEditing;
-    // Set on the task thread, read here once the wait window has returned.
-    auto written = std::make_shared<bool>(false);
-    SettingJob job;
-    job.Then([user, password, editing, written](Device& device) {
-        *written = editing ? device.EditUserImpl(user, password) : device.AddUserImpl(user, password);
-        return *written;
-    });
-    job.Then(&Device::GetUserListImpl);
-    Device* device = mDevice;
-    const bool done = WaitWindow::Run(
-        this, device, [&job, device] { return job.Run(*device); }, true);
-    if (done)
+    const std::shared_ptr<Device> device = DeviceManager::Instance().Registered(mDevice);
+    if (!device)
+        return;
+    // The value: the change went through, even when reading the list after it failed.
+    const DeviceJob::Result<bool> result = DeviceJob::Fetch<bool>(
+        this, device,
+        [user, password, editing](const DeviceJob::Requests& requests, bool& written) {
+            written = requests([&](Device& target) {
+                return editing ? target.EditUserImpl(user, password) : target.AddUserImpl(user, password);
+            });
+            return written && requests(&Device::GetUserListImpl);
+        },
+        DeviceJob::Change);
+    if (result.End == JobEnd::Abandoned)
+        return;
+    if (result.Succeeded())
         Accept();
-    else if (*written)
+    else if (result.Value)
         Quit();
 }
 

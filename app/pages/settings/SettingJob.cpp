@@ -2,8 +2,6 @@
 
 #include <app/device/Device.h>
 
-#include <mutex>
-
 SettingJob& SettingJob::Then(Request request)
 {
     mSteps.push_back({std::move(request), nullptr});
@@ -21,7 +19,7 @@ SettingJob& SettingJob::ThenEmit(JSignal<Device*> Device::*signal)
     return *this;
 }
 
-bool SettingJob::Run(Device& device) const
+bool SettingJob::Run(const DeviceJob::Requests& requests, Device& device) const
 {
     bool ok = true;
     for (const Step& step : mSteps) {
@@ -29,8 +27,7 @@ bool SettingJob::Run(Device& device) const
             (device.*step.signal)(&device);
             continue;
         }
-        std::lock_guard lock(device.Mutex);
-        ok = step.request(device);
+        ok = requests(step.request);
         if (!ok)
             break;
     }

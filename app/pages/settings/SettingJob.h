@@ -1,5 +1,7 @@
 #pragma once
 
+#include <app/shell/DeviceJob.h>
+
 #include <corekit/JSignal.h>
 
 #include <functional>
@@ -9,8 +11,8 @@ class Device;
 
 // The device requests of one button press on a settings page, run in order
 // on the wait window's task thread. Each request is one synchronous operation
-// of the device, called with the device's request mutex held for that request
-// alone; the first that fails ends the job, and the steps behind it neither
+// of the device, made through the job's requests (the device's request mutex
+// held for that request alone); the first that fails ends the job, and the steps behind it neither
 // run nor announce anything. A step may instead announce the job's progress
 // through one of the device's signals, outside the mutex.
 class SettingJob
@@ -23,7 +25,7 @@ public:
     SettingJob& ThenEmit(JSignal<Device*> Device::*signal);
 
     // The result of the last step that ran. Task thread.
-    bool Run(Device& device) const;
+    bool Run(const DeviceJob::Requests& requests, Device& device) const;
 
 private:
     struct Step

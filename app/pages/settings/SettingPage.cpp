@@ -74,7 +74,7 @@ SettingPage::SettingPage() : TabPageBase(WithTabButton)
     mContent = new JContainer();
     mScrollContainer->SetScrollableContent(mContent);
 
-    mDeviceTabs->SelectedIndexChanged.Connect(this, &SettingPage::OnSelectedDeviceChanged);
+    mDeviceTabs->SelectedDeviceChanged.Connect(this, &SettingPage::OnSelectedDeviceChanged);
     mBookmarks->BookmarkClicked.Connect(this, &SettingPage::OnBookmarkClicked);
     for (const Section& section : SectionTable) {
         SettingPageBase* page = section.make(mContent);
@@ -107,12 +107,10 @@ void SettingPage::UpdateScrollContainer()
     mScrollContainer->RequestRelayout(false);
 }
 
-void SettingPage::OnSelectedDeviceChanged(int index)
+void SettingPage::OnSelectedDeviceChanged(std::shared_ptr<Device> device)
 {
-    const auto& devices = DeviceManager::Instance().Devices;
-    Device* device = index >= 0 && size_t(index) < devices.size() ? devices[size_t(index)].get() : nullptr;
     for (SettingPageBase* section : mSections)
-        section->SetDevice(device);
+        section->SetDevice(device.get());
 }
 
 void SettingPage::OnDeviceRegistered(Device*)

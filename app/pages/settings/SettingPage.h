@@ -5,6 +5,8 @@
 
 #include <corekit/JVector.h>
 
+#include <memory>
+
 class BookmarkBar;
 class ChannelSettingPage;
 class Device;
@@ -30,7 +32,7 @@ public:
     // Sets the scrolled column's height to the sections' heights.
     void UpdateScrollContainer();
 
-    void OnSelectedDeviceChanged(int index);
+    void OnSelectedDeviceChanged(std::shared_ptr<Device> device);
     void OnDeviceRegistered(Device* device);
     // Scrolls so that the section of that row starts at the top, as far as
     // the scroll range allows.

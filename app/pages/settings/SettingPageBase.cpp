@@ -6,10 +6,10 @@
 #include <app/pages/settings/AddressText.h>
 #include <app/pages/settings/SettingComboBox.h>
 #include <app/pages/settings/SettingJob.h>
+#include <app/shell/DeviceJob.h>
 #include <app/shell/ParseWholeNumber.h>
 #include <app/shell/Skin.h>
 #include <app/shell/TipWindow.h>
-#include <app/shell/WaitWindow.h>
 
 #include <viewkit/JApplication.h>
 #include <viewkit/JButton.h>
@@ -289,13 +289,30 @@ bool SettingPageBase::Refuse(const char* caption, JWidget* widget)
 
 bool SettingPageBase::RunJob(const SettingJob& job, bool showSuccess)
 {
-    Device* device = mDevice;
+    const std::shared_ptr<Device> device = DeviceManager::Instance().Registered(mDevice);
     if (!device)
         return false;
-    const std::weak_ptr<const void> alive = SlotToken();
-    const bool ok = WaitWindow::Run(
-        this, device, [&job, device] { return job.Run(*device); }, showSuccess);
-    return ok && !alive.expired();
+    const auto work = [&job, &device](const DeviceJob::Requests& requests) {
+        return job.Run(requests, *device);
+    };
+    return DeviceJob::Run(this, device, work, showSuccess ? DeviceJob::Change : DeviceJob::Read) ==
+           JobEnd::Succeeded;
+}
+
+std::optional<int> SettingPageBase::ReadNumber(const std::function<bool(Device&, int&)>& request)
+{
+    const std::shared_ptr<Device> device = DeviceManager::Instance().Registered(mDevice);
+    if (!device)
+        return std::nullopt;
+    const DeviceJob::Result<int> result = DeviceJob::Fetch<int>(
+        this, device,
+        [&request](const DeviceJob::Requests& requests, int& value) {
+            return requests([&](Device& target) { return request(target, value); });
+        },
+        DeviceJob::Read);
+    if (!result.Succeeded())
+        return std::nullopt;
+    return result.Value;
 }
 
 std::optional<SettingJob> SettingPageBase::ReadJob()

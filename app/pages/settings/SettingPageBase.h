@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class Device;
@@ -144,8 +145,12 @@ protected:
     bool Refuse(const char* caption, JWidget* widget);
     // The job behind the wait window for the device shown; a tip reports the
     // outcome (on success only when showSuccess). False when any step failed,
-    // or when the page went while the job ran.
+    // when the operator cancelled it, or when the page went while it ran.
     [[nodiscard]] bool RunJob(const SettingJob& job, bool showSuccess);
+    // One read of a number behind the wait window for the device shown; a
+    // tip tells a failure or a cancel. Nothing unless it succeeded while the
+    // page stayed.
+    std::optional<int> ReadNumber(const std::function<bool(Device&, int&)>& request);
 
     // Called online (in every state on a page InEveryState), and otherwise
     // or without a device.

@@ -13,7 +13,8 @@
 // FOLDER/Downloads once. Reports "at NAME X Y" for the "One week" box, the
 // Query button, the check column's header, the first two rows' check boxes
 // and the first and third rows' start times; then "rows N" when the record
-// list's length changes, "ticked R,R,..." when the ticked rows change,
+// list's length changes, "at Cancel X Y" when a wait window offers Cancel,
+// "tip TEXT" when a tip opens, "ticked R,R,..." when the ticked rows change,
 // "playing R" when the row played changes, "chooser TITLE" for each folder
 // chooser, "downloaded N failed M" once every queued download has ended and
 // "download page rows N" when the download list's length changes.
@@ -24,6 +25,8 @@
 #include <app/pages/RecordPage.h>
 #include <app/services/AudioPlayer.h>
 #include <app/services/DownloadManager.h>
+#include <app/shell/TipWindow.h>
+#include <app/shell/WaitWindow.h>
 
 #include "pages/FindNamed.h"
 #include "shell/ScriptedFileDialog.h"
@@ -31,7 +34,9 @@
 #include <viewkit/JButton.h>
 #include <viewkit/JCheckBox.h>
 #include <viewkit/JGridList.h>
+#include <viewkit/JLabel.h>
 #include <viewkit/JTabControl.h>
+#include <viewkit/JWindow.h>
 
 #include <ctime>
 #include <filesystem>
@@ -127,8 +132,23 @@ public:
         SayAt("Check1", grid, {check / 2, 1 + 30 + 25 + 12});
     }
 
-    void Look(Host&) override
+    void Look(Host& host) override
     {
+        WaitWindow* wait = nullptr;
+        for (JObject* child : mPage->Children())
+            wait = wait ? wait : dynamic_cast<WaitWindow*>(child);
+        const bool offered = wait != nullptr && wait->CancelOffered();
+        if (offered && !mCancelOffered)
+            SayAt("Cancel", wait->CancelButton());
+        mCancelOffered = offered;
+        std::string tip;
+        for (JObject* child : host.Window()->Children()) {
+            if (auto* shown = dynamic_cast<TipWindow*>(child))
+                tip = shown->TextLabel()->Text().StdString();
+        }
+        if (tip != mTip && !tip.empty())
+            Say("tip " + tip);
+        mTip = tip;
         int rows = 0;
         std::vector<int> ticked;
         int playing = -1;
@@ -180,6 +200,8 @@ private:
     ScriptedFileDialog mDialogs;
     RecordPage* mPage = nullptr;
     DownloadPage* mDownloadPage = nullptr;
+    bool mCancelOffered = false;
+    std::string mTip;
     int mRows = 0;
     std::vector<int> mTicked;
     int mPlaying = -1;
