@@ -15,7 +15,8 @@ void JLineLayout::Measure(const JFont& font, const JString& text)
     mAnchor = {};
 }
 
-bool JLineLayout::Replace(const JFont& font, const JString& text, int start, int removed, int inserted)
+bool JLineLayout::Replace(const JFont& font, const JString& text, int start, int removed, int inserted,
+                          size_t startByte)
 {
     const int count = Count();
     if (mMetrics.mHeight == 0 || start < 0 || removed < 0 || inserted < 0 || start + removed > count)
@@ -29,7 +30,9 @@ bool JLineLayout::Replace(const JFont& font, const JString& text, int start, int
     if (text.Count() != count - removed + inserted)
         return false;
     JTextMetrics span;
-    JFontMetrics(font).GetTextMetrics(text.Mid(start, inserted), span, start == 0);
+    const JString spanText = start > 0 && startByte != UnknownByte ? text.MidAtByte(startByte, inserted)
+                                                                   : text.Mid(start, inserted);
+    JFontMetrics(font).GetTextMetrics(spanText, span, start == 0);
     if (span.mHeight == 0 || span.mGlyphs.Size() != inserted)
         return false;
     const int x = XOf(start);

@@ -31,7 +31,10 @@ public:
     // The line now reads text, in which inserted characters at start replace
     // removed ones of the measured line: only those are measured. False, with
     // nothing changed, when they cannot be (the caller measures the whole line).
-    [[nodiscard]] bool Replace(const JFont& font, const JString& text, int start, int removed, int inserted);
+    // startByte, when known, is where character start begins in text.
+    [[nodiscard]] bool Replace(const JFont& font, const JString& text, int start, int removed, int inserted,
+                               size_t startByte = UnknownByte);
+    static constexpr size_t UnknownByte = size_t(-1);
 
     // The sum of the advances before index, clamped to 0..Count(); the walk's
     // end becomes the next walk's start.

@@ -47,6 +47,8 @@ void JTextBox::SetText(const JString& text)
     if (checked == mText)
         return;
     mText = checked;
+    mAnchorIndex = 0;
+    mAnchorByte = 0;
     mCaretIndex = 0;
     mSelectedIndex = 0;
     mMeasureAll = true;
@@ -151,10 +153,12 @@ void JTextBox::EditText(int pos, int removed, const JString& inserted)
     removed = std::clamp(removed, 0, mText.Count() - pos);
     if (removed == 0 && inserted.IsEmpty())
         return;
+    // The bytes before the edit stay: the anchor moves to it.
+    const size_t at = TextByte(pos);
     if (removed > 0)
-        mText.Erase(pos, removed);
+        mText.EraseAtByte(at, removed);
     if (!inserted.IsEmpty())
-        mText.Insert(pos, inserted);
+        mText.InsertAtByte(at, inserted);
     const int added = inserted.Count();
     if (!mEditPending) {
         mEditPending = true;
@@ -230,7 +234,8 @@ void JTextBox::UpdateText()
     else
         mDisplayText.Clear();
     if (mMeasureAll || !mEditPending ||
-        !mLayout.Replace(Font(), DisplayText(), mEditStart, mEditRemoved, mEditInserted))
+        !mLayout.Replace(Font(), DisplayText(), mEditStart, mEditRemoved, mEditInserted,
+                         DisplayByte(mEditStart)))
         mLayout.Measure(Font(), DisplayText());
     mMeasureAll = false;
     mEditPending = false;
@@ -424,11 +429,24 @@ const JTextBox::VisibleRun& JTextBox::CurrentRun()
     mRun.first = first.index;
     mRun.x = first.x;
     mRun.last = mLayout.IndexReaching(first, mScrollX + VisibleWidth() + 129);
-    mRun.text = DisplayText().Mid(mRun.first, mRun.last - mRun.first);
+    mRun.text = DisplayText().MidAtByte(DisplayByte(mRun.first), mRun.last - mRun.first);
     mRun.generation = mGeneration;
     mRun.scroll = mScrollX;
     mRun.width = Width();
     return mRun;
+}
+
+size_t JTextBox::TextByte(int index)
+{
+    mAnchorByte = mText.ByteOffset(index, mAnchorIndex, mAnchorByte);
+    mAnchorIndex = std::clamp(index, 0, mText.Count());
+    return mAnchorByte;
+}
+
+size_t JTextBox::DisplayByte(int index)
+{
+    // One byte per star.
+    return mType == TypePassword ? size_t(std::clamp(index, 0, mDisplayText.Count())) : TextByte(index);
 }
 
 // Characters from..to - 1 of the visible run, the first starting at x.
