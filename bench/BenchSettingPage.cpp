@@ -164,6 +164,8 @@ void ShowLogToPaintedList(benchmark::State& state)
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         setup.LogPage->ShowLog(setup.Log);
+        // The relayout the new lines ask for, which the loop's next tick runs.
+        setup.LogPage->LogList()->Relayout();
         JApplication::RefreshAll();
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (setup.LogPage->LogList()->Items().Size() != LogLines)

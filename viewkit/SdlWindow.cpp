@@ -57,7 +57,8 @@ uint32_t OnFirstShowTimer(uint32_t, void* windowID)
 
 SdlWindow::SdlWindow(JObject* owner, PlatformEventCallback callback) : PlatformWindow(owner, callback)
 {
-    CreateNative();
+    // The native window is made when it first shows: most popups (every
+    // combo box's list, every menu) never do, and each costs the X server.
     SdlPlatform::Instance().AddWindow(this);
     SdlPlatform::Instance().RegisterWindow(this);
 }
@@ -294,6 +295,8 @@ void SdlWindow::Hide()
 
 void SdlWindow::Show()
 {
+    if (mWindow == nullptr)
+        CreateNative();
     if (Native() == nullptr || mFirstShowPending)
         return;
     if (mModal && mParent != nullptr && mParent->Native() != nullptr)
@@ -408,7 +411,9 @@ void SdlWindow::SetPopup(bool enable)
     if (enable == mPopup)
         return;
     mPopup = enable;
-    CreateNative();
+    // SDL sets these flags only on a new window.
+    if (mWindow != nullptr)
+        CreateNative();
     if (enable)
         SdlPlatform::Instance().UnregisterWindow(this);
     else

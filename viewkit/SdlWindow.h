@@ -20,6 +20,8 @@ union SDL_Event;
 // shown, fully painted: until then it counts as visible and is painted, but
 // is not mapped. Popups and later windows appear at once. The scale follows
 // the display the window is on; its logical geometry stays when it changes.
+// The SDL window is made on the first show; until then the settings are kept
+// and applied when it is made.
 class VIEWKIT_API SdlWindow : public PlatformWindow
 {
 public:
