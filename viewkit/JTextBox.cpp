@@ -217,9 +217,8 @@ int JTextBox::ComputeCaretIndex(int x) const
     // A glyph that ends 190 pixels before p lies wholly before it (a bearing is
     // at most 127 pixels, half an advance 63): the walk starts after those.
     JLineLayout::Boundary walk = mLayout.BoundaryBefore(p - 190);
-    const JTextMetrics::Glyph* glyphs = mLayout.Metrics().mGlyphs.Data();
     for (; walk.index < GlyphCount(); ++walk.index) {
-        const JTextMetrics::Glyph& glyph = glyphs[walk.index];
+        const JTextMetrics::Glyph& glyph = mLayout.Glyph(walk.index);
         if (walk.x + glyph.mLeft + glyph.mAdvance / 2 > p)
             return walk.index;
         walk.x += glyph.mAdvance;
@@ -247,7 +246,7 @@ void JTextBox::UpdateInputRect()
 {
     if (JApplication::FocusWidget() != this || Window() == nullptr)
         return;
-    const int lineHeight = mLayout.Metrics().mHeight;
+    const int lineHeight = mLayout.Height();
     JPoint top{TextInset - mScrollX + mCaretX, (Height() - lineHeight) / 2};
     for (const JWidget* widget = this; widget != nullptr && !widget->OwnsWindow();
          widget = widget->ParentWidget())
@@ -459,9 +458,9 @@ void JTextBox::DrawRange(JPainter& painter, int from, int to, int x, int y)
 
 void JTextBox::PaintEvent(JPaintEvent*)
 {
-    if (mLayout.Metrics().mHeight == 0 || mEditPending)
+    if (mLayout.Height() == 0 || mEditPending)
         UpdateText();
-    const int lineHeight = mLayout.Metrics().mHeight;
+    const int lineHeight = mLayout.Height();
     const int y = (Height() - lineHeight) / 2;
     JPainter painter(this);
     DrawBackground(painter, LocalRect(), BackColor());

@@ -58,7 +58,6 @@ public:
     int ScrollX() const { return mScrollX; }
     // The text as drawn: the text itself, or one '*' per character of it.
     const JString& DisplayText() const { return mType == TypePassword ? mDisplayText : mText; }
-    const JTextMetrics& TextMetrics() const { return mLayout.Metrics(); }
 
     // Editing steps. The Delete operations neither measure nor repaint, and
     // the index changes do not repaint: their callers do.
