@@ -268,7 +268,10 @@ void SdlWindow::Present(SDL_Rect area)
 
 void SdlWindow::Close()
 {
-    // Asynchronous, as a window manager's close request.
+    // Asynchronous, as a window manager's close request, which comes to a
+    // window by its ID: a window never shown gets one now.
+    if (mWindow == nullptr)
+        CreateNative();
     SDL_Event event{};
     event.type = SDL_WINDOWEVENT;
     event.window.event = SDL_WINDOWEVENT_CLOSE;
