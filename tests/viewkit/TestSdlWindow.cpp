@@ -294,3 +294,14 @@ TEST_F(SdlWindowTest, APopupIsMadeOnItsFirstShowPlacedAndPainted)
     EXPECT_EQ((JPoint{x, y}), menu->Geometry().TopLeft());
     EXPECT_TRUE(Native(menu)->Visible());
 }
+
+// A window that never showed has no native window yet; the program's close of
+// it still reaches it.
+TEST_F(SdlWindowTest, TheCloseOfAWindowNeverShownReachesIt)
+{
+    CountingWindow hidden;
+    hidden.SetGeometry({10, 10, 109, 109});
+    hidden.Close();
+    Pump();
+    EXPECT_EQ(hidden.mCloses, 1);
+}
