@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <malloc.h>
 #include <cstdlib>
 #include <string>
 
@@ -54,6 +55,9 @@ void SetItemsToPaintedList(benchmark::State& state)
         list->SetItems(JVector<JString>());
         JApplication::RefreshAll();
         JVector<JString> copy = lines;
+        // The allocator tidies the last run's freed lines now, not while
+        // the clock runs.
+        malloc_trim(0);
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         list->SetItems(std::move(copy));

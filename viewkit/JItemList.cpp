@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <utility>
-#include <vector>
+#include <unordered_map>
 
 namespace {
 // Characters of a line that are shown; the rest is cut.
@@ -43,7 +43,7 @@ void JItemList::ContentChanged()
 
 void JItemList::ForgetWidths()
 {
-    mLineWidths = JVector<int>(std::vector<int>(size_t(mItems.Size()), -1));
+    mLineWidths.clear();
     mWidestLine = 0;
 }
 
@@ -64,7 +64,6 @@ void JItemList::SetItems(JVector<JString>&& items)
 void JItemList::AddItem(const JString& text)
 {
     mItems.Append(text);
-    mLineWidths.Append(-1);
     ContentChanged();
 }
 
@@ -72,7 +71,11 @@ void JItemList::InsetItem(int index, const JString& text)
 {
     if (index >= 0 && index <= mItems.Size()) {
         mItems.Insert(index, text);
-        mLineWidths.Insert(index, -1);
+        // The lines after it move down by one.
+        std::unordered_map<int, int> moved;
+        for (const auto& [line, width] : mLineWidths)
+            moved.emplace(line < index ? line : line + 1, width);
+        mLineWidths = std::move(moved);
     }
     ContentChanged();
 }
@@ -118,10 +121,10 @@ bool JItemList::MeasureLines(int first, int end)
     bool grew = false;
     JFontMetrics metrics(Font());
     for (int index = first; index < end; ++index) {
-        int& width = mLineWidths[index];
-        if (width >= 0)
+        if (mLineWidths.contains(index))
             continue;
-        width = metrics.BoundingRect(ShownText(index), true).Width();
+        const int width = metrics.BoundingRect(ShownText(index), true).Width();
+        mLineWidths.emplace(index, width);
         if (width > mWidestLine) {
             mWidestLine = width;
             grew = true;

@@ -4,6 +4,8 @@
 #include <corekit/JVector.h>
 #include <viewkit/JContainer.h>
 
+#include <unordered_map>
+
 class JScrollBar;
 
 // A display list of text lines in a bordered box, with scroll bars that show
@@ -68,8 +70,8 @@ private:
     bool mCanSelectItem = true;
     int mItemHeight = 20;
     JVector<JString> mItems;
-    // Per line, the width of its text once measured, else -1.
-    JVector<int> mLineWidths;
+    // The widths of the lines measured so far, by line.
+    std::unordered_map<int, int> mLineWidths;
     int mWidestLine = 0;
     JColor mItemBackColorSelected = 0;
     JColor mItemForeColorSelected = 0;
