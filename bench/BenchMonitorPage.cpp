@@ -1,9 +1,13 @@
-// The monitor page under live status: recorders report all 64 lines ten
-// times a second, and the GUI thread runs its own loop for 10 s with the page
-// shown under "All". The figure is the GUI thread's CPU time over those 10 s,
-// against the same page with no status coming in, in the same run: for one
-// device and for eight.
+// The monitor page under live status: each recorder reports its 64 lines
+// 12.5 times a second, so eight recorders send 100 messages a second, and the
+// GUI thread runs its own loop for 10 s with the page shown under "All". The
+// figure is the GUI thread's CPU time over those 10 s, against the same page
+// with no status coming in, in the same run: for one device and for eight.
+// A message changes a few lines, as a line's call does; the worst case, every
+// line changing in every message, is measured too. Each figure comes with the
+// grid's paint count, and fails without a paint.
 #include "BenchPageHome.h"
+#include "PaintCount.h"
 
 #include <app/device/Device.h>
 #include <app/device/DeviceManager.h>
@@ -13,10 +17,12 @@
 #include <corekit/JSignalSlot.h>
 #include <viewkit/JApplication.h>
 #include <viewkit/JFont.h>
+#include <viewkit/JGridList.h>
 #include <viewkit/JWindow.h>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -33,7 +39,9 @@ using namespace std::chrono_literals;
 
 constexpr int Channels = 64;
 constexpr int MaxDevices = 8;
-constexpr auto Interval = 100ms;
+constexpr auto Interval = 80ms;
+// Lines that change in each message of the usual kind.
+constexpr int ChangedLines = 3;
 constexpr auto Window = 10s;
 
 struct Recorder
@@ -62,6 +70,8 @@ struct Setup
         Page = new MonitorPage();
         Page->SetParent(MainWindow.get());
         Page->SetDock(JDockFill);
+        // A tab page starts hidden; the main window shows the selected one.
+        Page->SetVisible(true);
         MainWindow->SetVisible(true);
         for (int index = 0; index < MaxDevices; ++index) {
             auto recorder = std::make_unique<Recorder>();
@@ -76,6 +86,19 @@ struct Setup
             Recorders.push_back(std::move(recorder));
         }
         // The benchmarks choose how many devices the page shows.
+        RunLoop(500ms);
+    }
+
+    // Runs the GUI loop for a while: the window is laid out and painted.
+    static void RunLoop(std::chrono::milliseconds time)
+    {
+        JWidget quitTarget;
+        std::thread timer([&] {
+            std::this_thread::sleep_for(time);
+            JSignalSlot::Push([&] { JApplication::PostEvent(&quitTarget, new JEvent(JEvent::Quit)); });
+        });
+        JApplication::Exec(&quitTarget);
+        timer.join();
     }
 
     // Keeps the first count devices registered.
@@ -93,17 +116,31 @@ Setup& Shared()
     return setup;
 }
 
-// All 64 lines of one recorder, changing with every message.
-std::string StatusMessage(int round)
+enum class Change
+{
+    FewLines,
+    EveryLine,
+};
+
+// All 64 lines of one recorder: with every message either every line changes,
+// or a few lines, in turn, take the round's state.
+std::string StatusMessage(int round, Change change)
 {
     std::string message = R"({"ChannelList":[)";
     for (int channel = 1; channel <= Channels; ++channel) {
         if (channel > 1)
             message += ',';
-        const int state = (round + channel) % 10;
+        int lineRound = round;
+        if (change == Change::FewLines) {
+            // The last round in which this line was one of the changed ones.
+            const int slot = (channel - 1) / ChangedLines;
+            const int period = (Channels + ChangedLines - 1) / ChangedLines;
+            lineRound = std::max(0, round - ((round - slot) % period + period) % period);
+        }
+        const int state = (lineRound + channel) % 10;
         message += R"({"Channel":)" + std::to_string(channel) + R"(,"State":)" + std::to_string(state) +
-                   R"(,"Ring":)" + std::to_string(state == 3 ? round % 5 : 0) + R"(,"TalkTime":)" +
-                   std::to_string(round + channel) + R"(,"PlayBack":)" + std::to_string(round % 2) +
+                   R"(,"Ring":)" + std::to_string(state == 3 ? lineRound % 5 : 0) + R"(,"TalkTime":)" +
+                   std::to_string(lineRound + channel) + R"(,"PlayBack":)" + std::to_string(lineRound % 2) +
                    R"(,"RecordCondition":0,"PhoneNumber":"55501)" + std::to_string(channel) + R"("})";
     }
     return message + "]}";
@@ -118,12 +155,12 @@ double ThreadCpuSeconds()
 
 // The GUI thread's CPU share while its loop runs for the window, with the
 // first `pushing` recorders sending status every interval meanwhile.
-double GuiCpuShare(Setup& setup, int pushing, double* messagesPerSecond)
+double GuiCpuShare(Setup& setup, int pushing, Change change, double* messagesPerSecond)
 {
     std::atomic<bool> running = true;
     std::thread pusher([&] {
         for (int round = 0; running; ++round) {
-            const std::string message = StatusMessage(round);
+            const std::string message = StatusMessage(round, change);
             for (int index = 0; index < pushing; ++index)
                 setup.Recorders[size_t(index)]->Server.PushStatus(message);
             std::this_thread::sleep_for(Interval);
@@ -155,16 +192,29 @@ double GuiCpuShare(Setup& setup, int pushing, double* messagesPerSecond)
     return cpu / wall;
 }
 
-void Measure(benchmark::State& state, int devices, int pushing, double* baseline)
+void Measure(benchmark::State& state, int devices, int pushing, double* baseline,
+             Change change = Change::FewLines)
 {
     Setup& setup = Shared();
     setup.KeepDevices(devices);
+    Setup::RunLoop(200ms);
     double share = 0;
     double messages = 0;
+    PaintCount paints(setup.Page->GridList());
+    // The page painted once as it is now, before the clock starts.
+    setup.Page->GridList()->Repaint();
+    JApplication::RefreshAll();
+    if (paints.Count() == 0)
+        state.SkipWithError("the grid never painted");
+    paints.Reset();
     for (auto _ : state) {
-        share = GuiCpuShare(setup, pushing, &messages);
+        share = GuiCpuShare(setup, pushing, change, &messages);
         state.SetIterationTime(std::chrono::duration<double>(Window).count());
     }
+    if (pushing > 0)
+        paints.Report(state);
+    else
+        state.counters["paints"] = paints.Count();
     state.counters["gui_cpu_percent"] = share * 100;
     state.counters["status_per_second"] = messages;
     if (pushing == 0)
@@ -184,6 +234,10 @@ void StatusEightDevicesUnderAll(benchmark::State& state)
 {
     Measure(state, 8, 8, &IdleEight);
 }
+void StatusEveryLineEightDevices(benchmark::State& state)
+{
+    Measure(state, 8, 8, &IdleEight, Change::EveryLine);
+}
 void IdlePageOneDevice(benchmark::State& state)
 {
     Measure(state, 1, 0, &IdleOne);
@@ -195,6 +249,7 @@ void StatusOneDevice(benchmark::State& state)
 
 BENCHMARK(IdlePageEightDevices)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(StatusEightDevicesUnderAll)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(StatusEveryLineEightDevices)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(IdlePageOneDevice)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(StatusOneDevice)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 

@@ -3,6 +3,7 @@
 // memory a listed record costs; deleting 5 000 of 20 000 listed rows in one
 // pass, against erasing them one by one.
 #include "BenchPageHome.h"
+#include "PaintCount.h"
 
 #include <tests/recorder/RecorderIndexFile.h>
 
@@ -77,6 +78,8 @@ struct Setup
         Page = new RecordPage();
         Page->SetParent(Window.get());
         Page->SetDock(JDockFill);
+        // A tab page starts hidden; the main window shows the selected one.
+        Page->SetVisible(true);
         Window->SetVisible(true);
         Target = RegisterOnline(Recorder, identity, "Bench");
     }
@@ -110,6 +113,7 @@ void QueryClickToPaintedGrid(benchmark::State& state)
     Setup& setup = Shared();
     double peakPerRecord = 0;
     double keptPerRecord = 0;
+    PaintCount paints(setup.Page->GridList());
     for (auto _ : state) {
         state.PauseTiming();
         setup.Page->ClearRecords();
@@ -129,6 +133,8 @@ void QueryClickToPaintedGrid(benchmark::State& state)
     }
     state.counters["peak_bytes_per_record"] = peakPerRecord;
     state.counters["kept_bytes_per_record"] = keptPerRecord;
+    // Each click ends in a painted grid.
+    paints.Report(state, int(state.iterations()));
 }
 BENCHMARK(QueryClickToPaintedGrid)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 

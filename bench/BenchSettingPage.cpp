@@ -7,6 +7,7 @@
 // - choosing the other device's tab: from the selection to the painted
 //   page with all ten sections filled, against one section's fill alone.
 #include "BenchPageHome.h"
+#include "PaintCount.h"
 
 #include <app/device/Device.h>
 #include <app/device/DeviceManager.h>
@@ -154,6 +155,7 @@ void ShowLogToPaintedList(benchmark::State& state)
     Setup& setup = Shared();
     setup.Page->OnBookmarkClicked(9);
     JApplication::RefreshAll();
+    PaintCount paints(setup.LogPage->LogList());
     double total = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -162,11 +164,14 @@ void ShowLogToPaintedList(benchmark::State& state)
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         setup.LogPage->ShowLog(setup.Log);
+        // The relayout the new lines ask for, which the loop's next tick runs.
+        setup.LogPage->LogList()->Relayout();
         JApplication::RefreshAll();
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (setup.LogPage->LogList()->Items().Size() != LogLines)
             state.SkipWithError("not every line shown");
     }
+    paints.Report(state, int(state.iterations()));
     if (SplitSeconds > 0)
         state.counters["ratio_to_split"] = total / double(state.iterations()) / SplitSeconds;
 }
@@ -196,6 +201,7 @@ void SelectDeviceToPaintedPage(benchmark::State& state)
     Setup& setup = Shared();
     setup.Page->OnBookmarkClicked(0);
     JApplication::RefreshAll();
+    PaintCount paints(setup.Page);
     int next = 1;
     double total = 0;
     for (auto _ : state) {
@@ -205,6 +211,7 @@ void SelectDeviceToPaintedPage(benchmark::State& state)
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         next = 1 - next;
     }
+    paints.Report(state, int(state.iterations()));
     state.counters["page_width"] = setup.Page->Width();
     state.counters["log_width"] = setup.LogPage->Width();
     if (OneFillSeconds > 0)

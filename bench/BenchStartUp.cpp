@@ -31,8 +31,12 @@ extern char** environ;
 // Start-up as the operator waits for it: from the spawn of the program to its
 // main window's first frame on a private X server, seen from outside through
 // one pixel of the caption, against the widgets demo measured the same way in
-// the same run (five runs each, interleaved; medians). Then the resident
-// memory of each 5 s later, ParlonApp with one device registered and online.
+// the same run (five runs each, interleaved; medians). The first main window
+// of a program appears two seconds after it is shown, by design: reported is
+// the time with that delay and without it. Then the top-level X windows each
+// program has made once its window shows, before any popup opens, and the
+// resident memory of each 5 s later, ParlonApp with one device registered and
+// online.
 
 namespace {
 
@@ -40,6 +44,8 @@ constexpr unsigned long Accent = 0x52B2FA;
 constexpr int ScreenWidth = 1280;
 constexpr int ScreenHeight = 800;
 constexpr int Runs = 5;
+// The deliberate delay before the first main window of a program appears.
+constexpr double FirstShowDelaySeconds = 2.0;
 
 struct Probe
 {
@@ -60,10 +66,33 @@ double ResidentMiB(pid_t pid)
     return 0;
 }
 
-// Seconds from the spawn to the pixel turning the accent colour, and the
-// resident memory 5 s after; negative when the window never showed.
-std::pair<double, double> Measure(Display* display, const Probe& probe, const std::string& folder)
+// The windows on the screen, shown or not.
+int TopLevelWindows(Display* display)
 {
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return -1;
+    if (children)
+        XFree(children);
+    return int(count);
+}
+
+struct Result
+{
+    // From the spawn to the pixel turning the accent colour; negative when
+    // the window never showed.
+    double seconds = -1;
+    double residentMiB = 0;
+    // Top-level windows the program has made when its window shows.
+    int windows = 0;
+};
+
+Result Measure(Display* display, const Probe& probe, const std::string& folder)
+{
+    Result result;
+    const int windowsBefore = TopLevelWindows(display);
     std::string program = probe.program;
     char* argv[] = {program.data(), nullptr};
     posix_spawn_file_actions_t actions;
@@ -75,25 +104,25 @@ std::pair<double, double> Measure(Display* display, const Probe& probe, const st
     const bool spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ) == 0;
     posix_spawn_file_actions_destroy(&actions);
     if (!spawned)
-        return {-1, 0};
+        return result;
     const Window root = DefaultRootWindow(display);
-    double seconds = -1;
     while (std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
         XImage* image = XGetImage(display, root, probe.x, probe.y, 1, 1, AllPlanes, ZPixmap);
         const unsigned long pixel = image ? XGetPixel(image, 0, 0) & 0xFFFFFF : 0;
         if (image)
             XDestroyImage(image);
         if (pixel == Accent) {
-            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            result.windows = TopLevelWindows(display) - windowsBefore;
             break;
         }
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     std::this_thread::sleep_for(std::chrono::seconds(5));
-    const double resident = ResidentMiB(pid);
+    result.residentMiB = ResidentMiB(pid);
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
-    return {seconds, resident};
+    return result;
 }
 
 double Median(std::vector<double> values)
@@ -169,19 +198,21 @@ void StartUp(benchmark::State& state)
     const Probe app{PARLON_APP, (ScreenWidth - 1024) / 2 + 700, (ScreenHeight - 660) / 2 + 40};
     const Probe demo{WIDGETS_DEMO, 40 + 250, 40 + 4};
     const std::string appFolder = app.program.substr(0, app.program.rfind('/'));
-    std::vector<double> appSeconds, demoSeconds, appMemory, demoMemory;
+    std::vector<double> appSeconds, demoSeconds, appMemory, demoMemory, appWindows, demoWindows;
     for (auto _ : state) {
         for (int run = 0; run < Runs; ++run) {
-            auto [demoTime, demoResident] = Measure(display, demo, appFolder);
-            auto [appTime, appResident] = Measure(display, app, appFolder);
-            if (demoTime < 0 || appTime < 0) {
+            const Result demoRun = Measure(display, demo, appFolder);
+            const Result appRun = Measure(display, app, appFolder);
+            if (demoRun.seconds < 0 || appRun.seconds < 0) {
                 state.SkipWithError("a window never showed");
                 break;
             }
-            demoSeconds.push_back(demoTime);
-            demoMemory.push_back(demoResident);
-            appSeconds.push_back(appTime);
-            appMemory.push_back(appResident);
+            demoSeconds.push_back(demoRun.seconds);
+            demoMemory.push_back(demoRun.residentMiB);
+            demoWindows.push_back(demoRun.windows);
+            appSeconds.push_back(appRun.seconds);
+            appMemory.push_back(appRun.residentMiB);
+            appWindows.push_back(appRun.windows);
         }
         state.SetIterationTime(Median(appSeconds));
     }
@@ -191,6 +222,18 @@ void StartUp(benchmark::State& state)
     state.counters["app_ms"] = Median(appSeconds) * 1000;
     state.counters["demo_ms"] = Median(demoSeconds) * 1000;
     state.counters["ratio"] = Median(appSeconds) / Median(demoSeconds);
+    // A program whose window took longer than the delay waited it out.
+    auto undelayed = [](double seconds) {
+        return seconds > FirstShowDelaySeconds ? seconds - FirstShowDelaySeconds : seconds;
+    };
+    const double appUndelayed = undelayed(Median(appSeconds));
+    const double demoUndelayed = undelayed(Median(demoSeconds));
+    state.counters["app_ms_without_delay"] = appUndelayed * 1000;
+    state.counters["demo_ms_without_delay"] = demoUndelayed * 1000;
+    if (demoUndelayed > 0)
+        state.counters["ratio_without_delay"] = appUndelayed / demoUndelayed;
+    state.counters["app_windows"] = Median(appWindows);
+    state.counters["demo_windows"] = Median(demoWindows);
     state.counters["app_rss_MiB"] = Median(appMemory);
     state.counters["demo_rss_MiB"] = Median(demoMemory);
     state.counters["rss_ratio"] = Median(appMemory) / Median(demoMemory);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <climits>
+#include <cstdlib>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -116,6 +117,7 @@ struct Walk
 {
     size_t offset;
     int steps;
+    bool operator==(const Walk&) const = default;
 };
 
 // Eight bytes below 0x80 and none of them zero: eight sequences of one byte.
@@ -449,6 +451,54 @@ JString& JString::Erase(int pos, int length)
     std_string.erase(begin, end - begin);
     mWordCount -= length;
     return *this;
+}
+
+size_t JString::ByteOffset(int pos, int fromPos, size_t fromByte) const
+{
+    pos = std::max(std::min(pos, mWordCount), 0);
+    if (fromPos < 0 || fromPos > mWordCount || fromByte > std_string.size() || std::abs(pos - fromPos) > pos)
+        return ToUtf8Pos(std_string, pos);
+    if (pos >= fromPos)
+        return StepForward(std_string, fromByte, pos - fromPos);
+    // Back over as many bytes that start a character, then confirmed by the
+    // walk forward from there; a text that is not well formed there is walked
+    // from the start.
+    const auto* data = reinterpret_cast<const unsigned char*>(std_string.data());
+    size_t byte = fromByte;
+    for (int starts = fromPos - pos; starts > 0 && byte > 0;) {
+        --byte;
+        if ((data[byte] & 0xC0) != 0x80)
+            --starts;
+    }
+    if (WalkSequences(std_string, byte, fromPos - pos, fromByte) != Walk{fromByte, fromPos - pos})
+        return ToUtf8Pos(std_string, pos);
+    return byte;
+}
+
+JString& JString::InsertAtByte(size_t byteOffset, const JString& text)
+{
+    std_string.insert(std::min(byteOffset, std_string.size()), text.std_string);
+    mWordCount += text.mWordCount;
+    return *this;
+}
+
+JString& JString::EraseAtByte(size_t byteOffset, int length)
+{
+    byteOffset = std::min(byteOffset, std_string.size());
+    const Walk walk = WalkSequences(std_string, byteOffset, std::max(0, length), NoLimit);
+    std_string.erase(byteOffset, walk.offset - byteOffset);
+    mWordCount -= walk.steps;
+    return *this;
+}
+
+JString JString::MidAtByte(size_t byteOffset, int length) const
+{
+    byteOffset = std::min(byteOffset, std_string.size());
+    const Walk walk = WalkSequences(std_string, byteOffset, std::max(0, length), NoLimit);
+    JString result;
+    result.std_string.assign(std_string, byteOffset, walk.offset - byteOffset);
+    result.mWordCount = walk.steps;
+    return result;
 }
 
 JString& JString::Replace(const char* before, const char* after, bool regular_match)

@@ -74,6 +74,16 @@ public:
 
     JString Left(int n) const;
     JString Mid(int pos, int length) const;
+
+    // For editors that work near one place of a long text: the byte offset of
+    // character pos, walked from a character whose offset the caller knows
+    // (fromPos at fromByte) when that is nearer than the start. The edits
+    // below take such an offset, so that they do not walk from the start.
+    size_t ByteOffset(int pos, int fromPos, size_t fromByte) const;
+    JString& InsertAtByte(size_t byteOffset, const JString& text);
+    // Erases length characters from the one at byteOffset.
+    JString& EraseAtByte(size_t byteOffset, int length);
+    JString MidAtByte(size_t byteOffset, int length) const;
     JVector<JString> Split(const JString& separator, SplitBehavior behavior = KeepEmptyParts) const;
     int IndexOf(const JString& text, bool regular_match = false) const;
     int LastIndexOf(const JString& text, bool regular_match = false) const;

@@ -176,7 +176,7 @@ void JApplication::Refresh(PlatformWindow* window)
         return;
     window->Erase(area);
     NotifyPaintEvent(static_cast<JWidget*>(window->mOwner), area);
-    window->Update();
+    window->UpdateArea(area);
 }
 
 void JApplication::RefreshAll()

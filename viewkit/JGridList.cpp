@@ -87,7 +87,72 @@ void JGridList::UpdateModel()
     }
     if (following)
         mVerticalScrollBar->SetValue(mVerticalScrollBar->Maximum());
-    Repaint();
+    if (!RepaintChangedRows())
+        Repaint();
+}
+
+JGridPaintedRows::View JGridList::CurrentView() const
+{
+    JGridPaintedRows::View view;
+    view.vertical = mVerticalScrollBar->Value();
+    view.horizontal = mHorizontalScrollBar->Value();
+    view.rowsArea = mRowsArea;
+    view.headerHeight = mMetrics.mColumnHeaderHeight;
+    view.rowHeight = mMetrics.mRowHeight;
+    view.selectedRow = mSelectedRow;
+    view.widths.Reserve(mMetrics.mColumnCount);
+    for (int column = 0; column < mMetrics.mColumnCount; ++column)
+        view.widths.Append(EffectiveColumnWidth(column));
+    if (mModel != nullptr) {
+        view.single = mModel->SingleRowBackColor();
+        view.doubled = mModel->DoubleRowBackColor();
+        view.selected = mModel->SelectedRowBackColor();
+        view.line = mModel->GridLineColor();
+    }
+    return view;
+}
+
+void JGridList::VisibleRows(int rowCount, int& first, int& end) const
+{
+    first = 0;
+    end = 0;
+    const int h = mMetrics.mRowHeight;
+    if (rowCount <= 0 || mMetrics.mColumnCount <= 0 || h <= 0)
+        return;
+    const int64_t v = mVerticalScrollBar->Value();
+    first = int(v / h);
+    end = int(std::min<int64_t>(rowCount, (h + v + mRowsArea.bottom - mRowsArea.top) / h + 1));
+}
+
+JRect JGridList::RowRect(int row) const
+{
+    const int h = mMetrics.mRowHeight;
+    const int64_t top = int64_t(mRowsArea.top) + int64_t(row) * h - mVerticalScrollBar->Value();
+    return JRect{mRowsArea.left, ClampToInt(top), mRowsArea.right, ClampToInt(top + h - 1)} & mRowsArea;
+}
+
+bool JGridList::RepaintChangedRows()
+{
+    if (mModel == nullptr || !mPainted.Known() || !Visible(true))
+        return false;
+    mModel->Lock();
+    bool same = CurrentView() == mPainted.PaintedView();
+    if (same && mMetrics.mColumnCount > 0 && mMetrics.mColumnHeaderHeight > 0)
+        same = JGridPaintedRows::ReadHeader(*mModel, mMetrics.mColumnCount) == mPainted.Header();
+    if (!same) {
+        mModel->Unlock();
+        return false;
+    }
+    int first = 0;
+    int end = 0;
+    VisibleRows(std::min(mMetrics.mRowCount, mModel->RowCount()), first, end);
+    for (int row = first; row < end; ++row) {
+        const JGridPaintedRows::Row* painted = mPainted.Find(row);
+        if (painted == nullptr || !(JGridPaintedRows::ReadRow(*mModel, row, mMetrics.mColumnCount) == *painted))
+            RequestUpdate(RowRect(row), false);
+    }
+    mModel->Unlock();
+    return true;
 }
 
 void JGridList::SetAutoScrollToBottom(bool on)

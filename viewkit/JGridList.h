@@ -4,6 +4,7 @@
 #include <corekit/JVector.h>
 #include <viewkit/JBitmap.h>
 #include <viewkit/JContainer.h>
+#include <viewkit/JGridPaintedRows.h>
 
 class JGridListModel;
 class JPainter;
@@ -14,7 +15,9 @@ class JVariant;
 // backgrounds, one selected row, two scroll bars, columns resized by dragging
 // their right edge in the header, and check boxes for bool cells. The grid
 // never owns or changes the model's data; after changing it the application
-// calls UpdateModel. Only the visible rows are read and painted.
+// calls UpdateModel. Only the visible rows are read and painted, and an
+// UpdateModel that changed only cell values repaints only the rows whose
+// cells changed.
 class VIEWKIT_API JGridList : public JContainer
 {
 public:
@@ -84,6 +87,14 @@ private:
     void HorizontalValueChanged(int value);
     void SetStoredWidth(int column, int width);
     void SetCursorByHotZone(int x, int y);
+    // Under the model's lock.
+    JGridPaintedRows::View CurrentView() const;
+    // The visible rows, first to end - 1.
+    void VisibleRows(int rowCount, int& first, int& end) const;
+    JRect RowRect(int row) const;
+    // False when the view changed since the last paint: the caller repaints
+    // all.
+    bool RepaintChangedRows();
 
     JGridListModel* mModel = nullptr;
     JScrollBar* mVerticalScrollBar = nullptr;
@@ -103,4 +114,7 @@ private:
     bool mUserScrolledUp = false;
     bool mScrollToBottomPending = false;
     Metrics mMetrics;
+    JGridPaintedRows mPainted;
+    // The area the current paint event asks for.
+    JRect mPaintArea;
 };

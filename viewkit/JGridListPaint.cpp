@@ -30,15 +30,21 @@ JString CellText(const JVariant& data)
 }
 } // namespace
 
-void JGridList::PaintEvent(JPaintEvent*)
+void JGridList::PaintEvent(JPaintEvent* event)
 {
     JPainter painter(this);
     DrawBackground(painter, LocalRect(), BackColor());
     DrawBorder(painter, BorderColor());
-    if (mModel == nullptr)
+    if (mModel == nullptr) {
+        mPainted.Clear();
         return;
+    }
+    mPaintArea = event->mRect;
     mModel->Lock();
-    if (mMetrics.mColumnCount > 0 && mMetrics.mColumnHeaderHeight > 0)
+    mPainted.BeginPaint(CurrentView());
+    if (mMetrics.mColumnCount > 0 && mMetrics.mColumnHeaderHeight > 0 &&
+        mPaintArea.Intersects({mRowsArea.left, mRowsArea.top - mMetrics.mColumnHeaderHeight, mRowsArea.right,
+                               mRowsArea.top - 1}))
         DrawColumnHeader(&painter);
     DrawRows(&painter);
     mModel->Unlock();
@@ -69,6 +75,7 @@ void JGridList::DrawColumnHeader(JPainter* painter)
         x += width;
     }
     painter->Restore();
+    mPainted.StoreHeader(JGridPaintedRows::ReadHeader(*mModel, mMetrics.mColumnCount));
     if (!line.IsTransparent())
         painter->FillRect({mRowsArea.left, mRowsArea.top - 1, mRowsArea.right, mRowsArea.top - 1}, line);
 }
@@ -77,29 +84,38 @@ void JGridList::DrawRows(JPainter* painter)
 {
     // A worker may have removed rows since the last UpdateModel: only the rows
     // the model holds now are asked for.
-    int rowCount = std::min(mMetrics.mRowCount, mModel->RowCount());
-    int h = mMetrics.mRowHeight;
-    if (rowCount <= 0 || mMetrics.mColumnCount <= 0 || h <= 0)
+    int first = 0;
+    int end = 0;
+    VisibleRows(std::min(mMetrics.mRowCount, mModel->RowCount()), first, end);
+    if (first >= end)
         return;
+    int h = mMetrics.mRowHeight;
     JColor single = mModel->SingleRowBackColor();
     JColor doubled = mModel->DoubleRowBackColor();
     JColor selected = mModel->SelectedRowBackColor();
-    int64_t v = mVerticalScrollBar->Value();
-    int first = int(v / h);
-    int end = int(std::min<int64_t>(rowCount, (h + v + mRowsArea.bottom - mRowsArea.top) / h + 1));
-    int y = mRowsArea.top - int(v % h);
+    int y = mRowsArea.top - int(mVerticalScrollBar->Value() % h);
     painter->Save();
     painter->SetClipRect(mRowsArea);
     for (int row = first; row < end; ++row, y += h) {
+        // Rows in view outside the area asked for keep their pixels.
+        const JRect shown = JRect{mRowsArea.left, y, mRowsArea.right, y + h - 1} & mRowsArea;
+        if (shown.IsValid() && !mPaintArea.Intersects(shown))
+            continue;
         JColor back = row == mSelectedRow ? selected : row % 2 == 0 ? doubled : single;
         painter->FillRect({mRowsArea.left, y, mRowsArea.right, y + h - 1}, back);
-        painter->SetPen(mModel->RowForeColor(row));
+        JGridPaintedRows::Row painted;
+        painted.fore = mModel->RowForeColor(row);
+        painted.cells.Reserve(mMetrics.mColumnCount);
+        painter->SetPen(painted.fore);
         int x = mRowsArea.left - mHorizontalScrollBar->Value();
         for (int column = 0; column < mMetrics.mColumnCount; ++column) {
             int width = EffectiveColumnWidth(column);
-            DrawCell(painter, {x, y, x + width - 1, y + h - 1}, mModel->RowData(row, column));
+            const JVariant data = mModel->RowData(row, column);
+            painted.cells.Append(JGridPaintedRows::CellOf(data));
+            DrawCell(painter, {x, y, x + width - 1, y + h - 1}, data);
             x += width;
         }
+        mPainted.StoreRow(row, std::move(painted));
     }
     painter->Restore();
 }

@@ -7,6 +7,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
+#include <unordered_map>
+
+namespace {
+// Characters of a line that are shown; the rest is cut.
+constexpr int MaxShownCharacters = 4096;
+} // namespace
 
 JItemList::JItemList(JWidget* parent) : JContainer(parent)
 {
@@ -34,9 +41,23 @@ void JItemList::ContentChanged()
     RequestRelayout(false);
 }
 
+void JItemList::ForgetWidths()
+{
+    mLineWidths.clear();
+    mWidestLine = 0;
+}
+
 void JItemList::SetItems(const JVector<JString>& items)
 {
     mItems = items;
+    ForgetWidths();
+    ContentChanged();
+}
+
+void JItemList::SetItems(JVector<JString>&& items)
+{
+    mItems = std::move(items);
+    ForgetWidths();
     ContentChanged();
 }
 
@@ -48,8 +69,14 @@ void JItemList::AddItem(const JString& text)
 
 void JItemList::InsetItem(int index, const JString& text)
 {
-    if (index >= 0 && index <= mItems.Size())
+    if (index >= 0 && index <= mItems.Size()) {
         mItems.Insert(index, text);
+        // The lines after it move down by one.
+        std::unordered_map<int, int> moved;
+        for (const auto& [line, width] : mLineWidths)
+            moved.emplace(line < index ? line : line + 1, width);
+        mLineWidths = std::move(moved);
+    }
     ContentChanged();
 }
 
@@ -75,18 +102,57 @@ void JItemList::SetPadding(const JMargin& padding)
 
 void JItemList::ComputeItemsContentSize()
 {
-    JFontMetrics metrics(Font());
-    int widest = 0;
-    for (const JString& line : mItems)
-        widest = std::max(widest, metrics.BoundingRect(line, true).Width());
     int64_t height = int64_t(mItems.Size()) * mItemHeight + mItemPadding.top + mItemPadding.bottom;
-    mContentSize = {widest + mItemPadding.left + mItemPadding.right, int(std::min<int64_t>(height, INT_MAX))};
+    mContentSize = {mWidestLine + mItemPadding.left + mItemPadding.right, int(std::min<int64_t>(height, INT_MAX))};
+}
+
+JString JItemList::ShownText(int index) const
+{
+    const JString& line = mItems[index];
+    if (line.Count() <= MaxShownCharacters)
+        return line;
+    JString shown = line.Left(MaxShownCharacters);
+    shown += "\u2026";
+    return shown;
+}
+
+bool JItemList::MeasureLines(int first, int end)
+{
+    bool grew = false;
+    JFontMetrics metrics(Font());
+    for (int index = first; index < end; ++index) {
+        if (mLineWidths.contains(index))
+            continue;
+        const int width = metrics.BoundingRect(ShownText(index), true).Width();
+        mLineWidths.emplace(index, width);
+        if (width > mWidestLine) {
+            mWidestLine = width;
+            grew = true;
+        }
+    }
+    return grew;
+}
+
+void JItemList::VisibleLines(int areaHeight, int& first, int& end) const
+{
+    const JMargin& p = mItemPadding;
+    int h = mItemHeight;
+    int64_t v = mVerticalScrollBar->Value();
+    first = int(std::max<int64_t>(0, v - p.top) / h);
+    int64_t n = v + areaHeight - p.top;
+    end = n > 0 ? int(std::min<int64_t>(mItems.Size(), (n + h - 1) / h)) : 0;
 }
 
 void JItemList::Relayout()
 {
     JRect area;
     JLayout::CalculateContentArea(this, area);
+    // The lines that come into view decide whether the horizontal bar shows.
+    int first = 0;
+    int end = 0;
+    VisibleLines(area.Height(), first, end);
+    if (MeasureLines(first, end))
+        ComputeItemsContentSize();
     mListArea =
         ScrollBarPair{mVerticalScrollBar, mHorizontalScrollBar}.Place(area, mContentSize, mItemHeight);
     Repaint();
@@ -97,6 +163,10 @@ bool JItemList::Event(JEvent* event)
     if (event->Type() == JEvent::MouseWheel) {
         return ScrollBarPair{mVerticalScrollBar, mHorizontalScrollBar}.ForwardWheel(event);
     }
+    if (event->Type() == JEvent::FontChanged) {
+        ForgetWidths();
+        ContentChanged();
+    }
     return JContainer::Event(event);
 }
 
@@ -105,9 +175,14 @@ void JItemList::PaintEvent(JPaintEvent*)
     const JMargin& p = mItemPadding;
     int h = mItemHeight;
     int64_t v = mVerticalScrollBar->Value();
-    int first = int(std::max<int64_t>(0, v - p.top) / h);
-    int64_t n = v + 1 + (mListArea.bottom - mListArea.top) - p.top;
-    int end = n > 0 ? int(std::min<int64_t>(mItems.Size(), (n + h - 1) / h)) : 0;
+    int first = 0;
+    int end = 0;
+    VisibleLines(mListArea.Height(), first, end);
+    // Lines scrolled into view may be wider than any shown before.
+    if (MeasureLines(first, end)) {
+        ComputeItemsContentSize();
+        RequestRelayout(false);
+    }
 
     JPainter painter(this);
     DrawBackground(painter, LocalRect(), BackColor());
@@ -124,10 +199,10 @@ void JItemList::PaintEvent(JPaintEvent*)
         if (index == mSelectedIndex) {
             painter.FillRect({x0, top, x0 + w - 1, top + h - 1}, mItemBackColorSelected);
             painter.SetPen(mItemForeColorSelected);
-            painter.DrawText(text, Font(), mItems[index], JAlignLeft);
+            painter.DrawText(text, Font(), ShownText(index), JAlignLeft);
             painter.SetPen(ForeColor());
         } else {
-            painter.DrawText(text, Font(), mItems[index], JAlignLeft);
+            painter.DrawText(text, Font(), ShownText(index), JAlignLeft);
         }
     }
 }

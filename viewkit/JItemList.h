@@ -4,11 +4,17 @@
 #include <corekit/JVector.h>
 #include <viewkit/JContainer.h>
 
+#include <unordered_map>
+
 class JScrollBar;
 
 // A display list of text lines in a bordered box, with scroll bars that show
 // when the lines do not fit. It reacts to the wheel only; the program may mark
 // one line as selected, which is drawn in the selected colours.
+// Lines are measured when they come into view, not when they are set: the
+// content width is that of the widest line shown so far, so setting, painting
+// and scrolling cost what is visible, whatever the number and length of the
+// lines. A line too long to read is shown cut, with an ellipsis.
 class VIEWKIT_API JItemList : public JContainer
 {
 public:
@@ -16,6 +22,7 @@ public:
     ~JItemList() override;
 
     void SetItems(const JVector<JString>& items);
+    void SetItems(JVector<JString>&& items);
     const JVector<JString>& Items() const { return mItems; }
     void AddItem(const JString& text);
     // Inserts before index; index = count appends, others insert nothing.
@@ -48,6 +55,12 @@ protected:
 private:
     void ContentChanged();
     void ValueChanged(int value);
+    void ForgetWidths();
+    // The visible lines, first to end - 1, for a list area of that height.
+    void VisibleLines(int areaHeight, int& first, int& end) const;
+    // Measures the lines not measured yet; true when the widest line grew.
+    bool MeasureLines(int first, int end);
+    JString ShownText(int index) const;
 
     JSize mContentSize{-1, -1};
     JRect mListArea;
@@ -57,6 +70,9 @@ private:
     bool mCanSelectItem = true;
     int mItemHeight = 20;
     JVector<JString> mItems;
+    // The widths of the lines measured so far, by line.
+    std::unordered_map<int, int> mLineWidths;
+    int mWidestLine = 0;
     JColor mItemBackColorSelected = 0;
     JColor mItemForeColorSelected = 0;
     JMargin mItemPadding{8, 4, 8, 4};

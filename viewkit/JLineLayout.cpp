@@ -2,23 +2,47 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
 #include <vector>
+
+namespace {
+// Room left for typing when the gap is made anew.
+constexpr int GapRoom = 4096;
+} // namespace
 
 int JLineLayout::LeftBearing(int index) const
 {
-    return index >= 0 && index < Count() ? mMetrics.mGlyphs[index].mLeft : 0;
+    return index >= 0 && index < Count() ? Glyph(index).mLeft : 0;
 }
 
 void JLineLayout::Measure(const JFont& font, const JString& text)
 {
-    JFontMetrics(font).GetTextMetrics(text, mMetrics, true);
+    JTextMetrics metrics;
+    JFontMetrics(font).GetTextMetrics(text, metrics, true);
+    mGlyphs = std::move(metrics.mGlyphs.StdVector());
+    mGapStart = int(mGlyphs.size());
+    mGapLength = 0;
+    mWidth = metrics.mWidth;
+    mHeight = metrics.mHeight;
     mAnchor = {};
 }
 
-bool JLineLayout::Replace(const JFont& font, const JString& text, int start, int removed, int inserted)
+void JLineLayout::MoveGap(int index)
+{
+    JTextMetrics::Glyph* glyphs = mGlyphs.data();
+    if (index < mGapStart)
+        std::memmove(glyphs + index + mGapLength, glyphs + index, size_t(mGapStart - index) * sizeof *glyphs);
+    else if (index > mGapStart)
+        std::memmove(glyphs + mGapStart, glyphs + mGapStart + mGapLength, size_t(index - mGapStart) * sizeof *glyphs);
+    mGapStart = index;
+}
+
+bool JLineLayout::Replace(const JFont& font, const JString& text, int start, int removed, int inserted,
+                          size_t startByte)
 {
     const int count = Count();
-    if (mMetrics.mHeight == 0 || start < 0 || removed < 0 || inserted < 0 || start + removed > count)
+    if (mHeight == 0 || start < 0 || removed < 0 || inserted < 0 || start + removed > count)
         return false;
     // The first glyph's bearing is trimmed: when the edit starts the line, the
     // glyph after it changes its place in that respect and is measured again.
@@ -29,23 +53,30 @@ bool JLineLayout::Replace(const JFont& font, const JString& text, int start, int
     if (text.Count() != count - removed + inserted)
         return false;
     JTextMetrics span;
-    JFontMetrics(font).GetTextMetrics(text.Mid(start, inserted), span, start == 0);
+    const JString spanText = start > 0 && startByte != UnknownByte ? text.MidAtByte(startByte, inserted)
+                                                                   : text.Mid(start, inserted);
+    JFontMetrics(font).GetTextMetrics(spanText, span, start == 0);
     if (span.mHeight == 0 || span.mGlyphs.Size() != inserted)
         return false;
     const int x = XOf(start);
-    std::vector<JTextMetrics::Glyph>& glyphs = mMetrics.mGlyphs.StdVector();
-    const auto first = glyphs.begin() + start;
-    for (auto glyph = first; glyph != first + removed; ++glyph)
-        mMetrics.mWidth -= glyph->mAdvance;
-    mMetrics.mWidth += span.mWidth;
-    mMetrics.mHeight = span.mHeight;
-    // One move of the tail, whichever way it goes.
-    const int kept = std::min(removed, inserted);
-    std::copy(span.mGlyphs.begin(), span.mGlyphs.begin() + kept, first);
-    if (inserted > removed)
-        glyphs.insert(first + kept, span.mGlyphs.begin() + kept, span.mGlyphs.end());
-    else
-        glyphs.erase(first + kept, first + removed);
+    MoveGap(start);
+    // The removed glyphs, right after the gap, join it.
+    for (int index = 0; index < removed; ++index)
+        mWidth -= mGlyphs[size_t(mGapStart + mGapLength + index)].mAdvance;
+    mGapLength += removed;
+    if (mGapLength < inserted) {
+        std::vector<JTextMetrics::Glyph> grown(mGlyphs.size() - size_t(mGapLength) + size_t(inserted) + GapRoom);
+        std::copy(mGlyphs.begin(), mGlyphs.begin() + mGapStart, grown.begin());
+        std::copy(mGlyphs.begin() + mGapStart + mGapLength, mGlyphs.end(),
+                  grown.end() - (long(mGlyphs.size()) - mGapStart - mGapLength));
+        mGapLength = inserted + GapRoom;
+        mGlyphs = std::move(grown);
+    }
+    std::copy(span.mGlyphs.begin(), span.mGlyphs.end(), mGlyphs.begin() + mGapStart);
+    mGapStart += inserted;
+    mGapLength -= inserted;
+    mWidth += span.mWidth;
+    mHeight = span.mHeight;
     // Nothing before the edit moved.
     mAnchor = {start, x};
     return true;
@@ -65,11 +96,10 @@ int JLineLayout::XOf(int index)
 {
     index = std::clamp(index, 0, Count());
     Boundary walk = NearestKnown(index);
-    const JTextMetrics::Glyph* glyphs = mMetrics.mGlyphs.Data();
     for (; walk.index < index; ++walk.index)
-        walk.x += glyphs[walk.index].mAdvance;
+        walk.x += Glyph(walk.index).mAdvance;
     for (; walk.index > index; --walk.index)
-        walk.x -= glyphs[walk.index - 1].mAdvance;
+        walk.x -= Glyph(walk.index - 1).mAdvance;
     mAnchor = walk;
     return walk.x;
 }
@@ -80,13 +110,12 @@ JLineLayout::Boundary JLineLayout::BoundaryBefore(int x) const
     for (const Boundary& known : {Boundary{Count(), Width()}, mAnchor})
         if (std::abs(known.x - x) < std::abs(walk.x - x))
             walk = known;
-    const JTextMetrics::Glyph* glyphs = mMetrics.mGlyphs.Data();
     while (walk.index > 0 && walk.x > x) {
         --walk.index;
-        walk.x -= glyphs[walk.index].mAdvance;
+        walk.x -= Glyph(walk.index).mAdvance;
     }
-    while (walk.index < Count() && walk.x + glyphs[walk.index].mAdvance <= x) {
-        walk.x += glyphs[walk.index].mAdvance;
+    while (walk.index < Count() && walk.x + Glyph(walk.index).mAdvance <= x) {
+        walk.x += Glyph(walk.index).mAdvance;
         ++walk.index;
     }
     return walk;
@@ -94,9 +123,8 @@ JLineLayout::Boundary JLineLayout::BoundaryBefore(int x) const
 
 int JLineLayout::IndexReaching(Boundary from, int x) const
 {
-    const JTextMetrics::Glyph* glyphs = mMetrics.mGlyphs.Data();
     while (from.index < Count() && from.x < x) {
-        from.x += glyphs[from.index].mAdvance;
+        from.x += Glyph(from.index).mAdvance;
         ++from.index;
     }
     return from.index;

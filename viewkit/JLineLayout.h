@@ -5,12 +5,16 @@
 #include <viewkit/JFontMetrics.h>
 #include <viewkit/ViewKitExport.h>
 
+#include <vector>
+
 // The glyph advances of one line of text kept for editing, so that neither an
 // edit nor a caret move costs the whole line. An edit re-measures only the
 // characters it replaced; the x of a position is found by walking the advances
 // from the nearest known position (the start, the end or the last one found),
-// so typing at the caret walks only what was typed. x values are pixels from
-// the start of the line, measured with the first glyph's left bearing trimmed.
+// so typing at the caret walks only what was typed. The glyphs are kept with a
+// gap at the last edit, so that typing there moves none of the others. x
+// values are pixels from the start of the line, measured with the first
+// glyph's left bearing trimmed.
 class VIEWKIT_API JLineLayout
 {
 public:
@@ -21,9 +25,14 @@ public:
         int x = 0;
     };
 
-    const JTextMetrics& Metrics() const { return mMetrics; }
-    int Count() const { return mMetrics.mGlyphs.Size(); }
-    int Width() const { return mMetrics.mWidth; }
+    int Count() const { return int(mGlyphs.size()) - mGapLength; }
+    int Width() const { return mWidth; }
+    // The line height; 0 until measured.
+    int Height() const { return mHeight; }
+    const JTextMetrics::Glyph& Glyph(int index) const
+    {
+        return mGlyphs[size_t(index < mGapStart ? index : index + mGapLength)];
+    }
     int LeftBearing(int index) const;
 
     // Measures the whole line.
@@ -31,7 +40,10 @@ public:
     // The line now reads text, in which inserted characters at start replace
     // removed ones of the measured line: only those are measured. False, with
     // nothing changed, when they cannot be (the caller measures the whole line).
-    [[nodiscard]] bool Replace(const JFont& font, const JString& text, int start, int removed, int inserted);
+    // startByte, when known, is where character start begins in text.
+    [[nodiscard]] bool Replace(const JFont& font, const JString& text, int start, int removed, int inserted,
+                               size_t startByte = UnknownByte);
+    static constexpr size_t UnknownByte = size_t(-1);
 
     // The sum of the advances before index, clamped to 0..Count(); the walk's
     // end becomes the next walk's start.
@@ -44,7 +56,14 @@ public:
 
 private:
     Boundary NearestKnown(int index) const;
+    // Moves the gap to lie before glyph index.
+    void MoveGap(int index);
 
-    JTextMetrics mMetrics;
+    // Count() glyphs with mGapLength unused ones from mGapStart on.
+    std::vector<JTextMetrics::Glyph> mGlyphs;
+    int mGapStart = 0;
+    int mGapLength = 0;
+    int mWidth = 0;
+    int mHeight = 0;
     Boundary mAnchor;
 };

@@ -47,6 +47,8 @@ void JTextBox::SetText(const JString& text)
     if (checked == mText)
         return;
     mText = checked;
+    mAnchorIndex = 0;
+    mAnchorByte = 0;
     mCaretIndex = 0;
     mSelectedIndex = 0;
     mMeasureAll = true;
@@ -151,10 +153,12 @@ void JTextBox::EditText(int pos, int removed, const JString& inserted)
     removed = std::clamp(removed, 0, mText.Count() - pos);
     if (removed == 0 && inserted.IsEmpty())
         return;
+    // The bytes before the edit stay: the anchor moves to it.
+    const size_t at = TextByte(pos);
     if (removed > 0)
-        mText.Erase(pos, removed);
+        mText.EraseAtByte(at, removed);
     if (!inserted.IsEmpty())
-        mText.Insert(pos, inserted);
+        mText.InsertAtByte(at, inserted);
     const int added = inserted.Count();
     if (!mEditPending) {
         mEditPending = true;
@@ -213,9 +217,8 @@ int JTextBox::ComputeCaretIndex(int x) const
     // A glyph that ends 190 pixels before p lies wholly before it (a bearing is
     // at most 127 pixels, half an advance 63): the walk starts after those.
     JLineLayout::Boundary walk = mLayout.BoundaryBefore(p - 190);
-    const JTextMetrics::Glyph* glyphs = mLayout.Metrics().mGlyphs.Data();
     for (; walk.index < GlyphCount(); ++walk.index) {
-        const JTextMetrics::Glyph& glyph = glyphs[walk.index];
+        const JTextMetrics::Glyph& glyph = mLayout.Glyph(walk.index);
         if (walk.x + glyph.mLeft + glyph.mAdvance / 2 > p)
             return walk.index;
         walk.x += glyph.mAdvance;
@@ -230,7 +233,8 @@ void JTextBox::UpdateText()
     else
         mDisplayText.Clear();
     if (mMeasureAll || !mEditPending ||
-        !mLayout.Replace(Font(), DisplayText(), mEditStart, mEditRemoved, mEditInserted))
+        !mLayout.Replace(Font(), DisplayText(), mEditStart, mEditRemoved, mEditInserted,
+                         DisplayByte(mEditStart)))
         mLayout.Measure(Font(), DisplayText());
     mMeasureAll = false;
     mEditPending = false;
@@ -242,7 +246,7 @@ void JTextBox::UpdateInputRect()
 {
     if (JApplication::FocusWidget() != this || Window() == nullptr)
         return;
-    const int lineHeight = mLayout.Metrics().mHeight;
+    const int lineHeight = mLayout.Height();
     JPoint top{TextInset - mScrollX + mCaretX, (Height() - lineHeight) / 2};
     for (const JWidget* widget = this; widget != nullptr && !widget->OwnsWindow();
          widget = widget->ParentWidget())
@@ -424,11 +428,24 @@ const JTextBox::VisibleRun& JTextBox::CurrentRun()
     mRun.first = first.index;
     mRun.x = first.x;
     mRun.last = mLayout.IndexReaching(first, mScrollX + VisibleWidth() + 129);
-    mRun.text = DisplayText().Mid(mRun.first, mRun.last - mRun.first);
+    mRun.text = DisplayText().MidAtByte(DisplayByte(mRun.first), mRun.last - mRun.first);
     mRun.generation = mGeneration;
     mRun.scroll = mScrollX;
     mRun.width = Width();
     return mRun;
+}
+
+size_t JTextBox::TextByte(int index)
+{
+    mAnchorByte = mText.ByteOffset(index, mAnchorIndex, mAnchorByte);
+    mAnchorIndex = std::clamp(index, 0, mText.Count());
+    return mAnchorByte;
+}
+
+size_t JTextBox::DisplayByte(int index)
+{
+    // One byte per star.
+    return mType == TypePassword ? size_t(std::clamp(index, 0, mDisplayText.Count())) : TextByte(index);
 }
 
 // Characters from..to - 1 of the visible run, the first starting at x.
@@ -441,9 +458,9 @@ void JTextBox::DrawRange(JPainter& painter, int from, int to, int x, int y)
 
 void JTextBox::PaintEvent(JPaintEvent*)
 {
-    if (mLayout.Metrics().mHeight == 0 || mEditPending)
+    if (mLayout.Height() == 0 || mEditPending)
         UpdateText();
-    const int lineHeight = mLayout.Metrics().mHeight;
+    const int lineHeight = mLayout.Height();
     const int y = (Height() - lineHeight) / 2;
     JPainter painter(this);
     DrawBackground(painter, LocalRect(), BackColor());

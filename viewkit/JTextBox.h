@@ -58,7 +58,6 @@ public:
     int ScrollX() const { return mScrollX; }
     // The text as drawn: the text itself, or one '*' per character of it.
     const JString& DisplayText() const { return mType == TypePassword ? mDisplayText : mText; }
-    const JTextMetrics& TextMetrics() const { return mLayout.Metrics(); }
 
     // Editing steps. The Delete operations neither measure nor repaint, and
     // the index changes do not repaint: their callers do.
@@ -109,6 +108,10 @@ private:
     void UpdateInputRect();
     const VisibleRun& CurrentRun();
     void DrawRange(JPainter& painter, int from, int to, int x, int y);
+    // Where a character of the text, or of the text as drawn, begins: walked
+    // from the last one found, which edits and the caret keep near.
+    size_t TextByte(int index);
+    size_t DisplayByte(int index);
 
     JColor mForeColorDisabled = 0;
     JColor mBorderColorHovering = 0;
@@ -127,6 +130,9 @@ private:
     int mEditInserted = 0;
     // Counts the measurements: a run laid out under an earlier one is stale.
     unsigned mGeneration = 0;
+    // A character of mText and the byte it begins at.
+    int mAnchorIndex = 0;
+    size_t mAnchorByte = 0;
     VisibleRun mRun;
     int mCaretIndex = 0;
     int mSelectedIndex = 0;

@@ -34,6 +34,9 @@ public:
     virtual void Erase(const JRect& rect) = 0;
     // Presents the pixels.
     virtual void Update() = 0;
+    // Presents the pixels of a logical rectangle; those outside it are as
+    // presented before.
+    virtual void UpdateArea(const JRect& rect) { Update(); }
     // Asks the owner (CloseRequest); the window stays until its widget goes.
     virtual void Close() = 0;
     virtual void Hide() = 0;

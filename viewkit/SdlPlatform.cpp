@@ -164,7 +164,8 @@ void SdlPlatform::Dispatch(const SDL_Event& event)
         break;
     }
     for (SdlWindow* window : mWindows) {
-        if (window->WindowID() == id) {
+        // A window not made yet has no ID.
+        if (id != 0 && window->WindowID() == id) {
             window->HandleEvent(event);
             return;
         }

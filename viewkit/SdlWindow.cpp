@@ -58,7 +58,8 @@ uint32_t OnFirstShowTimer(uint32_t, void* windowID)
 
 SdlWindow::SdlWindow(JObject* owner, PlatformEventCallback callback) : PlatformWindow(owner, callback)
 {
-    CreateNative();
+    // The native window is made when it first shows: most popups (every
+    // combo box's list, every menu) never do, and each costs the X server.
     SdlPlatform::Instance().AddWindow(this);
     SdlPlatform::Instance().RegisterWindow(this);
 }
@@ -194,16 +195,22 @@ void SdlWindow::UpdateFrameBuffer(int width, int height)
     mPixels = mFrameBuffer.Data();
 }
 
-void SdlWindow::Erase(const JRect& rect)
+SDL_Rect SdlWindow::PhysicalArea(const JRect& rect) const
 {
-    if (mWindowState == Minimized || mPixels == nullptr)
-        return;
     int x1 = std::max(0, Round(rect.left * mScaleFactor));
     int y1 = std::max(0, Round(rect.top * mScaleFactor));
     int x2 = std::min(mBufferWidth, Round(rect.left * mScaleFactor) + Round(rect.Width() * mScaleFactor));
     int y2 = std::min(mBufferHeight, Round(rect.top * mScaleFactor) + Round(rect.Height() * mScaleFactor));
-    for (int y = y1; y < y2 && x1 < x2; ++y)
-        EraseRow(y, x1, x2);
+    return {x1, y1, std::max(0, x2 - x1), std::max(0, y2 - y1)};
+}
+
+void SdlWindow::Erase(const JRect& rect)
+{
+    if (mWindowState == Minimized || mPixels == nullptr)
+        return;
+    const SDL_Rect area = PhysicalArea(rect);
+    for (int y = area.y; y < area.y + area.h && area.w > 0; ++y)
+        EraseRow(y, area.x, area.x + area.w);
 }
 
 void SdlWindow::EraseRow(int y, int x1, int x2)
@@ -226,25 +233,47 @@ void SdlWindow::EraseRow(int y, int x1, int x2)
 
 void SdlWindow::Update()
 {
+    Present({0, 0, mBufferWidth, mBufferHeight});
+}
+
+void SdlWindow::UpdateArea(const JRect& rect)
+{
+    // Antialiased edges at a fractional scale may reach one pixel further.
+    SDL_Rect area = PhysicalArea(rect);
+    if (mScaleFactor != std::floor(mScaleFactor))
+        area = PhysicalArea({rect.left - 1, rect.top - 1, rect.right + 1, rect.bottom + 1});
+    Present(area);
+}
+
+void SdlWindow::Present(SDL_Rect area)
+{
     if (!Visible() || mFirstShowPending || mWindowState == Minimized || mPixels == nullptr)
         return;
     SDL_Surface* surface = SDL_GetWindowSurface(Native());
     if (surface == nullptr)
         return;
-    int width = std::min(surface->w, mBufferWidth);
-    int height = std::min(surface->h, mBufferHeight);
+    area.w = std::min(area.w, std::min(surface->w, mBufferWidth) - area.x);
+    area.h = std::min(area.h, std::min(surface->h, mBufferHeight) - area.y);
+    if (area.w <= 0 || area.h <= 0)
+        return;
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
         return;
-    SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888, mPixels, mBufferWidth * 4,
-                      surface->format->format, surface->pixels, surface->pitch);
+    const uint32_t* from = mPixels + size_t(area.y) * mBufferWidth + area.x;
+    auto* to = static_cast<uint8_t*>(surface->pixels) + size_t(area.y) * surface->pitch +
+               size_t(area.x) * surface->format->BytesPerPixel;
+    SDL_ConvertPixels(area.w, area.h, SDL_PIXELFORMAT_ARGB8888, from, mBufferWidth * 4, surface->format->format,
+                      to, surface->pitch);
     if (SDL_MUSTLOCK(surface))
         SDL_UnlockSurface(surface);
-    SDL_UpdateWindowSurface(Native());
+    SDL_UpdateWindowSurfaceRects(Native(), &area, 1);
 }
 
 void SdlWindow::Close()
 {
-    // Asynchronous, as a window manager's close request.
+    // Asynchronous, as a window manager's close request, which comes to a
+    // window by its ID: a window never shown gets one now.
+    if (mWindow == nullptr)
+        CreateNative();
     SDL_Event event{};
     event.type = SDL_WINDOWEVENT;
     event.window.event = SDL_WINDOWEVENT_CLOSE;
@@ -271,6 +300,8 @@ void SdlWindow::Hide()
 
 void SdlWindow::Show()
 {
+    if (mWindow == nullptr)
+        CreateNative();
     if (Native() == nullptr || mFirstShowPending)
         return;
     if (mModal && mParent != nullptr && mParent->Native() != nullptr)
@@ -393,7 +424,9 @@ void SdlWindow::SetPopup(bool enable)
     if (enable == mPopup)
         return;
     mPopup = enable;
-    CreateNative();
+    // SDL sets these flags only on a new window.
+    if (mWindow != nullptr)
+        CreateNative();
     if (enable)
         SdlPlatform::Instance().UnregisterWindow(this);
     else

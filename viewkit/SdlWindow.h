@@ -7,6 +7,7 @@
 #include <cstdint>
 
 struct SDL_Window;
+struct SDL_Rect;
 union SDL_Event;
 
 // A native window on SDL2: borderless (the toolkit draws the caption), with
@@ -19,6 +20,8 @@ union SDL_Event;
 // shown, fully painted: until then it counts as visible and is painted, but
 // is not mapped. Popups and later windows appear at once. The scale follows
 // the display the window is on; its logical geometry stays when it changes.
+// The SDL window is made on the first show; until then the settings are kept
+// and applied when it is made.
 class VIEWKIT_API SdlWindow : public PlatformWindow
 {
 public:
@@ -32,6 +35,7 @@ public:
     void SetMaximumSize(const JSize& size) override;
     void Erase(const JRect& rect) override;
     void Update() override;
+    void UpdateArea(const JRect& rect) override;
     void Close() override;
     void Hide() override;
     void Show() override;
@@ -81,6 +85,9 @@ private:
     void HandleKeyEvent(const SDL_Event& event);
     void UpdateFrameBuffer(int width, int height);
     void EraseRow(int y, int x1, int x2);
+    // A logical rectangle's pixels in the frame buffer: x, y, width, height.
+    SDL_Rect PhysicalArea(const JRect& rect) const;
+    void Present(SDL_Rect area);
     void UpdateLogicalGeometry(bool position, bool size);
     void UpdateScaleFactor();
     void FollowHitTestCursor(int code);

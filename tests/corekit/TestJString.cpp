@@ -594,3 +594,44 @@ TEST(JString, LongTextsFollowTheSameRules)
         }
     }
 }
+
+// The edits at a byte offset walked from a nearby character agree with the
+// ones at a character position walked from the start, from every hint, also
+// in text that is not well formed.
+TEST(JString, EditsAtAWalkedByteOffsetAgreeWithPositionalEdits)
+{
+    const std::string texts[] = {
+        "plain ascii text",
+        "a\xC3\xA9"
+        "b\xE5\xBD\x95"
+        "c\xF0\x9F\x98\x80"
+        "d",
+        // A stray continuation byte, where counting stops.
+        "ab\xC3\xA9"
+        "\x80"
+        "cd",
+    };
+    const JString typed("\xE5\xBD\x95"
+                        "x");
+    for (const std::string& bytes : texts) {
+        const JString text(bytes);
+        for (int pos = 0; pos <= text.Count(); ++pos) {
+            for (int from = 0; from <= text.Count(); ++from) {
+                SCOPED_TRACE(testing::Message() << bytes << " pos " << pos << " from " << from);
+                const size_t fromByte = text.Left(from).StdString().size();
+                const size_t at = text.ByteOffset(pos, from, fromByte);
+                EXPECT_EQ(at, text.Left(pos).StdString().size());
+                EXPECT_EQ(text.MidAtByte(at, 2), text.Mid(pos, 2));
+                EXPECT_EQ(text.MidAtByte(at, 2).Count(), text.Mid(pos, 2).Count());
+                JString erased = text;
+                JString positional = text;
+                EXPECT_EQ(erased.EraseAtByte(at, 1), positional.Erase(pos, 1));
+                EXPECT_EQ(erased.Count(), positional.Count());
+                JString inserted = text;
+                positional = text;
+                EXPECT_EQ(inserted.InsertAtByte(at, typed), positional.Insert(pos, typed));
+                EXPECT_EQ(inserted.Count(), positional.Count());
+            }
+        }
+    }
+}

@@ -157,4 +157,41 @@ TEST_F(ItemListTest, WheelScrollsByLinesOrGoesOnToTheParent)
     EXPECT_EQ(mList->VerticalScrollBar()->Value(), 40);
 }
 
+TEST_F(ItemListTest, LinesAreMeasuredAsTheyComeIntoView)
+{
+    // 100 000 short lines, one of them wide, far below the view.
+    JVector<JString> lines = Lines(100000);
+    lines[50000] = JString(std::string(300, 'W'));
+    mList->SetItems(std::move(lines));
+    mScreen.Settle();
+    JScrollBar* horizontal = mList->HorizontalScrollBar();
+    EXPECT_FALSE(horizontal->Visible(false));
+    const int narrow = mList->ContentSize().width;
+    EXPECT_LT(narrow, 200);
+
+    // Scrolled to it, the wide line widens the content and shows the bar.
+    mList->VerticalScrollBar()->SetValue(50000 * 20);
+    mScreen.Settle();
+    ASSERT_TRUE(horizontal->Visible(false));
+    EXPECT_GT(mList->ContentSize().width, narrow + 1000);
+    EXPECT_EQ(horizontal->Maximum(), mList->ContentSize().width - mList->ListArea().Width());
+}
+
+TEST_F(ItemListTest, AHugeLineIsShownCutAndMeasuredOnlyAsFarAsShown)
+{
+    // One line of 20 MB, as a log without line breaks gives.
+    mList->SetItems({JString(std::string(20'000'000, 'x'))});
+    mScreen.Settle();
+    JScrollBar* horizontal = mList->HorizontalScrollBar();
+    ASSERT_TRUE(horizontal->Visible(false));
+    // Its first 4096 characters and an ellipsis, each 'x' some pixels wide.
+    EXPECT_GT(mList->ContentSize().width, 4096 * 4);
+    EXPECT_LT(mList->ContentSize().width, 4097 * 20);
+    bool inked = false;
+    for (int x = 8; x < 60 && !inked; ++x)
+        for (int y = 8; y < 28 && !inked; ++y)
+            inked = mScreen.Pixel(x, y) != 0xFFFFFFFFu;
+    EXPECT_TRUE(inked);
+}
+
 } // namespace

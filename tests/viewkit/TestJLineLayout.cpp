@@ -27,18 +27,18 @@ void ExpectWholeMeasure(const JLineLayout& layout, const JString& text)
     JFontMetrics(ItalicFont()).GetTextMetrics(text, whole, true);
     ASSERT_EQ(layout.Count(), whole.mGlyphs.Size());
     for (int i = 0; i < whole.mGlyphs.Size(); ++i) {
-        ASSERT_EQ(layout.Metrics().mGlyphs[i].mLeft, whole.mGlyphs[i].mLeft) << i;
-        ASSERT_EQ(layout.Metrics().mGlyphs[i].mAdvance, whole.mGlyphs[i].mAdvance) << i;
+        ASSERT_EQ(layout.Glyph(i).mLeft, whole.mGlyphs[i].mLeft) << i;
+        ASSERT_EQ(layout.Glyph(i).mAdvance, whole.mGlyphs[i].mAdvance) << i;
     }
     EXPECT_EQ(layout.Width(), whole.mWidth);
-    EXPECT_EQ(layout.Metrics().mHeight, whole.mHeight);
+    EXPECT_EQ(layout.Height(), whole.mHeight);
 }
 
 int SumBefore(const JLineLayout& layout, int index)
 {
     int x = 0;
     for (int i = 0; i < index; ++i)
-        x += layout.Metrics().mGlyphs[i].mAdvance;
+        x += layout.Glyph(i).mAdvance;
     return x;
 }
 
@@ -116,7 +116,7 @@ TEST(JLineLayout, RandomEditsAndWalks)
         EXPECT_EQ(boundary.x, SumBefore(layout, boundary.index));
         EXPECT_TRUE(boundary.index == 0 || boundary.x <= x);
         if (boundary.index < layout.Count())
-            EXPECT_GT(boundary.x + layout.Metrics().mGlyphs[boundary.index].mAdvance, x);
+            EXPECT_GT(boundary.x + layout.Glyph(boundary.index).mAdvance, x);
         const int reaching = layout.IndexReaching(boundary, x + 30);
         EXPECT_TRUE(reaching == layout.Count() || SumBefore(layout, reaching) >= x + 30);
         EXPECT_TRUE(reaching == boundary.index || SumBefore(layout, reaching - 1) < x + 30);
@@ -124,3 +124,29 @@ TEST(JLineLayout, RandomEditsAndWalks)
 }
 
 } // namespace
+
+// Pastes larger than the room kept for typing, at places far apart, with the
+// byte where each starts given.
+TEST(JLineLayout, LargePastesFarApartMeasureLikeTheWholeLine)
+{
+    JString text = "jolly 录音 fjord";
+    JLineLayout layout;
+    layout.Measure(ItalicFont(), text);
+    std::string pasted;
+    for (int i = 0; i < 6000; ++i)
+        pasted += i % 9 == 4 ? "录" : std::string(1, char('a' + i % 26));
+    // In the middle, at the start, near the end, at the end.
+    for (int place = 0; place < 4; ++place) {
+        const int count = text.Count();
+        const int start = place == 0 ? 6 : place == 1 ? 0 : place == 2 ? count - 20 : count;
+        SCOPED_TRACE(start);
+        text.Insert(start, JString(pasted));
+        const size_t startByte = text.Left(start).StdString().size();
+        ASSERT_TRUE(layout.Replace(ItalicFont(), text, start, 0, JString(pasted).Count(), startByte));
+        ExpectWholeMeasure(layout, text);
+        // And an erase of most of it again.
+        text.Erase(start + 10, 5000);
+        ASSERT_TRUE(layout.Replace(ItalicFont(), text, start + 10, 5000, 0, text.Left(start + 10).StdString().size()));
+        ExpectWholeMeasure(layout, text);
+    }
+}

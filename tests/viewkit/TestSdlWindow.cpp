@@ -1,4 +1,8 @@
 #include <viewkit/JApplication.h>
+#include <viewkit/JComboBox.h>
+#include <viewkit/JMenu.h>
+#include <viewkit/JMenuItem.h>
+#include <viewkit/JScrollContainer.h>
 #include <viewkit/JWindow.h>
 #include <viewkit/Platform.h>
 #include <viewkit/SdlWindow.h>
@@ -9,6 +13,8 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 // The native windows on SDL's offscreen driver: what the system is told and
 // shown, and which of its requests reach the widgets.
@@ -102,6 +108,18 @@ protected:
         do
             ASSERT_TRUE(Platform::EventLoop());
         while (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_USEREVENT - 1) > 0);
+    }
+
+    // Runs the loop until the posted layouts, and the paints they ask for,
+    // are done.
+    static void Settle()
+    {
+        for (int round = 0; round < 3; ++round) {
+            JObject target;
+            JApplication::PostEvent(&target, new JEvent(JEvent::Quit));
+            JApplication::Exec(&target);
+            JApplication::RefreshAll();
+        }
     }
 
     static void PushWindowEvent(JWidget* window, uint8_t kind)
@@ -208,4 +226,82 @@ TEST_F(SdlWindowTest, PressElsewhereHidesPopupsThatDoNotStayShown)
     EXPECT_FALSE(Native(menu.get())->Visible());
     EXPECT_TRUE(wait->Visible(false));
     EXPECT_TRUE(Native(wait.get())->Visible());
+}
+
+// A combo box's list has no native window until it first opens; then it is
+// made where the list belongs, as a popup, and shows its items painted, as a
+// fresh paint of it does. The menu's list does the same.
+TEST_F(SdlWindowTest, APopupIsMadeOnItsFirstShowPlacedAndPainted)
+{
+    auto* combo = new JComboBox(mOwner.get());
+    combo->SetGeometry({20, 60, 219, 89});
+    combo->SetBorder({1, 1, 1, 1});
+    combo->SetBorderColor(0xFF404040);
+    combo->SetForeColor(0xFF000000);
+    combo->SetFont(JFont("DejaVu Sans", 14, JFont::Normal, 80));
+    combo->SetItems({"One", "Two", "Three"});
+    auto* menu = new JMenu(mOwner.get());
+    menu->AddItem(new JMenuItem);
+    menu->Items()[0]->mText = "Listen";
+    Paint(mOwner.get());
+    for (JWidget* popup : {static_cast<JWidget*>(combo->DropDown()), static_cast<JWidget*>(menu)}) {
+        EXPECT_EQ(Native(popup)->WindowID(), 0u);
+        EXPECT_FALSE(Native(popup)->Visible());
+    }
+
+    combo->ShowDropdown();
+    Settle();
+    JWidget* list = combo->DropDown();
+    SDL_Window* native = SDL_GetWindowFromID(Native(list)->WindowID());
+    ASSERT_NE(native, nullptr);
+    EXPECT_TRUE(Native(list)->Visible());
+    EXPECT_NE(SDL_GetWindowFlags(native) & SDL_WINDOW_ALWAYS_ON_TOP, 0u);
+    EXPECT_NE(SDL_GetWindowFlags(native) & SDL_WINDOW_SKIP_TASKBAR, 0u);
+    // Its top edge on the box's bottom border, as wide as the box.
+    const JPoint place = combo->MapToGlobal({0, combo->Height() - 1});
+    int x = 0, y = 0, width = 0, height = 0;
+    SDL_GetWindowPosition(native, &x, &y);
+    SDL_GetWindowSize(native, &width, &height);
+    EXPECT_EQ((JPoint{x, y}), place);
+    EXPECT_EQ((JPoint{x, y}), list->Geometry().TopLeft());
+    EXPECT_EQ(width, combo->Width());
+    EXPECT_EQ(height, list->Height());
+    const char* folder = std::getenv("TEST_SCREENSHOT_DIR");
+    SDL_SaveBMP(SDL_GetWindowSurface(native),
+                (std::string(folder != nullptr ? folder : "/tmp") + "/PopupFirstShow.bmp").c_str());
+    // Ink of the first item's text, and the pixels a fresh paint gives.
+    int inked = 0;
+    for (int py = 5; py < 25; ++py)
+        for (int px = 10; px < 60; ++px)
+            inked += Shown(list, px, py) != 0xFFFFFF;
+    EXPECT_GT(inked, 10);
+    std::vector<uint32_t> first;
+    for (int py = 0; py < height; ++py)
+        for (int px = 0; px < width; ++px)
+            first.push_back(Shown(list, px, py));
+    Paint(list);
+    std::vector<uint32_t> fresh;
+    for (int py = 0; py < height; ++py)
+        for (int px = 0; px < width; ++px)
+            fresh.push_back(Shown(list, px, py));
+    EXPECT_TRUE(first == fresh);
+    combo->HideDropdown();
+
+    menu->Show({300, 300});
+    Settle();
+    ASSERT_NE(SDL_GetWindowFromID(Native(menu)->WindowID()), nullptr);
+    SDL_GetWindowPosition(SDL_GetWindowFromID(Native(menu)->WindowID()), &x, &y);
+    EXPECT_EQ((JPoint{x, y}), menu->Geometry().TopLeft());
+    EXPECT_TRUE(Native(menu)->Visible());
+}
+
+// A window that never showed has no native window yet; the program's close of
+// it still reaches it.
+TEST_F(SdlWindowTest, TheCloseOfAWindowNeverShownReachesIt)
+{
+    CountingWindow hidden;
+    hidden.SetGeometry({10, 10, 109, 109});
+    hidden.Close();
+    Pump();
+    EXPECT_EQ(hidden.mCloses, 1);
 }

@@ -154,6 +154,8 @@ TEST_F(SdlWindowScaleTest, ADisplayChangeReadsTheScaleAgainAndKeepsTheLogicalGeo
 {
     JWidget window;
     MakeWindow(window, JWindowFlagWindow, {30, 40, 129, 89});
+    // The native window is made when it shows.
+    window.SetVisible(true);
     window.RequestUpdate(window.LocalRect(), true);
     struct Step
     {

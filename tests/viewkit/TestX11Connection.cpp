@@ -141,6 +141,9 @@ TEST_F(X11ConnectionTest, LostWhileAWindowIsMappedTheProcessEndsAsXlibEndsIt)
             JApplication application;
             std::unique_ptr<JWindow> first;
             std::unique_ptr<JWindow> window = SecondWindow(first);
+            // Its native window is made on its first show.
+            window->SetVisible(true);
+            window->SetVisible(false);
             mX.Stop();
             window->Window()->Show();
             std::_Exit(2);

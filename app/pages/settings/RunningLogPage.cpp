@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -56,7 +57,7 @@ void RunningLogPage::ShowLog(const JString& text)
             line.pop_back();
         lines.Append(JString(line));
     }
-    mLines->SetItems(lines);
+    mLines->SetItems(std::move(lines));
     mLogDevice = CurrentDevice();
 }
 
