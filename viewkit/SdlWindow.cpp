@@ -62,6 +62,9 @@ SdlWindow::SdlWindow(JObject* owner, PlatformEventCallback callback) : PlatformW
     // combo box's list, every menu) never do, and each costs the X server.
     SdlPlatform::Instance().AddWindow(this);
     SdlPlatform::Instance().RegisterWindow(this);
+    // Laid out before it shows, at the scale of the display it will show on.
+    if (const double scale = SdlPlatform::DisplayScale(0); scale > 0)
+        mScaleFactor = scale;
 }
 
 SdlWindow::~SdlWindow()
