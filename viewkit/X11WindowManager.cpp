@@ -32,14 +32,20 @@ bool WindowManagerRuns(Display* display)
     return named;
 }
 
+// The X11 side of an SDL window; false for none or another video driver.
+bool X11Info(SDL_Window* window, SDL_SysWMinfo& info)
+{
+    SDL_VERSION(&info.version);
+    return window != nullptr && SDL_GetWindowWMInfo(window, &info) == SDL_TRUE &&
+           info.subsystem == SDL_SYSWM_X11;
+}
+
 } // namespace
 
 bool X11WindowManager::ScreenPosition(SDL_Window* window, int& x, int& y)
 {
     SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
-        info.subsystem != SDL_SYSWM_X11)
+    if (!X11Info(window, info))
         return false;
     Display* display = info.info.x11.display;
     Window child = None;
@@ -50,9 +56,7 @@ bool X11WindowManager::ScreenPosition(SDL_Window* window, int& x, int& y)
 bool X11WindowManager::RequestMaximized(SDL_Window* window, bool maximized)
 {
     SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
-        info.subsystem != SDL_SYSWM_X11)
+    if (!X11Info(window, info))
         return false;
     Display* display = info.info.x11.display;
     if (!WindowManagerRuns(display))
