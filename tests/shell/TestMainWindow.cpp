@@ -7,6 +7,7 @@
 #include <app/shell/TipWindow.h>
 #include <app/shell/UI.h>
 
+#include "support/LanguageGuard.h"
 #include "support/OffscreenApplication.h"
 #include "SdlClicks.h"
 #include "support/UiLoop.h"
@@ -131,6 +132,7 @@ protected:
     JTabPage* Current() const { return mWindow->Tabs()->CurrentPage(); }
     static void Click(JButton* button) { button->mClicked(button); }
 
+    LanguageGuard mLanguage;
     OffscreenApplication mApplication;
     PageCalls mCalls;
     MainWindow* mWindow = nullptr;
@@ -389,6 +391,7 @@ std::vector<TipWindow*> ShownTips(JWidget* window)
 
 TEST(MainWindowStartUp, UnreadableUserFilesSetAsideAreNamedOnceTheWindowIsUp)
 {
+    const LanguageGuard language;
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     const std::string folder = JFilePath::AppConfigLocation().StdString();
     std::filesystem::create_directories(folder);
@@ -421,6 +424,7 @@ TEST(MainWindowStartUp, UnreadableUserFilesSetAsideAreNamedOnceTheWindowIsUp)
 // says that nothing plays, and SDL's reason.
 TEST(MainWindowSound, NoSoundOutputIsToldInATip)
 {
+    const LanguageGuard language;
     setenv("SDL_AUDIODRIVER", "nosuchdriver", 1);
     OffscreenApplication application;
     PageCalls calls;
@@ -468,6 +472,7 @@ bool OnlyThePlayersThreadIsLeft(int before)
 
 TEST(MainWindowShutdown, NoThreadOfOursOutlivesTheWindow)
 {
+    const LanguageGuard language;
     // An update server that takes the connection and never answers: the
     // check is still running when the window goes.
     const int stalling = socket(AF_INET, SOCK_STREAM, 0);
@@ -496,6 +501,7 @@ TEST(MainWindowShutdown, NoThreadOfOursOutlivesTheWindow)
 // window still there: it goes all the same, and the services with it.
 TEST(MainWindowShutdown, ASystemQuitStillTakesTheWindowAndItsServices)
 {
+    const LanguageGuard language;
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     OffscreenApplication application;
     const int before = OurThreads();

@@ -12,6 +12,7 @@
 #include <app/shell/UI.h>
 #include <app/shell/WaitWindow.h>
 
+#include "support/LanguageGuard.h"
 #include "support/OffscreenApplication.h"
 #include "SdlClicks.h"
 #include "ShownWindows.h"
@@ -233,6 +234,7 @@ protected:
 
     static void Press(JWidget* widget) { QueueClick(widget, {widget->Width() / 2, widget->Height() / 2}); }
 
+    LanguageGuard mLanguage;
     OffscreenApplication mApplication;
     MainWindow* mWindow = nullptr;
     std::weak_ptr<const void> mAlive;

@@ -12,6 +12,7 @@
 #include <app/shell/SettingWindow.h>
 #include <app/shell/TabPageBase.h>
 
+#include "support/LanguageGuard.h"
 #include "support/OffscreenApplication.h"
 #include "shell/WindowTextsCheck.h"
 
@@ -83,6 +84,7 @@ const std::vector<WindowTexts> Windows = {
 class WindowTextsTest : public ::testing::Test
 {
 protected:
+    LanguageGuard mLanguage;
     OffscreenApplication mApplication;
 };
 
