@@ -8,6 +8,7 @@
 #include <app/shell/UI.h>
 
 #include "support/LanguageGuard.h"
+#include "support/ServicesGuard.h"
 #include "support/OffscreenApplication.h"
 #include "SdlClicks.h"
 #include "support/UiLoop.h"
@@ -133,6 +134,7 @@ protected:
     static void Click(JButton* button) { button->mClicked(button); }
 
     LanguageGuard mLanguage;
+    ServicesGuard mServices;
     OffscreenApplication mApplication;
     PageCalls mCalls;
     MainWindow* mWindow = nullptr;
@@ -251,7 +253,13 @@ TEST_F(MainWindowTest, OnlyTheOperatorsMoveOfTheHandleSeeks)
     mWindow->SetVisible(true);
     AudioPlayer* player = AudioPlayer::Instance();
     int reported = -1;
-    player->ReadPercentChanged.Connect([&](int percent) { reported = percent; });
+    // The slot writes into this test's frame: it goes with the test.
+    struct Disconnecting
+    {
+        AudioPlayer* player;
+        JSignal<int>::Connection connection;
+        ~Disconnecting() { player->ReadPercentChanged.Disconnect(connection); }
+    } reporting{player, player->ReadPercentChanged.Connect([&](int percent) { reported = percent; })};
     // The player reports one percent every 0.2 s.
     ASSERT_NO_FATAL_FAILURE(PlaySilence());
     player->PauseResume();
@@ -392,6 +400,7 @@ std::vector<TipWindow*> ShownTips(JWidget* window)
 TEST(MainWindowStartUp, UnreadableUserFilesSetAsideAreNamedOnceTheWindowIsUp)
 {
     const LanguageGuard language;
+    const ServicesGuard services;
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     const std::string folder = JFilePath::AppConfigLocation().StdString();
     std::filesystem::create_directories(folder);
@@ -425,6 +434,7 @@ TEST(MainWindowStartUp, UnreadableUserFilesSetAsideAreNamedOnceTheWindowIsUp)
 TEST(MainWindowSound, NoSoundOutputIsToldInATip)
 {
     const LanguageGuard language;
+    const ServicesGuard services;
     setenv("SDL_AUDIODRIVER", "nosuchdriver", 1);
     OffscreenApplication application;
     PageCalls calls;
@@ -473,6 +483,7 @@ bool OnlyThePlayersThreadIsLeft(int before)
 TEST(MainWindowShutdown, NoThreadOfOursOutlivesTheWindow)
 {
     const LanguageGuard language;
+    const ServicesGuard services;
     // An update server that takes the connection and never answers: the
     // check is still running when the window goes.
     const int stalling = socket(AF_INET, SOCK_STREAM, 0);
@@ -502,6 +513,7 @@ TEST(MainWindowShutdown, NoThreadOfOursOutlivesTheWindow)
 TEST(MainWindowShutdown, ASystemQuitStillTakesTheWindowAndItsServices)
 {
     const LanguageGuard language;
+    const ServicesGuard services;
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     OffscreenApplication application;
     const int before = OurThreads();

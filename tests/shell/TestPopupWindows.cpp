@@ -13,6 +13,7 @@
 #include <app/shell/WaitWindow.h>
 
 #include "support/LanguageGuard.h"
+#include "support/ServicesGuard.h"
 #include "support/OffscreenApplication.h"
 #include "SdlClicks.h"
 #include "ShownWindows.h"
@@ -235,6 +236,7 @@ protected:
     static void Press(JWidget* widget) { QueueClick(widget, {widget->Width() / 2, widget->Height() / 2}); }
 
     LanguageGuard mLanguage;
+    ServicesGuard mServices;
     OffscreenApplication mApplication;
     MainWindow* mWindow = nullptr;
     std::weak_ptr<const void> mAlive;

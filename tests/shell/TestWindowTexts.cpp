@@ -13,6 +13,7 @@
 #include <app/shell/TabPageBase.h>
 
 #include "support/LanguageGuard.h"
+#include "support/ServicesGuard.h"
 #include "support/OffscreenApplication.h"
 #include "shell/WindowTextsCheck.h"
 
@@ -85,6 +86,7 @@ class WindowTextsTest : public ::testing::Test
 {
 protected:
     LanguageGuard mLanguage;
+    ServicesGuard mServices;
     OffscreenApplication mApplication;
 };
 
