@@ -7,6 +7,7 @@
 #include <app/shell/TipWindow.h>
 #include <app/shell/UI.h>
 
+#include "support/ChildTest.h"
 #include "support/LanguageGuard.h"
 #include "support/ServicesGuard.h"
 #include "support/OffscreenApplication.h"
@@ -399,6 +400,11 @@ std::vector<TipWindow*> ShownTips(JWidget* window)
 
 TEST(MainWindowStartUp, UnreadableUserFilesSetAsideAreNamedOnceTheWindowIsUp)
 {
+    // The user files are read once a process, at first use: a process of its own.
+    if (!InChildTest()) {
+        EXPECT_EQ(RunThisTestInChild(), 0);
+        return;
+    }
     const LanguageGuard language;
     const ServicesGuard services;
     setenv("SDL_AUDIODRIVER", "dummy", 1);
