@@ -90,6 +90,8 @@ protected:
     {
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", PlayedFile().c_str(), 1);
+        // Made by the suite, so that it lasts while SDL writes into it.
+        std::ofstream(PlayedFile(), std::ios::binary);
         AudioPlayer* player = AudioPlayer::Instance();
         // An output opened by an earlier test is opened anew, on this driver.
         player->Restart();
