@@ -39,7 +39,8 @@ std::set<std::string> HomeEntries()
 {
     std::set<std::string> entries;
     std::error_code error;
-    for (fs::recursive_directory_iterator it(TestHome(), fs::directory_options::skip_permission_denied, error), end; !error && it != end; it.increment(error))
+    fs::recursive_directory_iterator it(TestHome(), fs::directory_options::skip_permission_denied, error);
+    for (; !error && it != fs::recursive_directory_iterator(); it.increment(error))
         entries.insert(it->path().string());
     return entries;
 }
