@@ -119,6 +119,14 @@ public:
         mWait.notify_all();
     }
 
+    // Empty, and open again after Quit, for a worker that starts anew.
+    void Reopen()
+    {
+        std::lock_guard lock(mMutex);
+        std_queue = {};
+        mQuit = false;
+    }
+
     [[nodiscard]] bool Pop(T& item) override { return Pop(item, 0); }
 
     // Waits for an element when the queue is empty: without limit when ms is

@@ -20,8 +20,7 @@ VirtualDeviceManager* VirtualDeviceManager::Instance()
 
 VirtualDeviceManager::VirtualDeviceManager()
 {
-    (void)LoadRecordPath();
-    GetVirtualDeviceList();
+    Reload();
     using M = VirtualDeviceManager;
     mOperations = {
         {"EnableScanService", {&M::EnableScanService, false}},
@@ -41,6 +40,19 @@ VirtualDeviceManager::~VirtualDeviceManager()
     Stop();
     std::lock_guard lock(mMutex);
     DeleteDevices();
+}
+
+void VirtualDeviceManager::Reload()
+{
+    {
+        std::lock_guard lock(mMutex);
+        DeleteDevices();
+        mRecordPath = JString();
+        mReplyLimiter = ReplyLimiter();
+        mDevicesDropped = false;
+    }
+    (void)LoadRecordPath();
+    GetVirtualDeviceList();
 }
 
 void VirtualDeviceManager::GetVirtualDeviceList()

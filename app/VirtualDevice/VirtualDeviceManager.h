@@ -49,6 +49,10 @@ public:
     // Ends the responder and deletes every device; nothing while it does not run.
     void Stop();
     bool IsRunning() const { return mRunning; }
+    // Forgets the devices, the record path and the replies counted, and reads
+    // the folder again, as the manager does when first used. Not while the
+    // responder runs. Tests start each case with a service as new.
+    void Reload();
 
     bool Entry(WebConnection* connection, JVector<WebString>& segments) override;
     bool TakesBody(const JVector<WebString>& segments) const override;

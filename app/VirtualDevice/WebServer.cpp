@@ -64,6 +64,14 @@ void WebServer::Stop()
         Join();
 }
 
+void WebServer::Close()
+{
+    Stop();
+    if (mLoop)
+        mLoop->CloseAll();
+    mPort = -1;
+}
+
 void WebServer::Disable()
 {
     Stop();

@@ -67,6 +67,10 @@ public:
     // Refused while running.
     [[nodiscard]] bool Listen(int port);
     void Stop();
+    // Stops, closes the listener and every connection and forgets the port:
+    // the next Start takes a port as at first use. Tests start each case with
+    // a server that never listened.
+    void Close();
     // Stops and closes every connection; the server cannot listen again.
     void Disable();
 

@@ -152,6 +152,13 @@ void Language::Load()
     mPublished.push_back(std::move(table));
 }
 
+void Language::Restore(const State& state)
+{
+    CurrentLanguage = state.Language;
+    // A table once published stays until exit, so the old one is still there.
+    mCurrent.store(state.Texts, std::memory_order_release);
+}
+
 const JString& Language::TranslateWord(const char* id) const
 {
     static const JString fallback("default");

@@ -22,6 +22,8 @@
 // valid across any later language switch.
 class Language
 {
+    struct Table;
+
 public:
     enum Languages
     {
@@ -53,14 +55,23 @@ public:
     // The whole text tree of the current language; null before the first load.
     const nlohmann::json& Texts() const;
 
+    // The language and its texts as they are now, to be put back later
+    // without a reload and without announcing a change. For tests, which
+    // leave the one instance as they found it. UI thread only.
+    struct State
+    {
+        int Language = NoLanguage;
+        const Table* Texts = nullptr;
+    };
+    State Current() const { return {CurrentLanguage, mCurrent.load()}; }
+    void Restore(const State& state);
+
     int CurrentLanguage = NoLanguage;
     JVector<JString> LanguageNames;
     // Emitted by SetLanguage after a change, on the UI thread.
     JSignal<> Changed;
 
 private:
-    struct Table;
-
     std::atomic<const Table*> mCurrent = nullptr;
     // Every table ever published, kept until exit (see above).
     std::vector<std::unique_ptr<const Table>> mPublished;

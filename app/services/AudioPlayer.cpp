@@ -160,6 +160,28 @@ void AudioPlayer::Shutdown()
         SDL_PauseAudioDevice(mDevice, 1);
 }
 
+void AudioPlayer::Restart()
+{
+    Shutdown();
+    {
+        // The next request opens the output again, with the driver then named.
+        std::lock_guard lock(mLock);
+        if (mDevice != 0)
+            SDL_CloseAudioDevice(mDevice);
+        mDevice = 0;
+        if (SDL_WasInit(SDL_INIT_AUDIO))
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        mSpeed = 1.0f;
+        sonicDestroyStream(mSpeedStream);
+        mSpeedStream = sonicCreateStream(SampleRate, 1);
+    }
+    Volume = 128;
+    mRequests.Reopen();
+    mRunning = true;
+    if (!Start())
+        mRunning = false;
+}
+
 bool AudioPlayer::Init()
 {
     std::lock_guard lock(mLock);

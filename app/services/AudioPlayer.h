@@ -49,6 +49,10 @@ public:
     void SetSpeed(float speed);
     float Speed();
     void Shutdown();
+    // After Shutdown, starts the worker again as at first use. The program
+    // shuts its services down once, with its main window; tests that build
+    // and end several main windows in one process start them again.
+    void Restart();
 
     // Initialises SDL audio and opens the device once; true when it is open.
     [[nodiscard]] bool Init();

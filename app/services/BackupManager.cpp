@@ -43,6 +43,16 @@ void BackupManager::Shutdown()
     Join();
 }
 
+void BackupManager::Restart()
+{
+    Shutdown();
+    mQueue.Reopen();
+    mHttp.Resume();
+    mRunning = true;
+    if (!Start())
+        mRunning = false;
+}
+
 DeviceBackupTask* BackupManager::Task(const JString& deviceID) const
 {
     for (auto& task : mTasks) {

@@ -32,6 +32,10 @@ public:
 
     // Stops the worker, aborting a transfer in progress; a second call does nothing.
     void Shutdown();
+    // After Shutdown, starts the worker again as at first use. The program
+    // shuts its services down once, with its main window; tests that build
+    // and end several main windows in one process start them again.
+    void Restart();
 
     void Lock() { mMutex.lock(); }
     void Unlock() { mMutex.unlock(); }

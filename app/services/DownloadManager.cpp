@@ -154,6 +154,15 @@ void DownloadManager::Shutdown()
     Join();
 }
 
+void DownloadManager::Restart()
+{
+    Shutdown();
+    mQueue.Reopen();
+    mRunning = true;
+    if (!Start())
+        mRunning = false;
+}
+
 void DownloadManager::Run()
 {
     while (mRunning) {

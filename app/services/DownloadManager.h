@@ -41,6 +41,10 @@ public:
     void SetProgress(int index, int percent, ProgressSignal when = ProgressSignal::OnChange);
     // Ends the worker; a transfer in progress is aborted and its task fails.
     void Shutdown();
+    // After Shutdown, starts the worker again as at first use. The program
+    // shuts its services down once, with its main window; tests that build
+    // and end several main windows in one process start them again.
+    void Restart();
 
     JSignal<> TasksChanged;
 

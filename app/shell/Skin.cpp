@@ -124,7 +124,7 @@ void Skin::ApplyToWidget(JWidget* widget) const
         itemList->SetForeColor(ForeColor);
         itemList->SetBorderColor(BorderColor);
     } else if (auto* gridList = As<JGridList>(widget)) {
-        gridList->SetFont(Font);
+        gridList->SetFont(Font());
         gridList->SetForeColor(ForeColor);
         gridList->SetBorderColor(BorderColor);
         gridList->SetCheckIndicatorColor(AccentColor);

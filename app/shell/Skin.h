@@ -38,9 +38,11 @@ public:
     static constexpr JMargin ThinBorder{1, 1, 1, 1};
     // The family of every text the program draws.
     static constexpr const char* FontFamily = "Microsoft YaHei";
-    // The toolkit's default font: every text but a page's title.
-    JFont Font{FontFamily, 12, JFont::Normal, 80};
-    JFont TitleFont{FontFamily, 20, JFont::Normal, 80};
+    // The toolkit's default font: every text but a page's title. Made at
+    // each use: a font is bound to the font registry of the application that
+    // made it, and the skin outlives it.
+    static JFont Font() { return {FontFamily, 12, JFont::Normal, 80}; }
+    static JFont TitleFont() { return {FontFamily, 20, JFont::Normal, 80}; }
     JColor AccentColor = 0;
     JColor HoverColor = 0;
     JColor PressedColor = 0;

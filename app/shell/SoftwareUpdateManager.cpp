@@ -77,6 +77,15 @@ void SoftwareUpdateManager::Shutdown()
         Join();
 }
 
+void SoftwareUpdateManager::Restart()
+{
+    Shutdown();
+    mCheckFetcher.Resume();
+    mPrepareFetcher.Resume();
+    std::lock_guard lock(mMutex);
+    mStopped = false;
+}
+
 void SoftwareUpdateManager::Run()
 {
     FetchReleaseInfo();

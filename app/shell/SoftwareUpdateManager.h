@@ -38,6 +38,10 @@ public:
     // Stops the worker, aborting a transfer in progress; also ends a
     // preparation's transfer. Runs again, doing nothing, from the destructor.
     void Shutdown();
+    // After Shutdown, checks may start again, as at first use. The program
+    // shuts the manager down once, with its main window; tests that build and
+    // end several main windows in one process start it again.
+    void Restart();
 
     bool HasUpdate() const;
     JString LatestVersion() const;

@@ -51,7 +51,7 @@ TipWindow::TipWindow(JWidget* parent) : JWindow(parent)
 
     mLabel = new TipText(this);
     mLabel->SetGeometry({0, LabelTop, MinimumWidth - 1, TipHeight - 1});
-    mLabel->SetFont(Skin::Instance()->Font);
+    mLabel->SetFont(Skin::Font());
     mLabel->SetForeColor(TextColor);
     mLabel->SetAlign(JAlign(JAlignHCenter | JAlignVCenter));
 

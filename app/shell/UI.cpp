@@ -14,7 +14,7 @@ namespace UI {
 
 void Init()
 {
-    JFont::SetDefaultFont(Skin::Instance()->Font);
+    JFont::SetDefaultFont(Skin::Font());
     Skin::Instance()->SetBackgroundColor(0xFF52B2FA);
     // Taken as unsigned, so a negative value is out of range too.
     const unsigned language = unsigned(SoftwareSettings::Instance()->Language);

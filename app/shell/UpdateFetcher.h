@@ -27,6 +27,7 @@ public:
     [[nodiscard]] bool DownloadFile(const JString& url, const JString& destination, uint64_t expectedSize);
 
     void Abort() { mClient.Abort(); }
+    void Resume() { mClient.Resume(); }
 
 private:
     HttpRequest Request(const JString& url, long timeoutSeconds);

@@ -72,7 +72,7 @@ void WaitWindow::OfferCancel()
     mCancelButton->SetBorderColorHovering(skin->HoverColor);
     mCancelButton->SetForeColor(skin->AccentTextColor);
     mCancelButton->SetForeColorHovering(skin->AccentTextColor);
-    mCancelButton->SetFont(skin->Font);
+    mCancelButton->SetFont(Skin::Font());
     LanguageApplier::Apply(this);
     mCancelButton->SetEnabled(true);
     mCancelButton->SetVisible(true);

@@ -1,6 +1,8 @@
 #include "ServiceHelpers.h"
 
 #include <app/VirtualDevice/Environment.h>
+#include <app/VirtualDevice/ParlonSDK.h>
+#include <app/VirtualDevice/VirtualDeviceManager.h>
 #include <app/VirtualDevice/WebServer.h>
 
 #include "support/ChildProcess.h"
@@ -12,6 +14,13 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+void ServiceAsNew()
+{
+    VirtualDevice::ParlonSDK_Exit();
+    VirtualDevice::WebServer::Instance()->Close();
+    VirtualDevice::VirtualDeviceManager::Instance()->Reload();
+}
 
 int FreeUdpPort()
 {

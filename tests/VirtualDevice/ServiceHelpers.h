@@ -7,6 +7,10 @@
 
 // Helpers for the tests that run the virtual-device service with its devices.
 
+// The service as a new process finds it: stopped, a web server that never
+// listened, and a manager that has just read the devices written so far.
+void ServiceAsNew();
+
 // A UDP port that was free a moment ago, for the discovery responder.
 int FreeUdpPort();
 

@@ -109,6 +109,7 @@ private:
 TEST(ParlonSDK, InitStartsOnceAndExitReturnsWithClientsConnected)
 {
     static SocketTarget target;
+    ServiceAsNew();
     WebServer* server = WebServer::Instance();
     server->SetListenAddress("127.0.0.1");
     server->SetListenPort(0);

@@ -38,6 +38,7 @@ class VirtualDeviceClientTest : public testing::Test
 protected:
     void SetUp() override
     {
+        ServiceAsNew();
         VirtualDevice::AdminPassword::Set(VirtualDevice::AdminPassword::DigestOf(Password));
         mDiscoveryPort = FreeUdpPort();
         VirtualDevice::WebServer::Instance()->SetListenAddress("127.0.0.1");

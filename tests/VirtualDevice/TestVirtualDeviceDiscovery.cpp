@@ -29,6 +29,7 @@ protected:
     {
         for (const std::string& id : {Third, First, Second})
             WriteDeviceFolder(id, "Device " + id.substr(19));
+        ServiceAsNew();
         mDiscoveryPort = FreeUdpPort();
         WebServer::Instance()->SetListenAddress("127.0.0.1");
         WebServer::Instance()->SetListenPort(0);

@@ -36,6 +36,7 @@ protected:
     void SetUp() override
     {
         fs::remove_all(Environment::Instance()->VirtualDeviceFolder().StdString());
+        ServiceAsNew();
         AdminPassword::Set(AdminPassword::DigestOf("manager test"));
         WebServer::Instance()->SetListenAddress("127.0.0.1");
         WebServer::Instance()->SetListenPort(0);
@@ -249,7 +250,7 @@ TEST(ManagerLoading, FoldersWhoseNamesAreNoDeviceIdAreLeftAlone)
     };
     const std::set<std::string> before = entries();
 
-    VirtualDeviceManager::Instance();
+    ServiceAsNew();
     WebReply list;
     Route("/VirtualDevice/List", {}, "127.0.0.1", list);
     json devices = json::parse(list.body)["Array"];
@@ -277,7 +278,7 @@ TEST(ManagerRouting, ARequestWithoutIdGoesToTheDeviceThatIssuedItsToken)
     AdminPassword::Set(AdminPassword::DigestOf("routing"));
     for (const char* id : {"VIRTUAL0000000000001", "VIRTUAL0000000000002"})
         WriteDeviceFolder(id, "Routed");
-    VirtualDeviceManager::Instance();
+    ServiceAsNew();
     auto login = [](const std::string& id) {
         WebReply reply;
         Route(

@@ -335,6 +335,7 @@ TEST_F(DeviceManagePageTest, ARegistrationThatCannotBeSavedSaysSo)
 {
     // A file where the device's folder would go.
     const std::string id = "EUNSAVED000000000001";
+    std::filesystem::create_directories(Registry().RootFolder.StdString());
     std::ofstream(Registry().RootFolder.StdString() + id) << "in the way";
     WhenModal([&] {
         Dialog()->IdBox()->SetText(id.c_str());

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
@@ -234,9 +235,15 @@ TEST_F(RecorderSocketsTest, TheStatusFloodCyclesEveryLineWithoutPause)
     StatusListener listener;
     ASSERT_TRUE(listener.Open("ws://127.0.0.1:" + std::to_string(mRecorder.Port()) + "/Device/StatusMonitor" +
                               Query(mToken)));
-    const std::vector<json> messages = listener.Received(10, Watchdog);
-    ASSERT_GE(messages.size(), 10u);
+    std::vector<json> messages = listener.Received(15, Watchdog);
+    ASSERT_GE(messages.size(), 15u);
     mRecorder.StopStatusFlood();
+    // The listener may join in the middle of a round: from its first ring on.
+    const auto ringing = std::find_if(messages.begin(), messages.begin() + 5, [](const json& message) {
+        return message["ChannelList"][0]["State"] == 3;
+    });
+    ASSERT_NE(ringing, messages.begin() + 5) << "no round begins in the first five messages";
+    messages.erase(messages.begin(), ringing);
     EXPECT_GE(mRecorder.StatusFlood().Messages(), 10u);
 
     struct Expected

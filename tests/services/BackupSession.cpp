@@ -56,8 +56,11 @@ void BackupSession::SetUp()
 
 void BackupSession::TearDown()
 {
-    if (mManager)
+    if (mManager) {
         mManager->TasksChanged.Disconnect(mConnection);
+        // A test may have shut the manager down: the next one finds it running.
+        mManager->Restart();
+    }
     auto& registry = DeviceManager::Instance();
     int index = -1;
     {

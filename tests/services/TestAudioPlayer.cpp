@@ -90,7 +90,11 @@ protected:
     {
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", PlayedFile().c_str(), 1);
+        // Made by the suite, so that it lasts while SDL writes into it.
+        std::ofstream(PlayedFile(), std::ios::binary);
         AudioPlayer* player = AudioPlayer::Instance();
+        // An output opened by an earlier test is opened anew, on this driver.
+        player->Restart();
         player->PlayStateChanged.Connect([](bool playing) { PlayStates.Add(playing); }, DirectConnection);
         player->ReadPercentChanged.Connect([](int percent) { ReadPercents.Add(percent); }, DirectConnection);
         player->PlayPositionChanged.Connect([](int seconds) { Positions.Add(seconds); }, DirectConnection);

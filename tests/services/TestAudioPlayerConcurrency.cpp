@@ -76,4 +76,5 @@ TEST(AudioPlayerConcurrency, CallsFromManyThreadsKeepThePlayerWorking)
     player->ReadPercentChanged.Disconnect(positionConnection);
     player->Shutdown();
     EXPECT_GT(positions.load(), 0);
+    player->Restart();
 }

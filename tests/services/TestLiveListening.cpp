@@ -185,6 +185,8 @@ protected:
     {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         auto* player = AudioPlayer::Instance();
+        // An output opened by an earlier test is opened anew, on this driver.
+        player->Restart();
         player->PlayStateChanged.Connect([](bool playing) { PlayStates.Add(playing); }, DirectConnection);
         player->MonitorStateChanged.Connect([](bool on) { MonitorStates.Add(on); }, DirectConnection);
         player->ListenStarted.Connect([] { ListenStarts.Add(true); }, DirectConnection);

@@ -54,7 +54,7 @@ std::string ReleaseServer::ReadText(const std::string& path)
 
 std::string ReleaseServer::MakeAuthority(const std::string& name)
 {
-    const std::string folder = MakeTestFolder("authority-" + name);
+    const std::string folder = MakeLastingFolder("authority-" + name);
     const std::string key = "-newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
     WriteText(folder + "/server.ext", "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n"
                                       "keyUsage=digitalSignature\nextendedKeyUsage=serverAuth\n");

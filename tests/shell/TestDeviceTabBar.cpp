@@ -3,6 +3,7 @@
 #include <app/shell/DeviceTabBar.h>
 #include <app/shell/Skin.h>
 
+#include "support/LanguageGuard.h"
 #include "support/OffscreenApplication.h"
 #include "shell/SdlClicks.h"
 #include "support/UiLoop.h"
@@ -92,6 +93,7 @@ protected:
         return marked;
     }
 
+    LanguageGuard mLanguage;
     OffscreenApplication mApplication;
     JWindow mWindow;
     std::vector<int> mEmitted;

@@ -4,6 +4,7 @@
 #include <app/shell/TipWindow.h>
 
 #include "ShownWindows.h"
+#include "support/LanguageGuard.h"
 #include "support/OffscreenApplication.h"
 
 #include <corekit/JSignalSlot.h>
@@ -42,6 +43,7 @@ protected:
 
     void Confirm() { mEditor->OnConfirmButtonClicked(nullptr); }
 
+    LanguageGuard mLanguage;
     OffscreenApplication mApplication;
     std::unique_ptr<JWindow> mOwner = std::make_unique<JWindow>();
     EditContactWindow* mEditor = new EditContactWindow(mOwner.get());

@@ -1,6 +1,7 @@
 #include <app/common/Language.h>
 #include <app/shell/LanguageApplier.h>
 
+#include "support/LanguageGuard.h"
 #include "support/OffscreenApplication.h"
 #include "support/WorkingFolder.h"
 #include "support/TestEnvironment.h"
@@ -118,6 +119,7 @@ protected:
     }
 
     static inline int sCount = 0;
+    LanguageGuard mLanguage;
     OffscreenApplication mApplication;
     WorkingFolder mFolder;
     HeaderModel mModel;

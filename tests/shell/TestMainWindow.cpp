@@ -8,6 +8,9 @@
 #include <app/shell/TipWindow.h>
 #include <app/shell/UI.h>
 
+#include "support/ChildTest.h"
+#include "support/LanguageGuard.h"
+#include "support/ServicesGuard.h"
 #include "support/OffscreenApplication.h"
 #include "SdlClicks.h"
 #include "support/UiLoop.h"
@@ -159,6 +162,8 @@ protected:
     JTabPage* Current() const { return mWindow->Tabs()->CurrentPage(); }
     static void Click(JButton* button) { button->mClicked(button); }
 
+    LanguageGuard mLanguage;
+    ServicesGuard mServices;
     OffscreenApplication mApplication;
     PageCalls mCalls;
     MainWindow* mWindow = nullptr;
@@ -297,7 +302,13 @@ TEST_F(MainWindowTest, OnlyTheOperatorsMoveOfTheHandleSeeks)
     mWindow->SetVisible(true);
     AudioPlayer* player = AudioPlayer::Instance();
     int reported = -1;
-    player->ReadPercentChanged.Connect([&](int percent) { reported = percent; });
+    // The slot writes into this test's frame: it goes with the test.
+    struct Disconnecting
+    {
+        AudioPlayer* player;
+        JSignal<int>::Connection connection;
+        ~Disconnecting() { player->ReadPercentChanged.Disconnect(connection); }
+    } reporting{player, player->ReadPercentChanged.Connect([&](int percent) { reported = percent; })};
     // The player reports one percent every 0.2 s.
     ASSERT_NO_FATAL_FAILURE(PlaySilence());
     player->PauseResume();
@@ -468,6 +479,13 @@ std::vector<TipWindow*> ShownTips(JWidget* window)
 
 TEST(MainWindowStartUp, UnreadableUserFilesSetAsideAreNamedOnceTheWindowIsUp)
 {
+    // The user files are read once a process, at first use: a process of its own.
+    if (!InChildTest()) {
+        EXPECT_EQ(RunThisTestInChild(), 0);
+        return;
+    }
+    const LanguageGuard language;
+    const ServicesGuard services;
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     const std::string folder = JFilePath::AppConfigLocation().StdString();
     std::filesystem::create_directories(folder);
@@ -500,6 +518,8 @@ TEST(MainWindowStartUp, UnreadableUserFilesSetAsideAreNamedOnceTheWindowIsUp)
 // says that nothing plays, and SDL's reason.
 TEST(MainWindowSound, NoSoundOutputIsToldInATip)
 {
+    const LanguageGuard language;
+    const ServicesGuard services;
     setenv("SDL_AUDIODRIVER", "nosuchdriver", 1);
     OffscreenApplication application;
     PageCalls calls;
@@ -547,6 +567,8 @@ bool OnlyThePlayersThreadIsLeft(int before)
 
 TEST(MainWindowShutdown, NoThreadOfOursOutlivesTheWindow)
 {
+    const LanguageGuard language;
+    const ServicesGuard services;
     // An update server that takes the connection and never answers: the
     // check is still running when the window goes.
     const int stalling = socket(AF_INET, SOCK_STREAM, 0);
@@ -575,6 +597,8 @@ TEST(MainWindowShutdown, NoThreadOfOursOutlivesTheWindow)
 // window still there: it goes all the same, and the services with it.
 TEST(MainWindowShutdown, ASystemQuitStillTakesTheWindowAndItsServices)
 {
+    const LanguageGuard language;
+    const ServicesGuard services;
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     OffscreenApplication application;
     const int before = OurThreads();

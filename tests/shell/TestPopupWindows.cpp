@@ -13,6 +13,8 @@
 #include <app/shell/UI.h>
 #include <app/shell/WaitWindow.h>
 
+#include "support/LanguageGuard.h"
+#include "support/ServicesGuard.h"
 #include "SdlClicks.h"
 #include "ShownWindows.h"
 #include "WindowPicture.h"
@@ -261,6 +263,8 @@ protected:
 
     static void Press(JWidget* widget) { QueueClick(widget, {widget->Width() / 2, widget->Height() / 2}); }
 
+    LanguageGuard mLanguage;
+    ServicesGuard mServices;
     OffscreenApplication mApplication;
     MainWindow* mWindow = nullptr;
     std::weak_ptr<const void> mAlive;

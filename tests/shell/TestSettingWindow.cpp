@@ -6,6 +6,7 @@
 #include <app/shell/UI.h>
 #include <app/shell/WaitWindow.h>
 
+#include "support/LanguageGuard.h"
 #include "support/OffscreenApplication.h"
 #include "ReleaseServer.h"
 #include "ScriptedFileDialog.h"
@@ -107,6 +108,7 @@ protected:
 
     std::string SettingsFile() const { return SoftwareSettings::Instance()->SettingsFilePath().StdString(); }
 
+    LanguageGuard mLanguage;
     OffscreenApplication mApplication;
     // No release server: every check fails at once on a closed port.
     SoftwareUpdateManager mUpdates{MakeTestFolder("install root").c_str(), getpid()};
@@ -472,6 +474,7 @@ protected:
         return posix_spawnp(&pid, "sleep", nullptr, nullptr, argv, environ) == 0 ? pid : -1;
     }
 
+    LanguageGuard mLanguage;
     OffscreenApplication mApplication;
     ReleaseServer mRelease;
     std::string mRoot = MakeTestFolder(std::string("installation/") +

@@ -43,8 +43,8 @@ protected:
 TEST_F(SkinTest, StartsWithTheGreysAndNoAccent)
 {
     Skin skin;
-    EXPECT_EQ(skin.Font.Family(), JFont("Microsoft YaHei", 12, JFont::Normal, 80).Family());
-    EXPECT_EQ(skin.Font.Size(), 12);
+    EXPECT_EQ(Skin::Font().Family(), JFont("Microsoft YaHei", 12, JFont::Normal, 80).Family());
+    EXPECT_EQ(Skin::Font().Size(), 12);
     const std::vector<std::pair<JColor, uint32_t>> colours = {
         {skin.AccentColor, 0},          {skin.HoverColor, 0},
         {skin.PressedColor, 0},         {skin.DisabledColor, 0xFFC8C8C8},

@@ -7,6 +7,7 @@
 #include "shell/DeviceTexts.h"
 #include "shell/SdlClicks.h"
 #include "shell/WindowPicture.h"
+#include "support/LanguageGuard.h"
 #include "support/OffscreenApplication.h"
 #include "support/UiLoop.h"
 
@@ -73,6 +74,7 @@ protected:
     // A nested loop that never ends fails the test instead of hanging it.
     void TearDown() override { EXPECT_FALSE(mWatchdog.Fired()); }
 
+    LanguageGuard mLanguage;
     OffscreenApplication mApplication;
     UiLoop::Watchdog mWatchdog;
     std::unique_ptr<JWindow> mOwner;

@@ -15,6 +15,8 @@
 #include <app/shell/WaitWindow.h>
 #include <app/shell/TabPageBase.h>
 
+#include "support/LanguageGuard.h"
+#include "support/ServicesGuard.h"
 #include "support/OffscreenApplication.h"
 #include "shell/WindowTextsCheck.h"
 
@@ -116,6 +118,8 @@ const std::vector<WindowTexts> Windows = {
 class WindowTextsTest : public ::testing::Test
 {
 protected:
+    LanguageGuard mLanguage;
+    ServicesGuard mServices;
     OffscreenApplication mApplication;
 };
 

@@ -11,5 +11,9 @@ const std::string& TestHome();
 void SetUpTestHome();
 void TearDownTestHome();
 
-// A fresh folder inside TestHome().
+// A fresh folder inside TestHome(): it goes when the test (or the test
+// suite, from its set-up) that made it ends.
 std::string MakeTestFolder(const std::string& name);
+// A folder outside the home that lasts until the program ends: for what a
+// program makes once and shares between its tests.
+std::string MakeLastingFolder(const std::string& name);

@@ -1,5 +1,6 @@
 #include "support/ProgramEnvironment.h"
 #include "support/TestEnvironment.h"
+#include "support/TestIsolation.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
     // A registry's scan never leaves loopback nor reaches the discovery port.
     setenv("PARLON_SCAN_ADDRESSES", "127.0.0.1", 0);
     setenv("PARLON_SCAN_PORT", "16066", 0);
+    testing::UnitTest::GetInstance()->listeners().Append(new TestIsolation);
     int result = RUN_ALL_TESTS();
     TearDownTestHome();
     return result;

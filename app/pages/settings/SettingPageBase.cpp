@@ -41,7 +41,7 @@ SettingPageBase::SettingPageBase(JWidget* parent, const char* name, int height, 
     mTitleLabel = new JLabel(this);
     mTitleLabel->mName = "TitleLabel";
     mTitleLabel->SetGeometry(TitleRect);
-    mTitleLabel->SetFont(Skin::Instance()->TitleFont);
+    mTitleLabel->SetFont(Skin::TitleFont());
     Skin::SkipAutoApply(mTitleLabel);
 
     if (flow == WithUpdateAndSave) {
