@@ -35,7 +35,6 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <sanitizer/allocator_interface.h>
 
 #include <algorithm>
 #include <atomic>
@@ -692,6 +691,11 @@ long ResidentKiB()
 #if __has_feature(address_sanitizer)
 #define POPUP_TEST_ASAN 1
 #endif
+#endif
+
+#ifdef POPUP_TEST_ASAN
+// AddressSanitizer's allocator; GCC ships no header declaring it.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 long HeapInUseKiB()
