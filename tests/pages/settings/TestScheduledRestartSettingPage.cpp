@@ -28,7 +28,9 @@ TEST_F(ScheduledRestartSettingPageTest, TimeEntriesAreCorrectedNotRefused)
             record["RestarMinute"] = 5;
         });
     });
-    EXPECT_EQ(Shown(Page::Hour), "03");
+    // The section reads once the device is online, which a loaded machine
+    // may tell a moment after the recorder was added.
+    ASSERT_TRUE(PumpUntil([&] { return Seen(Shown(Page::Hour), std::string("03")); }));
     EXPECT_EQ(Shown(Page::Minute), "05");
     struct Case
     {
