@@ -104,7 +104,16 @@ private:
     // The listed records' target while it is still there: a device still
     // registered, or the backup entry.
     std::optional<Target> ListTarget() const;
-    void QueueRecordDownload(Device* device, const JString& backupId, int row, const JString& path);
+    // A ticked record to download, taken before the folder chooser opens.
+    struct DownloadItem
+    {
+        tm start{};
+        // 0-based.
+        int channel = 0;
+        JString fileName;
+    };
+    void QueueRecordDownload(Device* device, const JString& backupId, const DownloadItem& item,
+                             const JString& path);
     void Refresh();
 
     JCheckBox* mTargetCheckBox = nullptr;
@@ -148,4 +157,6 @@ private:
     std::optional<Target> mListTarget;
     // Set while the combo follows its device after an earlier one went.
     bool mKeepingSelection = false;
+    // Set while the download folder chooser is open.
+    bool mChoosingDownloadFolder = false;
 };

@@ -551,6 +551,46 @@ TEST_F(RecordPageTest, DownloadsEqualTheRecordings)
     }
 }
 
+// The ticked records are the ones queued, though a narrower query replaced
+// the rows while the folder chooser was open; a second Download click
+// meanwhile opens no second chooser.
+TEST_F(RecordPageTest, ADownloadQueuesTheRecordsTickedBeforeTheChooser)
+{
+    AddRecorder("A");
+    Query();
+    RecordModel& model = mPage->Model();
+    std::vector<std::string> ticked;
+    for (int row = 0; row < model.RowCount() && ticked.size() < 3; ++row) {
+        if (model.GetRowRecordTypeID(row) == 2)
+            continue;
+        (void)model.MouseClickEvent(row, RecordModel::Check);
+        ticked.push_back(model.GetRowFileName(row).StdString());
+    }
+    ASSERT_EQ(ticked.size(), 3u);
+    const std::string folder = MakeTestFolder("Downloads");
+    ScriptedFileDialog dialogs;
+    dialogs.Script({true, JString(folder)}, [&] {
+        mPage->BatchDownloadRecords();
+        CheckBox("PhoneNumberCheckBox")->SetChecked(true);
+        TextBox("PhoneNumberTextBox")->SetText("5551030");
+        Query();
+    });
+    dialogs.Script({true, JString(folder)});
+    DownloadManager* downloads = DownloadManager::Instance();
+    downloads->Lock();
+    const int before = downloads->TaskCount();
+    downloads->Unlock();
+    mPage->BatchDownloadRecords();
+    EXPECT_EQ(dialogs.Requests().size(), 1u);
+    EXPECT_EQ(model.RowCount(), 1);
+    std::vector<std::string> queued;
+    downloads->Lock();
+    for (int i = before; i < downloads->TaskCount(); ++i)
+        queued.push_back(fs::path(downloads->TaskAt(i)->LocalPath.StdString()).filename().string());
+    downloads->Unlock();
+    EXPECT_EQ(queued, ticked);
+}
+
 TEST_F(RecordPageTest, TheLocalBackupIsATargetOfItsOwn)
 {
     Recorder& recorder = AddRecorder("A");
