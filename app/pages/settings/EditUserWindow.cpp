@@ -113,15 +113,16 @@ void EditUserWindow::OnSaveButtonClicked(JButton*)
     const JString& password = mPasswordBox->Text();
     // Said here, before anything is sent, keeping the entries: the recorder
     // would answer an empty name with a text that names no field.
-    const char* refusal = nullptr;
+    const Language* language = Language::Instance();
+    JString refusal;
     if (mNameBox->Text().IsEmpty())
-        refusal = "UserNameEmpty";
+        refusal = language->TranslateWord("UserNameEmpty");
     else if (mEditing && (password.IsEmpty() || mConfirmationBox->Text().IsEmpty()))
-        refusal = "PasswordNeeded";
+        refusal = language->TranslateWord("PasswordNeeded");
     else if (!(password == mConfirmationBox->Text()))
-        refusal = "PasswordsDiffer";
-    if (refusal) {
-        TipWindow::Show(this, false, Language::Instance()->TranslateWord(refusal));
+        refusal = language->TranslateWord("PasswordsDiffer");
+    if (!refusal.IsEmpty()) {
+        TipWindow::Show(this, false, refusal);
         return;
     }
     UserListData::UserData user;
