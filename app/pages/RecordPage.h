@@ -34,6 +34,9 @@ class SettingComboBox;
 // NOTE: a language change refills the target combo; the target stays as
 // the operator chose it, and with it the device combo and the list.
 //
+// NOTE: a job on the local backup shows no tip of its own, so the page
+// tells a failed query, note edit or deletion there itself.
+//
 // NOTE: the list remembers the target its records came from. Every action
 // on listed records goes to that target, and does nothing once that device
 // is no longer registered: the combo's index is not enough, since removing

@@ -10,6 +10,7 @@
 #include <app/services/LocalBackupRepository.h>
 #include <app/shell/DeviceJob.h>
 #include <app/shell/FileDialog.h>
+#include <app/shell/TipWindow.h>
 
 #include <viewkit/JGridList.h>
 
@@ -148,6 +149,8 @@ void RecordPage::EditRecordNote(int row)
         DeviceJob::Change);
     if (end == JobEnd::Abandoned)
         return;
+    if (end == JobEnd::Failed && target->backup)
+        TipWindow::Show(this, false, Language::Instance()->TranslateWord("BackupNoteNotSaved"));
     const bool ok = end == JobEnd::Succeeded;
     // The list may have been cleared while the job ran (its device removed).
     if (ok && ListTarget() && row < mModel.RowCount()) {
@@ -247,6 +250,8 @@ void RecordPage::BatchDeleteRecords()
         DeviceJob::Change);
     if (end == JobEnd::Abandoned)
         return;
+    if (end == JobEnd::Failed && target->backup)
+        TipWindow::Show(this, false, Language::Instance()->TranslateWord("BackupRecordsNotDeleted"));
     const bool ok = end == JobEnd::Succeeded;
     if (!ok || !ListTarget())
         return;

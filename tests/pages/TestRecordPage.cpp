@@ -619,6 +619,50 @@ TEST_F(RecordPageTest, TheLocalBackupIsATargetOfItsOwn)
     EXPECT_TRUE(recorder.server.Requests().empty());
 }
 
+// On the local backup a note edit or a deletion the files refuse, and a
+// query over an index that does not read, say so; the list keeps what it
+// had, or is emptied after the query.
+TEST_F(RecordPageTest, RefusalsOnTheLocalBackupAreTold)
+{
+    Recorder& recorder = AddRecorder("A");
+    const std::string backup = BackUp(recorder);
+    JComboBox* target = ComboBox("TargetComboBox");
+    target->SetItems({"Device", "Local backup"});
+    target->SetSelectedIndex(1);
+    ASSERT_TRUE(mPage->IsBackupTarget());
+    Query();
+    RecordModel& model = mPage->Model();
+    ASSERT_EQ(model.RowCount(), 12);
+    EXPECT_EQ(TipText(), "");
+    const std::string index = backup + "/" + recorder.identity.ID +
+                              JString::Format("/RecordFiles/2403/01/CH%02d.Index", model.GetRowChannel(0) + 1)
+                                  .StdString();
+    ASSERT_TRUE(fs::exists(index));
+    const std::string kept = fs::path(index).string() + ".kept";
+    fs::rename(index, kept);
+    const std::string note = model.GetRowNote(0).StdString();
+    WhenModal([&] {
+        mPage->NoteWindow()->NoteBox()->SetText("Changed");
+        mPage->NoteWindow()->OnConfirmButtonClicked(nullptr);
+    });
+    mPage->EditRecordNote(0);
+    EXPECT_EQ(TipText(), "The note could not be saved in the local backup");
+    EXPECT_EQ(model.GetRowNote(0).StdString(), note);
+
+    (void)model.MouseClickEvent(0, RecordModel::Check);
+    mPage->BatchDeleteRecords();
+    EXPECT_EQ(TipText(), "The recordings could not be deleted from the local backup");
+    EXPECT_EQ(model.RowCount(), 12);
+
+    // An index cut short of its header.
+    fs::rename(kept, index);
+    fs::resize_file(index, 3);
+    Query();
+    EXPECT_EQ(TipText(), "The local backup's records could not be read");
+    EXPECT_EQ(model.RowCount(), 0);
+    EXPECT_TRUE(recorder.server.Requests().empty());
+}
+
 // A language change refills the target combo, as it refills every named
 // combo box, and the preferences save it: the operator's target stays, and
 // with it the device listed for it and the records found there, their types
