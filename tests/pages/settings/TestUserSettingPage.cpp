@@ -48,8 +48,11 @@ protected:
     Page* UserPage() const { return Find<Page>(); }
     EditUserWindow* Editor() const { return UserPage()->Editor(); }
 
+    // Once the list holds the row: the recorder's accounts may still be on
+    // their way, and a list that grows clears its selection.
     void SelectRow(int row) const
     {
+        ASSERT_TRUE(PumpUntil([&] { return UserPage()->Model().RowCount() > row; }));
         JMouseEvent press(JEvent::MousePress, {50, 1 + 30 + 25 * row + 12}, 0, JMouseButtonLeft);
         UserPage()->UserList()->Event(&press);
         JMouseEvent release(JEvent::MouseRelease, {50, 1 + 30 + 25 * row + 12}, 0, JMouseButtonLeft);
