@@ -34,6 +34,9 @@ class SettingComboBox;
 // NOTE: a language change refills the target combo; the target stays as
 // the operator chose it, and with it the device combo and the list.
 //
+// NOTE: a job on the local backup shows no tip of its own, so the page
+// tells a failed query, note edit or deletion there itself.
+//
 // NOTE: the list remembers the target its records came from. Every action
 // on listed records goes to that target, and does nothing once that device
 // is no longer registered: the combo's index is not enough, since removing
@@ -104,7 +107,16 @@ private:
     // The listed records' target while it is still there: a device still
     // registered, or the backup entry.
     std::optional<Target> ListTarget() const;
-    void QueueRecordDownload(Device* device, const JString& backupId, int row, const JString& path);
+    // A ticked record to download, taken before the folder chooser opens.
+    struct DownloadItem
+    {
+        tm start{};
+        // 0-based.
+        int channel = 0;
+        JString fileName;
+    };
+    void QueueRecordDownload(Device* device, const JString& backupId, const DownloadItem& item,
+                             const JString& path);
     void Refresh();
 
     JCheckBox* mTargetCheckBox = nullptr;
@@ -148,4 +160,6 @@ private:
     std::optional<Target> mListTarget;
     // Set while the combo follows its device after an earlier one went.
     bool mKeepingSelection = false;
+    // Set while the download folder chooser is open.
+    bool mChoosingDownloadFolder = false;
 };

@@ -2,6 +2,7 @@
 
 #include <app/common/Language.h>
 #include <app/device/Device.h>
+#include <app/device/DeviceManager.h>
 #include <app/pages/EditRecordNoteWindow.h>
 #include <app/pages/RowMenu.h>
 #include <app/services/AudioPlayer.h>
@@ -9,6 +10,7 @@
 #include <app/services/LocalBackupRepository.h>
 #include <app/shell/DeviceJob.h>
 #include <app/shell/FileDialog.h>
+#include <app/shell/TipWindow.h>
 
 #include <viewkit/JGridList.h>
 
@@ -147,6 +149,8 @@ void RecordPage::EditRecordNote(int row)
         DeviceJob::Change);
     if (end == JobEnd::Abandoned)
         return;
+    if (end == JobEnd::Failed && target->backup)
+        TipWindow::Show(this, false, Language::Instance()->TranslateWord("BackupNoteNotSaved"));
     const bool ok = end == JobEnd::Succeeded;
     // The list may have been cleared while the job ran (its device removed).
     if (ok && ListTarget() && row < mModel.RowCount()) {
@@ -161,44 +165,54 @@ void RecordPage::EditRecordNote(int row)
 void RecordPage::BatchDownloadRecords()
 {
     std::optional<Target> target = ListTarget();
-    if (!target)
+    // A second click while the chooser is open would queue them twice.
+    if (!target || mChoosingDownloadFolder)
         return;
-    std::vector<int> rows;
+    // The records themselves, not their rows: a query run while the chooser
+    // is open replaces the rows.
+    std::vector<DownloadItem> items;
     {
         std::lock_guard lock(mModel.Mutex());
-        if (!mModel.HasDownloadableSelection())
-            return;
-        rows = mModel.SelectedRows();
+        for (int row : mModel.SelectedRows()) {
+            if (mModel.GetRowRecordTypeID(row) == RecordItem::MissedCallType)
+                continue;
+            DownloadItem item;
+            mModel.GetRowTime(row, item.start);
+            item.channel = mModel.GetRowChannel(row);
+            item.fileName = mModel.GetRowFileName(row);
+            items.push_back(std::move(item));
+        }
     }
+    if (items.empty())
+        return;
+    mChoosingDownloadFolder = true;
     JString folder = FileDialog::SelectFolder(Language::Instance()->TranslateWord("SelectDownloadDirectory"),
                                               FileDialog::HomeFolder());
-    // The list may have changed while the dialog was open.
-    target = ListTarget();
-    if (folder.IsEmpty() || !target)
+    mChoosingDownloadFolder = false;
+    if (folder.IsEmpty())
+        return;
+    // The records' device may have been removed while the chooser was open.
+    const std::shared_ptr<Device> device = target->device.lock();
+    if (!target->backup && !DeviceManager::Instance().Registered(device.get()))
         return;
     if (!folder.StdString().ends_with("/") && !folder.StdString().ends_with("\\"))
         folder += "/";
-    const std::shared_ptr<Device> device = target->device.lock();
     const JString backupId = target->backup ? target->backup->ID : JString();
-    for (int row : rows) {
-        if (row < mModel.RowCount() && mModel.GetRowRecordTypeID(row) != RecordItem::MissedCallType)
-            QueueRecordDownload(device.get(), backupId, row, folder + mModel.GetRowFileName(row));
-    }
+    for (const DownloadItem& item : items)
+        QueueRecordDownload(device.get(), backupId, item, folder + item.fileName);
     DownloadsQueued();
 }
 
-void RecordPage::QueueRecordDownload(Device* device, const JString& backupId, int row, const JString& path)
+void RecordPage::QueueRecordDownload(Device* device, const JString& backupId, const DownloadItem& item,
+                                     const JString& path)
 {
-    tm start;
-    mModel.GetRowTime(row, start);
-    const int channel = mModel.GetRowChannel(row);
     if (device) {
         JString url;
-        device->GetRecordAudioFileURL(start, channel, url);
+        device->GetRecordAudioFileURL(item.start, item.channel, url);
         DownloadManager::Instance()->AddTask(url, path);
     } else if (!backupId.IsEmpty()) {
-        DownloadManager::Instance()->AddLocalTask(LocalBackupRepository::RecordAudioFilePath(backupId, start, channel),
-                                                  path);
+        DownloadManager::Instance()->AddLocalTask(
+            LocalBackupRepository::RecordAudioFilePath(backupId, item.start, item.channel), path);
     }
 }
 
@@ -236,6 +250,8 @@ void RecordPage::BatchDeleteRecords()
         DeviceJob::Change);
     if (end == JobEnd::Abandoned)
         return;
+    if (end == JobEnd::Failed && target->backup)
+        TipWindow::Show(this, false, Language::Instance()->TranslateWord("BackupRecordsNotDeleted"));
     const bool ok = end == JobEnd::Succeeded;
     if (!ok || !ListTarget())
         return;

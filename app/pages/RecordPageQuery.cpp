@@ -89,6 +89,8 @@ void RecordPage::OnQueryButtonClicked(JButton*)
         DeviceJob::Read);
     if (result.End == JobEnd::Abandoned)
         return;
+    if (result.End == JobEnd::Failed && target->backup)
+        TipWindow::Show(this, false, Language::Instance()->TranslateWord("BackupQueryFailed"));
     const bool ok = result.Succeeded();
     {
         std::lock_guard lock(mModel.Mutex());

@@ -551,6 +551,46 @@ TEST_F(RecordPageTest, DownloadsEqualTheRecordings)
     }
 }
 
+// The ticked records are the ones queued, though a narrower query replaced
+// the rows while the folder chooser was open; a second Download click
+// meanwhile opens no second chooser.
+TEST_F(RecordPageTest, ADownloadQueuesTheRecordsTickedBeforeTheChooser)
+{
+    AddRecorder("A");
+    Query();
+    RecordModel& model = mPage->Model();
+    std::vector<std::string> ticked;
+    for (int row = 0; row < model.RowCount() && ticked.size() < 3; ++row) {
+        if (model.GetRowRecordTypeID(row) == 2)
+            continue;
+        (void)model.MouseClickEvent(row, RecordModel::Check);
+        ticked.push_back(model.GetRowFileName(row).StdString());
+    }
+    ASSERT_EQ(ticked.size(), 3u);
+    const std::string folder = MakeTestFolder("Downloads");
+    ScriptedFileDialog dialogs;
+    dialogs.Script({true, JString(folder)}, [&] {
+        mPage->BatchDownloadRecords();
+        CheckBox("PhoneNumberCheckBox")->SetChecked(true);
+        TextBox("PhoneNumberTextBox")->SetText("5551030");
+        Query();
+    });
+    dialogs.Script({true, JString(folder)});
+    DownloadManager* downloads = DownloadManager::Instance();
+    downloads->Lock();
+    const int before = downloads->TaskCount();
+    downloads->Unlock();
+    mPage->BatchDownloadRecords();
+    EXPECT_EQ(dialogs.Requests().size(), 1u);
+    EXPECT_EQ(model.RowCount(), 1);
+    std::vector<std::string> queued;
+    downloads->Lock();
+    for (int i = before; i < downloads->TaskCount(); ++i)
+        queued.push_back(fs::path(downloads->TaskAt(i)->LocalPath.StdString()).filename().string());
+    downloads->Unlock();
+    EXPECT_EQ(queued, ticked);
+}
+
 TEST_F(RecordPageTest, TheLocalBackupIsATargetOfItsOwn)
 {
     Recorder& recorder = AddRecorder("A");
@@ -576,6 +616,50 @@ TEST_F(RecordPageTest, TheLocalBackupIsATargetOfItsOwn)
     mPage->BatchDeleteRecords();
     EXPECT_FALSE(fs::exists(audio));
     EXPECT_EQ(mPage->Model().RowCount(), 11);
+    EXPECT_TRUE(recorder.server.Requests().empty());
+}
+
+// On the local backup a note edit or a deletion the files refuse, and a
+// query over an index that does not read, say so; the list keeps what it
+// had, or is emptied after the query.
+TEST_F(RecordPageTest, RefusalsOnTheLocalBackupAreTold)
+{
+    Recorder& recorder = AddRecorder("A");
+    const std::string backup = BackUp(recorder);
+    JComboBox* target = ComboBox("TargetComboBox");
+    target->SetItems({"Device", "Local backup"});
+    target->SetSelectedIndex(1);
+    ASSERT_TRUE(mPage->IsBackupTarget());
+    Query();
+    RecordModel& model = mPage->Model();
+    ASSERT_EQ(model.RowCount(), 12);
+    EXPECT_EQ(TipText(), "");
+    const std::string index = backup + "/" + recorder.identity.ID +
+                              JString::Format("/RecordFiles/2403/01/CH%02d.Index", model.GetRowChannel(0) + 1)
+                                  .StdString();
+    ASSERT_TRUE(fs::exists(index));
+    const std::string kept = fs::path(index).string() + ".kept";
+    fs::rename(index, kept);
+    const std::string note = model.GetRowNote(0).StdString();
+    WhenModal([&] {
+        mPage->NoteWindow()->NoteBox()->SetText("Changed");
+        mPage->NoteWindow()->OnConfirmButtonClicked(nullptr);
+    });
+    mPage->EditRecordNote(0);
+    EXPECT_EQ(TipText(), "The note could not be saved in the local backup");
+    EXPECT_EQ(model.GetRowNote(0).StdString(), note);
+
+    (void)model.MouseClickEvent(0, RecordModel::Check);
+    mPage->BatchDeleteRecords();
+    EXPECT_EQ(TipText(), "The recordings could not be deleted from the local backup");
+    EXPECT_EQ(model.RowCount(), 12);
+
+    // An index cut short of its header.
+    fs::rename(kept, index);
+    fs::resize_file(index, 3);
+    Query();
+    EXPECT_EQ(TipText(), "The local backup's records could not be read");
+    EXPECT_EQ(model.RowCount(), 0);
     EXPECT_TRUE(recorder.server.Requests().empty());
 }
 

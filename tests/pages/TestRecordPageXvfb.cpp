@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 // The record page on a private X server, driven with real input against the
 // page host's test recorder: "One week", Query, every record checked from
@@ -88,6 +89,24 @@ protected:
         Pause(600);
     }
 
+    // Download from the menu of the first row. A left press first selects
+    // the row (the start-time column, not the check column) and gives the
+    // window the pointer; then the menu, pictured with Download lit.
+    void ClickDownload(const DemoPositions& positions, const std::string& picture)
+    {
+        const auto [rowX, rowY] = positions.at("Row0");
+        Click({rowX, rowY});
+        ASSERT_EQ(x.XDoTool({"mousedown", "3"}), 0);
+        ASSERT_EQ(x.XDoTool({"mouseup", "3"}), 0);
+        // The menu opens at the cursor: 5 pixels of margin, then rows of 20;
+        // Download is the third.
+        const std::pair<std::string, std::string> download{Shifted(rowX, 30), Shifted(rowY, 55)};
+        Pause(500);
+        ASSERT_EQ(x.XDoTool({"mousemove", "--sync", download.first, download.second}), 0);
+        Screenshot(picture, false);
+        Click(download);
+    }
+
     // A picture of the screen with the pointer off the page, so that it
     // shows the page as it is.
     void Screenshot(const std::string& name, bool movePointer = true)
@@ -127,19 +146,7 @@ TEST_F(RecordPageXvfb, OneWeekQueryThenDownloadTheCheckedRecords)
     Click(positions.at("CheckAll"));
     Screenshot("RecordPageChecked");
 
-    // A left press first selects the row (the start-time column, not the
-    // check column) and gives the window the pointer; then the menu.
-    const auto [rowX, rowY] = positions.at("Row0");
-    Click({rowX, rowY});
-    ASSERT_EQ(x.XDoTool({"mousedown", "3"}), 0);
-    ASSERT_EQ(x.XDoTool({"mouseup", "3"}), 0);
-    // The menu opens at the cursor: 5 pixels of margin, then rows of 20;
-    // Download is the third, lit under the pointer in the picture.
-    const std::pair<std::string, std::string> download{Shifted(rowX, 30), Shifted(rowY, 55)};
-    Pause(500);
-    ASSERT_EQ(x.XDoTool({"mousemove", "--sync", download.first, download.second}), 0);
-    Screenshot("RecordPageMenu", false);
-    Click(download);
+    ClickDownload(positions, "RecordPageMenu");
     EXPECT_EQ(ReadUntil(host, "chooser "), "chooser Select the download folder");
 
     // Every checked record but those of type 2, each equal to its recording.
@@ -217,6 +224,86 @@ TEST_F(RecordPageXvfb, QuickClicksOnNeighbouringBoxesTickBothAndADoubleClickPlay
     ASSERT_EQ(x.XDoTool({"mousemove", "--sync", x2, y2, "click", "--repeat", "2", "--delay", "80", "1"}), 0);
     EXPECT_EQ(ReadUntil(host, "playing "), "playing 2");
     Screenshot("RecordPageDoubleClickPlays");
+}
+
+std::vector<std::string> Split(const std::string& list)
+{
+    std::vector<std::string> items;
+    std::istringstream stream(list);
+    for (std::string item; std::getline(stream, item, ',');)
+        items.push_back(item);
+    return items;
+}
+
+// Two records ticked, then Download; while the folder chooser is open a
+// second Download and a narrower query: no second chooser, and once the
+// folder is chosen exactly the two ticked records are saved.
+TEST_F(RecordPageXvfb, TheChooserSavesTheRecordsTickedBeforeIt)
+{
+    if (std::string missing = XvfbSession::MissingTools(); !missing.empty())
+        GTEST_SKIP() << missing;
+    ASSERT_TRUE(x.Start(1024, 600));
+    const std::string folder = MakeTestFolder("RecordPageXvfbHeldChooser");
+    ChildProcess host({PAGE_HOST, "RecordPageHeldChooser", folder});
+    ASSERT_TRUE(host.IsRunning());
+    DemoPositions positions;
+    ASSERT_TRUE(ReadUntilReady(host, positions));
+    const std::map<std::string, Recording> week = RecordingsSince(folder + "/ERECORDPAGEHOST00001", WeekBegin());
+    Click(positions.at("OneWeek"));
+    Click(positions.at("Query"));
+    ASSERT_EQ(ReadUntil(host, "rows "), "rows " + std::to_string(week.size()));
+    Click(positions.at("Check0"));
+    Click(positions.at("Check1"));
+    std::string files;
+    while (Split(files).size() < 2) {
+        files = ReadUntil(host, "ticked files ");
+        ASSERT_FALSE(files.empty());
+        files = files.substr(13);
+    }
+    std::set<std::string> expected;
+    for (const std::string& name : Split(files)) {
+        ASSERT_TRUE(week.contains(name.substr(0, 19))) << name;
+        if (week.at(name.substr(0, 19)).type != 2)
+            expected.insert(name);
+    }
+    ASSERT_FALSE(expected.empty());
+    // A number of a record not ticked narrows the list to records never
+    // ticked.
+    std::string number;
+    for (const auto& [key, recording] : week) {
+        if (files.find(key) == std::string::npos && !recording.phoneNumber.empty())
+            number = recording.phoneNumber;
+    }
+    ASSERT_FALSE(number.empty());
+
+    ClickDownload(positions, "RecordPageHeldChooserMenu");
+    ASSERT_EQ(ReadUntil(host, "chooser "), "chooser Select the download folder");
+    ClickDownload(positions, "RecordPageHeldChooserSecondMenu");
+    Click(positions.at("PhoneNumberCheck"));
+    Click(positions.at("PhoneNumberBox"));
+    ASSERT_EQ(x.XDoTool({"type", "--delay", "50", number}), 0);
+    Click(positions.at("Query"));
+    int choosers = 0;
+    std::string rows;
+    for (std::string line = host.ReadLine(); !line.empty(); line = host.ReadLine()) {
+        choosers += line.starts_with("chooser ");
+        if (line.starts_with("rows ")) {
+            rows = line;
+            break;
+        }
+    }
+    EXPECT_EQ(choosers, 0) << "a second chooser";
+    ASSERT_FALSE(rows.empty());
+    EXPECT_LT(std::stoul(rows.substr(5)), week.size());
+    Screenshot("RecordPageHeldChooserNarrowed");
+
+    std::ofstream(folder + "/release") << "";
+    EXPECT_EQ(ReadUntil(host, "downloaded "), "downloaded " + std::to_string(expected.size()) + " failed 0");
+    std::set<std::string> saved;
+    for (const auto& file : fs::directory_iterator(folder + "/Downloads"))
+        saved.insert(file.path().filename().string());
+    EXPECT_EQ(saved, expected);
+    Screenshot("RecordPageHeldChooserSaved");
 }
 
 } // namespace

@@ -4,25 +4,29 @@
 
 #include "support/UiLoop.h"
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 // A stand-in for the system's dialogs, installed for its lifetime. Each
 // dialog takes the next scripted answer (none left: a cancel); a script's
 // action runs on the UI thread while its dialog is still open, as the
-// operator's clicks would.
+// operator's clicks would; a held step stays open, the UI taking input,
+// until its condition turns true (checked on the dialog's worker).
 class ScriptedFileDialog final : public FileDialog::Backend
 {
 public:
     ScriptedFileDialog() { FileDialog::SetBackend(this); }
     ~ScriptedFileDialog() override { FileDialog::SetBackend(nullptr); }
 
-    void Script(FileDialog::Answer answer, std::function<void()> whileOpen = {})
+    void Script(FileDialog::Answer answer, std::function<void()> whileOpen = {},
+                std::function<bool()> heldUntil = {})
     {
         std::lock_guard lock(mMutex);
-        mScript.push_back({std::move(answer), std::move(whileOpen)});
+        mScript.push_back({std::move(answer), std::move(whileOpen), std::move(heldUntil)});
     }
 
     std::vector<FileDialog::Request> Requests() const
@@ -31,7 +35,7 @@ public:
         return mRequests;
     }
 
-    FileDialog::Answer Run(const FileDialog::Request& request, const std::atomic<bool>&) override
+    FileDialog::Answer Run(const FileDialog::Request& request, const std::atomic<bool>& cancelled) override
     {
         Step step;
         {
@@ -44,6 +48,8 @@ public:
         }
         if (step.whileOpen)
             (void)UiLoop::RunOnUiThread(step.whileOpen);
+        while (step.heldUntil && !step.heldUntil() && !cancelled)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         return step.answer;
     }
 
@@ -52,6 +58,7 @@ private:
     {
         FileDialog::Answer answer;
         std::function<void()> whileOpen;
+        std::function<bool()> heldUntil;
     };
 
     mutable std::mutex mMutex;

@@ -7,6 +7,7 @@
 #include <app/shell/LanguageApplier.h>
 #include <app/shell/MakeWidget.h>
 #include <app/shell/Skin.h>
+#include <app/shell/TipWindow.h>
 
 #include <viewkit/JButton.h>
 #include <viewkit/JCheckBox.h>
@@ -110,11 +111,20 @@ bool EditUserWindow::Exec(Device* device, const UserListData::UserData* user)
 void EditUserWindow::OnSaveButtonClicked(JButton*)
 {
     const JString& password = mPasswordBox->Text();
-    // The password rule refuses without a word and keeps the entries.
-    if (mEditing && (password.IsEmpty() || mConfirmationBox->Text().IsEmpty()))
+    // Said here, before anything is sent, keeping the entries: the recorder
+    // would answer an empty name with a text that names no field.
+    const Language* language = Language::Instance();
+    JString refusal;
+    if (mNameBox->Text().IsEmpty())
+        refusal = language->TranslateWord("UserNameEmpty");
+    else if (mEditing && (password.IsEmpty() || mConfirmationBox->Text().IsEmpty()))
+        refusal = language->TranslateWord("PasswordNeeded");
+    else if (!(password == mConfirmationBox->Text()))
+        refusal = language->TranslateWord("PasswordsDiffer");
+    if (!refusal.IsEmpty()) {
+        TipWindow::Show(this, false, refusal);
         return;
-    if (!(password == mConfirmationBox->Text()))
-        return;
+    }
     UserListData::UserData user;
     user.UserName = mNameBox->Text();
     user.Permission[0] = mUser.Permission[0];

@@ -10,8 +10,9 @@ class JTextBox;
 // Adds a device account or edits one: its name, password, five rights and
 // the channels it may see. The rights and channels of an administrator
 // (Permission entry 0) are shown but cannot be changed, and saving keeps
-// the entry. A refused write keeps the editor open with what was typed; a
-// write that went through closes it.
+// the entry. An empty name, or a password not given as the mode needs it,
+// is refused with a tip before anything is sent. A refused write keeps the
+// editor open with what was typed; a write that went through closes it.
 class EditUserWindow : public ModalDialog
 {
 public:

@@ -1,9 +1,11 @@
 #include <app/pages/settings/UserSettingPage.h>
 
+#include <app/common/Language.h>
 #include <app/device/Device.h>
 #include <app/pages/settings/EditUserWindow.h>
 #include <app/pages/settings/SettingJob.h>
 #include <app/shell/Skin.h>
+#include <app/shell/TipWindow.h>
 
 #include <viewkit/JButton.h>
 #include <viewkit/JGridList.h>
@@ -85,6 +87,8 @@ void UserSettingPage::OnEditUserButtonClicked(JButton*)
         return;
     if (const UserListData::UserData* user = SelectedUser())
         RunEditor(user);
+    else
+        TipWindow::Show(this, false, Language::Instance()->TranslateWord("ChooseAUserToEdit"));
 }
 
 void UserSettingPage::RunEditor(const UserListData::UserData* user)
@@ -99,7 +103,11 @@ void UserSettingPage::OnDeleteUserButtonClicked(JButton*)
     if (!Online())
         return;
     const UserListData::UserData* user = SelectedUser();
-    if (!user || user->IsAdministrator())
+    if (!user) {
+        TipWindow::Show(this, false, Language::Instance()->TranslateWord("ChooseAUserToDelete"));
+        return;
+    }
+    if (user->IsAdministrator())
         return;
     const JString name = user->UserName;
     SettingJob job;

@@ -18,6 +18,11 @@
 // "playing R" when the row played changes, "chooser TITLE" for each folder
 // chooser, "downloaded N failed M" once every queued download has ended and
 // "download page rows N" when the download list's length changes.
+//
+// RecordPageHeldChooser: the same, but the folder chooser stays open until
+// FOLDER/release exists; it also reports "at PhoneNumberCheck X Y" and "at
+// PhoneNumberBox X Y", and "ticked files NAME,NAME,..." after each "ticked"
+// line.
 #include "PageHost.h"
 
 #include <app/pages/DownloadPage.h>
@@ -36,10 +41,12 @@
 #include <viewkit/JGridList.h>
 #include <viewkit/JLabel.h>
 #include <viewkit/JTabControl.h>
+#include <viewkit/JTextBox.h>
 #include <viewkit/JWindow.h>
 
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -98,11 +105,20 @@ private:
 class HostedRecordPage final : public HostedPage
 {
 public:
+    explicit HostedRecordPage(bool holdChooser) : mHoldChooser(holdChooser) {}
+
     bool Prepare(Host& host) override
     {
         std::error_code error;
         std::filesystem::create_directories(host.Folder() + "/Downloads", error);
-        mDialogs.Script({true, JString(host.Folder() + "/Downloads")});
+        std::function<bool()> heldUntil;
+        if (mHoldChooser) {
+            heldUntil = [release = host.Folder() + "/release"] {
+                std::error_code missing;
+                return std::filesystem::exists(release, missing);
+            };
+        }
+        mDialogs.Script({true, JString(host.Folder() + "/Downloads")}, {}, std::move(heldUntil));
         return host.AddRecorder("ERECORDPAGEHOST00001", "Front desk",
                                 PageRecorder::ThreeADay({DaysAgo(9), DaysAgo(5), DaysAgo(0)}, 8), 8);
     }
@@ -130,6 +146,10 @@ public:
         SayAt("Row2", grid, {check + grid->EffectiveColumnWidth(1) / 2, 1 + 30 + 2 * 25 + 12});
         SayAt("Check0", grid, {check / 2, 1 + 30 + 12});
         SayAt("Check1", grid, {check / 2, 1 + 30 + 25 + 12});
+        if (mHoldChooser) {
+            SayAt("PhoneNumberCheck", FindNamed<JCheckBox>(mPage, "PhoneNumberCheckBox"));
+            SayAt("PhoneNumberBox", FindNamed<JTextBox>(mPage, "PhoneNumberTextBox"));
+        }
     }
 
     void Look(Host& host) override
@@ -151,12 +171,15 @@ public:
         mTip = tip;
         int rows = 0;
         std::vector<int> ticked;
+        std::string tickedFiles;
         int playing = -1;
         {
             std::lock_guard lock(mPage->Model().Mutex());
             rows = mPage->Model().RowCount();
             ticked = mPage->Model().SelectedRows();
             playing = mPage->Model().PlayingRow();
+            for (int row : ticked)
+                tickedFiles += (tickedFiles.empty() ? "" : ",") + mPage->Model().GetRowFileName(row).StdString();
         }
         if (rows != mRows)
             Say("rows " + std::to_string(mRows = rows));
@@ -165,6 +188,8 @@ public:
             for (int row : ticked)
                 list += (list.empty() ? "" : ",") + std::to_string(row);
             Say("ticked " + list);
+            if (mHoldChooser)
+                Say("ticked files " + tickedFiles);
             mTicked = ticked;
         }
         if (playing != mPlaying)
@@ -197,6 +222,7 @@ public:
     }
 
 private:
+    const bool mHoldChooser;
     ScriptedFileDialog mDialogs;
     RecordPage* mPage = nullptr;
     DownloadPage* mDownloadPage = nullptr;
@@ -217,6 +243,8 @@ std::unique_ptr<HostedPage> MakeOperationPage(const std::string& name)
     if (name == "MonitorPage")
         return std::make_unique<HostedMonitorPage>();
     if (name == "RecordPage")
-        return std::make_unique<HostedRecordPage>();
+        return std::make_unique<HostedRecordPage>(false);
+    if (name == "RecordPageHeldChooser")
+        return std::make_unique<HostedRecordPage>(true);
     return nullptr;
 }

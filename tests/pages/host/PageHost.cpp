@@ -3,7 +3,8 @@
 //
 //     PageHost PAGE [FOLDER]
 //
-// PAGE is the page's object name: MonitorPage, RecordPage, BackupsPage,
+// PAGE is the page's object name: MonitorPage, RecordPage (or
+// RecordPageHeldChooser, see OperationPages.cpp), BackupsPage,
 // UserPage, ContactsPage, DeviceManagePage or SettingPage. FOLDER (without
 // it, a temporary folder removed at a clean exit) holds HOME and the XDG
 // folders ("Home") and each recorder's fixture (a folder named after its

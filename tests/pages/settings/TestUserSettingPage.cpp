@@ -48,8 +48,11 @@ protected:
     Page* UserPage() const { return Find<Page>(); }
     EditUserWindow* Editor() const { return UserPage()->Editor(); }
 
+    // Once the list holds the row: the recorder's accounts may still be on
+    // their way, and a list that grows clears its selection.
     void SelectRow(int row) const
     {
+        ASSERT_TRUE(PumpUntil([&] { return UserPage()->Model().RowCount() > row; }));
         JMouseEvent press(JEvent::MousePress, {50, 1 + 30 + 25 * row + 12}, 0, JMouseButtonLeft);
         UserPage()->UserList()->Event(&press);
         JMouseEvent release(JEvent::MouseRelease, {50, 1 + 30 + 25 * row + 12}, 0, JMouseButtonLeft);
@@ -244,41 +247,53 @@ TEST_F(UserSettingPageTest, ARefusedDeletionKeepsTheUser)
     EXPECT_EQ((*recorder.Fixture().Read(RecorderFixture::UsersFile))["UserList"].size(), 2u);
 }
 
-// The password rule refuses without a word, sends nothing and keeps the
-// editor open with its entries.
-TEST_F(UserSettingPageTest, ThePasswordRuleKeepsTheEditorOpen)
+// An empty name and the password rule are refused with a tip naming what
+// is missing, send nothing and keep the editor open with its entries.
+TEST_F(UserSettingPageTest, RefusedEntriesSayWhyAndKeepTheEditorOpen)
 {
     Recorder& recorder = AddRecorder("A");
     struct Case
     {
         int slot;
+        const char* name;
         const char* password;
         const char* confirmation;
         std::vector<std::string> sent;
+        const char* tip;
     };
     const Case cases[] = {
-        {Page::AddUser, "one", "two", {}},
-        {Page::EditUser, "", "", {}},
-        {Page::EditUser, "one", "", {}},
-        {Page::EditUser, "one", "two", {}},
+        {Page::AddUser, "", "one", "one", {}, "Enter the user name"},
+        {Page::EditUser, "", "one", "one", {}, "Enter the user name"},
+        {Page::AddUser, "guest", "one", "two", {}, "The password and its confirmation differ"},
+        {Page::EditUser, nullptr, "", "", {}, "Enter the password and confirm it"},
+        {Page::EditUser, nullptr, "one", "", {}, "Enter the password and confirm it"},
+        {Page::EditUser, nullptr, "", "one", {}, "Enter the password and confirm it"},
+        {Page::EditUser, nullptr, "one", "two", {}, "The password and its confirmation differ"},
         // The administrator's choice: an account without a password.
-        {Page::AddUser, "", "", {"CreateUser", "GetUserList"}},
+        {Page::AddUser, "guest", "", "", {"CreateUser", "GetUserList"}, "Operation succeeded"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.slot << c.password << "/" << c.confirmation);
+        SCOPED_TRACE(testing::Message() << c.slot << " " << (c.name ? c.name : "-") << " " << c.password << "/"
+                                        << c.confirmation);
         recorder.server.ClearRequests();
         SelectRow(0);
-        const bool open = WithEditor(c.slot, [&c](EditUserWindow* editor) {
-            Type(editor, c.slot == Page::AddUser ? "guest" : nullptr, c.password, c.confirmation);
+        std::string nameKept;
+        const bool open = WithEditor(c.slot, [&c, &nameKept](EditUserWindow* editor) {
+            Type(editor, c.name, c.password, c.confirmation);
+            const std::string name = editor->NameBox()->Text().StdString();
             editor->SaveButton()->mClicked(editor->SaveButton());
             if (editor->Visible(false)) {
                 EXPECT_EQ(editor->PasswordBox()->Text().StdString(), c.password);
+                EXPECT_EQ(editor->ConfirmationBox()->Text().StdString(), c.confirmation);
+                nameKept = editor->NameBox()->Text().StdString() == name ? "kept" : "changed";
             }
         });
         EXPECT_EQ(open, c.sent.empty());
+        if (open)
+            EXPECT_EQ(nameKept, "kept");
         EXPECT_EQ(recorder.Operations(), c.sent);
+        EXPECT_EQ(TakeTip(), c.tip);
     }
-    EXPECT_EQ(TakeTip(), "Operation succeeded");
 }
 
 // A refused write keeps what was typed; a write that went through closes
@@ -314,6 +329,28 @@ TEST_F(UserSettingPageTest, OnlyARefusedWriteKeepsTheEditorOpen)
     EXPECT_FALSE(open);
     EXPECT_EQ(TakeTip(), "Busy");
     EXPECT_EQ(recorder.Operations(), (std::vector<std::string>{"EditUser", "GetUserList"}));
+}
+
+// Edit or Delete with no user selected says what to choose and sends
+// nothing.
+TEST_F(UserSettingPageTest, EditOrDeleteWithNoUserSelectedSaysWhatToChoose)
+{
+    Recorder& recorder = AddRecorder("A");
+    ASSERT_EQ(UserPage()->UserList()->SelectedRow(), -1);
+    const struct
+    {
+        int slot;
+        const char* tip;
+    } cases[] = {
+        {Page::EditUser, "Select the user to edit first"},
+        {Page::DeleteUser, "Select the user to delete first"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.slot);
+        Click(UserPage()->ButtonAt(c.slot));
+        EXPECT_EQ(TakeTip(), c.tip);
+        EXPECT_TRUE(recorder.Operations().empty());
+    }
 }
 
 TEST_F(UserSettingPageTest, OffLineTheListIsEmptyAndTheButtonsDisabled)
