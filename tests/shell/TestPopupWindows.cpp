@@ -682,25 +682,25 @@ long ResidentKiB()
     return -1;
 }
 
-// The heap in use, in KiB: under AddressSanitizer its allocator's count,
-// which leaves out the freed blocks it holds back (up to 256 MB) to catch
-// late uses; else the resident memory.
-#if defined(__SANITIZE_ADDRESS__)
-#define POPUP_TEST_ASAN 1
+// The heap in use, in KiB: under a sanitizer its allocator's count, which
+// leaves out the freed blocks it holds back (up to 256 MB) to catch late
+// uses and its own shadow memory; else the resident memory.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define POPUP_TEST_SANITIZER 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define POPUP_TEST_ASAN 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define POPUP_TEST_SANITIZER 1
 #endif
 #endif
 
-#ifdef POPUP_TEST_ASAN
-// AddressSanitizer's allocator; GCC ships no header declaring it.
+#ifdef POPUP_TEST_SANITIZER
+// The sanitizer's allocator; GCC ships no header declaring it.
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 long HeapInUseKiB()
 {
-#ifdef POPUP_TEST_ASAN
+#ifdef POPUP_TEST_SANITIZER
     return long(__sanitizer_get_current_allocated_bytes() / 1024);
 #else
     return ResidentKiB();
