@@ -22,6 +22,27 @@ namespace {
 
 class BackupManagerRun : public BackupSession
 {
+protected:
+    // A recording of 2024-02-29 (no missed call) whose file is taken from the
+    // recorder and set aside, so that the day's index names a file it lacks.
+    struct LostRecording
+    {
+        std::string AudioPath;
+        std::filesystem::path Path;
+        std::filesystem::path Aside;
+    };
+    std::optional<LostRecording> SetAsideARecordingOf29February()
+    {
+        auto found = std::find_if(mRecordings.begin(), mRecordings.end(), [](const RecorderRecording& recording) {
+            return recording.Type != 2 && recording.AudioPath.find("/2402/29/") != std::string::npos;
+        });
+        if (found == mRecordings.end())
+            return std::nullopt;
+        LostRecording lost{found->AudioPath, std::filesystem::path(mFolder) / found->AudioPath,
+                           std::filesystem::path(mFolder) / "lost.wav"};
+        std::filesystem::rename(lost.Path, lost.Aside);
+        return lost;
+    }
 };
 
 // The first line a shell command prints.
@@ -146,13 +167,10 @@ TEST_F(BackupManagerRun, ShortBodyFailsTheFileAndLeavesTheStateAlone)
 TEST_F(BackupManagerRun, ARecordingTheDeviceLostFailsAloneAndIsTriedAgainNextTime)
 {
     // The index of 2024-02-29 names a recording whose file is gone.
-    auto lost = std::find_if(mRecordings.begin(), mRecordings.end(), [](const RecorderRecording& recording) {
-        return recording.Type != 2 && recording.AudioPath.find("/2402/29/") != std::string::npos;
-    });
-    ASSERT_NE(lost, mRecordings.end());
-    const std::filesystem::path path = std::filesystem::path(mFolder) / lost->AudioPath;
-    const std::filesystem::path aside = std::filesystem::path(mFolder) / "lost.wav";
-    std::filesystem::rename(path, aside);
+    const std::optional<LostRecording> lost = SetAsideARecordingOf29February();
+    ASSERT_TRUE(lost);
+    const std::filesystem::path& path = lost->Path;
+    const std::filesystem::path& aside = lost->Aside;
 
     ASSERT_TRUE(mManager->StartBackup(mDevice.get()));
     ASSERT_EQ(WaitForEnd(), BackupFailed);
@@ -193,15 +211,12 @@ TEST_F(BackupManagerRun, ARecordingTheDeviceLostFailsAloneAndIsTriedAgainNextTim
 // every later run asks for it once more, until the device serves it again.
 TEST_F(BackupManagerRun, ARecordingMissingInThreeRunsIsLostAndTheBackupCompletes)
 {
-    auto lost = std::find_if(mRecordings.begin(), mRecordings.end(), [](const RecorderRecording& recording) {
-        return recording.Type != 2 && recording.AudioPath.find("/2402/29/") != std::string::npos;
-    });
-    ASSERT_NE(lost, mRecordings.end());
-    const std::filesystem::path path = std::filesystem::path(mFolder) / lost->AudioPath;
+    const std::optional<LostRecording> lost = SetAsideARecordingOf29February();
+    ASSERT_TRUE(lost);
+    const std::filesystem::path& path = lost->Path;
+    const std::filesystem::path& aside = lost->Aside;
     const std::string name = path.filename().string();
     const std::string copy = DeviceFolder() + "/" + lost->AudioPath;
-    const std::filesystem::path aside = std::filesystem::path(mFolder) / "lost.wav";
-    std::filesystem::rename(path, aside);
     // "yymmddhhmmss-CHnn.wav" names its start and line.
     const std::string start = "20" + name.substr(0, 2) + "-" + name.substr(2, 2) + "-" + name.substr(4, 2) +
                               " " + name.substr(6, 2) + ":" + name.substr(8, 2) + ":" + name.substr(10, 2);
@@ -276,13 +291,10 @@ TEST_F(BackupManagerRun, ARecordingMissingInThreeRunsIsLostAndTheBackupCompletes
 // recording fails otherwise than "not found" leaves it uncounted.
 TEST_F(BackupManagerRun, AFailedTransferStartsTheCountOfAMissingRecordingAgain)
 {
-    auto lost = std::find_if(mRecordings.begin(), mRecordings.end(), [](const RecorderRecording& recording) {
-        return recording.Type != 2 && recording.AudioPath.find("/2402/29/") != std::string::npos;
-    });
-    ASSERT_NE(lost, mRecordings.end());
-    const std::filesystem::path path = std::filesystem::path(mFolder) / lost->AudioPath;
-    const std::filesystem::path aside = std::filesystem::path(mFolder) / "lost.wav";
-    std::filesystem::rename(path, aside);
+    const std::optional<LostRecording> lost = SetAsideARecordingOf29February();
+    ASSERT_TRUE(lost);
+    const std::filesystem::path& path = lost->Path;
+    const std::filesystem::path& aside = lost->Aside;
     ASSERT_TRUE(mManager->StartBackup(mDevice.get()));
     ASSERT_EQ(WaitForEnd(), BackupFailed);
     ASSERT_TRUE(nlohmann::json::parse(StateFileText(), nullptr, false).contains("MissingRecordings"));
