@@ -260,12 +260,18 @@ TEST_F(DeviceScannerTest, StopEndsTheScanAndANewOneStartsAfresh)
     scanner.Stop();
     EXPECT_FALSE(scanner.Running());
     EXPECT_TRUE(log.Progress().empty());
+    // The stopped scan may have heard the device before Stop returned, never
+    // after it.
+    const size_t heardBeforeStop = log.Found().size();
 
     mRecorder.Discovery().SetFlood(false);
     scanner.Scan();
     ASSERT_TRUE(log.WaitForEnd());
     EXPECT_EQ(log.Progress(), (std::vector<int>{33, 66, 100}));
-    EXPECT_EQ(log.Found().size(), 1u);
+    // Afresh: the device is reported again, once.
+    const std::vector<FoundDeviceInfo> found = log.Found();
+    ASSERT_EQ(found.size(), heardBeforeStop + 1);
+    EXPECT_EQ(found.back().ID.StdString(), mIdentity.ID);
 }
 
 // A pass cut short by its time limit leaves the next one its full window of
