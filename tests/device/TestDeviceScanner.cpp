@@ -257,15 +257,23 @@ TEST_F(DeviceScannerTest, StopEndsTheScanAndANewOneStartsAfresh)
     ScanLog log(scanner);
     scanner.Scan();
     EXPECT_TRUE(scanner.Running());
+    // Stopped once it has heard the device: the flood holds its first pass
+    // open for the pass's time limit.
+    ASSERT_TRUE(log.WaitForFound(1));
     scanner.Stop();
     EXPECT_FALSE(scanner.Running());
     EXPECT_TRUE(log.Progress().empty());
+    const size_t heardBeforeStop = log.Found().size();
 
     mRecorder.Discovery().SetFlood(false);
     scanner.Scan();
     ASSERT_TRUE(log.WaitForEnd());
     EXPECT_EQ(log.Progress(), (std::vector<int>{33, 66, 100}));
-    EXPECT_EQ(log.Found().size(), 1u);
+    // Afresh: the device is reported again, once, and the stopped scan
+    // reported nothing after Stop.
+    const std::vector<FoundDeviceInfo> found = log.Found();
+    ASSERT_EQ(found.size(), heardBeforeStop + 1);
+    EXPECT_EQ(found.back().ID.StdString(), mIdentity.ID);
 }
 
 // A pass cut short by its time limit leaves the next one its full window of

@@ -28,11 +28,9 @@ TEST(BackupsPageXvfb, StartBackupAndTheFilesGrow)
     EXPECT_EQ(ReadUntil(host, "backup rows 4"), "backup rows 4");
     // Off the button, so that the pictures show it as it is.
     ASSERT_EQ(x.XDoTool({"mousemove", "--sync", "1000", "590"}), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_TRUE(x.SaveScreenshot(ScreenshotPath("BackupsPageRunning")));
     EXPECT_EQ(ReadUntil(host, "backup finished"), "backup finished");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    ASSERT_TRUE(x.SaveScreenshot(ScreenshotPath("BackupsPageFinished")));
+    ASSERT_TRUE(SaveSettledScreenshot(x, "BackupsPageFinished"));
 }
 
 } // namespace

@@ -61,11 +61,7 @@ protected:
     {
         // Off the controls, so that the picture shows them as they are.
         ASSERT_EQ(mX.XDoTool({"mousemove", "--sync", "1010", "590"}), 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        JImage screen;
-        const std::string path = ScreenshotPath(name);
-        ASSERT_TRUE(SaveScreenshot(mX, path, screen));
-        std::cout << "screenshot: " << path << "\n";
+        ASSERT_TRUE(SaveSettledScreenshot(mX, name)) << name;
     }
 
     XvfbSession mX;
@@ -106,7 +102,7 @@ TEST_F(PageXvfb, ScanRegisterTheFoundDeviceByName)
     TypeInto("IdBox", "EDEVICEMANAGEHOST001");
     TypeInto("NameBox", "Again");
     ASSERT_EQ(Click("RegisterButton"), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(ReadUntil(*mHost, "tip "), "tip This device is already registered");
     Screenshot("DeviceManagePageRefused");
     EXPECT_TRUE(DialogShows("Register device"));
 }

@@ -34,20 +34,17 @@ TEST(MonitorPageXvfb, RightPressALineAndListenIn)
 
     // A left press first selects the line and gives the window the pointer.
     ASSERT_EQ(x.XDoTool({"mousemove", "--sync", rowX, rowY, "click", "1"}), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    ASSERT_EQ(ReadUntil(host, "handled "), "handled 1");
     ASSERT_EQ(x.XDoTool({"mousedown", "3"}), 0);
     ASSERT_EQ(x.XDoTool({"mouseup", "3"}), 0);
     // The menu opens at the cursor: 5 pixels of margin, then rows of 20.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const std::string folder = std::string(PARLON_BUILD_DIR) + "/screenshots/";
-    std::filesystem::create_directories(folder);
-    ASSERT_TRUE(x.SaveScreenshot(folder + "MonitorPageMenu.png"));
+    ASSERT_TRUE(WaitForWindowCornerAt(host, rowX, rowY)) << "no menu at the pointer";
+    ASSERT_TRUE(SaveSettledScreenshot(x, "MonitorPageMenu"));
     ASSERT_EQ(x.XDoTool({"mousemove", "--sync", Shifted(rowX, 30), Shifted(rowY, 35), "click", "1"}), 0);
     EXPECT_EQ(ReadUntil(host, "monitoring "), "monitoring on");
     // Moves the pointer off the grid, so that the picture shows the line as it is.
     ASSERT_EQ(x.XDoTool({"mousemove", "--sync", "1000", "590"}), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    ASSERT_TRUE(x.SaveScreenshot(folder + "MonitorPageListening.png"));
+    ASSERT_TRUE(SaveSettledScreenshot(x, "MonitorPageListening"));
 }
 
 } // namespace

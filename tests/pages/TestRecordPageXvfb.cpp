@@ -1,4 +1,5 @@
 #include "DemoProgram.h"
+#include "pages/HostLines.h"
 #include "recorder/RecorderFaults.h"
 #include "recorder/RecorderIndexFile.h"
 #include "support/TestEnvironment.h"
@@ -68,11 +69,6 @@ int WeekBegin()
     return std::stoi(text);
 }
 
-void Pause(int milliseconds)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
-
 std::string Shifted(const std::string& value, int by)
 {
     return std::to_string(std::stoi(value) + by);
@@ -81,18 +77,20 @@ std::string Shifted(const std::string& value, int by)
 class RecordPageXvfb : public testing::Test
 {
 protected:
-    // A click, then time enough for the page to act and for the next click
-    // not to count as a double click.
+    // A click, once the host has handled it.
     void Click(const std::pair<std::string, std::string>& at)
     {
+        const std::string spot = at.first + "," + at.second;
+        spacing.Before(spot);
         ASSERT_EQ(x.XDoTool({"mousemove", "--sync", at.first, at.second, "click", "1"}), 0);
-        Pause(600);
+        spacing.After(spot);
+        ASSERT_TRUE(lines->Handled(1)) << "the click at " << spot << " was not handled";
     }
 
     // Download from the menu of the first row. A left press first selects
     // the row (the start-time column, not the check column) and gives the
     // window the pointer; then the menu, pictured with Download lit.
-    void ClickDownload(const DemoPositions& positions, const std::string& picture)
+    void ClickDownload(ChildProcess& host, const DemoPositions& positions, const std::string& picture)
     {
         const auto [rowX, rowY] = positions.at("Row0");
         Click({rowX, rowY});
@@ -101,24 +99,26 @@ protected:
         // The menu opens at the cursor: 5 pixels of margin, then rows of 20;
         // Download is the third.
         const std::pair<std::string, std::string> download{Shifted(rowX, 30), Shifted(rowY, 55)};
-        Pause(500);
+        ASSERT_TRUE(lines->Handled(1));
+        ASSERT_TRUE(WaitForWindowCornerAt(host, rowX, rowY)) << "no menu at the pointer";
         ASSERT_EQ(x.XDoTool({"mousemove", "--sync", download.first, download.second}), 0);
         Screenshot(picture, false);
         Click(download);
     }
 
-    // A picture of the screen with the pointer off the page, so that it
-    // shows the page as it is.
+    // A picture of the screen at rest with the pointer off the page, so that
+    // it shows the page as it is.
     void Screenshot(const std::string& name, bool movePointer = true)
     {
         if (movePointer) {
             ASSERT_EQ(x.XDoTool({"mousemove", "--sync", "1010", "590"}), 0);
         }
-        Pause(500);
-        ASSERT_TRUE(x.SaveScreenshot(ScreenshotPath(name)));
+        ASSERT_TRUE(SaveSettledScreenshot(x, name)) << name;
     }
 
     XvfbSession x;
+    std::unique_ptr<HostLines> lines;
+    ClickSpacing spacing;
 };
 
 TEST_F(RecordPageXvfb, OneWeekQueryThenDownloadTheCheckedRecords)
@@ -131,6 +131,7 @@ TEST_F(RecordPageXvfb, OneWeekQueryThenDownloadTheCheckedRecords)
     ASSERT_TRUE(host.IsRunning());
     DemoPositions positions;
     ASSERT_TRUE(ReadUntilReady(host, positions));
+    lines = std::make_unique<HostLines>(host);
     const int firstDay = WeekBegin();
     ASSERT_NE(firstDay, 0);
     const std::string fixture = folder + "/ERECORDPAGEHOST00001";
@@ -141,13 +142,13 @@ TEST_F(RecordPageXvfb, OneWeekQueryThenDownloadTheCheckedRecords)
     Click(positions.at("OneWeek"));
     Screenshot("RecordPageOneWeek");
     Click(positions.at("Query"));
-    EXPECT_EQ(ReadUntil(host, "rows "), "rows " + std::to_string(week.size()));
+    EXPECT_EQ(lines->Next("rows "), "rows " + std::to_string(week.size()));
     Screenshot("RecordPageQueried");
     Click(positions.at("CheckAll"));
     Screenshot("RecordPageChecked");
 
-    ClickDownload(positions, "RecordPageMenu");
-    EXPECT_EQ(ReadUntil(host, "chooser "), "chooser Select the download folder");
+    ClickDownload(host, positions, "RecordPageMenu");
+    EXPECT_EQ(lines->Next("chooser "), "chooser Select the download folder");
 
     // Every checked record but those of type 2, each equal to its recording.
     size_t expected = 0;
@@ -159,7 +160,7 @@ TEST_F(RecordPageXvfb, OneWeekQueryThenDownloadTheCheckedRecords)
     std::set<std::string> awaited{"downloaded " + std::to_string(expected) + " failed 0",
                                   "download page rows " + std::to_string(expected)};
     while (!awaited.empty()) {
-        const std::string line = host.ReadLine();
+        const std::string line = lines->Line();
         if (line.empty())
             break;
         if (line.starts_with("downloaded "))
@@ -183,11 +184,11 @@ TEST_F(RecordPageXvfb, OneWeekQueryThenDownloadTheCheckedRecords)
 
 // The next line of the host that starts so, until one reads exactly want;
 // that line, or the last read when the host ends first.
-std::string ReadUntilLine(ChildProcess& host, const std::string& prefix, const std::string& want)
+std::string ReadUntilLine(HostLines& lines, const std::string& prefix, const std::string& want)
 {
     std::string line;
     do
-        line = ReadUntil(host, prefix);
+        line = lines.Next(prefix);
     while (!line.empty() && line != want);
     return line;
 }
@@ -205,24 +206,27 @@ TEST_F(RecordPageXvfb, QuickClicksOnNeighbouringBoxesTickBothAndADoubleClickPlay
     ASSERT_TRUE(host.IsRunning());
     DemoPositions positions;
     ASSERT_TRUE(ReadUntilReady(host, positions));
+    lines = std::make_unique<HostLines>(host);
     Click(positions.at("OneWeek"));
     Click(positions.at("Query"));
-    ASSERT_NE(ReadUntil(host, "rows "), "rows 0");
+    ASSERT_NE(lines->Next("rows "), "rows 0");
 
     const auto [x0, y0] = positions.at("Check0");
     const auto [x1, y1] = positions.at("Check1");
     ASSERT_EQ(
         x.XDoTool({"mousemove", "--sync", x0, y0, "click", "1", "mousemove", "--sync", x1, y1, "click", "1"}),
         0);
-    EXPECT_EQ(ReadUntilLine(host, "ticked ", "ticked 0,1"), "ticked 0,1");
+    EXPECT_EQ(ReadUntilLine(*lines, "ticked ", "ticked 0,1"), "ticked 0,1");
     Screenshot("RecordPageNeighbouringBoxesTicked");
 
     // The first row played is the one double-clicked: the two clicks above
-    // played nothing.
-    Pause(600);
+    // played nothing. The double-click time passes first, so that the
+    // double click is not taken with them.
+    ASSERT_TRUE(lines->Handled(2));
+    std::this_thread::sleep_for(DoubleClickTime);
     const auto [x2, y2] = positions.at("Row2");
     ASSERT_EQ(x.XDoTool({"mousemove", "--sync", x2, y2, "click", "--repeat", "2", "--delay", "80", "1"}), 0);
-    EXPECT_EQ(ReadUntil(host, "playing "), "playing 2");
+    EXPECT_EQ(lines->Next("playing "), "playing 2");
     Screenshot("RecordPageDoubleClickPlays");
 }
 
@@ -248,15 +252,16 @@ TEST_F(RecordPageXvfb, TheChooserSavesTheRecordsTickedBeforeIt)
     ASSERT_TRUE(host.IsRunning());
     DemoPositions positions;
     ASSERT_TRUE(ReadUntilReady(host, positions));
+    lines = std::make_unique<HostLines>(host);
     const std::map<std::string, Recording> week = RecordingsSince(folder + "/ERECORDPAGEHOST00001", WeekBegin());
     Click(positions.at("OneWeek"));
     Click(positions.at("Query"));
-    ASSERT_EQ(ReadUntil(host, "rows "), "rows " + std::to_string(week.size()));
+    ASSERT_EQ(lines->Next("rows "), "rows " + std::to_string(week.size()));
     Click(positions.at("Check0"));
     Click(positions.at("Check1"));
     std::string files;
     while (Split(files).size() < 2) {
-        files = ReadUntil(host, "ticked files ");
+        files = lines->Next("ticked files ");
         ASSERT_FALSE(files.empty());
         files = files.substr(13);
     }
@@ -276,16 +281,17 @@ TEST_F(RecordPageXvfb, TheChooserSavesTheRecordsTickedBeforeIt)
     }
     ASSERT_FALSE(number.empty());
 
-    ClickDownload(positions, "RecordPageHeldChooserMenu");
-    ASSERT_EQ(ReadUntil(host, "chooser "), "chooser Select the download folder");
-    ClickDownload(positions, "RecordPageHeldChooserSecondMenu");
+    ClickDownload(host, positions, "RecordPageHeldChooserMenu");
+    ASSERT_EQ(lines->Next("chooser "), "chooser Select the download folder");
+    ClickDownload(host, positions, "RecordPageHeldChooserSecondMenu");
     Click(positions.at("PhoneNumberCheck"));
     Click(positions.at("PhoneNumberBox"));
     ASSERT_EQ(x.XDoTool({"type", "--delay", "50", number}), 0);
+    ASSERT_TRUE(lines->Handled(int(number.size())));
     Click(positions.at("Query"));
     int choosers = 0;
     std::string rows;
-    for (std::string line = host.ReadLine(); !line.empty(); line = host.ReadLine()) {
+    for (std::string line = lines->Line(); !line.empty(); line = lines->Line()) {
         choosers += line.starts_with("chooser ");
         if (line.starts_with("rows ")) {
             rows = line;
@@ -298,7 +304,7 @@ TEST_F(RecordPageXvfb, TheChooserSavesTheRecordsTickedBeforeIt)
     Screenshot("RecordPageHeldChooserNarrowed");
 
     std::ofstream(folder + "/release") << "";
-    EXPECT_EQ(ReadUntil(host, "downloaded "), "downloaded " + std::to_string(expected.size()) + " failed 0");
+    EXPECT_EQ(lines->Next("downloaded "), "downloaded " + std::to_string(expected.size()) + " failed 0");
     std::set<std::string> saved;
     for (const auto& file : fs::directory_iterator(folder + "/Downloads"))
         saved.insert(file.path().filename().string());
@@ -322,28 +328,31 @@ TEST_F(RecordPageXvfb, EscCancelsAStalledQueryAndTheNextQueryAnswers)
     ASSERT_TRUE(host.IsRunning());
     DemoPositions positions;
     ASSERT_TRUE(ReadUntilReady(host, positions));
+    lines = std::make_unique<HostLines>(host);
     const std::string fixture = folder + "/ERECORDPAGEHOST00001";
     const std::string faults = fixture + "/" + RecorderFaults::FixtureFile;
     std::ofstream(faults) << R"({"RecordFiles": "stall"})";
 
     Click(positions.at("OneWeek"));
     Click(positions.at("Query"));
-    std::istringstream cancel(ReadUntil(host, "at Cancel "));
+    std::istringstream cancel(lines->Next("at Cancel "));
     std::string word, name, cancelX, cancelY;
     ASSERT_TRUE(cancel >> word >> name >> cancelX >> cancelY) << "no Cancel offered";
     ASSERT_EQ(x.XDoTool({"mousemove", "--sync", cancelX, cancelY}), 0);
-    Screenshot("RecordPageCancelOffered", false);
+    // The wait window turns its wheel: the screen never rests.
+    ASSERT_TRUE(x.SaveScreenshot(ScreenshotPath("RecordPageCancelOffered")));
     const auto pressed = std::chrono::steady_clock::now();
     ASSERT_EQ(x.XDoTool({"key", "Escape"}), 0);
-    EXPECT_EQ(ReadUntil(host, "tip "), "tip Operation cancelled");
+    EXPECT_EQ(lines->Next("tip "), "tip Operation cancelled");
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
     std::printf("Esc to the cancelled tip: %.3f s\n", took);
+    ASSERT_TRUE(lines->Handled(1));
     EXPECT_LT(took, 1.0);
     Screenshot("RecordPageCancelled");
 
     std::filesystem::remove(faults);
     const size_t week = RecordingsSince(fixture, WeekBegin()).size();
     Click(positions.at("Query"));
-    EXPECT_EQ(ReadUntil(host, "rows "), "rows " + std::to_string(week));
+    EXPECT_EQ(lines->Next("rows "), "rows " + std::to_string(week));
     Screenshot("RecordPageAnsweredAfterCancel");
 }

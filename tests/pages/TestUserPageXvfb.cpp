@@ -28,8 +28,7 @@ TEST(UserPageXvfb, ClickADeviceTab)
     EXPECT_EQ(ReadUntil(host, "shown "), "shown 1 1");
     // Off the tabs, so that the picture shows the marked tab as it is.
     ASSERT_EQ(x.XDoTool({"mousemove", "--sync", "1000", "590"}), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    ASSERT_TRUE(x.SaveScreenshot(ScreenshotPath("UserPageDeviceTab")));
+    ASSERT_TRUE(SaveSettledScreenshot(x, "UserPageDeviceTab"));
 }
 
 } // namespace

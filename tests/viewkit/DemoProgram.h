@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -18,38 +21,56 @@
 // clicks, then "ready", on their standard output.
 using DemoPositions = std::map<std::string, std::pair<std::string, std::string>>;
 
-// True once a window of the program lies under the point. The toolkit maps a
-// program's first main window two seconds after the program shows it, fully
-// painted (its popups at once), so "ready" can come before the window is on
-// screen. Waits at most 30 s.
-inline bool WaitForWindowAt(ChildProcess& program, const std::string& x, const std::string& y)
+// True once a shown window of the program satisfies the condition, given
+// its box on the screen; checked ten times a second for at most 30 s.
+template <typename Wanted>
+bool WaitForProgramWindow(ChildProcess& program, Wanted wanted)
 {
     const std::string pid = std::to_string(program.Pid());
     for (int attempt = 0; attempt < 300; ++attempt) {
         std::string geometry;
-        // --sync waits for a first window of the program; the one under the
-        // point may come later.
-        if (XvfbSession::XDoTool({"search", "--sync", "--all", "--onlyvisible", "--pid", pid, "--name", "",
+        // A window found by the search may be gone before its geometry is
+        // asked for, which fails this round only.
+        if (XvfbSession::XDoTool({"search", "--all", "--onlyvisible", "--pid", pid, "--name", "",
                                   "getwindowgeometry", "--shell", "%@"},
-                                 &geometry) != 0)
-            return false;
-        std::istringstream lines(geometry);
-        std::map<std::string, int> window;
-        for (std::string line; std::getline(lines, line);) {
-            const size_t equals = line.find('=');
-            if (equals == std::string::npos)
-                continue;
-            window[line.substr(0, equals)] = std::atoi(line.c_str() + equals + 1);
-            if (line.starts_with("SCREEN=")) {
-                const int px = std::stoi(x), py = std::stoi(y);
-                if (px >= window["X"] && px < window["X"] + window["WIDTH"] && py >= window["Y"] &&
-                    py < window["Y"] + window["HEIGHT"])
+                                 &geometry) == 0) {
+            std::istringstream lines(geometry);
+            std::map<std::string, int> window;
+            for (std::string line; std::getline(lines, line);) {
+                const size_t equals = line.find('=');
+                if (equals == std::string::npos)
+                    continue;
+                window[line.substr(0, equals)] = std::atoi(line.c_str() + equals + 1);
+                if (line.starts_with("SCREEN=") &&
+                    wanted(window["X"], window["Y"], window["WIDTH"], window["HEIGHT"]))
                     return true;
             }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return false;
+}
+
+// True once a window of the program lies under the point. The toolkit maps a
+// program's first main window two seconds after the program shows it, fully
+// painted (its popups at once), so "ready" can come before the window is on
+// screen.
+inline bool WaitForWindowAt(ChildProcess& program, const std::string& x, const std::string& y)
+{
+    const int px = std::stoi(x), py = std::stoi(y);
+    return WaitForProgramWindow(program, [&](int left, int top, int width, int height) {
+        return px >= left && px < left + width && py >= top && py < top + height;
+    });
+}
+
+// True once a window of the program has its top-left corner at the point, as
+// a menu opened at the pointer has.
+inline bool WaitForWindowCornerAt(ChildProcess& program, const std::string& x, const std::string& y)
+{
+    const int px = std::stoi(x), py = std::stoi(y);
+    return WaitForProgramWindow(program, [&](int left, int top, int, int) {
+        return std::abs(left - px) <= 1 && std::abs(top - py) <= 1;
+    });
 }
 
 // Reads the program's report up to "ready", then waits until its window is
@@ -131,9 +152,13 @@ inline uint32_t ScreenPixel(const JImage& screen, int x, int y)
 }
 
 // "screenshots/<name>.png" in the build folder, which is made if missing.
+// PARLON_SCREENSHOT_FOLDER, where set, takes them instead of the build tree:
+// copies of a test run side by side do not write over each other's.
 inline std::string ScreenshotPath(const std::string& name)
 {
-    const std::string folder = std::string(PARLON_BUILD_DIR) + "/screenshots";
+    const char* chosen = std::getenv("PARLON_SCREENSHOT_FOLDER");
+    const std::string folder = chosen != nullptr && *chosen != 0 ? std::string(chosen)
+                                                                 : std::string(PARLON_BUILD_DIR) + "/screenshots";
     std::filesystem::create_directories(folder);
     return folder + "/" + name + ".png";
 }
@@ -143,4 +168,29 @@ inline bool SaveScreenshot(XvfbSession& x, const std::string& path, JImage& scre
 {
     std::filesystem::remove(path);
     return x.SaveScreenshot(path) && screen.Load(JString(path.c_str()));
+}
+
+// Saves the screen as ScreenshotPath(name) once it is at rest, two pictures in
+// a row alike, and names it on the standard output; false when it does not
+// settle within 30 s.
+inline bool SaveSettledScreenshot(XvfbSession& x, const std::string& name)
+{
+    const std::string path = ScreenshotPath(name);
+    auto bytes = [](const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    std::string last;
+    for (int attempt = 0; attempt < 300; ++attempt) {
+        if (x.SaveScreenshot(path)) {
+            std::string now = bytes(path);
+            if (!now.empty() && now == last) {
+                std::cout << "screenshot: " << path << "\n";
+                return true;
+            }
+            last = std::move(now);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
 }

@@ -310,13 +310,10 @@ void Walk::WorkWithRecordings()
     };
 
     // 2.0x is the speed list's first item; the list opens above the box.
-    const auto speed = Centre(Player + "/#9");
-    const Box speedBox{mLeft + At(Player + "/#9").x, mTop + At(Player + "/#9").y, At(Player + "/#9").width,
-                       At(Player + "/#9").height};
+    const Box speedBox = OnScreen(Player + "/#9");
     const JImage normalSpeed = Screen();
-    ASSERT_EQ(Click(speed), 0);
     std::pair<int, int> list;
-    ASSERT_TRUE(WaitForPopup(list)) << "no speed list";
+    ASSERT_TRUE(OpenDropDown(speedBox, list)) << "no speed list";
     Shot("SpeedList");
     ASSERT_EQ(Click(list.first + 30, list.second + 5 + 10), 0);
     ASSERT_TRUE(WaitForScreen([&](const JImage& screen) { return Changed(normalSpeed, screen, speedBox) > 10; }))
@@ -496,10 +493,8 @@ void Walk::BackUp()
     // calls: no request reaches the recorder, and the list changes to what
     // the folder holds.
     ASSERT_EQ(Click(Centre(Tabs + "1")), 0);
-    const auto target = Centre(RecordForm + "/TargetComboBox");
-    ASSERT_EQ(Click(target), 0);
     std::pair<int, int> choices;
-    ASSERT_TRUE(WaitForPopup(choices)) << "no target list";
+    ASSERT_TRUE(OpenDropDown(OnScreen(RecordForm + "/TargetComboBox"), choices)) << "no target list";
     ASSERT_EQ(Click(choices.first + 30, choices.second + 5 + 20 + 10), 0);
     ASSERT_EQ(Click(Centre(RecordForm + "/PhoneNumberCheckBox")), 0);
     ASSERT_EQ(Click(Centre(RecordForm + "/PhoneNumberTextBox")), 0);
@@ -782,9 +777,10 @@ void Walk::ChangeSettings()
     // section back from the recorder.
     int scrolled = ShowSection(2, "TimeSettingPage");
     ASSERT_NO_FATAL_FAILURE(ReadSection("TimeSettingPage", "GetNTPSetting", scrolled));
-    ASSERT_EQ(Click(InSection("TimeSettingPage/TimeZoneComboBox", scrolled)), 0);
+    Box zoneBox = OnScreen(Sections + "TimeSettingPage/TimeZoneComboBox");
+    zoneBox.y -= scrolled;
     std::pair<int, int> zones;
-    ASSERT_TRUE(WaitForPopup(zones)) << "no time zones";
+    ASSERT_TRUE(OpenDropDown(zoneBox, zones)) << "no time zones";
     ASSERT_EQ(Click(zones.first + 60, zones.second + 5 + 10), 0);
     ASSERT_NO_FATAL_FAILURE(SaveSection("TimeSettingPage", "SetNTPSetting", "GetNTPSetting", scrolled));
     std::string zone;
@@ -900,12 +896,11 @@ void Walk::SwitchLanguages()
         ASSERT_EQ(Click(Centre(Main + "/#9")), 0);
         std::pair<int, int> preferences;
         ASSERT_TRUE(WaitForWindow("SettingWindow", preferences)) << "no preferences";
-        ASSERT_EQ(Click(CentreIn(preferences, "SettingWindow/#12")), 0);
-        std::pair<int, int> languages;
-        ASSERT_TRUE(WaitForPopup(languages)) << "no languages";
-        const JImage before = Screen();
         const Box combo = At("SettingWindow/#12");
         const Box comboOnScreen{preferences.first + combo.x, preferences.second + combo.y, combo.width, combo.height};
+        std::pair<int, int> languages;
+        ASSERT_TRUE(OpenDropDown(comboOnScreen, languages)) << "no languages";
+        const JImage before = Screen();
         ASSERT_EQ(Click(languages.first + 30, languages.second + 5 + 20 * language + 10), 0);
         ASSERT_TRUE(WaitForScreen([&](const JImage& screen) { return Changed(before, screen, comboOnScreen) > 20; }))
             << "the language is not chosen";
@@ -969,9 +964,8 @@ void Walk::SwitchLanguages()
     Park();
     Shot("RecordsOfTheBackupInEnglish");
     // The device as the target again, for the week's recordings.
-    ASSERT_EQ(Click(Centre(RecordForm + "/TargetComboBox")), 0);
     std::pair<int, int> choices;
-    ASSERT_TRUE(WaitForPopup(choices)) << "no target list";
+    ASSERT_TRUE(OpenDropDown(OnScreen(RecordForm + "/TargetComboBox"), choices)) << "no target list";
     ASSERT_EQ(Click(choices.first + 30, choices.second + 5 + 10), 0);
     // Inside the cell: the header's border runs along its top.
     const Box insideFirstStart{firstStart.x + 2, firstStart.y + 2, firstStart.width - 4, firstStart.height - 4};

@@ -221,36 +221,69 @@ testing::AssertionResult WalkSession::WaitForWindowWhere(const std::function<boo
     });
 }
 
-testing::AssertionResult WalkSession::WaitForMenuAt(int x, int y, std::pair<int, int>& corner)
+std::set<int> WalkSession::ShownIds() const
 {
-    return PollUntil([&] {
-        for (auto& window : ShownWindows(mProgram->Pid()))
-            if (window["X"] >= x - 2 && window["X"] <= x + 30 && window["Y"] >= y - 2 && window["Y"] <= y + 30 &&
-                window["WIDTH"] < 400) {
-                corner = {window["X"], window["Y"]};
-                return true;
-            }
-        return false;
-    });
+    std::set<int> ids;
+    for (auto& window : ShownWindows(mProgram->Pid()))
+        ids.insert(window["WINDOW"]);
+    return ids;
 }
 
-testing::AssertionResult WalkSession::WaitForPopup(std::pair<int, int>& corner)
+testing::AssertionResult WalkSession::WaitForMenuAt(const std::set<int>& before, int x, int y,
+                                                    std::pair<int, int>& corner)
 {
-    return PollUntil([&] {
-        for (auto& window : ShownWindows(mProgram->Pid()))
-            if (window["WIDTH"] < 400) {
+    std::string seen;
+    auto result = PollUntil([&] {
+        seen.clear();
+        for (auto& window : ShownWindows(mProgram->Pid())) {
+            if (before.contains(window["WINDOW"]))
+                continue;
+            seen += " " + std::to_string(window["WIDTH"]) + "x" + std::to_string(window["HEIGHT"]) + "+" +
+                    std::to_string(window["X"]) + "+" + std::to_string(window["Y"]);
+            if (std::abs(window["X"] - x) <= 1 && std::abs(window["Y"] - y) <= 1) {
                 corner = {window["X"], window["Y"]};
                 return true;
             }
+        }
         return false;
     });
+    return result ? result
+                  : result << "; windows shown since the press:" << (seen.empty() ? " none" : seen);
+}
+
+testing::AssertionResult WalkSession::OpenDropDown(const Box& combo, std::pair<int, int>& corner)
+{
+    const std::set<int> before = ShownIds();
+    if (const int clicked = Click(combo.x + combo.width / 2, combo.y + combo.height / 2); clicked != 0)
+        return testing::AssertionFailure() << "xdotool failed: " << clicked;
+    // The list lies on one of the box's borders, a pixel or two wide.
+    auto onBorder = [](int offset) { return offset >= 0 && offset <= 3; };
+    std::string seen;
+    auto result = PollUntil([&] {
+        seen.clear();
+        for (auto& window : ShownWindows(mProgram->Pid())) {
+            if (before.contains(window["WINDOW"]))
+                continue;
+            seen += " " + std::to_string(window["WIDTH"]) + "x" + std::to_string(window["HEIGHT"]) + "+" +
+                    std::to_string(window["X"]) + "+" + std::to_string(window["Y"]);
+            const bool below = onBorder(combo.y + combo.height - window["Y"]);
+            const bool above = onBorder(window["Y"] + window["HEIGHT"] - combo.y);
+            if (window["X"] == combo.x && window["WIDTH"] == combo.width && (below || above)) {
+                corner = {window["X"], window["Y"]};
+                return true;
+            }
+        }
+        return false;
+    });
+    return result ? result : result << "; windows shown since the click:" << (seen.empty() ? " none" : seen);
 }
 
 void WalkSession::ChooseFromMenu(const std::pair<int, int>& point, int item)
 {
+    const std::set<int> before = ShownIds();
     ASSERT_EQ(Click(point, 3), 0);
     std::pair<int, int> menu;
-    ASSERT_TRUE(WaitForMenuAt(point.first, point.second, menu)) << "no menu";
+    ASSERT_TRUE(WaitForMenuAt(before, point.first, point.second, menu)) << "no menu";
     ASSERT_EQ(Click(menu.first + 40, menu.second + 5 + 20 * item + 10), 0);
 }
 

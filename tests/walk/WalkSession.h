@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -57,13 +58,18 @@ protected:
     // The top-left corner of the program's shown window of that atlas name
     // (found by its size), waiting for it; false after the watchdog.
     testing::AssertionResult WaitForWindow(const std::string& name, std::pair<int, int>& corner);
-    // A shown window of the program, other than the main window, whose
-    // top-left corner lies within a few pixels below and right of the point
-    // (a menu opened at the cursor); false after the watchdog.
-    testing::AssertionResult WaitForMenuAt(int x, int y, std::pair<int, int>& corner);
-    // A shown window of the program narrower than 400 pixels (a menu, a
-    // drop-down list); false after the watchdog.
-    testing::AssertionResult WaitForPopup(std::pair<int, int>& corner);
+    // The program's windows shown now, by X window id: a menu or list opened
+    // by a click is one not among those shown before it.
+    std::set<int> ShownIds() const;
+    // A window of the program shown since `before` whose top-left corner is
+    // the point (a menu opened at the pointer), waiting for it to stand
+    // there; false after the watchdog.
+    testing::AssertionResult WaitForMenuAt(const std::set<int>& before, int x, int y, std::pair<int, int>& corner);
+    // Clicks the combo box (its box on the screen) and waits for its list: a
+    // window shown since the click, as wide as the box, its top edge on the
+    // box's bottom border or its bottom edge on the box's top border; false
+    // after the watchdog.
+    testing::AssertionResult OpenDropDown(const Box& combo, std::pair<int, int>& corner);
     // Right-presses the point and waits for the menu there; then clicks its
     // item (0-based: 5 pixels of margin, then rows of 20).
     void ChooseFromMenu(const std::pair<int, int>& point, int item);

@@ -7,7 +7,8 @@
 //
 // DeviceManagePage: one recorder that discovery on loopback finds,
 // unregistered; reports "scan done N" when a scan has ended, N devices
-// found, and "registered NAME" for each device registered.
+// found, "registered NAME" for each device registered and "tip TEXT" for
+// each tip shown.
 #include "PageHost.h"
 
 #include <app/common/ContactManager.h>
@@ -16,6 +17,7 @@
 #include <app/pages/DeviceManagePage.h>
 #include <app/pages/RegisterDeviceWindow.h>
 #include <app/shell/EditContactWindow.h>
+#include <app/shell/TipWindow.h>
 
 #include "pages/FindNamed.h"
 
@@ -24,6 +26,8 @@
 #include <viewkit/JTextBox.h>
 
 #include <cstdlib>
+#include <memory>
+#include <set>
 #include <string>
 
 namespace {
@@ -122,8 +126,20 @@ public:
         SayInDialog("RegisterButton", dialog, FindNamed<JWidget>(dialog, "RegisterButton"));
     }
 
+    // "tip TEXT" for each tip shown; a tip belongs to its window's top window.
+    void Look(Host& host) override
+    {
+        for (JObject* top : {static_cast<JObject*>(host.Window()), static_cast<JObject*>(mPage->RegisterWindow())})
+            for (JObject* child : top->Children()) {
+                auto* tip = dynamic_cast<TipWindow*>(child);
+                if (tip && mTips.insert(tip->SlotToken()).second)
+                    Say("tip " + tip->TextLabel()->Text().StdString());
+            }
+    }
+
 private:
     DeviceManagePage* mPage = nullptr;
+    std::set<std::weak_ptr<const void>, std::owner_less<>> mTips;
 };
 
 } // namespace

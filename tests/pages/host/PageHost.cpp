@@ -13,7 +13,8 @@
 //
 // The host reports "at NAME X Y" for the screen points the tests use and
 // "ready" once its devices are online and the page laid out, then what the
-// operator's actions change (see each page's source). It runs until killed;
+// operator's actions change (see each page's source), and "handled N" once
+// the loop has handled the Nth released button or key. It runs until killed;
 // 2 for an unknown page, 1 when the set-up fails.
 #include "PageHost.h"
 
@@ -30,6 +31,8 @@
 #include <viewkit/JApplication.h>
 #include <viewkit/JTabControl.h>
 #include <viewkit/JWindow.h>
+
+#include <SDL.h>
 
 #include <atomic>
 #include <chrono>
@@ -114,6 +117,16 @@ std::unique_ptr<HostedPage> MakeHostedPage(const std::string& name)
     return nullptr;
 }
 
+// SDL calls the watch as it queues an event; the loop handles every queued
+// event before it runs the calls pushed meanwhile.
+int AcknowledgeReleases(void*, SDL_Event* event)
+{
+    static int released = 0;
+    if (event->type == SDL_MOUSEBUTTONUP || event->type == SDL_KEYUP)
+        JSignalSlot::Push([count = ++released] { Say("handled " + std::to_string(count)); });
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -153,6 +166,7 @@ int main(int argc, char** argv)
     LanguageApplier::Apply(&window);
     Skin::Instance()->Apply(&window);
     window.SetVisible(true);
+    SDL_AddEventWatch(AcknowledgeReleases, nullptr);
 
     if (!host.RegisterRecorders())
         return 1;

@@ -1,4 +1,5 @@
 #include "DemoProgram.h"
+#include "pages/HostLines.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -26,30 +29,17 @@
 // adding a user, and reading and saving the running log.
 namespace {
 
-void Pause()
+// Releases xdotool sends for "key ctrl+a" and for typing plain text.
+constexpr int SelectAllReleases = 2;
+int TypedReleases(const std::string& text)
 {
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-}
-
-// The host logs two devices in before it reports, which takes long on a
-// busy machine: a generous watchdog per line.
-constexpr int LineWatchdogMs = 180000;
-
-std::string Next(ChildProcess& host, const std::string& prefix)
-{
-    for (std::string line = host.ReadLine(LineWatchdogMs); !line.empty();
-         line = host.ReadLine(LineWatchdogMs)) {
-        if (line.compare(0, prefix.size(), prefix) == 0)
-            return line;
-    }
-    return {};
+    return int(text.size());
 }
 
 // The positions up to "ready", then the window on screen.
-bool ReadPositions(ChildProcess& host, DemoPositions& positions)
+bool ReadPositions(ChildProcess& host, HostLines& lines, DemoPositions& positions)
 {
-    for (std::string line = host.ReadLine(LineWatchdogMs); !line.empty();
-         line = host.ReadLine(LineWatchdogMs)) {
+    for (std::string line = lines.Line(); !line.empty(); line = lines.Line()) {
         if (line == "ready")
             return WaitForWindowAt(host, positions.begin()->second.first, positions.begin()->second.second);
         std::istringstream fields(line);
@@ -68,20 +58,20 @@ TEST(SettingPageXvfb, SaveARingCountThenRefuseAWord)
     ASSERT_TRUE(x.Start(1024, 768));
     ChildProcess host({PAGE_HOST, "SettingPage", MakeTestFolder("SettingPageXvfb")});
     ASSERT_TRUE(host.IsRunning());
-    const std::string fixtureLine = Next(host, "fixture ");
+    HostLines lines(host);
+    const std::string fixtureLine = lines.Next("fixture ");
     ASSERT_FALSE(fixtureLine.empty());
     const std::string fixture = fixtureLine.substr(8);
     DemoPositions at;
-    ASSERT_TRUE(ReadPositions(host, at));
+    ASSERT_TRUE(ReadPositions(host, lines, at));
+    ClickSpacing spacing;
     auto click = [&](const std::string& name) {
+        spacing.Before(name);
         ASSERT_EQ(x.XDoTool({"mousemove", "--sync", at.at(name).first, at.at(name).second, "click", "1"}), 0);
-        Pause();
+        spacing.After(name);
+        ASSERT_TRUE(lines.Handled(1)) << "the click on " << name << " was not handled";
     };
-    auto screenshot = [&](const std::string& name) {
-        const std::string path = ScreenshotPath(name);
-        ASSERT_TRUE(x.SaveScreenshot(path));
-        std::cout << "screenshot: " << path << "\n";
-    };
+    auto screenshot = [&](const std::string& name) { ASSERT_TRUE(SaveSettledScreenshot(x, name)) << name; };
 
     click("Tab2");
     screenshot("SettingPageSecondDevice");
@@ -90,12 +80,12 @@ TEST(SettingPageXvfb, SaveARingCountThenRefuseAWord)
     click("RingCount");
     ASSERT_EQ(x.XDoTool({"key", "ctrl+a"}), 0);
     ASSERT_EQ(x.XDoTool({"type", "7"}), 0);
-    Pause();
+    ASSERT_TRUE(lines.Handled(SelectAllReleases + TypedReleases("7")));
     screenshot("SettingPageRingCount");
     click("Save");
-    EXPECT_EQ(Next(host, "request "), "request POST /Device/SetChannelSetting");
-    EXPECT_EQ(Next(host, "request "), "request GET /Device/GetChannelSetting");
-    EXPECT_EQ(Next(host, "tip "), "tip 2 Operation succeeded");
+    EXPECT_EQ(lines.Next("request "), "request POST /Device/SetChannelSetting");
+    EXPECT_EQ(lines.Next("request "), "request GET /Device/GetChannelSetting");
+    EXPECT_EQ(lines.Next("tip "), "tip 2 Operation succeeded");
     screenshot("SettingPageSaved");
     const nlohmann::json stored =
         nlohmann::json::parse(std::ifstream(fixture + "/Settings/ChannelSetting01.json"), nullptr, false);
@@ -105,9 +95,10 @@ TEST(SettingPageXvfb, SaveARingCountThenRefuseAWord)
     click("RingCount");
     ASSERT_EQ(x.XDoTool({"key", "ctrl+a"}), 0);
     ASSERT_EQ(x.XDoTool({"type", "abc"}), 0);
+    ASSERT_TRUE(lines.Handled(SelectAllReleases + TypedReleases("abc")));
     click("Save");
     // Still the two requests of the first save.
-    EXPECT_EQ(Next(host, "tip "), "tip 2 Check the value of \"Rings before answer\"");
+    EXPECT_EQ(lines.Next("tip "), "tip 2 Check the value of \"Rings before answer\"");
     screenshot("SettingPageRefused");
 }
 
@@ -116,6 +107,8 @@ struct HostSession
 {
     XvfbSession x;
     std::unique_ptr<ChildProcess> host;
+    std::unique_ptr<HostLines> lines;
+    ClickSpacing spacing;
     std::string fixture;
     DemoPositions at;
 
@@ -126,36 +119,35 @@ struct HostSession
         host = std::make_unique<ChildProcess>(std::vector<std::string>{
             PAGE_HOST, "SettingPage", MakeTestFolder(std::string("SettingPageXvfb-") + test->name())});
         ASSERT_TRUE(host->IsRunning());
-        const std::string fixtureLine = Next(*host, "fixture ");
+        lines = std::make_unique<HostLines>(*host);
+        const std::string fixtureLine = lines->Next("fixture ");
         ASSERT_FALSE(fixtureLine.empty());
         fixture = fixtureLine.substr(8);
-        ASSERT_TRUE(ReadPositions(*host, at));
+        ASSERT_TRUE(ReadPositions(*host, *lines, at));
     }
     void Click(const std::string& name)
     {
+        spacing.Before(name);
         ASSERT_EQ(x.XDoTool({"mousemove", "--sync", at.at(name).first, at.at(name).second, "click", "1"}), 0);
-        Pause();
+        spacing.After(name);
+        ASSERT_TRUE(lines->Handled(1)) << "the click on " << name << " was not handled";
     }
     void Type(const std::string& text)
     {
         ASSERT_EQ(x.XDoTool({"key", "ctrl+a"}), 0);
         ASSERT_EQ(x.XDoTool({"type", text}), 0);
-        Pause();
+        ASSERT_TRUE(lines->Handled(SelectAllReleases + TypedReleases(text)));
     }
     void Screenshot(const std::string& name)
     {
         // Off the controls, so that the picture shows them at rest.
         ASSERT_EQ(x.XDoTool({"mousemove", "--sync", "1010", "760"}), 0);
-        Pause();
-        const std::string path = ScreenshotPath(name);
-        ASSERT_TRUE(x.SaveScreenshot(path));
-        std::cout << "screenshot: " << path << "\n";
+        ASSERT_TRUE(SaveSettledScreenshot(x, name)) << name;
     }
     // The editor's positions arrive once it is open.
     bool ReadEditorPositions()
     {
-        for (std::string line = host->ReadLine(LineWatchdogMs); !line.empty();
-             line = host->ReadLine(LineWatchdogMs)) {
+        for (std::string line = lines->Line(); !line.empty(); line = lines->Line()) {
             std::istringstream fields(line);
             std::string word, name, px, py;
             if (fields >> word >> name >> px >> py && word == "at")
@@ -175,15 +167,14 @@ TEST(SettingPageXvfb, DeviceInformationLogsOutAndIn)
     ASSERT_NO_FATAL_FAILURE(session.Start());
     session.Click("Tab2");
     session.Click("Login");
-    EXPECT_EQ(Next(*session.host, "state "), "state 0");
+    EXPECT_EQ(session.lines->Next("state "), "state 0");
     session.Screenshot("DeviceInfoLoggedOut");
     session.Click("Login");
     // States are told as the device changes them, requests as the host next
     // looks at the recorder: their lines may come in either order.
     std::set<std::string> seen;
     const std::set<std::string> awaited = {"state 1", "request POST /Device/Login", "state 2"};
-    for (std::string line = session.host->ReadLine(LineWatchdogMs); !line.empty();
-         line = session.host->ReadLine(LineWatchdogMs)) {
+    for (std::string line = session.lines->Line(); !line.empty(); line = session.lines->Line()) {
         if (awaited.count(line))
             seen.insert(line);
         if (seen == awaited || line == "state 0")
@@ -213,9 +204,9 @@ TEST(SettingPageXvfb, AddAUserWithTwoChannels)
     session.Click("EditorChannel2");
     session.Screenshot("UserEditorFilled");
     session.Click("EditorSave");
-    EXPECT_EQ(Next(*session.host, "request "), "request POST /Device/CreateUser");
-    EXPECT_EQ(Next(*session.host, "request "), "request GET /Device/GetUserList");
-    EXPECT_EQ(Next(*session.host, "tip "), "tip 2 Operation succeeded");
+    EXPECT_EQ(session.lines->Next("request "), "request POST /Device/CreateUser");
+    EXPECT_EQ(session.lines->Next("request "), "request GET /Device/GetUserList");
+    EXPECT_EQ(session.lines->Next("tip "), "tip 2 Operation succeeded");
     session.Screenshot("UserAdded");
     const nlohmann::json users =
         nlohmann::json::parse(std::ifstream(session.fixture + "/Users.json"), nullptr, false);
@@ -242,11 +233,11 @@ TEST(SettingPageXvfb, ReadAndSaveTheRunningLog)
     session.Click("Tab2");
     session.Click("LogBookmark");
     session.Click("LogUpdate");
-    EXPECT_EQ(Next(*session.host, "request "), "request GET /Log.txt");
+    EXPECT_EQ(session.lines->Next("request "), "request GET /Log.txt");
     session.Screenshot("RunningLogShown");
     session.Click("LogDownload");
-    EXPECT_EQ(Next(*session.host, "request "), "request GET /Log.txt");
-    EXPECT_EQ(Next(*session.host, "tip "), "tip 2 Operation succeeded");
+    EXPECT_EQ(session.lines->Next("request "), "request GET /Log.txt");
+    EXPECT_EQ(session.lines->Next("tip "), "tip 2 Operation succeeded");
     session.Screenshot("RunningLogSaved");
     std::ifstream saved(session.fixture + "/../SavedLog.txt", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), log);
@@ -279,8 +270,7 @@ TEST(SettingPageXvfb, AHugeLogAndALongRefusalAreShownSafely)
     // Every line up to the one the condition picks; the running log's reads counted.
     int logReads = 0;
     auto await = [&](const std::function<bool(const std::string&)>& condition) {
-        for (std::string line = session.host->ReadLine(LineWatchdogMs); !line.empty();
-             line = session.host->ReadLine(LineWatchdogMs)) {
+        for (std::string line = session.lines->Line(); !line.empty(); line = session.lines->Line()) {
             logReads += line == "request GET /Log.txt";
             if (condition(line))
                 return line;
