@@ -229,8 +229,9 @@ std::set<int> WalkSession::ShownIds() const
     return ids;
 }
 
-testing::AssertionResult WalkSession::WaitForMenuAt(const std::set<int>& before, int x, int y,
-                                                    std::pair<int, int>& corner)
+testing::AssertionResult WalkSession::WaitForNewWindow(const std::set<int>& before,
+                                                       const std::function<bool(Geometry&)>& wanted,
+                                                       std::pair<int, int>& corner)
 {
     std::string seen;
     auto result = PollUntil([&] {
@@ -240,15 +241,22 @@ testing::AssertionResult WalkSession::WaitForMenuAt(const std::set<int>& before,
                 continue;
             seen += " " + std::to_string(window["WIDTH"]) + "x" + std::to_string(window["HEIGHT"]) + "+" +
                     std::to_string(window["X"]) + "+" + std::to_string(window["Y"]);
-            if (std::abs(window["X"] - x) <= 1 && std::abs(window["Y"] - y) <= 1) {
+            if (wanted(window)) {
                 corner = {window["X"], window["Y"]};
                 return true;
             }
         }
         return false;
     });
-    return result ? result
-                  : result << "; windows shown since the press:" << (seen.empty() ? " none" : seen);
+    return result ? result : result << "; windows shown since:" << (seen.empty() ? " none" : seen);
+}
+
+testing::AssertionResult WalkSession::WaitForMenuAt(const std::set<int>& before, int x, int y,
+                                                    std::pair<int, int>& corner)
+{
+    return WaitForNewWindow(
+        before, [&](Geometry& window) { return std::abs(window["X"] - x) <= 1 && std::abs(window["Y"] - y) <= 1; },
+        corner);
 }
 
 testing::AssertionResult WalkSession::OpenDropDown(const Box& combo, std::pair<int, int>& corner)
@@ -258,24 +266,14 @@ testing::AssertionResult WalkSession::OpenDropDown(const Box& combo, std::pair<i
         return testing::AssertionFailure() << "xdotool failed: " << clicked;
     // The list lies on one of the box's borders, a pixel or two wide.
     auto onBorder = [](int offset) { return offset >= 0 && offset <= 3; };
-    std::string seen;
-    auto result = PollUntil([&] {
-        seen.clear();
-        for (auto& window : ShownWindows(mProgram->Pid())) {
-            if (before.contains(window["WINDOW"]))
-                continue;
-            seen += " " + std::to_string(window["WIDTH"]) + "x" + std::to_string(window["HEIGHT"]) + "+" +
-                    std::to_string(window["X"]) + "+" + std::to_string(window["Y"]);
+    return WaitForNewWindow(
+        before,
+        [&](Geometry& window) {
             const bool below = onBorder(combo.y + combo.height - window["Y"]);
             const bool above = onBorder(window["Y"] + window["HEIGHT"] - combo.y);
-            if (window["X"] == combo.x && window["WIDTH"] == combo.width && (below || above)) {
-                corner = {window["X"], window["Y"]};
-                return true;
-            }
-        }
-        return false;
-    });
-    return result ? result : result << "; windows shown since the click:" << (seen.empty() ? " none" : seen);
+            return window["X"] == combo.x && window["WIDTH"] == combo.width && (below || above);
+        },
+        corner);
 }
 
 void WalkSession::ChooseFromMenu(const std::pair<int, int>& point, int item)

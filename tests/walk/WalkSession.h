@@ -61,6 +61,14 @@ protected:
     // The program's windows shown now, by X window id: a menu or list opened
     // by a click is one not among those shown before it.
     std::set<int> ShownIds() const;
+    // A window's "X", "Y", "WIDTH", "HEIGHT" and "WINDOW" (its id).
+    using Geometry = std::map<std::string, int>;
+    // The top-left corner of a window of the program shown since `before`
+    // that is the one wanted, waiting for it; false after the watchdog, with
+    // the windows that were shown since.
+    testing::AssertionResult WaitForNewWindow(const std::set<int>& before,
+                                              const std::function<bool(Geometry&)>& wanted,
+                                              std::pair<int, int>& corner);
     // A window of the program shown since `before` whose top-left corner is
     // the point (a menu opened at the pointer), waiting for it to stand
     // there; false after the watchdog.
