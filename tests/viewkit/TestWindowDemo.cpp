@@ -182,12 +182,12 @@ TEST_P(WindowDemoTest, ShrinkingAndGrowingBackEndsInTheSamePicture)
     ASSERT_EQ(mX.XDoTool({"windowsize", mWindow, "900", "600"}), 0);
     ASSERT_EQ(Read("size"), "size 900 600");
     JImage resized;
-    ASSERT_TRUE(resized.Load(JString(Screenshot("WindowDemoResized", mWindow).c_str())));
+    ASSERT_TRUE(resized.Load(JString(Screenshot("WindowDemoResized" + Name({GetParam(), 0}), mWindow).c_str())));
 
     mProgram.reset();
     Launch({"900", "600"});
     JImage fresh;
-    ASSERT_TRUE(fresh.Load(JString(Screenshot("WindowDemoFresh", mWindow).c_str())));
+    ASSERT_TRUE(fresh.Load(JString(Screenshot("WindowDemoFresh" + Name({GetParam(), 0}), mWindow).c_str())));
     ASSERT_EQ(resized.Width(), 900);
     ASSERT_EQ(resized.Height(), 600);
     ASSERT_EQ(fresh.Width(), 900);
