@@ -97,6 +97,35 @@ double SecondsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+QueryParam MonthParam()
+{
+    QueryParam param;
+    param.BeginTime = "2024-01-01 00:00";
+    param.EndTime = "2024-01-31 23:59";
+    return param;
+}
+
+// One search of the month, from a clear request log; its seconds. A search
+// that fails or lists other than every record ends the benchmark's figures.
+double TimedMonthQuery(Setup& setup, const QueryParam& param, RecordData& data, benchmark::State& state)
+{
+    setup.Recorder.ClearRequests();
+    data.Items.clear();
+    const auto start = std::chrono::steady_clock::now();
+    if (!setup.Device->QueryRecordImpl(data, param) || data.Items.size() != size_t(Days * Channels * 10))
+        state.SkipWithError("query failed");
+    return SecondsSince(start);
+}
+
+// The connections the recorder saw opened since its log was cleared.
+size_t ConnectionsOpened(const TestRecorder& recorder)
+{
+    std::set<uint64_t> opened;
+    for (auto& request : recorder.Requests())
+        opened.insert(request.Connection);
+    return opened.size();
+}
+
 // The month's search with connection reuse on and off, both in every
 // iteration, so that they see the same machine. The reported time is the
 // reused connection's. Where the time goes: the time per request in each
@@ -105,9 +134,7 @@ double SecondsSince(std::chrono::steady_clock::time_point start)
 void QueryMonth(benchmark::State& state)
 {
     auto& setup = Shared();
-    QueryParam param;
-    param.BeginTime = "2024-01-01 00:00";
-    param.EndTime = "2024-01-31 23:59";
+    const QueryParam param = MonthParam();
     RecordData data;
     double seconds[2] = {};
     size_t connections[2] = {};
@@ -115,22 +142,12 @@ void QueryMonth(benchmark::State& state)
     for (auto _ : state) {
         for (bool reuse : {true, false}) {
             setup.Device->SetConnectionReuse(reuse);
-            setup.Recorder.ClearRequests();
-            data.Items.clear();
-            const auto start = std::chrono::steady_clock::now();
-            if (!setup.Device->QueryRecordImpl(data, param) ||
-                data.Items.size() != size_t(Days * Channels * 10))
-                state.SkipWithError("query failed");
-            const double elapsed = SecondsSince(start);
+            const double elapsed = TimedMonthQuery(setup, param, data, state);
             seconds[reuse] += elapsed;
             if (reuse)
                 state.SetIterationTime(elapsed);
-            const auto log = setup.Recorder.Requests();
-            std::set<uint64_t> opened;
-            for (auto& request : log)
-                opened.insert(request.Connection);
-            connections[reuse] += opened.size();
-            requests[reuse] += log.size();
+            connections[reuse] += ConnectionsOpened(setup.Recorder);
+            requests[reuse] += setup.Recorder.Requests().size();
         }
     }
     setup.Device->SetConnectionReuse(true);
@@ -167,9 +184,7 @@ void QueryMonthAcrossNetwork(benchmark::State& state)
 {
     constexpr auto RoundTrip = std::chrono::milliseconds(5);
     auto& setup = Shared();
-    QueryParam param;
-    param.BeginTime = "2024-01-01 00:00";
-    param.EndTime = "2024-01-31 23:59";
+    const QueryParam param = MonthParam();
     RecordData data;
     // [0] one after another, [1] side by side.
     double seconds[2] = {};
@@ -178,20 +193,11 @@ void QueryMonthAcrossNetwork(benchmark::State& state)
     for (auto _ : state) {
         for (bool sideBySide : {true, false}) {
             setup.Device->SetIndexConnections(sideBySide ? HttpClientPool::DefaultSize : 1);
-            setup.Recorder.ClearRequests();
-            data.Items.clear();
-            const auto start = std::chrono::steady_clock::now();
-            if (!setup.Device->QueryRecordImpl(data, param) ||
-                data.Items.size() != size_t(Days * Channels * 10))
-                state.SkipWithError("query failed");
-            const double elapsed = SecondsSince(start);
+            const double elapsed = TimedMonthQuery(setup, param, data, state);
             seconds[sideBySide] += elapsed;
             if (sideBySide) {
                 state.SetIterationTime(elapsed);
-                std::set<uint64_t> opened;
-                for (auto& request : setup.Recorder.Requests())
-                    opened.insert(request.Connection);
-                connections += opened.size();
+                connections += ConnectionsOpened(setup.Recorder);
             }
         }
     }

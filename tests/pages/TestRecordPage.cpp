@@ -61,6 +61,14 @@ protected:
         return backup;
     }
 
+    // The local backup chosen as the page's target, as the operator picks it.
+    void ChooseTheLocalBackup()
+    {
+        JComboBox* target = ComboBox("TargetComboBox");
+        target->SetItems({"Device", "Local backup"});
+        target->SetSelectedIndex(1);
+    }
+
     // The index files that the requests asked for, as "yymm/dd/CHnn".
     static std::set<std::string> IndexFilesAsked(const TestRecorder& server)
     {
@@ -595,9 +603,7 @@ TEST_F(RecordPageTest, TheLocalBackupIsATargetOfItsOwn)
 {
     Recorder& recorder = AddRecorder("A");
     const std::string backup = BackUp(recorder);
-    JComboBox* target = ComboBox("TargetComboBox");
-    target->SetItems({"Device", "Local backup"});
-    target->SetSelectedIndex(1);
+    ChooseTheLocalBackup();
     ASSERT_TRUE(mPage->IsBackupTarget());
     ASSERT_EQ(ComboBox("DeviceComboBox")->Items().Size(), 1);
     EXPECT_EQ(ComboBox("DeviceComboBox")->SelectedText(), "Recorder A");
@@ -626,9 +632,7 @@ TEST_F(RecordPageTest, RefusalsOnTheLocalBackupAreTold)
 {
     Recorder& recorder = AddRecorder("A");
     const std::string backup = BackUp(recorder);
-    JComboBox* target = ComboBox("TargetComboBox");
-    target->SetItems({"Device", "Local backup"});
-    target->SetSelectedIndex(1);
+    ChooseTheLocalBackup();
     ASSERT_TRUE(mPage->IsBackupTarget());
     Query();
     RecordModel& model = mPage->Model();
