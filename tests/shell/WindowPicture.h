@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ScreenshotFolder.h"
+
 #include <viewkit/JImage.h>
 #include <viewkit/JWidget.h>
 #include <viewkit/PlatformWindow.h>
@@ -28,9 +30,7 @@ inline std::string SaveWindowPicture(const std::vector<JWidget*>& windows, const
                 if (x + dx >= 0 && x + dx < base.Width() && y + dy >= 0 && y + dy < base.Height())
                     target[(y + dy) * base.Width() + x + dx] = pixels[y * window->Width() + x] | 0xFF000000u;
     }
-    const std::string folder = std::string(PARLON_BUILD_DIR) + "/screenshots";
-    std::filesystem::create_directories(folder);
-    const std::string path = folder + "/" + name + ".png";
+    const std::string path = ScreenshotFolder() + "/" + name + ".png";
     JImage image;
     static_cast<JBitmap&>(image) = picture;
     return image.Save(JString(path), JImage::PNG) ? path : std::string();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ScreenshotFolder.h"
+
 #include "XvfbSession.h"
 #include "support/ChildProcess.h"
 
@@ -151,16 +153,10 @@ inline uint32_t ScreenPixel(const JImage& screen, int x, int y)
     return reinterpret_cast<const uint32_t*>(screen.Pixel())[y * screen.Width() + x] & 0xFFFFFF;
 }
 
-// "screenshots/<name>.png" in the build folder, which is made if missing.
-// PARLON_SCREENSHOT_FOLDER, where set, takes them instead of the build tree:
-// copies of a test run side by side do not write over each other's.
+// "<name>.png" in the screenshot folder.
 inline std::string ScreenshotPath(const std::string& name)
 {
-    const char* chosen = std::getenv("PARLON_SCREENSHOT_FOLDER");
-    const std::string folder = chosen != nullptr && *chosen != 0 ? std::string(chosen)
-                                                                 : std::string(PARLON_BUILD_DIR) + "/screenshots";
-    std::filesystem::create_directories(folder);
-    return folder + "/" + name + ".png";
+    return ScreenshotFolder() + "/" + name + ".png";
 }
 
 // Saves a fresh picture of the screen at path and loads it back.
