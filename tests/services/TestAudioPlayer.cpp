@@ -240,10 +240,8 @@ TEST_F(AudioPlayerTest, FailedOrEmptyRequestsReportStopped)
 // why, each time it is asked.
 TEST(AudioPlayerOutput, NoSoundOutputIsReportedForEveryRequest)
 {
-    if (!InChildTest()) {
-        EXPECT_EQ(RunThisTestInChild({"env", "SDL_AUDIODRIVER=nosuchdriver"}), 0);
+    if (RanInChild({"env", "SDL_AUDIODRIVER=nosuchdriver"}))
         return;
-    }
     SignalLog<std::string> failures;
     AudioPlayer* player = AudioPlayer::Instance();
     auto connection = player->OutputFailed.Connect([&](JString reason) { failures.Add(reason.StdString()); },

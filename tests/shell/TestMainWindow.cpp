@@ -480,10 +480,8 @@ std::vector<TipWindow*> ShownTips(JWidget* window)
 TEST(MainWindowStartUp, UnreadableUserFilesSetAsideAreNamedOnceTheWindowIsUp)
 {
     // The user files are read once a process, at first use: a process of its own.
-    if (!InChildTest()) {
-        EXPECT_EQ(RunThisTestInChild(), 0);
+    if (RanInChild())
         return;
-    }
     const LanguageGuard language;
     const ServicesGuard services;
     setenv("SDL_AUDIODRIVER", "dummy", 1);

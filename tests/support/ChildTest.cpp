@@ -33,3 +33,11 @@ int RunThisTestInChild(const std::vector<std::string>& wrapper, std::string prog
         std::cout << "The child run of the test ended with " << status << ":\n" << output << std::endl;
     return status;
 }
+
+bool RanInChild(const std::vector<std::string>& wrapper)
+{
+    if (InChildTest())
+        return false;
+    EXPECT_EQ(RunThisTestInChild(wrapper), 0);
+    return true;
+}

@@ -11,3 +11,8 @@
 // output is printed when it fails.
 int RunThisTestInChild(const std::vector<std::string>& wrapper = {}, std::string program = {});
 bool InChildTest();
+
+// For a test that needs a process of its own: in the test program, runs it in
+// a child, expects it to pass and returns true (the test ends there); in the
+// child, returns false and the test goes on.
+bool RanInChild(const std::vector<std::string>& wrapper = {});

@@ -1,3 +1,5 @@
+#include "support/OffscreenApplication.h"
+
 #include <viewkit/JApplication.h>
 #include <viewkit/JButton.h>
 #include <viewkit/JCheckBox.h>
@@ -14,31 +16,6 @@
 #include <vector>
 
 namespace {
-
-// The application lives from the first test that needs it to the end of the
-// run, and is shut down before the process exits so its fonts are released.
-class ApplicationEnvironment : public testing::Environment
-{
-public:
-    void TearDown() override
-    {
-        delete mApplication;
-        mApplication = nullptr;
-    }
-
-    JApplication* mApplication = nullptr;
-};
-
-auto* const gEnvironment =
-    static_cast<ApplicationEnvironment*>(testing::AddGlobalTestEnvironment(new ApplicationEnvironment));
-
-void EnsureApplication()
-{
-    if (gEnvironment->mApplication == nullptr) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        gEnvironment->mApplication = new JApplication;
-    }
-}
 
 class Recorder : public JContainer
 {
@@ -126,7 +103,7 @@ TEST(JWidget, MapsBetweenParentAndChild)
 
 TEST(JWidget, WindowFlagsCreateAndDropTheNativeWindow)
 {
-    EnsureApplication();
+    const OffscreenApplication application;
     JWidget top;
     top.SetWindowFlags(JWindowFlagWindow);
     auto* popup = new JWidget(&top);
@@ -142,7 +119,7 @@ TEST(JWidget, WindowFlagsCreateAndDropTheNativeWindow)
 
 TEST(JWidget, RefusedCloseLeavesTheWindowInPlace)
 {
-    EnsureApplication();
+    const OffscreenApplication application;
     Recorder window(nullptr, false);
     window.SetWindowFlags(JWindowFlagWindow);
     JWindowEvent request(JWindowEvent::CloseRequest);
@@ -153,7 +130,7 @@ TEST(JWidget, RefusedCloseLeavesTheWindowInPlace)
 
 TEST(JWidget, TwoQueuedRelayoutRequestsPostOneEvent)
 {
-    EnsureApplication();
+    const OffscreenApplication application;
     Recorder window;
     window.SetWindowFlags(JWindowFlagWindow);
     window.RequestRelayout(false);
@@ -179,7 +156,7 @@ class JWindowHitTest : public testing::TestWithParam<HitCase>
 
 TEST_P(JWindowHitTest, AnswersTheNativeHitTest)
 {
-    EnsureApplication();
+    const OffscreenApplication application;
     const HitCase& c = GetParam();
     JWindow window;
     window.SetGeometry({0, 0, 399, 299});
@@ -206,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(Table, JWindowHitTest,
 
 TEST(JWindow, CaptionHeightMovesTheDockedChildren)
 {
-    EnsureApplication();
+    const OffscreenApplication application;
     JWindow window;
     window.SetGeometry({0, 0, 399, 299});
     auto* top = new JWidget(&window);

@@ -1,4 +1,5 @@
 #include "DemoProgram.h"
+#include "support/ChildTest.h"
 
 #include <viewkit/JApplication.h>
 #include <viewkit/JPaintDevice.h>
@@ -76,6 +77,8 @@ class SdlWindowScaleTest : public testing::Test
 protected:
     void SetUp() override
     {
+        if (mDelayTest && !InChildTest())
+            return;
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("PARLON_DISPLAY_SCALE", "1", 1);
         mApplication = std::make_unique<JApplication>();
@@ -94,14 +97,22 @@ protected:
     }
 
     std::unique_ptr<JApplication> mApplication;
+    bool mDelayTest = false;
 };
 
-// The delay is once per process, and ctest runs each test in a process of
-// its own; run by hand, the binary skips the delay tests after the first.
-TEST_F(SdlWindowScaleTest, TheFirstMainWindowAppearsTwoSecondsAfterItIsShownPainted)
+// The delay is once per process: each case runs in a child process of its
+// own, and the test program itself only waits for it.
+class FirstShowDelayTest : public SdlWindowScaleTest
 {
-    if (!SdlPlatform::Instance().FirstShowPending())
-        GTEST_SKIP() << "a window was shown earlier in this process";
+protected:
+    FirstShowDelayTest() { mDelayTest = true; }
+};
+
+TEST_F(FirstShowDelayTest, TheFirstMainWindowAppearsTwoSecondsAfterItIsShownPainted)
+{
+    if (RanInChild())
+        return;
+    ASSERT_TRUE(SdlPlatform::Instance().FirstShowPending());
     // A popup shown before it appears at once and leaves the delay alone.
     JWidget popup;
     MakeWindow(popup, JWindowFlags(JWindowFlagWindow | JWindowFlagPopup), {300, 10, 339, 29});
@@ -130,10 +141,11 @@ TEST_F(SdlWindowScaleTest, TheFirstMainWindowAppearsTwoSecondsAfterItIsShownPain
     EXPECT_EQ(PresentedPixel(first, 99, 49), Back);
 }
 
-TEST_F(SdlWindowScaleTest, HidingTheFirstMainWindowDuringItsDelayCancelsIt)
+TEST_F(FirstShowDelayTest, HidingTheFirstMainWindowDuringItsDelayCancelsIt)
 {
-    if (!SdlPlatform::Instance().FirstShowPending())
-        GTEST_SKIP() << "a window was shown earlier in this process";
+    if (RanInChild())
+        return;
+    ASSERT_TRUE(SdlPlatform::Instance().FirstShowPending());
     JWidget first;
     MakeWindow(first, JWindowFlagWindow, {10, 10, 109, 59});
     first.SetVisible(true);

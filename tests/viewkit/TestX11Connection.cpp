@@ -1,4 +1,5 @@
 #include "XvfbSession.h"
+#include "support/ChildTest.h"
 
 #include <viewkit/JApplication.h>
 #include <viewkit/JWindow.h>
@@ -20,8 +21,8 @@
 #include <X11/Xlib.h>
 
 // SDL's X server goes away under the program, as when the session ends. Each
-// case runs in a process of its own (ctest), since SDL's video stays on the
-// dead connection.
+// case runs in a child process of its own: SDL's video stays on the display
+// it first opened, here a dead connection, for the life of the process.
 
 // SDL's X11 driver starts libdbus, which keeps a known allocation.
 extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions()
@@ -73,7 +74,8 @@ protected:
     {
         if (std::string missing = XvfbSession::MissingTools({"Xvfb"}); !missing.empty())
             GTEST_SKIP() << missing;
-        ASSERT_TRUE(mX.Start());
+        if (InChildTest())
+            ASSERT_TRUE(mX.Start());
     }
 
     // A second main window, which shows at once: the first one shown waits
@@ -98,6 +100,8 @@ protected:
 
 TEST_F(X11ConnectionTest, ALostServerEndsTheLoopAsAQuitFromTheSystem)
 {
+    if (RanInChild())
+        return;
     JApplication application;
     std::unique_ptr<JWindow> first;
     std::unique_ptr<JWindow> window = SecondWindow(first);
@@ -131,6 +135,8 @@ int EndAsXlibDoes(Display*)
 // loss found there cannot be lived through: Xlib's handler ends the process.
 TEST_F(X11ConnectionTest, LostWhileAWindowIsMappedTheProcessEndsAsXlibEndsIt)
 {
+    if (RanInChild())
+        return;
     EXPECT_EXIT(
         {
             XSetIOErrorHandler(&EndAsXlibDoes);

@@ -278,10 +278,29 @@ int XvfbSession::Run(const std::vector<std::string>& arguments, std::string* out
     return status;
 }
 
+namespace {
+
+// True when xdotool finds the pointer at (x, y).
+bool PointerAt(const std::string& x, const std::string& y)
+{
+    std::string location;
+    if (XvfbSession::Run({"xdotool", "getmouselocation", "--shell"}, &location) != 0)
+        return false;
+    return location.find("X=" + x + "\n") != std::string::npos &&
+           location.find("Y=" + y + "\n") != std::string::npos;
+}
+
+} // namespace
+
 int XvfbSession::XDoTool(const std::vector<std::string>& arguments, std::string* output)
 {
     std::vector<std::string> command{"xdotool"};
     command.insert(command.end(), arguments.begin(), arguments.end());
+    // "mousemove --sync" waits for the pointer to move: over a window where
+    // it is already, for 15 s. There, the move needs no wait.
+    if (command.size() >= 5 && command[1] == "mousemove" && command[2] == "--sync" &&
+        PointerAt(command[3], command[4]))
+        command.erase(command.begin() + 2);
     int status = Run(command, output);
     if (output && !output->empty() && output->back() == '\n')
         output->pop_back();

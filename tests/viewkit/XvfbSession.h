@@ -66,7 +66,8 @@ public:
                    const std::string& input = {}, int timeoutMs = 30000);
 
     // xdotool with the given arguments, its output without the last line
-    // break; see Run.
+    // break; see Run. A leading "mousemove --sync X Y" to where the pointer
+    // is already moves without xdotool's wait for a motion.
     static int XDoTool(const std::vector<std::string>& arguments, std::string* output = nullptr);
     // The CLIPBOARD selection as xclip reads it; empty when nobody owns it.
     std::string ClipBoardText();
