@@ -51,8 +51,14 @@ bool SdlPlatform::Available()
 
 void SdlPlatform::Init()
 {
-    if (StartVideo())
-        mNextTick = SDL_GetTicks64() + uint64_t(Platform::TickMs);
+    // The video outlives an application: what an earlier one of this process
+    // left queued (its last window's quit) is not the new one's.
+    if (!StartVideo())
+        return;
+    mNextTick = SDL_GetTicks64() + uint64_t(Platform::TickMs);
+    if (mApplicationBefore)
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    mApplicationBefore = true;
 }
 
 void SdlPlatform::SetWindowIcon(const JBitmap& icon)

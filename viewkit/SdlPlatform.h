@@ -86,6 +86,8 @@ private:
     void WaitForInput(int timeoutMs);
 
     bool mVideoStarted = false;
+    // An application of this process has started before the current one.
+    bool mApplicationBefore = false;
     uint32_t mFirstShowEventType = 0;
     uint64_t mNextTick = 0;
     int mConnection = -1;

@@ -1,3 +1,5 @@
+#include "support/LanguageGuard.h"
+
 #include <app/common/ContactManager.h>
 #include <app/common/Language.h>
 #include <app/device/RecordIndexParser.h>
@@ -109,7 +111,9 @@ TEST_F(RecordIndexParserTest, MatchesTheReferenceReading)
 
 TEST_F(RecordIndexParserTest, KeepsRecordsWithoutALanguage)
 {
-    // No language is loaded in this process: no type has a name.
+    // No language loaded: no type has a name.
+    const LanguageGuard language;
+    Language::Instance()->Restore({});
     RecordData data;
     ASSERT_TRUE(RecordIndexParser::Parse(ReadBytes("tests/device/data/index/Example.Index"), 0, QueryParam(),
                                          {2024, 5, 3, 0, 0, 0}, {2024, 5, 3, 23, 59, 59}, data));
@@ -123,6 +127,7 @@ TEST_F(RecordIndexParserTest, KeepsRecordsWithoutALanguage)
 
 TEST_F(RecordIndexParserTest, NamesTypesFromTheLanguage)
 {
+    const LanguageGuard language;
     Language::Instance()->SetLanguage(Language::SimplifiedChinese);
     RecordData data;
     ASSERT_TRUE(RecordIndexParser::Parse(ReadBytes("tests/device/data/index/Example.Index"), 0, QueryParam(),

@@ -59,9 +59,20 @@ PageSession::Recorder& PageSession::AddRecorder(const std::string& suffix, Start
 bool PageSession::LogIn(Recorder& recorder)
 {
     Device* device = recorder.device.get();
+    if (device == nullptr) {
+        ADD_FAILURE() << recorder.identity.ID << " is not registered";
+        return false;
+    }
+    // Online once the UI thread has had the news, and the pages with it: the
+    // state changes on the connection's thread before the signal reaches the
+    // UI thread's queue.
+    bool seen = false;
+    const auto connection = device->ConnectStateChanged.Connect([&seen](Device* changed) {
+        seen = seen || changed->ConnectState == Connected;
+    });
     recorder.LogIn();
-    const testing::AssertionResult online =
-        PumpUntil([device] { return device && device->ConnectState == Connected; });
+    const testing::AssertionResult online = PumpUntil([&seen] { return seen; });
+    device->ConnectStateChanged.Disconnect(connection);
     EXPECT_TRUE(online) << recorder.identity.ID << " stays offline";
     return bool(online);
 }

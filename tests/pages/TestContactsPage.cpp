@@ -6,6 +6,7 @@
 
 #include "FindNamed.h"
 #include "GridClick.h"
+#include "support/EmptyPhoneBook.h"
 #include "support/OffscreenApplication.h"
 #include "support/ChildProcess.h"
 
@@ -55,16 +56,7 @@ protected:
 
     static ContactManager* Book() { return ContactManager::Instance(); }
 
-    static void Empty()
-    {
-        Book()->Lock();
-        JVector<int> all;
-        for (int i = 0; i < Book()->Count(); ++i)
-            all.Append(i);
-        Book()->Unlock();
-        if (!all.IsEmpty())
-            ASSERT_TRUE(Book()->DeleteContacts(all));
-    }
+    static void Empty() { ASSERT_TRUE(EmptyPhoneBook()); }
 
     static void Add(const std::vector<std::string>& names)
     {

@@ -11,6 +11,7 @@
 #include <app/pages/UserListModel.h>
 
 #include "PageSession.h"
+#include "support/EmptyPhoneBook.h"
 
 #include <string>
 #include <vector>
@@ -43,14 +44,7 @@ class ModelsAgainstDataTest : public PageSession
 protected:
     void TearDown() override
     {
-        ContactManager* book = ContactManager::Instance();
-        book->Lock();
-        JVector<int> all;
-        for (int index = 0; index < book->Count(); ++index)
-            all.Append(index);
-        book->Unlock();
-        if (!all.IsEmpty())
-            EXPECT_TRUE(book->DeleteContacts(all));
+        EXPECT_TRUE(EmptyPhoneBook());
         DeviceManager::Instance().FoundDevices.clear();
         PageSession::TearDown();
     }

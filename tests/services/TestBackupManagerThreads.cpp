@@ -75,9 +75,13 @@ TEST_F(BackupManagerThreads, TransferBrokenDuringAPauseIsFetchedAgainAfterResumi
     EXPECT_EQ(Differences(), TypeTwoDifferences());
 }
 
-// Last in this program: the manager stays shut down for the rest of the process.
 TEST_F(BackupManagerThreads, ShutdownAbortsAStalledTransferAtOnce)
 {
+    // Started again however the test ends, for the next test.
+    struct Restart
+    {
+        ~Restart() { BackupManager::Instance()->Restart(); }
+    } const restart;
     AtFirstTransfer([this] { mRecorder.Stall("RecordFiles", 1); });
     ASSERT_TRUE(mManager->StartBackup(mDevice.get()));
     ASSERT_TRUE(PollUntil([&] { return AudioRequests().size() == 1 && TemporaryFiles().size() == 1; }));

@@ -186,6 +186,11 @@ TEST_F(DownloadManagerTest, CopyOfEmptyOrMissingSourceFails)
 // Last: the manager stays shut down for the rest of the process.
 TEST_F(DownloadManagerTest, ShutdownAbortsATransferInProgress)
 {
+    // Started again however the test ends, for the next test.
+    struct Restart
+    {
+        ~Restart() { DownloadManager::Instance()->Restart(); }
+    } const restart;
     AudioHttpPeer peer;
     ASSERT_TRUE(peer.IsUp());
     mManager->AddTask(JString(peer.Url("/stall").c_str()), JString((mFolder + "/s.wav").c_str()));

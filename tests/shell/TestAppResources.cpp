@@ -1,3 +1,5 @@
+#include "TintedImages.h"
+
 #include <app/shell/Resources.h>
 
 #include <gtest/gtest.h>
@@ -80,6 +82,7 @@ TEST(Resources, EveryImageIsReadAtItsSize)
 
 TEST(Resources, TintedImagesArePureWhiteWithSomethingVisible)
 {
+    ReadTintedImagesAgain();
     for (const Expected& e : Table()) {
         if (!e.tinted || e.image->IsEmpty())
             continue;

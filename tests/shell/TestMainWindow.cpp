@@ -1,3 +1,4 @@
+#include <app/common/SoftwareSettings.h>
 #include <app/services/AudioPlayer.h>
 #include <app/shell/MainWindow.h>
 #include <app/shell/PlayerPanel.h>
@@ -17,6 +18,7 @@
 #include "support/WaitFor.h"
 #include "support/TestEnvironment.h"
 
+#include <app/common/SoftwareSettings.h>
 #include <app/common/Language.h>
 #include <corekit/JFilePath.h>
 #include <viewkit/JComboBox.h>
@@ -136,6 +138,8 @@ protected:
     void SetUp() override
     {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // The language of a first start, whatever an earlier test chose.
+        SoftwareSettings::Instance()->Language = Language::SimplifiedChinese;
         mWindow = new MainWindow(nullptr, TestPages(mCalls));
         mWindow->mName = "MainWindow";
         UI::Init();

@@ -13,6 +13,7 @@
 #include <app/shell/UI.h>
 #include <app/shell/WaitWindow.h>
 
+#include "support/EmptyPhoneBook.h"
 #include "support/LanguageGuard.h"
 #include "support/ServicesGuard.h"
 #include "SdlClicks.h"
@@ -168,6 +169,7 @@ protected:
         Unregister();
         if (!mAlive.expired())
             delete mWindow;
+        EXPECT_TRUE(EmptyPhoneBook());
     }
 
     // A recorder with four lines (or as many as asked for), whose second

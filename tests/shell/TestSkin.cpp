@@ -1,6 +1,7 @@
 #include <app/shell/Resources.h>
 #include <app/shell/Skin.h>
 
+#include "TintedImages.h"
 #include "support/OffscreenApplication.h"
 
 #include <viewkit/JButton.h>
@@ -260,14 +261,8 @@ TEST_F(SkinTest, MarkedSubtreeIsLeftAlone)
 // no white, so a second accent leaves them in the first.
 TEST_F(SkinTest, TintsItsThreeImagesInPlaceOnce)
 {
-    const std::vector<std::pair<JImage*, std::string>> images = {
-        {&Resources::TrackBarButton, "Resources/Images/TrackBarButton.png"},
-        {&Resources::PlayBackIcon, "Resources/Images/ChannelStatus/PlayBack.png"},
-        {&Resources::MonitoringIcon, "Resources/Images/ChannelStatus/Monitoring.png"},
-    };
-    // As read at start, whatever another test of this process did to them.
-    for (auto& [image, path] : images)
-        *image = JImage(JString(path));
+    const std::vector<std::pair<JImage*, std::string>> images = TintedImages();
+    ReadTintedImagesAgain();
     JImage untinted = Resources::Logo;
 
     Skin skin;

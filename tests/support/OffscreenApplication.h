@@ -20,8 +20,6 @@ public:
         setenv("LANG", "en_US.UTF-8", 1);
         mApplication = std::make_unique<JApplication>();
         JFont::SetDefaultFont(JFont("Microsoft YaHei", 12, JFont::Normal, 80));
-        // A quit left by an earlier test in this process is not this test's.
-        SDL_FlushEvent(SDL_QUIT);
     }
 
 private:

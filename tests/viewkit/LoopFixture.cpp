@@ -16,9 +16,6 @@ void LoopTest::SetUp()
     else
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
     mApplication = std::make_unique<JApplication>();
-    // A quit left by an earlier test in this process is not this test's.
-    if (!mFake)
-        SDL_FlushEvent(SDL_QUIT);
 }
 
 void LoopTest::TearDown()

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 class PaintRecorder : public JWidget
 {
@@ -24,10 +26,15 @@ class PaintTest : public LoopTest
 {
 protected:
     // One tick with its repaint: the Quit is posted from the tick's slot
-    // calls, which run before the repaint, and delivered at the next tick.
+    // calls, which run before the repaint, and delivered at the next tick. A
+    // loop ended before the call ran leaves it to a later loop, perhaps of a
+    // later test.
     [[nodiscard]] bool Tick(JObject* target)
     {
-        JSignalSlot::Push([target] { PostQuit(target); });
+        JSignalSlot::Push([target, alive = std::weak_ptr<const void>(target->SlotToken())] {
+            if (!alive.expired())
+                PostQuit(target);
+        });
         return Exec(target);
     }
 };

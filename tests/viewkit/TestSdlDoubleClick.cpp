@@ -88,7 +88,6 @@ protected:
         // SDL's points are physical pixels: one per logical pixel here.
         setenv("PARLON_DISPLAY_SCALE", "1", 1);
         mApplication = std::make_unique<JApplication>();
-        SDL_FlushEvent(SDL_QUIT);
         mWindow = std::make_unique<JWindow>();
         mWindow->SetGeometry({100, 100, 499, 399});
         mWindow->SetCaptionHeight(0);

@@ -49,8 +49,6 @@ protected:
     {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         mApplication = std::make_unique<JApplication>();
-        // A quit left by an earlier test in this process is not this test's.
-        SDL_FlushEvent(SDL_QUIT);
         mOwner = std::make_unique<CountingWindow>();
         mOwner->SetGeometry({100, 100, 499, 399});
         mOwner->SetBackColor(OwnerBack);
