@@ -89,18 +89,6 @@ struct Setup
         RunLoop(500ms);
     }
 
-    // Runs the GUI loop for a while: the window is laid out and painted.
-    static void RunLoop(std::chrono::milliseconds time)
-    {
-        JWidget quitTarget;
-        std::thread timer([&] {
-            std::this_thread::sleep_for(time);
-            JSignalSlot::Push([&] { JApplication::PostEvent(&quitTarget, new JEvent(JEvent::Quit)); });
-        });
-        JApplication::Exec(&quitTarget);
-        timer.join();
-    }
-
     // Keeps the first count devices registered.
     void KeepDevices(int count)
     {
@@ -197,7 +185,7 @@ void Measure(benchmark::State& state, int devices, int pushing, double* baseline
 {
     Setup& setup = Shared();
     setup.KeepDevices(devices);
-    Setup::RunLoop(200ms);
+    RunLoop(200ms);
     double share = 0;
     double messages = 0;
     PaintCount paints(setup.Page->GridList());

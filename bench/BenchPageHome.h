@@ -9,6 +9,8 @@
 #include <app/device/DeviceManager.h>
 
 #include <corekit/JSignalSlot.h>
+#include <viewkit/JApplication.h>
+#include <viewkit/JWidget.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -52,4 +54,16 @@ inline std::shared_ptr<Device> RegisterOnline(const TestRecorder& recorder, cons
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return device;
+}
+
+// Runs the GUI loop for a while: the windows are shown, laid out and painted.
+inline void RunLoop(std::chrono::milliseconds time)
+{
+    JWidget quitTarget;
+    std::thread timer([&] {
+        std::this_thread::sleep_for(time);
+        JSignalSlot::Push([&] { JApplication::PostEvent(&quitTarget, new JEvent(JEvent::Quit)); });
+    });
+    JApplication::Exec(&quitTarget);
+    timer.join();
 }

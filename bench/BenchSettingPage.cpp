@@ -40,18 +40,6 @@ constexpr int LogLines = 100000;
 // Each line with its "\r\n": 10 000 000 bytes in all.
 constexpr int LineBytes = 100;
 
-// Runs the GUI loop for a while: the window is shown and laid out.
-void RunLoop(std::chrono::milliseconds time)
-{
-    JWidget quitTarget;
-    std::thread timer([&] {
-        std::this_thread::sleep_for(time);
-        JSignalSlot::Push([&] { JApplication::PostEvent(&quitTarget, new JEvent(JEvent::Quit)); });
-    });
-    JApplication::Exec(&quitTarget);
-    timer.join();
-}
-
 struct Recorder
 {
     std::string Folder;

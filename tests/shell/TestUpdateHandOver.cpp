@@ -47,6 +47,18 @@ int ExitCode(pid_t pid)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The launcher by itself, as the program hands over to it once it has
+// exited: writes the plan into the staging folder and applies it in the
+// root; the launcher's exit code.
+int ApplyPlan(const std::string& root, const std::string& staging, const std::string& plan)
+{
+    const pid_t gone = Spawn({"true"});
+    ExitCode(gone);
+    ReleaseServer::WriteText(staging + "/UpdatePlan.txt", plan);
+    return ExitCode(Spawn(
+        {LauncherProgram, "--apply-update", staging + "/UpdatePlan.txt", "--pid", std::to_string(gone)}, root));
+}
+
 mode_t Mode(const std::string& path)
 {
     struct stat info
@@ -211,8 +223,6 @@ TEST(Launcher, RefusesBadPlansBeforeChangingAnything)
     ReleaseServer::WriteText(staging + "/files/a.txt", "staged a");
     std::filesystem::create_directories(staging + "/files/folder");
     const auto before = TreeDigests(root);
-    const pid_t gone = Spawn({"true"});
-    ExitCode(gone);
 
     const char* plans[] = {
         "",
@@ -228,11 +238,7 @@ TEST(Launcher, RefusesBadPlansBeforeChangingAnything)
         "PARLON_UPDATE_V1\nF\ta.txt\nD\t.update/staging/2/files/a.txt\n",
     };
     for (const char* plan : plans) {
-        ReleaseServer::WriteText(staging + "/UpdatePlan.txt", plan);
-        const pid_t launcher = Spawn(
-            {LauncherProgram, "--apply-update", staging + "/UpdatePlan.txt", "--pid", std::to_string(gone)},
-            root);
-        EXPECT_EQ(ExitCode(launcher), 1) << plan;
+        EXPECT_EQ(ApplyPlan(root, staging, plan), 1) << plan;
         EXPECT_EQ(TreeDigests(root), before) << plan;
     }
 
@@ -264,14 +270,7 @@ TEST(Launcher, NeverFollowsASymbolicLinkOutOfTheRoot)
         ReleaseServer::WriteText(staging + "/files/" + staged, std::string("staged ") + staged);
     const auto before = TreeDigests(root);
     const auto outsideBefore = TreeDigests(outside);
-    const pid_t gone = Spawn({"true"});
-    ExitCode(gone);
-    auto apply = [&](const std::string& plan) {
-        ReleaseServer::WriteText(staging + "/UpdatePlan.txt", plan);
-        return ExitCode(Spawn(
-            {LauncherProgram, "--apply-update", staging + "/UpdatePlan.txt", "--pid", std::to_string(gone)},
-            root));
-    };
+    auto apply = [&](const std::string& plan) { return ApplyPlan(root, staging, plan); };
 
     for (const char* plan :
          {"PARLON_UPDATE_V1\nF\ta.txt\nD\tlinked/victim\n", "PARLON_UPDATE_V1\nF\ta.txt\nF\tlinked/victim\n",
@@ -308,15 +307,9 @@ TEST(Launcher, RefusesAStagedFileReachedThroughASymbolicLink)
     fs::create_symlink(outside + "/secret", staging + "/files/b.txt");
     fs::create_symlink(outside, staging + "/files/sub");
     const auto before = TreeDigests(root);
-    const pid_t gone = Spawn({"true"});
-    ExitCode(gone);
     for (const char* plan :
          {"PARLON_UPDATE_V1\nF\ta.txt\nF\tb.txt\n", "PARLON_UPDATE_V1\nF\ta.txt\nF\tsub/secret\n"}) {
-        ReleaseServer::WriteText(staging + "/UpdatePlan.txt", plan);
-        const pid_t launcher = Spawn(
-            {LauncherProgram, "--apply-update", staging + "/UpdatePlan.txt", "--pid", std::to_string(gone)},
-            root);
-        EXPECT_EQ(ExitCode(launcher), 1) << plan;
+        EXPECT_EQ(ApplyPlan(root, staging, plan), 1) << plan;
         EXPECT_EQ(TreeDigests(root), before) << plan;
         EXPECT_EQ(ReleaseServer::ReadText(root + "/a.txt"), "installed a") << plan;
     }

@@ -3,8 +3,6 @@
 #include <viewkit/JApplication.h>
 #include <viewkit/JFont.h>
 
-#include <SDL.h>
-
 #include <cstdlib>
 #include <memory>
 

@@ -50,6 +50,18 @@ inline bool RunOnUiThread(std::function<void()> function)
     return false;
 }
 
+// On the UI thread: runs the GUI loop a few turns, each with its repaint, so
+// that the relayouts posted and the paints they ask for are done.
+inline void Settle()
+{
+    for (int round = 0; round < 3; ++round) {
+        JObject target;
+        JApplication::PostEvent(&target, new JEvent(JEvent::Quit));
+        JApplication::Exec(&target);
+        JApplication::RefreshAll();
+    }
+}
+
 // On the UI thread: runs the GUI loop until the condition, checked on the UI
 // thread between ticks, holds. False when the watchdog fired first.
 inline bool RunUntil(const std::function<bool()>& condition)

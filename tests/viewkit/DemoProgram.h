@@ -17,36 +17,49 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <sys/types.h>
 #include <thread>
+#include <vector>
 
 // The demonstration programs report "at NAME X Y" for each control a test
 // clicks, then "ready", on their standard output.
 using DemoPositions = std::map<std::string, std::pair<std::string, std::string>>;
+
+// The shown windows of the process, each its box on the screen (X, Y, WIDTH,
+// HEIGHT). None when xdotool finds none, or when a window it found is gone
+// before its geometry is asked for.
+inline std::vector<std::map<std::string, int>> ShownWindows(pid_t pid)
+{
+    std::string geometry;
+    std::vector<std::map<std::string, int>> windows;
+    if (XvfbSession::XDoTool({"search", "--all", "--onlyvisible", "--pid", std::to_string(pid), "--name", "",
+                              "getwindowgeometry", "--shell", "%@"},
+                             &geometry) != 0)
+        return windows;
+    std::istringstream lines(geometry);
+    std::map<std::string, int> window;
+    for (std::string line; std::getline(lines, line);) {
+        const size_t equals = line.find('=');
+        if (equals == std::string::npos)
+            continue;
+        window[line.substr(0, equals)] = std::atoi(line.c_str() + equals + 1);
+        if (line.starts_with("SCREEN=")) {
+            windows.push_back(window);
+            window.clear();
+        }
+    }
+    return windows;
+}
 
 // True once a shown window of the program satisfies the condition, given
 // its box on the screen; checked ten times a second for at most 30 s.
 template <typename Wanted>
 bool WaitForProgramWindow(ChildProcess& program, Wanted wanted)
 {
-    const std::string pid = std::to_string(program.Pid());
     for (int attempt = 0; attempt < 300; ++attempt) {
-        std::string geometry;
-        // A window found by the search may be gone before its geometry is
-        // asked for, which fails this round only.
-        if (XvfbSession::XDoTool({"search", "--all", "--onlyvisible", "--pid", pid, "--name", "",
-                                  "getwindowgeometry", "--shell", "%@"},
-                                 &geometry) == 0) {
-            std::istringstream lines(geometry);
-            std::map<std::string, int> window;
-            for (std::string line; std::getline(lines, line);) {
-                const size_t equals = line.find('=');
-                if (equals == std::string::npos)
-                    continue;
-                window[line.substr(0, equals)] = std::atoi(line.c_str() + equals + 1);
-                if (line.starts_with("SCREEN=") &&
-                    wanted(window["X"], window["Y"], window["WIDTH"], window["HEIGHT"]))
-                    return true;
-            }
+        for (auto& window : ShownWindows(program.Pid())) {
+            if (wanted(window["X"], window["Y"], window["WIDTH"], window["HEIGHT"]))
+                return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }

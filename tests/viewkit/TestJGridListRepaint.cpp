@@ -1,3 +1,5 @@
+#include "support/UiLoop.h"
+
 #include <viewkit/JApplication.h>
 #include <viewkit/JFont.h>
 #include <viewkit/JGridList.h>
@@ -117,7 +119,7 @@ protected:
         mGrid->SetBorderColor(0xFF404040);
         mGrid->SetModel(&mModel);
         mWindow->SetVisible(true);
-        Settle();
+        UiLoop::Settle();
         mGrid->InstallEventFilter(&mPaints);
     }
 
@@ -128,16 +130,6 @@ protected:
         mApplication.reset();
     }
 
-    // Runs the loop until the posted relayouts and repaints are done.
-    static void Settle()
-    {
-        for (int round = 0; round < 3; ++round) {
-            JObject target;
-            JApplication::PostEvent(&target, new JEvent(JEvent::Quit));
-            JApplication::Exec(&target);
-            JApplication::RefreshAll();
-        }
-    }
 
     std::vector<uint32_t> FreshFullPaint()
     {
@@ -171,7 +163,7 @@ TEST_F(GridListRepaintTest, ChangedCellsRepaintTheirRowsOnlyAndMatchAFullPaint)
         mPaints.mAreas.clear();
         c.change(mModel);
         mGrid->UpdateModel();
-        Settle();
+        UiLoop::Settle();
         // Every row asked for was painted, and nothing else but rows between.
         JRect painted;
         for (const JRect& area : mPaints.mAreas)
@@ -209,7 +201,7 @@ TEST_F(GridListRepaintTest, HeaderColourAndScrollChangesRepaintTheWholeGrid)
         mPaints.mAreas.clear();
         c.change(mModel, mGrid);
         mGrid->UpdateModel();
-        Settle();
+        UiLoop::Settle();
         ASSERT_FALSE(mPaints.mAreas.empty());
         EXPECT_EQ(mPaints.mAreas.back(), mGrid->LocalRect());
         const std::vector<uint32_t> partial = Presented(mWindow.get());

@@ -1,3 +1,5 @@
+#include "support/UiLoop.h"
+
 #include <viewkit/JApplication.h>
 #include <viewkit/JComboBox.h>
 #include <viewkit/JMenu.h>
@@ -108,17 +110,6 @@ protected:
         while (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_USEREVENT - 1) > 0);
     }
 
-    // Runs the loop until the posted layouts, and the paints they ask for,
-    // are done.
-    static void Settle()
-    {
-        for (int round = 0; round < 3; ++round) {
-            JObject target;
-            JApplication::PostEvent(&target, new JEvent(JEvent::Quit));
-            JApplication::Exec(&target);
-            JApplication::RefreshAll();
-        }
-    }
 
     static void PushWindowEvent(JWidget* window, uint8_t kind)
     {
@@ -248,7 +239,7 @@ TEST_F(SdlWindowTest, APopupIsMadeOnItsFirstShowPlacedAndPainted)
     }
 
     combo->ShowDropdown();
-    Settle();
+    UiLoop::Settle();
     JWidget* list = combo->DropDown();
     SDL_Window* native = SDL_GetWindowFromID(Native(list)->WindowID());
     ASSERT_NE(native, nullptr);
@@ -286,7 +277,7 @@ TEST_F(SdlWindowTest, APopupIsMadeOnItsFirstShowPlacedAndPainted)
     combo->HideDropdown();
 
     menu->Show({300, 300});
-    Settle();
+    UiLoop::Settle();
     ASSERT_NE(SDL_GetWindowFromID(Native(menu)->WindowID()), nullptr);
     SDL_GetWindowPosition(SDL_GetWindowFromID(Native(menu)->WindowID()), &x, &y);
     EXPECT_EQ((JPoint{x, y}), menu->Geometry().TopLeft());

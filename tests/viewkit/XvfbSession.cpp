@@ -23,6 +23,16 @@ namespace {
 
 constexpr int StartTimeoutMs = 30000;
 
+// True when xdotool finds the pointer at (x, y).
+bool PointerAt(const std::string& x, const std::string& y)
+{
+    std::string location;
+    if (XvfbSession::Run({"xdotool", "getmouselocation", "--shell"}, &location) != 0)
+        return false;
+    return location.find("X=" + x + "\n") != std::string::npos &&
+           location.find("Y=" + y + "\n") != std::string::npos;
+}
+
 bool OnPath(const std::string& program)
 {
     const char* path = getenv("PATH");
@@ -277,20 +287,6 @@ int XvfbSession::Run(const std::vector<std::string>& arguments, std::string* out
     }
     return status;
 }
-
-namespace {
-
-// True when xdotool finds the pointer at (x, y).
-bool PointerAt(const std::string& x, const std::string& y)
-{
-    std::string location;
-    if (XvfbSession::Run({"xdotool", "getmouselocation", "--shell"}, &location) != 0)
-        return false;
-    return location.find("X=" + x + "\n") != std::string::npos &&
-           location.find("Y=" + y + "\n") != std::string::npos;
-}
-
-} // namespace
 
 int XvfbSession::XDoTool(const std::vector<std::string>& arguments, std::string* output)
 {

@@ -1,5 +1,7 @@
 #include "WalkSession.h"
 
+#include "DemoProgram.h"
+
 #include <tests/recorder/RecorderDemo.h>
 
 #include "support/ProgramEnvironment.h"
@@ -27,30 +29,6 @@ std::string ReadFile(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-// The program's shown windows: position and size.
-std::vector<std::map<std::string, int>> ShownWindows(pid_t pid)
-{
-    std::string geometry;
-    std::vector<std::map<std::string, int>> windows;
-    if (XvfbSession::XDoTool({"search", "--all", "--onlyvisible", "--pid", std::to_string(pid), "--name", "",
-                              "getwindowgeometry", "--shell", "%@"},
-                             &geometry) != 0)
-        return windows;
-    std::istringstream lines(geometry);
-    std::map<std::string, int> window;
-    for (std::string line; std::getline(lines, line);) {
-        const size_t equals = line.find('=');
-        if (equals == std::string::npos)
-            continue;
-        window[line.substr(0, equals)] = std::atoi(line.c_str() + equals + 1);
-        if (line.starts_with("SCREEN=")) {
-            windows.push_back(window);
-            window.clear();
-        }
-    }
-    return windows;
 }
 
 } // namespace
