@@ -1,0 +1,1 @@
+int Added(void) { return 0; }
