@@ -110,6 +110,7 @@ class Target:
         self.spans = False  # builds sources of several layers
         self.own = []  # its sources, relative to the source root, generated ones to the build root
         self.objects_of = set()  # targets whose objects it builds in
+        self.reach = None  # every target it builds on, once asked
 
 
 class Check:
@@ -182,6 +183,21 @@ class Check:
         elif folders:
             target.folder = folders.pop()
 
+    def reach(self, target):
+        """Every target `target` builds on, as the file API names them: after
+        CMake has broken the cycles among libraries that link each other into
+        a chain, so that one of them may stand for the others."""
+        if target.reach is None:
+            target.reach = set()
+            pending = [target]
+            while pending:
+                for dependency in pending.pop().data.get("dependencies", []):
+                    other = self.by_id[dependency["id"]]
+                    if other not in target.reach:
+                        target.reach.add(other)
+                        pending.append(other)
+        return target.reach
+
     def layered(self):
         return [target for target in self.targets if target.folder]
 
@@ -195,7 +211,7 @@ class Check:
             linked = set(target.objects_of)
             for builder in (target, self.probes.get(target.name)):
                 if builder:
-                    linked.update(self.by_id[dependency["id"]] for dependency in builder.data.get("dependencies", []))
+                    linked |= self.reach(builder)
             for fragment in target.data.get("link", {}).get("commandFragments", []):
                 if fragment["role"] != "libraries" or fragment["fragment"].startswith("-"):
                     continue
@@ -211,10 +227,9 @@ class Check:
                 if other is not target and other.type in COMPILED and not other.spans
                 and not (other.folder and self.allows_target(target.folder, other))
             }
-            # Named once: what a refused library brings along is not named again.
-            brought = {dependency["id"] for other in refused for dependency in other.data.get("dependencies", [])}
             for other in refused:
-                if other.id in brought:
+                # What a refused library brings along is not named again.
+                if any(other in self.reach(bringer) for bringer in refused):
                     continue
                 if other.folder:
                     self.fault(f"{target.name} in {target.folder} links {other.name} of {other.folder}")
@@ -373,9 +388,9 @@ class Check:
         self.check_include_folders()
         read = self.check_reads()
         self.check_text(read)
-        waited = {dependency["id"] for dependency in self.by_name[self.config["target"]].data.get("dependencies", [])}
+        waited = self.reach(self.by_name[self.config["target"]])
         for target in self.targets:
-            if (target.folder or target.spans) and target.id not in waited:
+            if (target.folder or target.spans) and target not in waited:
                 self.fault(f"{target.name} builds layered sources, but the layer check does not wait for it")
         if self.faults:
             print("A layer reaches up (see cmake/Layers.cmake):\n  " + "\n  ".join(sorted(self.faults)), file=sys.stderr)

@@ -40,3 +40,6 @@ target_link_libraries(test_link PRIVATE test_helper)
 
 # A source of a higher layer.
 add_library(upward_source OBJECT Device.cpp ../shell/Skin.cpp)
+# A source added to the device library: once it is taken away, what it read no
+# longer counts.
+target_sources(device PRIVATE Extra.cpp)
