@@ -1,3 +1,3 @@
 #include <corekit/JString.h>
 
-int JString(void) { return 0; }
+int JString() { return 0; }

@@ -1,1 +1,1 @@
-int JString(void);
+int JString();

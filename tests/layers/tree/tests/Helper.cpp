@@ -1,3 +1,3 @@
 #include <app/shell/Skin.h>
 
-int Helper(void) { return Skin(); }
+int Helper() { return Skin(); }

@@ -1,3 +1,3 @@
 #include "JWidget.h"
 
-int JWidget(void) { return JString(); }
+int JWidget() { return JString(); }

@@ -1,3 +1,3 @@
 #include <corekit/JString.h>
 
-int JWidget(void);
+int JWidget();

@@ -1,3 +1,3 @@
 #include <app/shell/UpdatePath.h>
 
-int main(void) { return UpdatePath(); }
+int main() { return UpdatePath(); }

@@ -1,3 +1,3 @@
 #include <app/pages/RecordPage.h>
 
-int main(void) { return RecordPage(); }
+int main() { return RecordPage(); }

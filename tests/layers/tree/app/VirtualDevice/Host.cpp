@@ -1,4 +1,4 @@
 #include <app/common/DeviceId.h>
 #include <corekit/JString.h>
 
-int main(void) { return DeviceId() + JString(); }
+int main() { return DeviceId() + JString(); }

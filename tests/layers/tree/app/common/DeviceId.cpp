@@ -1,4 +1,4 @@
 #include <app/common/DeviceId.h>
 #include <corekit/JString.h>
 
-int DeviceId(void) { return JString(); }
+int DeviceId() { return JString(); }

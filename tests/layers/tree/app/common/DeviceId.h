@@ -1,1 +1,1 @@
-int DeviceId(void);
+int DeviceId();

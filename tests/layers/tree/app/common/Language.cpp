@@ -1,4 +1,4 @@
 #include "Language.h"
 #include <app/common/DeviceId.h>
 
-int Language(void) { return DeviceId(); }
+int Language() { return DeviceId(); }

@@ -1,1 +1,1 @@
-int Language(void);
+int Language();

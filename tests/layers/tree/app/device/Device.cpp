@@ -1,4 +1,4 @@
 #include <app/common/Language.h>
 #include <app/device/Device.h>
 
-int Device(void) { return Language(); }
+int Device() { return Language(); }

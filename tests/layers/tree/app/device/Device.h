@@ -1,1 +1,1 @@
-int Device(void);
+int Device();

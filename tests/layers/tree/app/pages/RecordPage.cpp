@@ -1,3 +1,3 @@
 #include <app/pages/RecordPage.h>
 
-int RecordPage(void) { return Skin(); }
+int RecordPage() { return Skin(); }

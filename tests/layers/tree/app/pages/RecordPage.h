@@ -1,3 +1,3 @@
 #include <app/shell/Skin.h>
 
-int RecordPage(void);
+int RecordPage();

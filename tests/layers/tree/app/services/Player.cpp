@@ -1,4 +1,4 @@
 #include <app/device/Device.h>
 #include <app/services/Player.h>
 
-int Player(void) { return Device(); }
+int Player() { return Device(); }

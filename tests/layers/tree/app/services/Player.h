@@ -1,1 +1,1 @@
-int Player(void);
+int Player();

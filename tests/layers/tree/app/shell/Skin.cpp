@@ -2,4 +2,4 @@
 #include <app/shell/Skin.h>
 #include <viewkit/JWidget.h>
 
-int Skin(void) { return Player() + JWidget(); }
+int Skin() { return Player() + JWidget(); }

@@ -1,1 +1,1 @@
-int Skin(void);
+int Skin();

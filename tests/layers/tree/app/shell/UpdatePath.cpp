@@ -1,3 +1,3 @@
 #include "UpdatePath.h"
 
-int UpdatePath(void) { return 0; }
+int UpdatePath() { return 0; }

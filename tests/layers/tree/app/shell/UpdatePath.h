@@ -1,1 +1,1 @@
-int UpdatePath(void);
+int UpdatePath();

@@ -1,4 +1,4 @@
 #include <app/shell/Skin.h>
 #include <app/shell/Window.h>
 
-int Window(void) { return Skin(); }
+int Window() { return Skin(); }

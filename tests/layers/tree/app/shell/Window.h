@@ -1,1 +1,1 @@
-int Window(void);
+int Window();

@@ -1,1 +1,1 @@
-int Added(void) { return 0; }
+int Added() { return 0; }

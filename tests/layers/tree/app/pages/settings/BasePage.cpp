@@ -1,4 +1,4 @@
 #include <app/pages/RecordPage.h>
 #include <viewkit/JWidget.h>
 
-int BasePage(void) { return RecordPage() + JWidget(); }
+int BasePage() { return RecordPage() + JWidget(); }
