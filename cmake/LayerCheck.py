@@ -90,6 +90,11 @@ class Tree:
     def show(kind, relative):
         return "<build>/" + relative if kind == "build" else relative
 
+    @staticmethod
+    def in_no_layer(kind):
+        """What a path of the tree outside every layer's folder is."""
+        return "which no layer generates" if kind == "build" else "which lies in no layer"
+
 
 class Target:
     def __init__(self, data, tree):
@@ -220,7 +225,8 @@ class Check:
                 if path in self.by_artifact:
                     linked.add(self.by_artifact[path])
                 elif kind != "system":
-                    self.fault(f"{target.name} in {target.folder} links {Tree.show(kind, relative)}, which no target builds")
+                    shown = Tree.show(kind, relative)
+                    self.fault(f"{target.name} in {target.folder} links {shown}, which no target builds")
             refused = {
                 other
                 for other in linked
@@ -261,7 +267,7 @@ class Check:
                     shown = Tree.show(kind, relative)
                     where = f"{target.name} in {target.folder} searches {shown} for headers"
                     if not self.layers.folder(relative + "/"):
-                        self.fault(where + (", which no layer generates" if kind == "build" else ", which lies in no layer"))
+                        self.fault(f"{where}, {Tree.in_no_layer(kind)}")
                     elif not self.layers.allows(target.folder, relative + "/"):
                         self.fault(where)
 
@@ -312,7 +318,7 @@ class Check:
                 return
         folder = self.layers.folder(relative)
         if not folder:
-            self.fault(where + (", which no layer generates" if kind == "build" else ", which lies in no layer"))
+            self.fault(f"{where}, {Tree.in_no_layer(kind)}")
         elif not self.layers.allows(target.folder, relative):
             self.fault(where)
 
@@ -393,7 +399,8 @@ class Check:
             if (target.folder or target.spans) and target not in waited:
                 self.fault(f"{target.name} builds layered sources, but the layer check does not wait for it")
         if self.faults:
-            print("A layer reaches up (see cmake/Layers.cmake):\n  " + "\n  ".join(sorted(self.faults)), file=sys.stderr)
+            faults = "\n  ".join(sorted(self.faults))
+            print(f"A layer reaches up (see cmake/Layers.cmake):\n  {faults}", file=sys.stderr)
             return 1
         with open(self.config["stamp"], "w"):
             pass
