@@ -30,7 +30,8 @@ import struct
 import sys
 
 INCLUDE_LINE = re.compile(r"\s*#\s*(?:include|include_next|import)\b(.*)")
-PLAIN_INCLUDE = re.compile(r'\s*(?:"([^"]+)"|<([^>]+)>)\s*')
+# A comment may follow the path, not stand before it.
+PLAIN_INCLUDE = re.compile(r'\s*(?:"([^"]+)"|<([^>]+)>)\s*(?://.*)?')
 OBJECT_FOLDER = re.compile(r"(?:(.*)/)?CMakeFiles/([^/]+)\.dir/")
 COMPILED = {"EXECUTABLE", "STATIC_LIBRARY", "SHARED_LIBRARY", "MODULE_LIBRARY", "OBJECT_LIBRARY"}
 INCLUDE_FOLDER_FLAGS = ("-I", "-isystem", "-iquote", "-idirafter", "--include-directory")
