@@ -4,7 +4,7 @@
 #include <viewkit/JFontFamily.h>
 
 #include <fontconfig/fontconfig.h>
-#include FT_MODULE_H
+#include <freetype/ftmodapi.h>
 
 #include <cstdlib>
 #include <cstring>

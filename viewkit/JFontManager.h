@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_CACHE_H
+#include <freetype/freetype.h>
+#include <freetype/ftcache.h>
 
 class JFont;
 class JFontFamily;

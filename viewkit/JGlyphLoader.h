@@ -4,8 +4,8 @@
 #include <viewkit/ViewKitExport.h>
 
 #include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_CACHE_H
+#include <freetype/freetype.h>
+#include <freetype/ftcache.h>
 
 #include <functional>
 

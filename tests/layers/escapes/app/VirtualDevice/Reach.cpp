@@ -1,0 +1,3 @@
+#include <app/common/DeviceId.h>
+#include <app/common/Language.h>
+#include <app/device/Device.h>

@@ -1,0 +1,2 @@
+#include <app/common/Language.h>
+#include <app/device/Device.h>

@@ -1,0 +1,3 @@
+#include <app/common/DeviceId.h>
+#include <corekit/JString.h>
+#include "../shell/Window.h"

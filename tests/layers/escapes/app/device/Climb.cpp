@@ -1,0 +1,1 @@
+#include <app/device/../shell/Skin.h>

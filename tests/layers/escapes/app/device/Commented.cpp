@@ -1,0 +1,1 @@
+#include /* the shell */ <app/shell/Skin.h>

@@ -1,0 +1,2 @@
+#define SKIN <app/shell/Skin.h>
+#include SKIN

@@ -1,0 +1,1 @@
+int Added() { return 0; }

@@ -1,0 +1,3 @@
+#include <app/shell/Window.h>
+#include <app/pages/RecordPage.h>
+#include <viewkit/JWidget.h>

@@ -1,0 +1,2 @@
+#include <app/device/Device.h>
+#include <viewkit/JWidget.h>

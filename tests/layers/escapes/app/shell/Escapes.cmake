@@ -1,0 +1,2 @@
+# A folder of the device layer added from the shell's.
+add_subdirectory(${PROJECT_SOURCE_DIR}/app/device/added ${CMAKE_CURRENT_BINARY_DIR}/added)

@@ -1,0 +1,1 @@
+#include <corekit/../viewkit/JWidget.h>

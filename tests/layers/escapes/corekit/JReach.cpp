@@ -1,0 +1,1 @@
+#include <viewkit/JWidget.h>

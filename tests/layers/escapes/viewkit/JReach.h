@@ -1,0 +1,2 @@
+#include <corekit/JString.h>
+#include <app/common/Language.h>

@@ -1,0 +1,3 @@
+#include <app/shell/UpdatePath.h>
+
+int main() { return UpdatePath(); }

@@ -1,0 +1,3 @@
+#include <app/pages/RecordPage.h>
+
+int main() { return RecordPage(); }

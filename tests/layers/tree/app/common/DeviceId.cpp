@@ -1,0 +1,4 @@
+#include <app/common/DeviceId.h>
+#include <corekit/JString.h>
+
+int DeviceId() { return JString(); }

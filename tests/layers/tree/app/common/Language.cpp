@@ -1,0 +1,4 @@
+#include "Language.h"
+#include <app/common/DeviceId.h>
+
+int Language() { return DeviceId(); }

@@ -1,0 +1,4 @@
+#include <app/common/Language.h> // a comment may follow the path
+#include <app/device/Device.h>
+
+int Device() { return Language(); }

@@ -1,0 +1,3 @@
+#include <app/shell/Skin.h>
+
+int RecordPage();

@@ -1,0 +1,4 @@
+#include <app/pages/RecordPage.h>
+#include <viewkit/JWidget.h>
+
+int BasePage() { return RecordPage() + JWidget(); }

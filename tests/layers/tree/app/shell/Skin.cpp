@@ -1,0 +1,5 @@
+#include <app/services/Player.h>
+#include <app/shell/Skin.h>
+#include <viewkit/JWidget.h>
+
+int Skin() { return Player() + JWidget(); }

@@ -1,0 +1,3 @@
+#include "UpdatePath.h"
+
+int UpdatePath() { return 0; }

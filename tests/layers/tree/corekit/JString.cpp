@@ -1,0 +1,3 @@
+#include <corekit/JString.h>
+
+int JString() { return 0; }

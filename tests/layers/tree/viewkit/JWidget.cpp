@@ -1,0 +1,3 @@
+#include "JWidget.h"
+
+int JWidget() { return JString(); }
