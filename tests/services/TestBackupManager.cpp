@@ -340,6 +340,47 @@ TEST_F(BackupManagerRun, BackupTimeIsReadFromTheStateFile)
     }
 }
 
+// A stored day outside the calendar's ranges is no day: the run asks the
+// device for its earliest day instead, which this device refuses. A day
+// after the device's latest keeps the run to that latest day alone.
+TEST_F(BackupManagerRun, AStoredDayIsTakenOnlyWithinTheCalendar)
+{
+    const std::string stateFile = DeviceFolder() + "/LastBackupDate";
+    const std::pair<const char*, bool> cases[] = {
+        {"2099-01-01", true},  {"2099-12-31", true},  {"2099-13-01", false}, {"2099-00-01", false},
+        {"2099-12-32", false}, {"2099-12-00", false}, {"1999-12-31", false},
+    };
+    std::filesystem::create_directories(DeviceFolder());
+    mRecorder.Refuse("GetEarliestRecordTime", {"Operation failed", "内部操作失败", "内部操作失敗"});
+    for (auto [day, valid] : cases) {
+        SCOPED_TRACE(day);
+        std::ofstream(stateFile, std::ios::binary | std::ios::trunc)
+            << nlohmann::json{{"BackupTime", ""}, {"RecordDate", day}}.dump();
+        mRecorder.ClearRequests();
+        ASSERT_TRUE(mManager->StartBackup(mDevice.get()));
+        ASSERT_EQ(WaitForEnd(), valid ? BackupFinished : BackupFailed);
+        const auto requests = mRecorder.Requests();
+        const auto earliest =
+            std::count_if(requests.begin(), requests.end(), [](const RecorderRequest& request) {
+                return request.Target.find("/GetEarliestRecordTime?") != std::string::npos;
+            });
+        EXPECT_EQ(earliest, valid ? 0 : 1);
+    }
+}
+
+// A state file that cannot be written fails the run and leaves the last
+// backup's time as it was; a folder in its place stops root as well.
+TEST_F(BackupManagerRun, AStateFileThatCannotBeWrittenFailsTheRun)
+{
+    const std::string stateFile = DeviceFolder() + "/LastBackupDate";
+    std::filesystem::create_directories(stateFile + "/inside");
+    ASSERT_TRUE(mManager->StartBackup(mDevice.get()));
+    ASSERT_EQ(WaitForEnd(), BackupFailed);
+    EXPECT_TRUE(TaskCopy().BackupTime.IsEmpty());
+    EXPECT_TRUE(std::filesystem::is_directory(stateFile + "/inside"));
+    EXPECT_TRUE(TemporaryFiles().empty());
+}
+
 TEST_F(BackupManagerRun, CopyIsQueriedWithTheChannelsOfTheLoginUserWhileOnline)
 {
     ASSERT_TRUE(mManager->StartBackup(mDevice.get()));

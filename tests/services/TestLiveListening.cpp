@@ -23,6 +23,9 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr unsigned char ChannelCodes[] = {0x11, 0x22};
+// 8000 one-byte samples: playback starts with one second in hand, and the
+// ring holds two.
+constexpr size_t OneSecond = 8000;
 
 class LiveListeningTest : public RecorderSession
 {
@@ -54,11 +57,11 @@ TEST_F(LiveListeningTest, PlaybackStartsOnceOneSecondIsBuffered)
         size_t before = stream.Buffered();
         size_t given = stream.GetSamples(&sample, 1);
         if (given == 0) {
-            EXPECT_LT(before, WebSocketAudioStream::StartSize);
+            EXPECT_LT(before, OneSecond);
             ++silentPolls;
             return false;
         }
-        EXPECT_GE(stream.Buffered() + 1, WebSocketAudioStream::StartSize);
+        EXPECT_GE(stream.Buffered() + 1, OneSecond);
         return true;
     });
     ASSERT_TRUE(started);
@@ -71,7 +74,7 @@ TEST_F(LiveListeningTest, PlaybackStartsOnceOneSecondIsBuffered)
 // content shows which bytes it kept: it must end with the newest message.
 TEST_F(LiveListeningTest, ARingKeepsOnlyTheNewestTwoSeconds)
 {
-    constexpr size_t Ring = WebSocketAudioStream::RingSize;
+    constexpr size_t Ring = 2 * OneSecond;
     struct Case
     {
         // Bytes of the first code, then of the second, in the channel's file.
