@@ -186,6 +186,25 @@ TEST_F(UpdateHandOverTest, ALauncherThatCannotStartIsReplacedByTheOldOne)
     EXPECT_FALSE(std::filesystem::exists(mRoot + "/Launcher.old"));
 }
 
+// A launcher that cannot be moved aside, or whose copy cannot be made, is
+// not swapped: the installed launcher stays and nothing is started. Folders
+// in the way stop root as well.
+TEST_F(UpdateHandOverTest, ALauncherSwapThatCannotBeMadeLeavesTheOldOne)
+{
+    ASSERT_TRUE(Prepare({{"Launcher", "#!/bin/sh\necho new launcher\n"}, {"data.txt", "new data"}}));
+    for (const char* blocked : {"Launcher.old", "Launcher.new"}) {
+        SCOPED_TRACE(blocked);
+        std::filesystem::create_directories(mRoot + "/" + blocked + "/inside");
+        const auto before = TreeDigests(mRoot);
+        EXPECT_FALSE(mManager.LaunchUpdater());
+        EXPECT_EQ(mManager.LastErrorWord(), "SoftwareUpdateStartFailed");
+        EXPECT_EQ(ReleaseServer::ReadText(mRoot + "/Launcher"), mLauncher);
+        EXPECT_EQ(TreeDigests(mRoot), before);
+        EXPECT_TRUE(std::filesystem::is_directory(mRoot + "/" + blocked + "/inside"));
+        std::filesystem::remove_all(mRoot + "/" + blocked);
+    }
+}
+
 // A power cut after the plan is written or the launcher has installed a file
 // must find the staged files, the plan and the installed files on the disk.
 TEST_F(UpdateHandOverTest, EveryStagedAndInstalledFileIsSyncedBeforeItsRename)
@@ -251,6 +270,25 @@ TEST(Launcher, RefusesBadPlansBeforeChangingAnything)
     for (const auto& usage : usages)
         EXPECT_EQ(ExitCode(Spawn(usage, root)), 2) << usage.size();
     EXPECT_EQ(TreeDigests(root), before);
+}
+
+// A line that cannot be applied ends the launcher with a failure after the
+// lines before it; what stands in its way stays. A folder where a file goes
+// stops root as well.
+TEST(Launcher, ALineThatCannotBeAppliedFails)
+{
+    const std::string root = MakeTestFolder("blocked-root");
+    const std::string staging = root + "/.update/staging/2";
+    ReleaseServer::WriteText(root + "/a.txt", "installed a");
+    ReleaseServer::WriteText(root + "/folder/inside", "kept");
+    ReleaseServer::WriteText(staging + "/files/a.txt", "staged a");
+    ReleaseServer::WriteText(staging + "/files/folder", "staged folder");
+    for (const char* plan : {"PARLON_UPDATE_V1\nF\ta.txt\nF\tfolder\n", "PARLON_UPDATE_V1\nD\tfolder\n"}) {
+        EXPECT_EQ(ApplyPlan(root, staging, plan), 1) << plan;
+        EXPECT_EQ(ReleaseServer::ReadText(root + "/folder/inside"), "kept") << plan;
+        EXPECT_FALSE(std::filesystem::exists(root + "/folder.tmp")) << plan;
+    }
+    EXPECT_EQ(ReleaseServer::ReadText(root + "/a.txt"), "staged a");
 }
 
 // A symbolic link inside the root leads nowhere: a line whose path passes
