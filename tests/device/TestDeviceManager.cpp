@@ -298,6 +298,26 @@ TEST(DeviceManager, ClearTextPasswordIsAcceptedAndSealedOnSave)
     EXPECT_EQ(again.Devices[0]->Password, "old-secret");
 }
 
+// A password that cannot be sealed is not saved, neither in clear nor left
+// out: the save fails and the file keeps what it held. A folder in the key
+// file's place stops root as well.
+TEST(DeviceManager, APasswordThatCannotBeSealedIsNotSaved)
+{
+    const JString root = MakeRegistryFolder("APasswordThatCannotBeSealedIsNotSaved");
+    DeviceManager registry(root);
+    ASSERT_TRUE(registry.RegisterDevice("Front desk", DeviceId));
+    Device& device = *registry.Devices[0];
+    const std::string before = ReadText(InfoFile(root, DeviceId));
+    const std::string key = PasswordProtection::KeyFilePath().StdString();
+    std::filesystem::remove(key);
+    std::filesystem::create_directories(key + "/inside");
+    device.Password = "secret";
+    device.SavePassword = true;
+    EXPECT_FALSE(device.Save());
+    EXPECT_EQ(ReadText(InfoFile(root, DeviceId)), before);
+    std::filesystem::remove_all(key);
+}
+
 TEST(DeviceManager, SealedPasswordsDiffer)
 {
     JString first, second, opened;

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <tuple>
 
@@ -300,6 +302,17 @@ TEST_F(WebDeviceRecords, EmptyBeginQueriesTheLatestDayAndCalendarAndDatesComeFro
     EXPECT_EQ(item.TypeName, JString("去电录音"));
     EXPECT_EQ(item.Notes, "call back");
     EXPECT_FALSE(mDevice->GetLatestRecordInfoImpl(4, item));
+}
+
+// Days 1 to 31 are marked, whatever the month; entry 0 never is.
+TEST_F(WebDeviceRecords, CalendarDaysOutsideOneTo31MarkNothing)
+{
+    mRecorder.Answer("GetDaysInMonthDir", 200, R"({"Days":[0,1,15,31,32,-1]})", 1);
+    bool days[32];
+    std::fill(std::begin(days), std::end(days), true);
+    ASSERT_TRUE(mDevice->GetRecordDaysImpl(2024, 4, days));
+    for (int day = 0; day < 32; ++day)
+        EXPECT_EQ(days[day], day == 1 || day == 15 || day == 31) << day;
 }
 
 // Each element of "Info" fills its own field. The array needs 14 elements,

@@ -368,17 +368,25 @@ TEST_F(BackupManagerRun, AStoredDayIsTakenOnlyWithinTheCalendar)
     }
 }
 
-// A state file that cannot be written fails the run and leaves the last
-// backup's time as it was; a folder in its place stops root as well.
-TEST_F(BackupManagerRun, AStateFileThatCannotBeWrittenFailsTheRun)
+// A state file, or a day's index file, that cannot be written fails the
+// run; the last backup's time and the state stay as they were. A folder in
+// the file's place stops root as well.
+TEST_F(BackupManagerRun, AStateOrIndexFileThatCannotBeWrittenFailsTheRun)
 {
     const std::string stateFile = DeviceFolder() + "/LastBackupDate";
-    std::filesystem::create_directories(stateFile + "/inside");
-    ASSERT_TRUE(mManager->StartBackup(mDevice.get()));
-    ASSERT_EQ(WaitForEnd(), BackupFailed);
-    EXPECT_TRUE(TaskCopy().BackupTime.IsEmpty());
-    EXPECT_TRUE(std::filesystem::is_directory(stateFile + "/inside"));
-    EXPECT_TRUE(TemporaryFiles().empty());
+    const std::string firstIndex = DeviceFolder() + "/RecordFiles/2402/28/CH01.Index";
+    for (const std::string& blocked : {stateFile, firstIndex}) {
+        SCOPED_TRACE(blocked);
+        std::filesystem::remove(blocked);
+        std::filesystem::create_directories(blocked + "/inside");
+        ASSERT_TRUE(mManager->StartBackup(mDevice.get()));
+        ASSERT_EQ(WaitForEnd(), BackupFailed);
+        EXPECT_TRUE(TaskCopy().BackupTime.IsEmpty());
+        EXPECT_TRUE(std::filesystem::is_directory(blocked + "/inside"));
+        EXPECT_TRUE(TemporaryFiles().empty());
+        std::filesystem::remove_all(blocked);
+    }
+    EXPECT_TRUE(StateFileText().empty());
 }
 
 TEST_F(BackupManagerRun, CopyIsQueriedWithTheChannelsOfTheLoginUserWhileOnline)
