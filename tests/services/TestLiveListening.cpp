@@ -46,9 +46,12 @@ protected:
     }
 };
 
+// Half a second of sound a message, each held for a while: the ring holds
+// half a second, then one second, when playback starts, neither earlier nor
+// later.
 TEST_F(LiveListeningTest, PlaybackStartsOnceOneSecondIsBuffered)
 {
-    mRecorder.SetAudioPace(500, 20ms);
+    mRecorder.SetAudioPace(OneSecond / 2, 300ms);
     WebSocketAudioStream stream;
     ASSERT_TRUE(stream.Fetch(MonitorUrl(1)));
     short sample = 0;
