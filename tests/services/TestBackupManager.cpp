@@ -4,6 +4,7 @@
 #include "support/SyscallTrace.h"
 
 #include <app/common/SoftwareSettings.h>
+#include <app/device/DeviceManager.h>
 #include <app/device/WebDevice.h>
 #include <app/services/BackupFolder.h>
 #include <app/services/LocalBackupRepository.h>
@@ -387,6 +388,45 @@ TEST_F(BackupManagerRun, AStateOrIndexFileThatCannotBeWrittenFailsTheRun)
         std::filesystem::remove_all(blocked);
     }
     EXPECT_TRUE(StateFileText().empty());
+}
+
+// Each device has a task of its own: the time of its own last backup, read
+// from its own folder, and its own refusal while it is not online.
+TEST_F(BackupManagerRun, EachDeviceHasATaskOfItsOwn)
+{
+    auto& registry = DeviceManager::Instance();
+    const std::string otherId = "F" + mIdentity.ID.substr(1);
+    ASSERT_TRUE(registry.RegisterDevice("Back office", JString(otherId)));
+    const std::shared_ptr<Device> other = registry.FindDevice(JString(otherId));
+    ASSERT_TRUE(other);
+    const std::pair<std::string, std::string> times[] = {{mIdentity.ID, "2024-03-06 07:08:09"},
+                                                         {otherId, "2023-01-02 03:04:05"}};
+    for (const auto& [id, time] : times) {
+        const std::string folder = mBackupFolder + "/" + id;
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder + "/LastBackupDate")
+            << nlohmann::json{{"BackupTime", time}, {"RecordDate", "2024-03-05"}}.dump();
+    }
+    mManager->EnsureDevice(mDevice.get());
+    mManager->EnsureDevice(other.get());
+    EXPECT_FALSE(mManager->StartBackup(other.get()));
+    mManager->Lock();
+    for (const auto& [id, time] : times) {
+        const DeviceBackupTask* task = mManager->Task(JString(id));
+        ASSERT_TRUE(task) << id;
+        EXPECT_EQ(task->BackupTime.StdString(), time) << id;
+        EXPECT_FALSE(task->Running) << id;
+    }
+    EXPECT_EQ(mManager->Task(JString(otherId))->DeviceName, "Back office");
+    EXPECT_EQ(mManager->Task(JString(mIdentity.ID))->DeviceName, "Front desk");
+    mManager->Unlock();
+    int index = -1;
+    {
+        std::lock_guard lock(registry.DevicesMutex);
+        index = int(std::find(registry.Devices.begin(), registry.Devices.end(), other) -
+                    registry.Devices.begin());
+    }
+    registry.RemoveDevice(index);
 }
 
 TEST_F(BackupManagerRun, CopyIsQueriedWithTheChannelsOfTheLoginUserWhileOnline)
