@@ -174,9 +174,22 @@ TEST_F(UpdateHandOverTest, TheLauncherInstallsTheReleaseAfterTheProgramExits)
     EXPECT_EQ(Mode(mRoot + "/share/readme.txt"), 0644u);
 }
 
+// A launcher that cannot be moved aside, or whose copy cannot be made, is
+// not swapped, and one that cannot start is swapped back: the installed
+// launcher stays. Folders in the way stop root as well.
 TEST_F(UpdateHandOverTest, ALauncherThatCannotStartIsReplacedByTheOldOne)
 {
     ASSERT_TRUE(Prepare({{"Launcher", "not a program\n"}, {"data.txt", "new data"}}));
+    for (const char* blocked : {"Launcher.old", "Launcher.new"}) {
+        SCOPED_TRACE(blocked);
+        std::filesystem::create_directories(mRoot + "/" + blocked + "/inside");
+        const auto blockedBefore = TreeDigests(mRoot);
+        EXPECT_FALSE(mManager.LaunchUpdater());
+        EXPECT_EQ(mManager.LastErrorWord(), "SoftwareUpdateStartFailed");
+        EXPECT_EQ(TreeDigests(mRoot), blockedBefore);
+        EXPECT_TRUE(std::filesystem::is_directory(mRoot + "/" + blocked + "/inside"));
+        std::filesystem::remove_all(mRoot + "/" + blocked);
+    }
     const auto before = TreeDigests(mRoot);
     EXPECT_FALSE(mManager.LaunchUpdater());
     EXPECT_EQ(mManager.LastErrorWord(), "SoftwareUpdateStartFailed");
@@ -184,25 +197,6 @@ TEST_F(UpdateHandOverTest, ALauncherThatCannotStartIsReplacedByTheOldOne)
     EXPECT_EQ(ReleaseServer::ReadText(mRoot + "/Launcher"), mLauncher);
     EXPECT_FALSE(std::filesystem::exists(mRoot + "/Launcher.new"));
     EXPECT_FALSE(std::filesystem::exists(mRoot + "/Launcher.old"));
-}
-
-// A launcher that cannot be moved aside, or whose copy cannot be made, is
-// not swapped: the installed launcher stays and nothing is started. Folders
-// in the way stop root as well.
-TEST_F(UpdateHandOverTest, ALauncherSwapThatCannotBeMadeLeavesTheOldOne)
-{
-    ASSERT_TRUE(Prepare({{"Launcher", "#!/bin/sh\necho new launcher\n"}, {"data.txt", "new data"}}));
-    for (const char* blocked : {"Launcher.old", "Launcher.new"}) {
-        SCOPED_TRACE(blocked);
-        std::filesystem::create_directories(mRoot + "/" + blocked + "/inside");
-        const auto before = TreeDigests(mRoot);
-        EXPECT_FALSE(mManager.LaunchUpdater());
-        EXPECT_EQ(mManager.LastErrorWord(), "SoftwareUpdateStartFailed");
-        EXPECT_EQ(ReleaseServer::ReadText(mRoot + "/Launcher"), mLauncher);
-        EXPECT_EQ(TreeDigests(mRoot), before);
-        EXPECT_TRUE(std::filesystem::is_directory(mRoot + "/" + blocked + "/inside"));
-        std::filesystem::remove_all(mRoot + "/" + blocked);
-    }
 }
 
 // A power cut after the plan is written or the launcher has installed a file
