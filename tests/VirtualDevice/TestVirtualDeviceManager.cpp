@@ -22,6 +22,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace VirtualDevice;
@@ -384,28 +385,36 @@ TEST(ManagerFiles, OperationsWhoseFilesCannotBeWrittenAnswerFourAndChangeNothing
     EXPECT_EQ(json::parse(request("List").body)["Array"].size(), 2u);
 }
 
-// Root removes any folder, unless a file in it is immutable. The flag needs a
-// file system that keeps it and the right to set it.
+// A folder that cannot be removed. Another user is stopped by a folder it may
+// not write; root removes any folder unless a file in it is immutable, which
+// needs a file system that keeps the flag and the right to set it.
 namespace {
 
-class ImmutableFile
+class PinnedFolder
 {
 public:
-    explicit ImmutableFile(const std::string& path) : mHandle(open(path.c_str(), O_RDONLY | O_CLOEXEC))
+    PinnedFolder(const std::string& folder, const std::string& file) : mFolder(folder)
     {
-        mSet = mHandle >= 0 && Change(true);
+        if (geteuid() != 0) {
+            mSet = chmod(folder.c_str(), S_IRUSR | S_IXUSR) == 0;
+            return;
+        }
+        mHandle = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        mSet = mHandle >= 0 && Immutable(true);
     }
-    ~ImmutableFile()
+    ~PinnedFolder()
     {
-        if (mSet)
-            (void)Change(false);
+        if (mSet && mHandle < 0)
+            (void)chmod(mFolder.c_str(), S_IRWXU);
+        if (mSet && mHandle >= 0)
+            (void)Immutable(false);
         if (mHandle >= 0)
             close(mHandle);
     }
     bool IsSet() const { return mSet; }
 
 private:
-    bool Change(bool immutable)
+    bool Immutable(bool immutable)
     {
         int flags = 0;
         if (ioctl(mHandle, FS_IOC_GETFLAGS, &flags) != 0)
@@ -414,7 +423,8 @@ private:
         return ioctl(mHandle, FS_IOC_SETFLAGS, &flags) == 0;
     }
 
-    int mHandle;
+    std::string mFolder;
+    int mHandle = -1;
     bool mSet = false;
 };
 
@@ -427,9 +437,9 @@ TEST(ManagerFiles, ADeviceWhoseFolderCannotBeRemovedStays)
     ServiceAsNew();
     const std::string info = DeviceFolder(id) + "/Info";
     {
-        ImmutableFile pinned(info);
+        PinnedFolder pinned(DeviceFolder(id), info);
         if (!pinned.IsSet())
-            GTEST_SKIP() << "the immutable flag cannot be set here: nothing stops root removing a folder";
+            GTEST_SKIP() << "root may not set the immutable flag here: nothing stops it removing a folder";
         WebReply reply;
         Route("/VirtualDevice/Delete", json{{"ID", id}}.dump(), "127.0.0.1", reply);
         EXPECT_EQ(reply.body, OperationFailed);
