@@ -399,6 +399,9 @@ TEST(DeviceManager, AutoLoginStartsConnecting)
     const JString root = MakeRegistryFolder("AutoLoginStartsConnecting");
     std::string text = ValidFile;
     text.replace(text.find("\"AutoLogin\":0"), 13, "\"AutoLogin\":1");
+    // The login it starts stays on this machine.
+    text.replace(text.find("10.0.0.5"), 8, "127.0.0.1");
+    text.replace(text.find("\"Port\":80"), 9, "\"Port\":1");
     WriteText(InfoFile(root, "F1"), text);
     WriteText(InfoFile(root, "F2"), ValidFile);
     DeviceManager registry(root);
