@@ -66,6 +66,65 @@ TEST(ChannelSettingData, SlotPacksAndUnpacks)
     EXPECT_EQ(written, value);
 }
 
+// Each key is read into its own field and written from it: every number, text
+// and slot time gets a value of its own.
+TEST(ChannelSettingData, EveryFieldKeepsItsOwnValue)
+{
+    const std::pair<const char*, AtomicNumber ChannelSettingData::*> numbers[] = {
+        {"EnableLostWarning", &ChannelSettingData::EnableLostWarning},
+        {"EnableAnnouncement", &ChannelSettingData::EnableAnnouncement},
+        {"EnableAutoReply", &ChannelSettingData::EnableAutoReply},
+        {"SaveAnnouncementToRecord", &ChannelSettingData::SaveAnnouncementToRecord},
+        {"SaveAutoReplyToRecord", &ChannelSettingData::SaveAutoReplyToRecord},
+        {"RecordCondition", &ChannelSettingData::RecordCondition},
+        {"AutoReplyRingCount", &ChannelSettingData::AutoReplyRingCount},
+        {"LeaveMessageMaxTime", &ChannelSettingData::LeaveMessageMaxTime},
+        {"LostVoltage", &ChannelSettingData::LostVoltage},
+        {"OnHookVoltage", &ChannelSettingData::OnHookVoltage},
+        {"OffHookVoltage", &ChannelSettingData::OffHookVoltage},
+        {"RingVoltage", &ChannelSettingData::RingVoltage},
+    };
+    json value;
+    ChannelSettingData::Defaults().ToJson(value);
+    int number = 201;
+    for (const auto& [key, field] : numbers)
+        value[key] = number++;
+    value["ChannelName"] = "name";
+    value["AnnouncementFileName"] = "announcement.wav";
+    for (int day = 0; day < ChannelSettingData::DayCount; ++day) {
+        json& plan = value["AutoReply"][day];
+        plan["AllDayLongReply"] = day % 2;
+        plan["FileName"] = "day" + std::to_string(day);
+        for (int slot = 0; slot < AutoReplyData::SlotCount; ++slot)
+            plan["ReplyTimeSlot"][slot] = {
+                {"StartHour", day + 1},       {"StartMinute", 10 + slot},
+                {"EndHour", 12 + day},        {"EndMinute", 40 + slot},
+                {"Enable", (day + slot) % 2}, {"FileName", "slot" + std::to_string(day * 3 + slot)}};
+    }
+    ChannelSettingData data;
+    ASSERT_TRUE(data.Parse(value));
+    number = 201;
+    for (const auto& [key, field] : numbers)
+        EXPECT_EQ((data.*field).Get(), number++) << key;
+    EXPECT_EQ(data.ChannelName, "name");
+    EXPECT_EQ(data.AnnouncementFileName, "announcement.wav");
+    for (int day = 0; day < ChannelSettingData::DayCount; ++day) {
+        SCOPED_TRACE(day);
+        EXPECT_EQ(data.AutoReply[day].AllDayLongReply.Get(), day % 2);
+        EXPECT_EQ(data.AutoReply[day].FileName.StdString(), "day" + std::to_string(day));
+        for (int slot = 0; slot < AutoReplyData::SlotCount; ++slot) {
+            const ReplyTimeSlotData& read = data.AutoReply[day].ReplyTimeSlot[slot];
+            EXPECT_EQ(read.Start(), (day + 1) * 60 + 10 + slot);
+            EXPECT_EQ(read.End(), (12 + day) * 60 + 40 + slot);
+            EXPECT_EQ(read.Enable.Get(), (day + slot) % 2);
+            EXPECT_EQ(read.FileName.StdString(), "slot" + std::to_string(day * 3 + slot));
+        }
+    }
+    json written;
+    data.ToJson(written);
+    EXPECT_EQ(written, value);
+}
+
 TEST(ChannelSettingData, OutOfRangeTimesPackAsGiven)
 {
     struct Case

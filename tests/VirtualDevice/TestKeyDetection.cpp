@@ -162,3 +162,41 @@ TEST(KeyDetection, RecordsRoundTrip)
     value["RecyclingSpace"] = nullptr;
     EXPECT_FALSE(BaseSettingData().Parse(value));
 }
+
+// Each key is read into its own field and written from it: every field gets
+// a value of its own.
+TEST(KeyDetection, BaseFieldsKeepTheirOwnValues)
+{
+    const std::pair<const char*, AtomicNumber BaseSettingData::*> numbers[] = {
+        {"MinimumRecordTime", &BaseSettingData::MinimumRecordTime},
+        {"MaximumRecordTime", &BaseSettingData::MaximumRecordTime},
+        {"TimeBetweenRing", &BaseSettingData::TimeBetweenRing},
+        {"PhoneNumberMinimum", &BaseSettingData::PhoneNumberMinimum},
+        {"VoiceSensitivity", &BaseSettingData::VoiceSensitivity},
+        {"DialWaitTime", &BaseSettingData::DialWaitTime},
+        {"ReserveSpace", &BaseSettingData::ReserveSpace},
+        {"RecyclingSpace", &BaseSettingData::RecyclingSpace},
+        {"SaveMissedCall", &BaseSettingData::SaveMissedCall},
+    };
+    const std::pair<const char*, JString BaseSettingData::*> texts[] = {
+        {"LeadingDigits", &BaseSettingData::LeadingDigits},
+        {"KeyRecordStart", &BaseSettingData::KeyRecordStart},
+        {"KeyRecordStop", &BaseSettingData::KeyRecordStop},
+    };
+    json value = json::object();
+    int number = 101;
+    for (const auto& [key, field] : numbers)
+        value[key] = number++;
+    for (const auto& [key, field] : texts)
+        value[key] = std::string("#") + key;
+    BaseSettingData data;
+    ASSERT_TRUE(data.Parse(value));
+    number = 101;
+    for (const auto& [key, field] : numbers)
+        EXPECT_EQ((data.*field).Get(), number++) << key;
+    for (const auto& [key, field] : texts)
+        EXPECT_EQ((data.*field).StdString(), std::string("#") + key) << key;
+    json written;
+    data.ToJson(written);
+    EXPECT_EQ(written, value);
+}

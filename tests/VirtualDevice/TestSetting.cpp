@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 using namespace VirtualDevice;
 using json = nlohmann::json;
@@ -113,6 +114,64 @@ TEST(Setting, SaveThatCannotWriteIsRejected)
     EXPECT_TRUE(rejected);
     EXPECT_EQ(setting.Record().MinimumRecordTime, 1);
     EXPECT_FALSE(setting.Restore());
+}
+
+namespace {
+
+// Saves a changed record, then finds the file's temporary copy blocked by a
+// folder (which stops root as well): every later save and restore fails and
+// leaves the saved record in memory and in the file.
+template <typename Object>
+void ExpectUnwritableFileKeepsTheRecord(Object& object, const std::function<void(json&)>& change)
+{
+    json value;
+    decltype(object.Record())::Defaults().ToJson(value);
+    change(value);
+    bool rejected = true;
+    ASSERT_TRUE(object.Save(value, rejected));
+    const std::string path = object.Path().StdString();
+    const std::string file = ReadBytes(path);
+    std::filesystem::create_directories(path + ".tmp/inside");
+
+    json again = value;
+    change(again);
+    EXPECT_FALSE(object.Save(again, rejected));
+    EXPECT_TRUE(rejected);
+    EXPECT_FALSE(object.Restore());
+    json kept;
+    object.Record().ToJson(kept);
+    EXPECT_EQ(kept, value);
+    EXPECT_EQ(ReadBytes(path), file);
+}
+
+} // namespace
+
+TEST(Setting, EverySaveThatCannotWriteKeepsTheRecord)
+{
+    const std::string folder = TestFolder();
+    BaseSetting base(folder.c_str());
+    KeyControlSetting keys(folder.c_str());
+    RecordTimingSetting timing(folder.c_str());
+    ChannelSetting channel(folder.c_str(), 9);
+    int emitted = 0;
+    channel.Changed.Connect([&](int) { ++emitted; }, DirectConnection);
+    ExpectUnwritableFileKeepsTheRecord(
+        base, [](json& value) { value["MinimumRecordTime"] = value["MinimumRecordTime"].get<int>() + 4; });
+    ExpectUnwritableFileKeepsTheRecord(
+        keys, [](json& value) { value["StopKey"] = value["StopKey"].get<std::string>() + "9"; });
+    ExpectUnwritableFileKeepsTheRecord(timing,
+                                       [](json& value) { value["Mode"] = value["Mode"].get<int>() + 1; });
+    ExpectUnwritableFileKeepsTheRecord(
+        channel, [](json& value) { value["RingVoltage"] = value["RingVoltage"].get<int>() - 13; });
+    EXPECT_EQ(emitted, 1);
+
+    // A record given in memory fails the same way.
+    ChannelSettingData data = channel.Record();
+    data.ChannelName = "Not stored";
+    EXPECT_FALSE(channel.Save(data));
+    EXPECT_EQ(channel.Record().ChannelName, "");
+    EXPECT_EQ(channel.Record().RingVoltage, 90 - 13);
+    EXPECT_EQ(emitted, 1);
 }
 
 TEST(Setting, ChangedFollowsSavesNotRestores)

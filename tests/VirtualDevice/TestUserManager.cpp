@@ -206,7 +206,7 @@ TEST_F(UserManagerTest, AnIdleLoginEndsAtTheEleventhCheck)
 {
     UserManager users(device.c_str());
     WebToken idle = Login(users);
-    for (int check = 0; check < UserManager::MaxIdleChecks; ++check)
+    for (int check = 0; check < 10; ++check)
         users.LoginTimeoutCheck();
     EXPECT_TRUE(users.ExistsOnlineUser(idle));
     users.LoginTimeoutCheck();
@@ -214,6 +214,65 @@ TEST_F(UserManagerTest, AnIdleLoginEndsAtTheEleventhCheck)
     json online;
     ASSERT_TRUE(users.GetOnlineList(online));
     EXPECT_TRUE(online["UserList"].is_null());
+}
+
+// The administrator and 63 more make 64 accounts, the most a store holds.
+TEST_F(UserManagerTest, AStoreHoldsSixtyFourAccounts)
+{
+    UserManager users(device.c_str());
+    for (int added = 1; added < 64; ++added) {
+        EXPECT_FALSE(users.UserListIsFull()) << added;
+        ASSERT_TRUE(users.AddUser(new User(accounts.c_str(), Record("user" + std::to_string(added)))));
+    }
+    EXPECT_TRUE(users.UserListIsFull());
+    EXPECT_FALSE(users.AddUser(new User(accounts.c_str(), Record("one-too-many"))));
+    EXPECT_FALSE(users.Exists("one-too-many"));
+    EXPECT_FALSE(fs::exists(accounts + "/one-too-many"));
+    EXPECT_EQ(Entries(accounts).size(), 64u);
+}
+
+// An account whose file cannot be written is not added, and an edit that
+// cannot be written leaves the account as it was, on disk and in memory.
+// A folder where the file's temporary copy goes stops root as well.
+TEST_F(UserManagerTest, AnAccountThatCannotBeWrittenIsNeitherAddedNorChanged)
+{
+    UserManager users(device.c_str());
+    json bob = Record("bob", {0, 0, 1, 0, 0, 0});
+    std::vector<bool> channels(64, false);
+    channels[0] = channels[62] = true;
+    bob["ChannelsPermission"] = channels;
+    ASSERT_TRUE(users.AddUser(new User(accounts.c_str(), bob)));
+    for (const char* name : {"carol", "bob", "admin"})
+        fs::create_directories(accounts + "/" + name + ".tmp/inside");
+    const std::string adminFile = ReadBytes(accounts + "/admin");
+    const std::string bobFile = ReadBytes(accounts + "/bob");
+
+    EXPECT_FALSE(users.AddUser(new User(accounts.c_str(), Record("carol"))));
+    EXPECT_FALSE(users.Exists("carol"));
+    EXPECT_FALSE(fs::exists(accounts + "/carol"));
+
+    json edited = Record("bob");
+    bool invalid = false;
+    EXPECT_FALSE(users.EditUser("bob", edited, invalid));
+    EXPECT_TRUE(invalid);
+    json adminRecord = Record("admin");
+    EXPECT_FALSE(users.EditUser("admin", adminRecord, invalid));
+    EXPECT_TRUE(invalid);
+    EXPECT_EQ(ReadBytes(accounts + "/admin"), adminFile);
+    EXPECT_EQ(ReadBytes(accounts + "/bob"), bobFile);
+    EXPECT_TRUE(users.VerifyPassword("admin", FirstStartDigest));
+    EXPECT_TRUE(users.VerifyPassword("bob", AdminPassword::DigestOf("bob")));
+
+    // Bob keeps his own rights, right 2 and the channels 0 and 62 alone,
+    // beside the administrator's login.
+    WebToken admin = Login(users);
+    WebToken token = Login(users, "bob");
+    for (int right = 0; right < 6; ++right) {
+        EXPECT_EQ(users.GetPermission(token, right), right == 2) << right;
+        EXPECT_TRUE(users.GetPermission(admin, right)) << right;
+    }
+    for (int channel = 0; channel < 64; ++channel)
+        EXPECT_EQ(users.GetChannelPermission(token, channel), channel == 0 || channel == 62) << channel;
 }
 
 TEST_F(UserManagerTest, DeletingAnAccountEndsEveryLoginOfIt)

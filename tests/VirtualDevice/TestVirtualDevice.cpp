@@ -245,9 +245,14 @@ TEST_F(VirtualDeviceTest, PermissionsOfTheLogin)
     withoutFirst[0] = 0;
     AddAccount("viewer", {1, 1, 0, 1, 1, 0}, all);
     AddAccount("listener", {1, 1, 1, 1, 1, 1}, withoutFirst);
+    // Right 5 alone and right 2 alone: each right is told apart from the other.
+    AddAccount("monitoring", {0, 0, 0, 0, 0, 1}, all);
+    AddAccount("settings", {0, 0, 1, 0, 0, 0}, all);
     const std::string admin = Login(first);
     const std::string viewer = Login(first, "viewer", AdminPassword::DigestOf("viewer"));
     const std::string listener = Login(first, "listener", AdminPassword::DigestOf("listener"));
+    const std::string monitoring = Login(first, "monitoring", AdminPassword::DigestOf("monitoring"));
+    const std::string settings = Login(first, "settings", AdminPassword::DigestOf("settings"));
 
     struct Case
     {
@@ -264,6 +269,12 @@ TEST_F(VirtualDeviceTest, PermissionsOfTheLogin)
         {"Monitor", viewer, "Channel=2", {}, 500, ErrorBody(5)},
         {"Monitor", listener, "Channel=1", {}, 500, ErrorBody(5)},
         {"Monitor", listener, "Channel=2", {}, 200, ""},
+        {"Monitor", admin, "Channel=1", {}, 200, ""},
+        {"Monitor", admin, "Channel=64", {}, 200, ""},
+        {"Monitor", monitoring, "Channel=64", {}, 200, ""},
+        {"Monitor", settings, "Channel=2", {}, 500, ErrorBody(5)},
+        {"SetBaseSetting", monitoring, "", "{}", 500, ErrorBody(5)},
+        {"SetBaseSetting", settings, "", "{}", 500, ErrorBody(4)},
         {"AudioMonitor", admin, "Channel=65", {}, 500, ErrorBody(2)},
         {"AudioMonitor", viewer, "Channel=2", {}, 500, ErrorBody(5)},
         {"AudioMonitor", listener, "Channel=1", {}, 500, ErrorBody(5)},

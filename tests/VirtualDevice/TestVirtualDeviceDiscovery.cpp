@@ -101,7 +101,13 @@ TEST_F(DiscoveryTest, EachDeviceAnswersOnceInIdOrderUnlessListed)
         std::string request;
         std::vector<std::string> answering;
     };
+    // A request is read up to 1024 bytes: "Scan" and 51 IDs.
+    std::string others;
+    for (int i = 0; i < 50; ++i)
+        others += "VIRTUAL0000000000009";
     const std::vector<Case> cases = {
+        {"Scan" + others + Second, {First, Third}},
+        {"Scan" + others + First + Second, {Second, Third}},
         {"Scan", {First, Second, Third}},
         {"Scan" + Second, {First, Third}},
         {"Scan" + Second + "1234567", {First, Third}},

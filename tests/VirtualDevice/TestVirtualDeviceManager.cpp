@@ -16,7 +16,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace VirtualDevice;
 using json = nlohmann::json;
@@ -27,6 +34,7 @@ namespace {
 const std::string InvalidParameter = R"({"Error":["Invalid parameter", "无效参数", "無效參數"]})";
 const std::string PermissionDenied = R"({"Error":["Permission denied", "没有权限", "沒有權限"]})";
 const std::string NoDevice = R"({"Error":["Device does not exist", "设备不存在", "設備不存在"]})";
+const std::string OperationFailed = R"({"Error":["Operation failed", "内部操作失败", "内部操作失敗"]})";
 
 // The whole service on loopback: the web server on a port the system picks and
 // the responder on a free UDP port, started through the entry point.
@@ -314,6 +322,133 @@ TEST(ManagerRouting, ARequestWithoutIdGoesToTheDeviceThatIssuedItsToken)
             EXPECT_EQ(json::parse(reply.body)["ID"], c.answeringId);
         }
     }
+}
+
+// An operation whose file cannot be written answers 4 and leaves the devices,
+// the record path and their files as they were. A folder where a file goes,
+// or a file where a folder goes, stops root as well.
+TEST(ManagerFiles, OperationsWhoseFilesCannotBeWrittenAnswerFourAndChangeNothing)
+{
+    const std::string first = "VIRTUAL0000000000001";
+    const std::string second = "VIRTUAL0000000000002";
+    WriteDeviceFolder(first, "One");
+    WriteDeviceFolder(second, "Two");
+    ServiceAsNew();
+    auto request = [](const std::string& operation, const json& body = {}) {
+        WebReply reply;
+        Route("/VirtualDevice/" + operation, body.is_null() ? std::string() : body.dump(), "127.0.0.1",
+              reply);
+        return CurlAnswer{reply.status, reply.body};
+    };
+    const std::string kept = MakeTestFolder("kept-records");
+    ASSERT_EQ(request("SetRecordPath", {{"Path", kept}}).status, 200);
+    const std::string devices = Environment::Instance()->VirtualDeviceFolder().StdString();
+    auto tree = [&] {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(devices)) {
+            std::ifstream file(entry.path());
+            files[fs::relative(entry.path(), devices).string()] =
+                entry.is_regular_file() ? std::string(std::istreambuf_iterator<char>(file), {}) : "folder";
+        }
+        return files;
+    };
+    const std::string listed = request("List").body;
+
+    // The second device's information file, then the record-path file.
+    const std::string blockers[] = {DeviceFolder(second) + "/Info.tmp", DeviceFolder("RecordPath.tmp")};
+    for (const std::string& blocker : blockers)
+        fs::create_directories(blocker + "/inside");
+    const auto before = tree();
+    CurlAnswer renamed = request("Rename", {{"ID", second}, {"Name", "Lost"}});
+    EXPECT_EQ(renamed.status, 500);
+    EXPECT_EQ(renamed.body, OperationFailed);
+    CurlAnswer moved = request("SetRecordPath", {{"Path", MakeTestFolder("other-records")}});
+    EXPECT_EQ(moved.body, OperationFailed);
+    EXPECT_EQ(request("List").body, listed);
+    EXPECT_EQ(request("GetRecordPath").body, json({{"Path", kept}}).dump());
+    EXPECT_EQ(tree(), before);
+    // The first device is not held back by the second's file.
+    EXPECT_EQ(request("Rename", {{"ID", first}, {"Name", "Uno"}}).status, 200);
+    EXPECT_EQ(json::parse(request("List").body)["Array"][1]["Name"], "Two");
+    for (const std::string& blocker : blockers)
+        fs::remove_all(blocker);
+
+    // A new device's folder cannot be made where a file stands in place of
+    // the folder of the devices.
+    const std::string aside = devices + ".aside";
+    fs::rename(devices, aside);
+    std::ofstream(devices) << "not a folder";
+    CurlAnswer created = request("Create", {{"Name", "Three"}});
+    fs::remove(devices);
+    fs::rename(aside, devices);
+    EXPECT_EQ(created.body, OperationFailed);
+    EXPECT_EQ(json::parse(request("List").body)["Array"].size(), 2u);
+}
+
+// A folder that cannot be removed. Another user is stopped by a folder it may
+// not write; root removes any folder unless a file in it is immutable, which
+// needs a file system that keeps the flag and the right to set it.
+namespace {
+
+class PinnedFolder
+{
+public:
+    PinnedFolder(const std::string& folder, const std::string& file) : mFolder(folder)
+    {
+        if (geteuid() != 0) {
+            mSet = chmod(folder.c_str(), S_IRUSR | S_IXUSR) == 0;
+            return;
+        }
+        mHandle = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        mSet = mHandle >= 0 && Immutable(true);
+    }
+    ~PinnedFolder()
+    {
+        if (mSet && mHandle < 0)
+            (void)chmod(mFolder.c_str(), S_IRWXU);
+        if (mSet && mHandle >= 0)
+            (void)Immutable(false);
+        if (mHandle >= 0)
+            close(mHandle);
+    }
+    bool IsSet() const { return mSet; }
+
+private:
+    bool Immutable(bool immutable)
+    {
+        int flags = 0;
+        if (ioctl(mHandle, FS_IOC_GETFLAGS, &flags) != 0)
+            return false;
+        flags = immutable ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        return ioctl(mHandle, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+
+    std::string mFolder;
+    int mHandle = -1;
+    bool mSet = false;
+};
+
+} // namespace
+
+TEST(ManagerFiles, ADeviceWhoseFolderCannotBeRemovedStays)
+{
+    const std::string id = "VIRTUAL0000000000001";
+    WriteDeviceFolder(id, "Kept");
+    ServiceAsNew();
+    const std::string info = DeviceFolder(id) + "/Info";
+    {
+        PinnedFolder pinned(DeviceFolder(id), info);
+        if (!pinned.IsSet())
+            GTEST_SKIP() << "root may not set the immutable flag here: nothing stops it removing a folder";
+        WebReply reply;
+        Route("/VirtualDevice/Delete", json{{"ID", id}}.dump(), "127.0.0.1", reply);
+        EXPECT_EQ(reply.body, OperationFailed);
+    }
+    WebReply list;
+    Route("/VirtualDevice/List", {}, "127.0.0.1", list);
+    EXPECT_EQ(json::parse(list.body)["Array"][0]["Name"], "Kept");
+    std::ifstream file(info);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), R"({"Name":"Kept"})");
 }
 
 TEST_F(ManagerTest, ADeviceDeletedWithAnOpenMonitorIsNotCalledWhenItCloses)

@@ -194,6 +194,20 @@ TEST(Language, FailedSwitchKeepsTheTextsItHad)
     EXPECT_EQ(language.TranslateWord("Exact"), "X");
 }
 
+// Languages are numbered 0 to 2: the last is loaded, a number one past
+// either end loads nothing and keeps the texts in force.
+TEST(Language, ANumberOutsideTheLanguagesKeepsTheTexts)
+{
+    WorkingFolder folder(FreshFolder(), {{Base, BaseTexts}, {English, R"({"Translations": {"X": "E"}})"}});
+    Language language;
+    language.SetLanguage(Language::English);
+    EXPECT_EQ(language.TranslateWord("Exact"), "E");
+    for (int outside : {3, -1}) {
+        language.SetLanguage(outside);
+        EXPECT_EQ(language.TranslateWord("Exact"), "E") << outside;
+    }
+}
+
 TEST(Language, ReferencesOutliveALanguageSwitch)
 {
     WorkingFolder folder(FreshFolder(), {{Base, BaseTexts}, {English, R"({"Translations": {"X": "Y"}})"}});

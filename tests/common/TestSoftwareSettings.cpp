@@ -132,6 +132,76 @@ TEST_F(SoftwareSettingsFile, ReadsValuesByTheirRules)
     }
 }
 
+// Each number is taken up to its limits and held there one past them.
+TEST_F(SoftwareSettingsFile, NumbersAreTakenUpToTheirLimitsAndHeldThere)
+{
+    const struct
+    {
+        const char* key;
+        int SoftwareSettings::*field;
+        int lowest, highest;
+    } numbers[] = {
+        {"Language", &SoftwareSettings::Language, 0, 2},
+        {"BackupCycle", &SoftwareSettings::BackupCycle, 0, 2},
+        {"WarningPopupTime", &SoftwareSettings::WarningPopupTime, 0, 300},
+        {"StatusPopupTime", &SoftwareSettings::StatusPopupTime, 0, 300},
+        {"NotesPopupTime", &SoftwareSettings::NotesPopupTime, 0, 300},
+        {"StatusPopupLocation", &SoftwareSettings::StatusPopupLocation, 0, 1},
+        {"NotesPopupLocation", &SoftwareSettings::NotesPopupLocation, 0, 1},
+    };
+    for (const auto& number : numbers) {
+        const std::pair<int, int> cases[] = {{number.lowest - 1, number.lowest},
+                                             {number.lowest, number.lowest},
+                                             {number.highest, number.highest},
+                                             {number.highest + 1, number.highest}};
+        for (auto [written, read] : cases) {
+            const std::string file = "{\"" + std::string(number.key) + "\":" + std::to_string(written) + "}";
+            SCOPED_TRACE(file);
+            WriteText(mPath, file);
+            SoftwareSettings settings;
+            EXPECT_TRUE(settings.Load());
+            EXPECT_EQ(settings.*number.field, read);
+        }
+    }
+}
+
+// Each switch is tried on alone: it is written under its own key and read
+// back into its own field.
+TEST_F(SoftwareSettingsFile, EachSwitchIsKeptUnderItsOwnKey)
+{
+    const std::pair<const char*, bool SoftwareSettings::*> switches[] = {
+        {"AutoBackup", &SoftwareSettings::AutoBackup},
+        {"AutoUpgrade", &SoftwareSettings::AutoUpgrade},
+        {"AutoStartup", &SoftwareSettings::AutoStartup},
+        {"WarningPopup", &SoftwareSettings::WarningPopup},
+        {"StatusPopup", &SoftwareSettings::StatusPopup},
+        {"StatusPopupComingCall", &SoftwareSettings::StatusPopupComingCall},
+        {"StatusPopupOutgoingCall", &SoftwareSettings::StatusPopupOutgoingCall},
+        {"StatusPopupStrangeNumber", &SoftwareSettings::StatusPopupStrangeNumber},
+    };
+    // The last round sets NotesPopup, an atomic of its own, alone.
+    for (size_t on = 0; on <= std::size(switches); ++on) {
+        SCOPED_TRACE(on < std::size(switches) ? switches[on].first : "NotesPopup");
+        SoftwareSettings settings;
+        if (on < std::size(switches))
+            settings.*switches[on].second = true;
+        else
+            settings.NotesPopup = true;
+        ASSERT_TRUE(settings.Save());
+        const std::string file = ReadText(mPath);
+        SoftwareSettings loaded;
+        ASSERT_TRUE(loaded.Load());
+        for (size_t each = 0; each < std::size(switches); ++each) {
+            const std::string written = "\"" + std::string(switches[each].first) + "\":";
+            EXPECT_NE(file.find(written + (each == on ? "true" : "false")), std::string::npos) << written;
+            EXPECT_EQ(loaded.*switches[each].second, each == on) << switches[each].first;
+        }
+        EXPECT_NE(file.find(on == std::size(switches) ? "\"NotesPopup\":true" : "\"NotesPopup\":false"),
+                  std::string::npos);
+        EXPECT_EQ(loaded.NotesPopup, on == std::size(switches));
+    }
+}
+
 TEST_F(SoftwareSettingsFile, OlderKeysAreNotWritten)
 {
     WriteText(mPath, R"({"IncomingCallPopup":true})");

@@ -15,6 +15,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -132,8 +134,8 @@ TEST(DeviceManager, FoundNumbersOutOfRangeAreNotRegistered)
 {
     const JString root = MakeRegistryFolder("FoundNumbersOutOfRangeAreNotRegistered");
     DeviceManager registry(root);
-    const std::pair<int, int> cases[] = {{65536000, 4}, {-1, 4},    {0, 4},
-                                         {8080, 65535}, {8080, -1}, {8080, 0}};
+    const std::pair<int, int> cases[] = {{65536000, 4}, {65536, 4}, {-1, 4},    {0, 4},
+                                         {8080, 65535}, {8080, 65}, {8080, -1}, {8080, 0}};
     for (auto [port, channels] : cases) {
         FoundDeviceInfo info = Discovered();
         info.Port = port;
@@ -141,10 +143,81 @@ TEST(DeviceManager, FoundNumbersOutOfRangeAreNotRegistered)
         EXPECT_FALSE(registry.RegisterDevice("Front desk", info)) << port << " " << channels;
         EXPECT_FALSE(FolderExists((root + DeviceId).StdString()));
     }
-    FoundDeviceInfo edge = Discovered();
-    edge.Port = 65535;
-    edge.Channels = 64;
-    EXPECT_TRUE(registry.RegisterDevice("Front desk", edge));
+    for (auto [port, channels] : {std::pair{65535, 64}, std::pair{1, 1}}) {
+        FoundDeviceInfo edge = Discovered();
+        edge.Port = port;
+        edge.Channels = channels;
+        EXPECT_TRUE(registry.RegisterDevice("Front desk", edge)) << port << " " << channels;
+        EXPECT_NE(
+            ReadText(InfoFile(root, DeviceId)).find(R"("Channels":)" + std::to_string(channels) + R"(,)"),
+            std::string::npos);
+        registry.RemoveDevice(0);
+    }
+}
+
+// A device whose file cannot be written is not registered: nothing is
+// announced and the devices registered before stay as they were. A folder
+// where the file goes stops root as well.
+TEST(DeviceManager, ADeviceWhoseFileCannotBeWrittenIsNotRegistered)
+{
+    const JString root = MakeRegistryFolder("ADeviceWhoseFileCannotBeWrittenIsNotRegistered");
+    DeviceManager registry(root);
+    ASSERT_TRUE(registry.RegisterDevice("First", "E1"));
+    const std::string first = ReadText(InfoFile(root, "E1"));
+    int announced = 0;
+    registry.DeviceRegistered.Connect([&](Device*) { ++announced; }, DirectConnection);
+    registry.DevicesChanged.Connect([&] { ++announced; }, DirectConnection);
+    for (const char* blocked : {"/info.json/inside", "/info.json.tmp/inside"}) {
+        SCOPED_TRACE(blocked);
+        std::filesystem::remove_all((root + DeviceId).StdString());
+        std::filesystem::create_directories((root + DeviceId + blocked).StdString());
+        EXPECT_FALSE(registry.RegisterDevice("Second", Discovered()));
+        EXPECT_FALSE(registry.RegisterDevice("Second", DeviceId));
+        EXPECT_FALSE(registry.FindDevice(DeviceId));
+    }
+    EXPECT_EQ(announced, 0);
+    ASSERT_EQ(registry.Devices.size(), 1u);
+    EXPECT_EQ(registry.Devices[0]->Name, "First");
+    EXPECT_EQ(ReadText(InfoFile(root, "E1")), first);
+}
+
+// Every key of the device file is read into its own member: each text has a
+// value of its own, and each flag is tried set alone.
+TEST(DeviceManager, EachKeyOfTheFileFillsItsOwnMember)
+{
+    const JString root = MakeRegistryFolder("EachKeyOfTheFileFillsItsOwnMember");
+    WriteText(InfoFile(root, "E1"),
+              R"({"Address":"127.0.0.5","AutoLogin":0,"Channels":8,"DisplayModel":"Display","Model":"Model",)"
+              R"("Name":"Name","Password":"Password","Port":1,"SavePassword":0,"SupportPlayBack":0,)"
+              R"("UserName":"User","Version":"1.2.3"})");
+    const char* const flags[] = {"AutoLogin", "SavePassword", "SupportPlayBack"};
+    for (const char* flag : flags) {
+        std::string text = ReadText(InfoFile(root, "E1"));
+        text.replace(text.find(std::string("\"") + flag + "\":0"), std::strlen(flag) + 4,
+                     std::string("\"") + flag + "\":1");
+        WriteText(InfoFile(root, ("F" + std::string(flag)).c_str()), text);
+    }
+    DeviceManager registry(root);
+    registry.LoadDeviceList();
+    const auto device = registry.FindDevice("E1");
+    ASSERT_TRUE(device);
+    EXPECT_EQ(device->Address, "127.0.0.5");
+    EXPECT_EQ(device->DisplayModel, "Display");
+    EXPECT_EQ(device->Model, "Model");
+    EXPECT_EQ(device->Name, "Name");
+    EXPECT_EQ(device->Password, "Password");
+    EXPECT_EQ(device->UserName, "User");
+    EXPECT_EQ(device->Version, "1.2.3");
+    EXPECT_EQ(device->Port, 1);
+    EXPECT_EQ(device->Channels, 8);
+    for (const char* flag : flags) {
+        SCOPED_TRACE(flag);
+        const auto flagged = registry.FindDevice(("F" + std::string(flag)).c_str());
+        ASSERT_TRUE(flagged);
+        EXPECT_EQ(flagged->AutoLogin, flag == flags[0]);
+        EXPECT_EQ(flagged->SavePassword, flag == flags[1]);
+        EXPECT_EQ(flagged->SupportPlayBack, flag == flags[2]);
+    }
 }
 
 TEST(DeviceManager, DiscoveredDeviceFile)
@@ -223,6 +296,26 @@ TEST(DeviceManager, ClearTextPasswordIsAcceptedAndSealedOnSave)
     again.LoadDeviceList();
     ASSERT_EQ(again.Devices.size(), 1u);
     EXPECT_EQ(again.Devices[0]->Password, "old-secret");
+}
+
+// A password that cannot be sealed is not saved, neither in clear nor left
+// out: the save fails and the file keeps what it held. A folder in the key
+// file's place stops root as well.
+TEST(DeviceManager, APasswordThatCannotBeSealedIsNotSaved)
+{
+    const JString root = MakeRegistryFolder("APasswordThatCannotBeSealedIsNotSaved");
+    DeviceManager registry(root);
+    ASSERT_TRUE(registry.RegisterDevice("Front desk", DeviceId));
+    Device& device = *registry.Devices[0];
+    const std::string before = ReadText(InfoFile(root, DeviceId));
+    const std::string key = PasswordProtection::KeyFilePath().StdString();
+    std::filesystem::remove(key);
+    std::filesystem::create_directories(key + "/inside");
+    device.Password = "secret";
+    device.SavePassword = true;
+    EXPECT_FALSE(device.Save());
+    EXPECT_EQ(ReadText(InfoFile(root, DeviceId)), before);
+    std::filesystem::remove_all(key);
 }
 
 TEST(DeviceManager, SealedPasswordsDiffer)
@@ -306,6 +399,9 @@ TEST(DeviceManager, AutoLoginStartsConnecting)
     const JString root = MakeRegistryFolder("AutoLoginStartsConnecting");
     std::string text = ValidFile;
     text.replace(text.find("\"AutoLogin\":0"), 13, "\"AutoLogin\":1");
+    // The login it starts stays on this machine.
+    text.replace(text.find("10.0.0.5"), 8, "127.0.0.1");
+    text.replace(text.find("\"Port\":80"), 9, "\"Port\":1");
     WriteText(InfoFile(root, "F1"), text);
     WriteText(InfoFile(root, "F2"), ValidFile);
     DeviceManager registry(root);

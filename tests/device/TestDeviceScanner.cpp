@@ -160,6 +160,15 @@ TEST_F(DeviceScannerTest, AnswersThatAreNotCompleteDevicesAreIgnored)
         reply[key] = value;
         ignored.push_back(reply.dump());
     }
+    // An answer is read up to 1023 bytes: one byte more cuts it short.
+    auto padded = [&](const std::string& name, size_t size) {
+        auto reply = complete(id(name));
+        reply["Padding"] = "";
+        const size_t bare = reply.dump().size();
+        reply["Padding"] = std::string(size - bare, 'p');
+        return reply.dump();
+    };
+    ignored.push_back(padded("PADDED_TO_1024", 1024));
     for (auto& reply : ignored)
         mRecorder.Discovery().AddReply(reply);
     // A complete answer whose "Address" names another host, twice.
@@ -167,15 +176,17 @@ TEST_F(DeviceScannerTest, AnswersThatAreNotCompleteDevicesAreIgnored)
     other["Address"] = "10.1.2.3";
     mRecorder.Discovery().AddReply(other.dump());
     mRecorder.Discovery().AddReply(other.dump());
+    mRecorder.Discovery().AddReply(padded("PADDED_TO_1023", 1023));
 
     DeviceScanner scanner({}, mRecorder.Discovery().Port());
     ScanLog log(scanner);
     scanner.Scan();
     ASSERT_TRUE(log.WaitForEnd());
     auto found = log.Found();
-    ASSERT_EQ(found.size(), 2u);
+    ASSERT_EQ(found.size(), 3u);
     EXPECT_EQ(found[0], Recorder());
     EXPECT_EQ(found[1], (FoundDeviceInfo{id("ANOTHER_DEVICE"), "M", "D", "V", "127.0.0.1", 80, 8, false}));
+    EXPECT_EQ(found[2], (FoundDeviceInfo{id("PADDED_TO_1023"), "M", "D", "V", "127.0.0.1", 80, 8, false}));
 }
 
 // Ports outside 1 to 65535 and channel counts outside 1 to 64 are not

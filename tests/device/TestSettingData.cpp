@@ -290,6 +290,31 @@ TEST(SettingData, AnyNonZeroFlagIsTrueAndWrittenAsOne)
     }
 }
 
+// A record's flags cannot all differ in one sample: each is set alone, and
+// travels under its own key alone, both ways.
+TEST(SettingData, EachChannelFlagTravelsUnderItsOwnKey)
+{
+    const std::pair<const char*, bool ChannelSettingData::*> flags[] = {
+        {"EnableAnnouncement", &ChannelSettingData::EnableAnnouncement},
+        {"EnableAutoReply", &ChannelSettingData::EnableAutoReply},
+        {"EnableLostWarning", &ChannelSettingData::EnableLostWarning},
+        {"SaveAnnouncementToRecord", &ChannelSettingData::SaveAnnouncementToRecord},
+        {"SaveAutoReplyToRecord", &ChannelSettingData::SaveAutoReplyToRecord},
+    };
+    for (const auto& [key, field] : flags) {
+        SCOPED_TRACE(key);
+        ChannelSettingData record;
+        record.*field = true;
+        const json written = record.ToJson();
+        for (const auto& [other, unused] : flags)
+            EXPECT_EQ(written[other], other == key ? 1 : 0) << other;
+        ChannelSettingData read;
+        ASSERT_TRUE(read.Read(written));
+        for (const auto& [other, otherField] : flags)
+            EXPECT_EQ(read.*otherField, other == key) << other;
+    }
+}
+
 TEST(SettingData, FailedReadKeepsTheFieldsReadBefore)
 {
     auto base = Sample<BaseSettingData>::Make().ToJson();

@@ -57,6 +57,23 @@ TEST_F(WebDeviceMaintenance, FirmwareGoesInPiecesThatTheRecorderReassembles)
     EXPECT_EQ(ReadFile(mFolder + "/Upload/firmware.bin"), firmware);
 }
 
+TEST_F(WebDeviceMaintenance, AFileOfExactlyOnePieceGoesInOne)
+{
+    for (size_t size : {65535u, 65536u}) {
+        SCOPED_TRACE(size);
+        mRecorder.ClearRequests();
+        std::string firmware = RandomBytes(size);
+        std::string path = mFolder + "/piece.img";
+        WriteFile(path, firmware);
+        ASSERT_TRUE(mDevice->ManualUpgradeImpl(JString(path)));
+        auto requests = Requests();
+        ASSERT_EQ(requests.size(), 2u);
+        EXPECT_NE(requests[0].Target.find("Offset=0&"), std::string::npos);
+        EXPECT_EQ(requests[0].Body, firmware);
+        EXPECT_EQ(requests[1].Target, "/Device/Upgrade?Online=0&Token=" + mDevice->Token.StdString());
+    }
+}
+
 TEST_F(WebDeviceMaintenance, RefusedPieceSendsNoUpgrade)
 {
     std::string path = mFolder + "/firmware";

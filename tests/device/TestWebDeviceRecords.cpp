@@ -5,9 +5,12 @@
 #include <app/common/Language.h>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <tuple>
 
@@ -299,6 +302,57 @@ TEST_F(WebDeviceRecords, EmptyBeginQueriesTheLatestDayAndCalendarAndDatesComeFro
     EXPECT_EQ(item.TypeName, JString("去电录音"));
     EXPECT_EQ(item.Notes, "call back");
     EXPECT_FALSE(mDevice->GetLatestRecordInfoImpl(4, item));
+}
+
+// Days 1 to 31 are marked, whatever the month; entry 0 never is.
+TEST_F(WebDeviceRecords, CalendarDaysOutsideOneTo31MarkNothing)
+{
+    mRecorder.Answer("GetDaysInMonthDir", 200, R"({"Days":[0,1,15,31,32,-1]})", 1);
+    bool days[32];
+    std::fill(std::begin(days), std::end(days), true);
+    ASSERT_TRUE(mDevice->GetRecordDaysImpl(2024, 4, days));
+    for (int day = 0; day < 32; ++day)
+        EXPECT_EQ(days[day], day == 1 || day == 15 || day == 31) << day;
+}
+
+// Each element of "Info" fills its own field. The array needs 14 elements,
+// a type from 0 to 8, a slot index that is no less than 0 and the channel
+// asked for, which must be one of the device's.
+TEST_F(WebDeviceRecords, TheLatestRecordIsReadElementByElement)
+{
+    using nlohmann::json;
+    const int last = mDevice->Channels - 1;
+    const json info = {5, last + 1, 2024, 6, 7, 8, 9, 10, 8, 11, 125, "5550100", "second", "notes"};
+    mRecorder.Answer("GetLatestRecordInfo", 200, json{{"Info", info}}.dump(), 1);
+    RecordItem item;
+    ASSERT_TRUE(mDevice->GetLatestRecordInfoImpl(last, item));
+    EXPECT_EQ(Requests().back().Target,
+              Target("GetLatestRecordInfo") + "&Channel=" + std::to_string(last + 1));
+    EXPECT_EQ(std::tie(item.Index, item.Channel, item.Type, item.Flag), std::make_tuple(5, last + 1, 8, 11));
+    EXPECT_EQ(item.StartTime, "2024-06-07 08:09:10");
+    EXPECT_EQ(item.Duration, "02:05");
+    EXPECT_EQ(item.PhoneNumber, "5550100");
+    EXPECT_EQ(item.SecondText, "second");
+    EXPECT_EQ(item.Notes, "notes");
+
+    const std::function<void(json&)> refused[] = {
+        [](json& value) { value.erase(13); },
+        [](json& value) { value[8] = 9; },
+        [](json& value) { value[8] = -1; },
+        [](json& value) { value[0] = -1; },
+        [](json& value) { value[1] = value[1].get<int>() - 1; },
+    };
+    for (const auto& change : refused) {
+        json changed = info;
+        change(changed);
+        SCOPED_TRACE(changed.dump());
+        mRecorder.Answer("GetLatestRecordInfo", 200, json{{"Info", changed}}.dump(), 1);
+        EXPECT_FALSE(mDevice->GetLatestRecordInfoImpl(last, item));
+    }
+    mRecorder.ClearRequests();
+    EXPECT_FALSE(mDevice->GetLatestRecordInfoImpl(last + 1, item));
+    EXPECT_FALSE(mDevice->GetLatestRecordInfoImpl(-1, item));
+    EXPECT_TRUE(Requests().empty());
 }
 
 TEST_F(WebDeviceRecords, FilesAreFetchedByTheirUrls)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -64,6 +65,20 @@ TEST(WebDeviceChannels, OnlyChannelsOfTheDeviceAreUsed)
     EXPECT_EQ(device.Status.ChannelStatus[3].RecordCondition, 99);
     EXPECT_EQ(device.Status.ChannelStatus[4].State, -1);
     EXPECT_EQ(device.Status.ChannelStatus[0].State, -1);
+
+    // A device of 64 lines: the first and the last take their own entries,
+    // and no 65th is kept.
+    device.Channels = 64;
+    device.UpdateStatus(
+        R"({"ChannelList":[{"Channel":1,"State":6,"Ring":2,"PhoneNumber":"101"},)"
+        R"({"Channel":64,"State":7,"Ring":3,"PhoneNumber":"164"},{"Channel":65,"State":5}]})");
+    const ChannelStatusData& first = device.Status.ChannelStatus[0];
+    const ChannelStatusData& last = device.Status.ChannelStatus[63];
+    EXPECT_EQ(std::tuple(first.Channel, first.State, first.Ring, first.PhoneNumber.StdString()),
+              std::tuple(0, 6, 2, std::string("101")));
+    EXPECT_EQ(std::tuple(last.Channel, last.State, last.Ring, last.PhoneNumber.StdString()),
+              std::tuple(63, 7, 3, std::string("164")));
+    EXPECT_EQ(device.Status.ChannelStatus[62].State, -1);
 }
 
 } // namespace

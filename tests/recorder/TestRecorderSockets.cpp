@@ -150,6 +150,8 @@ TEST_F(RecorderSocketsTest, MonitorsRefuseWhatTheDeviceWouldRefuse)
         {"StatusMonitor" + Query("0000000000000000"), 500, RecorderErrors::NotLoggedIn},
         {"AudioMonitor" + Query(mToken, "&Channel=0"), 500, RecorderErrors::InvalidParameter},
         {"AudioMonitor" + Query(mToken, "&Channel=65"), 500, RecorderErrors::InvalidParameter},
+        // The 64th line is a line, one without sound here.
+        {"AudioMonitor" + Query(mToken, "&Channel=64"), 500, RecorderErrors::OperationFailed},
         {"AudioMonitor" + Query(noMonitoring, "&Channel=2"), 500, RecorderErrors::PermissionDenied},
         {"AudioMonitor" + Query(noChannel1, "&Channel=1"), 500, RecorderErrors::PermissionDenied},
         // No audio in the fixture for the channel.

@@ -191,6 +191,30 @@ TEST_F(TestRecorderTest, RefusalsCarryTheErrorEnvelope)
     }
 }
 
+// A recorder keeps 16 accounts: the 16th is created, the 17th refused.
+TEST_F(TestRecorderTest, AccountsAreCreatedUpToSixteen)
+{
+    std::string token = Login();
+    auto accounts = [&] {
+        auto response = Get("GetUserList?Token=" + token);
+        return response ? json::parse(response->Body)["UserList"].size() : 0u;
+    };
+    auto create = [&](const std::string& name) {
+        json account = {{"ChannelsPermission", std::vector<int>(64, 0)},
+                        {"Password", RecorderFixture::PasswordDigest(name)},
+                        {"Permission", std::vector<int>(6, 0)},
+                        {"UserName", name}};
+        return Post("CreateUser?Token=" + token, account.dump());
+    };
+    for (size_t count = accounts(); count < 16; ++count) {
+        auto response = create("user" + std::to_string(count));
+        ASSERT_TRUE(response);
+        ASSERT_EQ(response->Status, 200) << count;
+    }
+    ExpectRefusal(create("one-too-many"), 500, {"User list is full", "用户列表已满", "用戶列表已滿"});
+    EXPECT_EQ(accounts(), 16u);
+}
+
 TEST_F(TestRecorderTest, SettingsAreReadAndMergedIntoTheFixture)
 {
     std::string token = Login();

@@ -4,6 +4,7 @@
 #include "support/SyscallTrace.h"
 
 #include <app/common/SoftwareSettings.h>
+#include <app/device/DeviceManager.h>
 #include <app/device/WebDevice.h>
 #include <app/services/BackupFolder.h>
 #include <app/services/LocalBackupRepository.h>
@@ -338,6 +339,94 @@ TEST_F(BackupManagerRun, BackupTimeIsReadFromTheStateFile)
         std::string expected = test.Time ? *test.Time : CommandOutput("date -r '" + stateFile + "' '+%F %T'");
         EXPECT_EQ(TaskCopy().BackupTime.StdString(), expected) << test.Text;
     }
+}
+
+// A stored day outside the calendar's ranges is no day: the run asks the
+// device for its earliest day instead, which this device refuses. A day
+// after the device's latest keeps the run to that latest day alone.
+TEST_F(BackupManagerRun, AStoredDayIsTakenOnlyWithinTheCalendar)
+{
+    const std::string stateFile = DeviceFolder() + "/LastBackupDate";
+    const std::pair<const char*, bool> cases[] = {
+        {"2099-01-01", true},  {"2099-12-31", true},  {"2099-13-01", false}, {"2099-00-01", false},
+        {"2099-12-32", false}, {"2099-12-00", false}, {"1999-12-31", false},
+    };
+    std::filesystem::create_directories(DeviceFolder());
+    mRecorder.Refuse("GetEarliestRecordTime", {"Operation failed", "内部操作失败", "内部操作失敗"});
+    for (auto [day, valid] : cases) {
+        SCOPED_TRACE(day);
+        std::ofstream(stateFile, std::ios::binary | std::ios::trunc)
+            << nlohmann::json{{"BackupTime", ""}, {"RecordDate", day}}.dump();
+        mRecorder.ClearRequests();
+        ASSERT_TRUE(mManager->StartBackup(mDevice.get()));
+        ASSERT_EQ(WaitForEnd(), valid ? BackupFinished : BackupFailed);
+        const auto requests = mRecorder.Requests();
+        const auto earliest =
+            std::count_if(requests.begin(), requests.end(), [](const RecorderRequest& request) {
+                return request.Target.find("/GetEarliestRecordTime?") != std::string::npos;
+            });
+        EXPECT_EQ(earliest, valid ? 0 : 1);
+    }
+}
+
+// A state file, or a day's index file, that cannot be written fails the
+// run; the last backup's time and the state stay as they were. A folder in
+// the file's place stops root as well.
+TEST_F(BackupManagerRun, AStateOrIndexFileThatCannotBeWrittenFailsTheRun)
+{
+    const std::string stateFile = DeviceFolder() + "/LastBackupDate";
+    const std::string firstIndex = DeviceFolder() + "/RecordFiles/2402/28/CH01.Index";
+    for (const std::string& blocked : {stateFile, firstIndex}) {
+        SCOPED_TRACE(blocked);
+        std::filesystem::remove(blocked);
+        std::filesystem::create_directories(blocked + "/inside");
+        ASSERT_TRUE(mManager->StartBackup(mDevice.get()));
+        ASSERT_EQ(WaitForEnd(), BackupFailed);
+        EXPECT_TRUE(TaskCopy().BackupTime.IsEmpty());
+        EXPECT_TRUE(std::filesystem::is_directory(blocked + "/inside"));
+        EXPECT_TRUE(TemporaryFiles().empty());
+        std::filesystem::remove_all(blocked);
+    }
+    EXPECT_TRUE(StateFileText().empty());
+}
+
+// Each device has a task of its own: the time of its own last backup, read
+// from its own folder, and its own refusal while it is not online.
+TEST_F(BackupManagerRun, EachDeviceHasATaskOfItsOwn)
+{
+    auto& registry = DeviceManager::Instance();
+    const std::string otherId = "F" + mIdentity.ID.substr(1);
+    ASSERT_TRUE(registry.RegisterDevice("Back office", JString(otherId)));
+    const std::shared_ptr<Device> other = registry.FindDevice(JString(otherId));
+    ASSERT_TRUE(other);
+    const std::pair<std::string, std::string> times[] = {{mIdentity.ID, "2024-03-06 07:08:09"},
+                                                         {otherId, "2023-01-02 03:04:05"}};
+    for (const auto& [id, time] : times) {
+        const std::string folder = mBackupFolder + "/" + id;
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder + "/LastBackupDate")
+            << nlohmann::json{{"BackupTime", time}, {"RecordDate", "2024-03-05"}}.dump();
+    }
+    mManager->EnsureDevice(mDevice.get());
+    mManager->EnsureDevice(other.get());
+    EXPECT_FALSE(mManager->StartBackup(other.get()));
+    mManager->Lock();
+    for (const auto& [id, time] : times) {
+        const DeviceBackupTask* task = mManager->Task(JString(id));
+        ASSERT_TRUE(task) << id;
+        EXPECT_EQ(task->BackupTime.StdString(), time) << id;
+        EXPECT_FALSE(task->Running) << id;
+    }
+    EXPECT_EQ(mManager->Task(JString(otherId))->DeviceName, "Back office");
+    EXPECT_EQ(mManager->Task(JString(mIdentity.ID))->DeviceName, "Front desk");
+    mManager->Unlock();
+    int index = -1;
+    {
+        std::lock_guard lock(registry.DevicesMutex);
+        index = int(std::find(registry.Devices.begin(), registry.Devices.end(), other) -
+                    registry.Devices.begin());
+    }
+    registry.RemoveDevice(index);
 }
 
 TEST_F(BackupManagerRun, CopyIsQueriedWithTheChannelsOfTheLoginUserWhileOnline)

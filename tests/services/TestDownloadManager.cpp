@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <random>
@@ -150,6 +151,31 @@ TEST_F(DownloadManagerTest, FailuresLeaveNoFile)
         EXPECT_FALSE(Exists(mFolder + "/" + std::to_string(i))) << urls[i];
         EXPECT_FALSE(Exists(mFolder + "/" + std::to_string(i) + ".tmp")) << urls[i];
     }
+}
+
+// A target that cannot be written fails its task, download or copy, and
+// stays as it was: a folder in its place, or a file where its folder should
+// be, stops root as well.
+TEST_F(DownloadManagerTest, ATargetThatCannotBeWrittenFailsAndStaysAsItWas)
+{
+    std::string served = MakeTestFolder("served");
+    WriteRandomFile(served + "/a.wav", 70000);
+    FolderHttpServer server(served);
+    ASSERT_FALSE(server.BaseUrl().empty());
+    std::filesystem::create_directories(mFolder + "/folder.wav/inside");
+    std::ofstream(mFolder + "/file") << "a file";
+    const std::string targets[] = {mFolder + "/folder.wav", mFolder + "/file/a.wav"};
+    for (const std::string& target : targets) {
+        mManager->AddTask(JString((server.BaseUrl() + "a.wav").c_str()), JString(target.c_str()));
+        mManager->AddLocalTask(JString((served + "/a.wav").c_str()), JString(target.c_str()));
+    }
+    ASSERT_TRUE(WaitForStatus(3, DownloadFailed));
+    for (int task = 0; task < 4; ++task)
+        EXPECT_EQ(Task(task).Status, DownloadFailed) << task;
+    EXPECT_TRUE(std::filesystem::is_directory(mFolder + "/folder.wav/inside"));
+    EXPECT_FALSE(Exists(mFolder + "/folder.wav.tmp"));
+    std::ifstream file(mFolder + "/file");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "a file");
 }
 
 TEST_F(DownloadManagerTest, ResponseWithoutLengthTakesItsSizeFromTheBody)

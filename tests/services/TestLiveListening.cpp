@@ -23,6 +23,9 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr unsigned char ChannelCodes[] = {0x11, 0x22};
+// 8000 one-byte samples: playback starts with one second in hand, and the
+// ring holds two.
+constexpr size_t OneSecond = 8000;
 
 class LiveListeningTest : public RecorderSession
 {
@@ -43,9 +46,12 @@ protected:
     }
 };
 
+// Half a second of sound a message, each held for a while: the ring holds
+// half a second, then one second, when playback starts, neither earlier nor
+// later.
 TEST_F(LiveListeningTest, PlaybackStartsOnceOneSecondIsBuffered)
 {
-    mRecorder.SetAudioPace(500, 20ms);
+    mRecorder.SetAudioPace(OneSecond / 2, 300ms);
     WebSocketAudioStream stream;
     ASSERT_TRUE(stream.Fetch(MonitorUrl(1)));
     short sample = 0;
@@ -54,11 +60,11 @@ TEST_F(LiveListeningTest, PlaybackStartsOnceOneSecondIsBuffered)
         size_t before = stream.Buffered();
         size_t given = stream.GetSamples(&sample, 1);
         if (given == 0) {
-            EXPECT_LT(before, WebSocketAudioStream::StartSize);
+            EXPECT_LT(before, OneSecond);
             ++silentPolls;
             return false;
         }
-        EXPECT_GE(stream.Buffered() + 1, WebSocketAudioStream::StartSize);
+        EXPECT_GE(stream.Buffered() + 1, OneSecond);
         return true;
     });
     ASSERT_TRUE(started);
@@ -71,7 +77,7 @@ TEST_F(LiveListeningTest, PlaybackStartsOnceOneSecondIsBuffered)
 // content shows which bytes it kept: it must end with the newest message.
 TEST_F(LiveListeningTest, ARingKeepsOnlyTheNewestTwoSeconds)
 {
-    constexpr size_t Ring = WebSocketAudioStream::RingSize;
+    constexpr size_t Ring = 2 * OneSecond;
     struct Case
     {
         // Bytes of the first code, then of the second, in the channel's file.
@@ -104,8 +110,9 @@ TEST_F(LiveListeningTest, ARingKeepsOnlyTheNewestTwoSeconds)
             << test.Message;
         EXPECT_EQ(std::count(samples.begin(), samples.begin() + ptrdiff_t(Ring - newest), last), 0)
             << test.Message;
-        if (newest == Ring)
+        if (newest == Ring) {
             EXPECT_EQ(last, AlawDecodeArray[ChannelCodes[1]]);
+        }
     }
 }
 

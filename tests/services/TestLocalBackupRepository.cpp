@@ -212,6 +212,33 @@ TEST_F(LocalBackupRepositoryTest, EditsTheNoteBytesOfAUsedSlotOnly)
     EXPECT_FALSE(fs::exists(path + ".tmp"));
 }
 
+// The bitmap's last slot is 4079: a file that holds one slot more still has
+// no slot 4080 to edit or delete, and its record count is never taken for a bit.
+TEST_F(LocalBackupRepositoryTest, TheLastSlotIs4079WhateverTheFileHolds)
+{
+    const RecorderSlot last = Slot(3, 23, 59);
+    WriteDay(3, 1, {{4079, last}});
+    const std::string path = IndexFile(3, 1);
+    std::ofstream(path, std::ios::binary | std::ios::app) << std::string(128, '\0');
+    const std::string before = ReadText(path);
+    ASSERT_EQ(before.size(), 512u + 4081u * 128u);
+    const tm start = Time(2024, 5, 3, 23, 59);
+
+    EXPECT_FALSE(LocalBackupRepository::EditRecordNotes(DeviceID, start, 0, 4080, "beyond"));
+    JVector<RecordDeleteItem> beyond;
+    beyond.Append({start, 0, 4080});
+    EXPECT_FALSE(LocalBackupRepository::DeleteRecords(DeviceID, beyond));
+    EXPECT_EQ(ReadText(path), before);
+
+    ASSERT_TRUE(LocalBackupRepository::EditRecordNotes(DeviceID, start, 0, 4079, "last"));
+    EXPECT_EQ(ReadText(path).substr(512 + 4079 * 128 + 42, 5), std::string("last\0", 5));
+    JVector<RecordDeleteItem> lastItem;
+    lastItem.Append({start, 0, 4079});
+    ASSERT_TRUE(LocalBackupRepository::DeleteRecords(DeviceID, lastItem));
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_FALSE(fs::exists(AudioFile(last, 1)));
+}
+
 TEST_F(LocalBackupRepositoryTest, DeletingEveryRecordRemovesTheIndexFileAndTheAudio)
 {
     const RecorderSlot first = Slot(3, 10, 0);

@@ -174,9 +174,22 @@ TEST_F(UpdateHandOverTest, TheLauncherInstallsTheReleaseAfterTheProgramExits)
     EXPECT_EQ(Mode(mRoot + "/share/readme.txt"), 0644u);
 }
 
+// A launcher that cannot be moved aside, or whose copy cannot be made, is
+// not swapped, and one that cannot start is swapped back: the installed
+// launcher stays. Folders in the way stop root as well.
 TEST_F(UpdateHandOverTest, ALauncherThatCannotStartIsReplacedByTheOldOne)
 {
     ASSERT_TRUE(Prepare({{"Launcher", "not a program\n"}, {"data.txt", "new data"}}));
+    for (const char* blocked : {"Launcher.old", "Launcher.new"}) {
+        SCOPED_TRACE(blocked);
+        std::filesystem::create_directories(mRoot + "/" + blocked + "/inside");
+        const auto blockedBefore = TreeDigests(mRoot);
+        EXPECT_FALSE(mManager.LaunchUpdater());
+        EXPECT_EQ(mManager.LastErrorWord(), "SoftwareUpdateStartFailed");
+        EXPECT_EQ(TreeDigests(mRoot), blockedBefore);
+        EXPECT_TRUE(std::filesystem::is_directory(mRoot + "/" + blocked + "/inside"));
+        std::filesystem::remove_all(mRoot + "/" + blocked);
+    }
     const auto before = TreeDigests(mRoot);
     EXPECT_FALSE(mManager.LaunchUpdater());
     EXPECT_EQ(mManager.LastErrorWord(), "SoftwareUpdateStartFailed");
@@ -251,6 +264,25 @@ TEST(Launcher, RefusesBadPlansBeforeChangingAnything)
     for (const auto& usage : usages)
         EXPECT_EQ(ExitCode(Spawn(usage, root)), 2) << usage.size();
     EXPECT_EQ(TreeDigests(root), before);
+}
+
+// A line that cannot be applied ends the launcher with a failure after the
+// lines before it; what stands in its way stays. A folder where a file goes
+// stops root as well.
+TEST(Launcher, ALineThatCannotBeAppliedFails)
+{
+    const std::string root = MakeTestFolder("blocked-root");
+    const std::string staging = root + "/.update/staging/2";
+    ReleaseServer::WriteText(root + "/a.txt", "installed a");
+    ReleaseServer::WriteText(root + "/folder/inside", "kept");
+    ReleaseServer::WriteText(staging + "/files/a.txt", "staged a");
+    ReleaseServer::WriteText(staging + "/files/folder", "staged folder");
+    for (const char* plan : {"PARLON_UPDATE_V1\nF\ta.txt\nF\tfolder\n", "PARLON_UPDATE_V1\nD\tfolder\n"}) {
+        EXPECT_EQ(ApplyPlan(root, staging, plan), 1) << plan;
+        EXPECT_EQ(ReleaseServer::ReadText(root + "/folder/inside"), "kept") << plan;
+        EXPECT_FALSE(std::filesystem::exists(root + "/folder.tmp")) << plan;
+    }
+    EXPECT_EQ(ReleaseServer::ReadText(root + "/a.txt"), "staged a");
 }
 
 // A symbolic link inside the root leads nowhere: a line whose path passes

@@ -97,6 +97,19 @@ TEST_F(UpdatePreparationTest, TheLauncherIsKnownByItsNormalisedPath)
     EXPECT_EQ(ReleaseServer::ReadText(Staging() + "/files/Launcher"), "new launcher");
 }
 
+// A staging folder that cannot be made fails the preparation: a file where
+// a folder goes stops root as well.
+TEST_F(UpdatePreparationTest, AStagingFolderThatCannotBeMadeFails)
+{
+    ReleaseServer::WriteText(mRoot + "/.update/staging", "a file");
+    const auto before = TreeDigests(mRoot);
+    json files = mRelease.Package({{"b.bin", "new b"}}, "");
+    EXPECT_FALSE(Prepare(Manifest(files)));
+    EXPECT_EQ(mManager.LastErrorWord(), "SoftwareUpdatePrepareFailed");
+    EXPECT_TRUE(mManager.PlanPath().IsEmpty());
+    EXPECT_EQ(TreeDigests(mRoot), before);
+}
+
 TEST_F(UpdatePreparationTest, NothingToPrepareWithoutANewerRelease)
 {
     mManager.SetLastError("Earlier");

@@ -115,6 +115,33 @@ TEST_F(TextBoxTest, FiltersWhatIsPastedTypedAndSet)
     }
 }
 
+// Which characters each type takes: the digits' neighbours in ASCII ('/'
+// and ':') and the marks that one type takes and the others do not.
+TEST_F(TextBoxTest, EachTypeTakesItsOwnCharacters)
+{
+    const JTextBox::Types types[] = {JTextBox::TypeNormal,   JTextBox::TypeAscii,   JTextBox::TypeDigits,
+                                     JTextBox::TypePassword, JTextBox::TypeDecimal, JTextBox::TypeDial};
+    struct Row
+    {
+        const char* character;
+        // One mark per type in the order above: 'x' taken, '-' refused.
+        const char* taken;
+    };
+    const Row rows[] = {
+        {"0", "xxxxxx"},  {"9", "xxxxxx"},  {"/", "xx-x--"}, {":", "xx-x--"},    {".", "xx-xx-"},
+        {"*", "xx-x-x"},  {"#", "xx-x-x"},  {",", "xx-x--"}, {"-", "xx-x--"},    {"+", "xx-x--"},
+        {" ", "xx-x--"},  {"a", "xx-x--"},  {"e", "xx-x--"}, {"\x7f", "xx-x--"}, {"é", "x--x--"},
+        {"中", "x--x--"}, {"０", "x--x--"},
+    };
+    for (const Row& row : rows) {
+        for (size_t type = 0; type < std::size(types); ++type) {
+            SCOPED_TRACE(std::string(row.character) + " in type " + std::to_string(int(types[type])));
+            mBox->SetType(types[type]);
+            EXPECT_EQ(mBox->CheckText(row.character), row.taken[type] == 'x' ? row.character : "");
+        }
+    }
+}
+
 TEST_F(TextBoxTest, PastedLineBreaksAndTabsAreDropped)
 {
     SetText("<>", 1);
