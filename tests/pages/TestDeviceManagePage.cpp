@@ -273,14 +273,19 @@ TEST_F(DeviceManagePageTest, RepliesWhoseIdIsNoSafeFolderNameNeverShow)
 TEST_F(DeviceManagePageTest, TheRegisterDialogRefusesWhatCannotBeRegistered)
 {
     ASSERT_TRUE(Registry().RegisterDevice("Existing", "EEXISTING00000000001"));
+    // An ID holds 64 characters at most.
+    const std::string longest = "ELONGEST" + std::string(56, '0');
+    const std::string tooLong = longest + "1";
     struct Case
     {
         const char* id;
         const char* name;
         const char* tip;
     } cases[] = {
-        {"", "Desk", nullptr},
-        {"ENEWDEVICE0000000001", "", nullptr},
+        {"", "Desk", "Enter the device ID"},
+        {"ENEWDEVICE0000000001", "", "Enter the device name"},
+        {"", "", "Enter the device ID"},
+        {tooLong.c_str(), "Desk", "The device ID is not valid"},
         {"../../etc", "Desk", "The device ID is not valid"},
         {"ENEW/DEVICE", "Desk", "The device ID is not valid"},
         {"ABCDEF0000000000001", "Desk", "This device model is not supported"},
@@ -297,12 +302,8 @@ TEST_F(DeviceManagePageTest, TheRegisterDialogRefusesWhatCannotBeRegistered)
             EXPECT_TRUE(Dialog()->Visible(false));
             EXPECT_EQ(Dialog()->IdBox()->Text(), c.id);
             EXPECT_EQ(Dialog()->NameBox()->Text(), c.name);
-            if (c.tip) {
-                EXPECT_EQ(TipCount(), tips + 1);
-                EXPECT_EQ(NewestTip(), c.tip);
-            } else {
-                EXPECT_EQ(TipCount(), tips);
-            }
+            EXPECT_EQ(TipCount(), tips + 1);
+            EXPECT_EQ(NewestTip(), c.tip);
         }
         Dialog()->IdBox()->SetText("ENEWDEVICE0000000001");
         Dialog()->NameBox()->SetText("New desk");
@@ -329,6 +330,17 @@ TEST_F(DeviceManagePageTest, TheRegisterDialogRefusesWhatCannotBeRegistered)
     });
     mPage->OnCreateDeviceButtonClicked(nullptr);
     EXPECT_EQ(Registry().Devices.size(), 2u);
+
+    // The longest ID is registered, in a folder of its name.
+    WhenModal([&] {
+        Dialog()->IdBox()->SetText(longest.c_str());
+        Dialog()->NameBox()->SetText("Longest");
+        PressRegister();
+    });
+    mPage->OnCreateDeviceButtonClicked(nullptr);
+    ASSERT_EQ(Registry().Devices.size(), 3u);
+    EXPECT_EQ(Registry().Devices[2]->ID.StdString(), longest);
+    EXPECT_TRUE(std::filesystem::is_directory(Registry().RootFolder.StdString() + longest));
 }
 
 TEST_F(DeviceManagePageTest, ARegistrationThatCannotBeSavedSaysSo)

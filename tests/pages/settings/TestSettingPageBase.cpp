@@ -150,7 +150,9 @@ TEST_F(SettingNumberBoxes, ReadLikeTheStandardConversionThenByTheFieldsRule)
         {network, network->Box(NetworkSettingPage::Port), "SetNetSetting", "Port", "Port", 1, 65535},
     };
     for (const Field& field : fields) {
-        for (const std::string text : {"12abc", " 7", "-5", "+3", "2147483648", "", "abc", "+"}) {
+        // Each end of both rules, and one past it.
+        for (const std::string text : {"12abc", " 7", "-5", "+3", "2147483648", "", "abc", "+", "0", "1",
+                                       "65535", "65536", "2147483647", "-2147483648", "-2147483649"}) {
             SCOPED_TRACE(field.key + " \"" + text + "\"");
             recorder.server.ClearRequests();
             field.box->SetText(JString(text));
