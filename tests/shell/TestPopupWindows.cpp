@@ -712,8 +712,9 @@ TEST_F(PopupTest, TwoRecordersOnTheSameLineNumberEachHaveTheirPopups)
     EXPECT_EQ(CallNumbers(mWindow), (std::vector<std::string>{"5551111", "5552223"}));
 
     // Each recorder's line finishes a recording: a note popup for each.
-    for (auto [recorder, device] : {std::pair{firstRecorder.get(), static_cast<const Device*>(first.get())},
-                                    std::pair{mRecorder.get(), static_cast<const Device*>(mDevice.get())}}) {
+    const std::pair<TestRecorder*, const Device*> lines[] = {{firstRecorder.get(), first.get()},
+                                                             {mRecorder.get(), mDevice.get()}};
+    for (auto [recorder, device] : lines) {
         PushLines(*recorder, device, {{RecordChannel, 2, 0, ""}});
         PushLines(*recorder, device, {{RecordChannel, 1, 0, ""}});
     }
@@ -726,19 +727,26 @@ TEST_F(PopupTest, TwoRecordersOnTheSameLineNumberEachHaveTheirPopups)
     std::sort(devices.begin(), devices.end());
     EXPECT_EQ(devices, (std::vector<std::string>{first->ID.StdString(), mDevice->ID.StdString()}));
 
-    // The first recorder's note goes to the first recorder alone.
-    RecordPopupWindow* firsts = nullptr;
-    for (RecordPopupWindow* popup : Shown<RecordPopupWindow>(mWindow))
-        if (popup->DeviceId() == first->ID)
-            firsts = popup;
-    ASSERT_NE(firsts, nullptr);
-    firstRecorder->ClearRequests();
-    mRecorder->ClearRequests();
-    firsts->NotesBox()->SetText("Call the front desk back");
-    Press(firsts->SaveNotesButton());
-    ASSERT_TRUE(UiLoop::RunUntil([&] { return Shown<RecordPopupWindow>(mWindow).size() == 1; }));
-    EXPECT_EQ(firstRecorder->CountRequests("EditRecordNotes"), 1u);
-    EXPECT_EQ(mRecorder->CountRequests("EditRecordNotes"), 0u);
+    // Each popup's note goes to its own recorder alone.
+    for (auto [recorder, device] : lines) {
+        SCOPED_TRACE(device->ID.StdString());
+        RecordPopupWindow* own = nullptr;
+        for (RecordPopupWindow* popup : Shown<RecordPopupWindow>(mWindow))
+            if (popup->DeviceId() == device->ID)
+                own = popup;
+        ASSERT_NE(own, nullptr);
+        firstRecorder->ClearRequests();
+        mRecorder->ClearRequests();
+        own->NotesBox()->SetText("Call the desk back");
+        Press(own->SaveNotesButton());
+        ASSERT_TRUE(UiLoop::RunUntil([&] {
+            const std::vector<RecordPopupWindow*> shown = Shown<RecordPopupWindow>(mWindow);
+            return std::find(shown.begin(), shown.end(), own) == shown.end();
+        }));
+        EXPECT_EQ(recorder->CountRequests("EditRecordNotes"), 1u);
+        TestRecorder* other = recorder == mRecorder.get() ? firstRecorder.get() : mRecorder.get();
+        EXPECT_EQ(other->CountRequests("EditRecordNotes"), 0u);
+    }
 
     DeviceManager& registry = DeviceManager::Instance();
     for (size_t index = 0; index < registry.Devices.size(); ++index)
