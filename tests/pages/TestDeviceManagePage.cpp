@@ -216,6 +216,18 @@ TEST_F(DeviceManagePageTest, AVirtualDeviceIsFoundRegisteredAndUnregistered)
 // Each item of the registered list's menu acts on the selected device only:
 // Settings asks for it and changes nothing; Unregister removes it and its
 // folder, and the other device stays with its own.
+// The bar shows every value below 100 and hides at 100, wherever a scan's
+// threads leave it.
+TEST_F(DeviceManagePageTest, TheScanBarShowsBelowOneHundredAndHidesAtIt)
+{
+    for (auto [value, shown] : {std::pair{0, true}, {99, true}, {100, false}, {1, true}, {100, false}}) {
+        SCOPED_TRACE(value);
+        Registry().ScanProgressChanged(value);
+        EXPECT_EQ(mPage->ScanProgress()->Visible(false), shown);
+        EXPECT_EQ(mPage->ScanProgress()->Value(), value);
+    }
+}
+
 TEST_F(DeviceManagePageTest, EachRegisteredMenuItemActsOnTheSelectedDeviceOnly)
 {
     const std::string ids[] = {"ETESTMENUDEVICE00001", "ETESTMENUDEVICE00002"};

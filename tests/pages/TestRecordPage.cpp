@@ -767,6 +767,48 @@ TEST_F(RecordPageTest, TheLocalBackupIsATargetOfItsOwn)
     EXPECT_TRUE(recorder.server.Requests().empty());
 }
 
+// With two recorders in the local backup and the second of the list chosen,
+// a change of the list found on activation keeps that one chosen, and a
+// deletion there takes its records alone.
+TEST_F(RecordPageTest, TheChosenBackupStaysChosenWhenTheListChanges)
+{
+    Recorder& a = AddRecorder("A");
+    Recorder& b = AddRecorder("B");
+    const std::string backup = BackUp(a);
+    fs::create_directories(backup + "/" + b.identity.ID);
+    fs::copy(b.folder + "/RecordFiles", backup + "/" + b.identity.ID + "/RecordFiles",
+             fs::copy_options::recursive);
+    ChooseTheLocalBackup();
+    JComboBox* devices = ComboBox("DeviceComboBox");
+    ASSERT_EQ(devices->Items().Size(), 2);
+    devices->SetSelectedIndex(1);
+    const bool bChosen = devices->SelectedText() == "Recorder B";
+    Recorder& chosen = bChosen ? b : a;
+    Recorder& other = bChosen ? a : b;
+    // The other recorder's new name changes the list, not its order.
+    other.device->SetName("Renamed");
+    mPage->OnActivated();
+    ASSERT_EQ(devices->Items().Size(), 2);
+    EXPECT_EQ(devices->Items()[0], "Renamed");
+    EXPECT_EQ(devices->SelectedIndex(), 1);
+    EXPECT_EQ(devices->SelectedText().StdString(), "Recorder " + std::string(bChosen ? "B" : "A"));
+
+    Query();
+    ASSERT_EQ(mPage->Model().RowCount(), 12);
+    mPage->Model().ToggleAllRowsSelected();
+    mPage->BatchDeleteRecords();
+    EXPECT_EQ(mPage->Model().RowCount(), 0);
+    for (int channel = 1; channel <= 4; ++channel) {
+        // The records left: none when the day's index file went with them.
+        const auto left = [&](const Recorder& recorder) {
+            auto slots = RecorderIndexFile::ReadDay(backup + "/" + recorder.identity.ID, 2024, 3, 1, channel);
+            return slots ? int(slots->size()) : 0;
+        };
+        EXPECT_EQ(left(chosen), 0) << channel;
+        EXPECT_EQ(left(other), 3) << channel;
+    }
+}
+
 // On the local backup a note edit or a deletion the files refuse, and a
 // query over an index that does not read, say so; the list keeps what it
 // had, or is emptied after the query.

@@ -190,6 +190,17 @@ TEST_F(SettingWindowTest, ControlsFollowTheSettingsAndApplyWritesThemBack)
     EXPECT_EQ(file, expected);
 }
 
+// At start-up the saved language is taken when it is one of the three; a
+// value past either end gives Simplified Chinese.
+TEST_F(SettingWindowTest, TheSavedLanguageIsTakenWhenItIsOneOfTheThree)
+{
+    for (auto [saved, taken] : {std::pair{2, 2}, {3, 0}, {1, 1}, {-1, 0}, {0, 0}}) {
+        SoftwareSettings::Instance()->Language = saved;
+        UI::Init();
+        EXPECT_EQ(Language::Instance()->CurrentLanguage, taken) << saved;
+    }
+}
+
 TEST_F(SettingWindowTest, TimesAreReadSaturatingThenClamped)
 {
     // A conversion that wraps at 32 bits would make 2^31 negative and 2^32
