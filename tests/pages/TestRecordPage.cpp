@@ -44,6 +44,15 @@ class RecordPageTest : public RecordPageSession
 {
 protected:
     void Query() { mPage->OnQueryButtonClicked(nullptr); }
+    // The operator gives the first row this note in the editor.
+    void EditFirstNote(const std::string& note)
+    {
+        WhenModal([this, note] {
+            mPage->NoteWindow()->NoteBox()->SetText(JString(note));
+            mPage->NoteWindow()->OnConfirmButtonClicked(nullptr);
+        });
+        mPage->EditRecordNote(0);
+    }
 
     void SetRange(int beginDay, int endDay)
     {
@@ -352,11 +361,7 @@ TEST_F(RecordPageTest, ANoteAsLongAsTheSlotKeepsIsWholeAndOneByteMoreIsCut)
     const std::string whole(size_t(LocalBackupRepository::MaxNoteBytes), 'n');
     for (const std::string& typed : {whole, whole + "x"}) {
         SCOPED_TRACE(typed.size());
-        WhenModal([&] {
-            mPage->NoteWindow()->NoteBox()->SetText(JString(typed));
-            mPage->NoteWindow()->OnConfirmButtonClicked(nullptr);
-        });
-        mPage->EditRecordNote(0);
+        EditFirstNote(typed);
         EXPECT_EQ(TipText(), "Operation succeeded");
         auto slots = RecorderIndexFile::ReadDay(recorder.folder, 2024, 3, 1, channel);
         ASSERT_TRUE(slots);
@@ -374,23 +379,16 @@ TEST_F(RecordPageTest, ARefusedNoteEditOrDeletionKeepsTheOldNote)
     ASSERT_GT(mPage->Model().RowCount(), 0);
     const int channel = mPage->Model().GetRowChannel(0) + 1;
     const int slot = mPage->Model().GetRowIndex(0);
-    const auto edit = [&](const std::string& note) {
-        WhenModal([&] {
-            mPage->NoteWindow()->NoteBox()->SetText(JString(note));
-            mPage->NoteWindow()->OnConfirmButtonClicked(nullptr);
-        });
-        mPage->EditRecordNote(0);
-    };
     const auto stored = [&] {
         return RecorderIndexFile::ReadDay(recorder.folder, 2024, 3, 1, channel)->at(slot).Notes;
     };
-    edit("Call back on Monday");
+    EditFirstNote("Call back on Monday");
     ASSERT_EQ(stored(), "Call back on Monday");
     EXPECT_EQ(TipText(), "Operation succeeded");
     recorder.server.Refuse("EditRecordNotes", {"Notes locked", "备注已锁定", "備註已鎖定"});
     for (const std::string note : {"Changed", ""}) {
         SCOPED_TRACE(note);
-        edit(note);
+        EditFirstNote(note);
         EXPECT_EQ(TipText(), "Notes locked");
         EXPECT_EQ(mPage->Model().GetRowNote(0).StdString(), "Call back on Monday");
         EXPECT_EQ(stored(), "Call back on Monday");

@@ -109,6 +109,16 @@ protected:
     }
 
     std::string SettingsFile() const { return SoftwareSettings::Instance()->SettingsFilePath().StdString(); }
+    // The text of the newest tip over the window or its owner; empty when
+    // none is open.
+    std::string NewestTip() const
+    {
+        std::string text;
+        for (JWidget* owner : {static_cast<JWidget*>(mMain), static_cast<JWidget*>(mWindow)})
+            for (TipWindow* shown : Shown<TipWindow>(owner))
+                text = shown->TextLabel()->Text().StdString();
+        return text;
+    }
 
     LanguageGuard mLanguage;
     OffscreenApplication mApplication;
@@ -396,9 +406,7 @@ TEST_F(SettingWindowTest, AFailedApplySaysWhyAndLeavesTheSettingsInForce)
         Check("NotesPopupCheckBox", true);
         Click("ApplyButton");
         EXPECT_TRUE(mWindow->Visible(false));
-        for (JWidget* owner : {static_cast<JWidget*>(mMain), static_cast<JWidget*>(mWindow)})
-            for (TipWindow* shown : Shown<TipWindow>(owner))
-                tip = shown->TextLabel()->Text().StdString();
+        tip = NewestTip();
         EXPECT_EQ(settings->BackupPath.Get(), "/srv/old");
         EXPECT_FALSE(settings->NotesPopup);
         Click("CancelButton");
@@ -450,9 +458,7 @@ TEST_F(SettingWindowTest, EachWayASaveFailsLeavesTheFileAndTheSettingsAsTheyWere
             Check("NotesPopupCheckBox", true);
             Click("ApplyButton");
             EXPECT_TRUE(mWindow->Visible(false));
-            for (JWidget* owner : {static_cast<JWidget*>(mMain), static_cast<JWidget*>(mWindow)})
-                for (TipWindow* shown : Shown<TipWindow>(owner))
-                    tip = shown->TextLabel()->Text().StdString();
+            tip = NewestTip();
             Click("CancelButton");
         });
         EXPECT_EQ(tip, c.tip);
