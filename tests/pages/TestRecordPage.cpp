@@ -448,7 +448,11 @@ TEST_F(RecordPageTest, TheRowPlayingAmongSeveralDeletedStopsThePlayback)
     const std::thread::id guiThread = std::this_thread::get_id();
     int stops = 0;
     const auto counter = AudioPlayer::Instance()->PlayStateChanged.Connect(
-        [&](bool playing) { stops += !playing && std::this_thread::get_id() == guiThread; },
+        [&](bool playing) {
+            // The player's own thread reports too; only the page's stop counts.
+            if (!playing && std::this_thread::get_id() == guiThread)
+                ++stops;
+        },
         DirectConnection);
     const struct
     {
