@@ -49,9 +49,13 @@ const JString& RegisterDeviceWindow::Name() const
     return mNameBox->Text();
 }
 
-JString RegisterDeviceWindow::Refusal(const JString& id)
+JString RegisterDeviceWindow::Refusal(const JString& id, const JString& name)
 {
     const Language* language = Language::Instance();
+    if (id.IsEmpty())
+        return language->TranslateWord("DeviceIdEmpty");
+    if (name.IsEmpty())
+        return language->TranslateWord("DeviceNameEmpty");
     if (!DeviceId::IsValid(id))
         return language->TranslateWord("InvalidDeviceId");
     if (!DeviceManager::IsSupportedModel(id))
@@ -64,9 +68,7 @@ JString RegisterDeviceWindow::Refusal(const JString& id)
 
 void RegisterDeviceWindow::OnRegisterButtonClicked(JButton*)
 {
-    if (mIdBox->Text().IsEmpty() || mNameBox->Text().IsEmpty())
-        return;
-    if (const JString refusal = Refusal(mIdBox->Text()); !refusal.IsEmpty()) {
+    if (const JString refusal = Refusal(mIdBox->Text(), mNameBox->Text()); !refusal.IsEmpty()) {
         TipWindow::Show(this, false, refusal);
         return;
     }

@@ -6,10 +6,10 @@ class JTextBox;
 
 // Names a device to register: a found device's ID is shown and fixed, a
 // device typed in by ID has both boxes open. Register checks the entries
-// before the dialog closes: with a box empty it stays open without a word;
-// an ID that is not valid, names no supported model or is registered
-// already keeps the dialog open with its entries and a tip naming the
-// reason. Accepted, the caller registers with ID() and Name().
+// before the dialog closes: a box left empty, or an ID that is not valid,
+// names no supported model or is registered already, keeps the dialog open
+// with its entries and a tip naming the reason. Accepted, the caller
+// registers with ID() and Name().
 class RegisterDeviceWindow : public ModalDialog
 {
 public:
@@ -29,8 +29,9 @@ public:
     JTextBox* NameBox() const { return mNameBox; }
 
 private:
-    // Why the ID cannot be registered, in the UI language; empty when it can.
-    static JString Refusal(const JString& id);
+    // Why the entries cannot be registered, in the UI language; empty when
+    // they can.
+    static JString Refusal(const JString& id, const JString& name);
 
     JTextBox* mIdBox = nullptr;
     JTextBox* mNameBox = nullptr;

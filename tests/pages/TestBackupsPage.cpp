@@ -250,6 +250,42 @@ TEST_F(BackupsPageTest, StartPauseResumeAndStartAgainThroughTheManager)
     EXPECT_EQ(AudioRequests(a), 0u);
 }
 
+// Two recorders online: the second tab's button backs up the second
+// recorder alone, its tab shows that run, and the first recorder's tab and
+// state stay its own.
+TEST_F(BackupsPageTest, EachTabsButtonBacksUpItsOwnRecorder)
+{
+    Recorder& a = AddBackedUpRecorder("A", Online);
+    Recorder& b = AddBackedUpRecorder("B", Online);
+    a.server.ClearRequests();
+    mPage->DeviceTabs()->SelectDevice(1);
+    ASSERT_EQ(mPage->SelectedDevice(), b.device.get());
+    ASSERT_TRUE(PumpUntil([&] { return Seen(Shown(), Header{"-", "Start backup", true}); })) << Shown();
+    Click();
+    ASSERT_TRUE(PumpUntil([&] { return !Task(b).Running && Shown().button == "Start backup"; })) << Shown();
+    EXPECT_EQ(Task(b).Status, BackupFinished);
+    EXPECT_EQ(Task(a).Status, BackupIdle);
+    EXPECT_EQ(AudioRequests(a), 0u);
+    const std::string time = StoredBackupTime(b);
+    ASSERT_FALSE(time.empty());
+    EXPECT_EQ(StoredBackupTime(a), "");
+    EXPECT_EQ(Shown(), (Header{time, "Start backup", true}));
+    const int copied = int(b.recordings.size() - TypeTwoRecordings(b));
+    ASSERT_TRUE(PumpUntil([&] { return Seen(GridRows(), copied); }));
+
+    // The first recorder goes offline: the second's tab stays as it was; the
+    // first's tab refuses a start and shows no run.
+    LogOut(a);
+    Settle();
+    EXPECT_EQ(Shown(), (Header{time, "Start backup", true}));
+    EXPECT_EQ(GridRows(), copied);
+    mPage->DeviceTabs()->SelectDevice(0);
+    EXPECT_EQ(Shown(), (Header{"-", "Start backup", false}));
+    EXPECT_EQ(GridRows(), 0);
+    Click();
+    EXPECT_FALSE(Task(a).Running);
+}
+
 TEST_F(BackupsPageTest, PausedBackupStaysResumableWhenTheDeviceGoesOffline)
 {
     Recorder& a = AddBackedUpRecorder("A", Online);

@@ -9,6 +9,7 @@
 #include "support/EmptyPhoneBook.h"
 #include "support/OffscreenApplication.h"
 #include "support/ChildProcess.h"
+#include "support/TextFiles.h"
 
 #include <corekit/JSignalSlot.h>
 #include <viewkit/JButton.h>
@@ -209,6 +210,8 @@ TEST_F(ContactsPageTest, AChangeThatCannotBeSavedSaysSoAndChangesNothing)
 {
     Add({"A", "B"});
     mPage->GridList()->UpdateModel();
+    const std::string saved = ReadText(Book()->FilePath().StdString());
+    ASSERT_FALSE(saved.empty());
     // A folder in the place of the file's temporary copy fails every save.
     std::filesystem::create_directories(Book()->FilePath().StdString() + ".tmp/blocker");
     struct Case
@@ -244,5 +247,6 @@ TEST_F(ContactsPageTest, AChangeThatCannotBeSavedSaysSoAndChangesNothing)
         EXPECT_EQ(std::count(before.begin(), before.end(), after.back()), 0);
         EXPECT_EQ(after.back()->TextLabel()->Text(), "Unable to save the contacts file");
         EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B"}));
+        EXPECT_EQ(ReadText(Book()->FilePath().StdString()), saved);
     }
 }

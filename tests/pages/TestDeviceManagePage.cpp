@@ -216,6 +216,18 @@ TEST_F(DeviceManagePageTest, AVirtualDeviceIsFoundRegisteredAndUnregistered)
 // Each item of the registered list's menu acts on the selected device only:
 // Settings asks for it and changes nothing; Unregister removes it and its
 // folder, and the other device stays with its own.
+// The bar shows every value below 100 and hides at 100, wherever a scan's
+// threads leave it.
+TEST_F(DeviceManagePageTest, TheScanBarShowsBelowOneHundredAndHidesAtIt)
+{
+    for (auto [value, shown] : {std::pair{0, true}, {99, true}, {100, false}, {1, true}, {100, false}}) {
+        SCOPED_TRACE(value);
+        Registry().ScanProgressChanged(value);
+        EXPECT_EQ(mPage->ScanProgress()->Visible(false), shown);
+        EXPECT_EQ(mPage->ScanProgress()->Value(), value);
+    }
+}
+
 TEST_F(DeviceManagePageTest, EachRegisteredMenuItemActsOnTheSelectedDeviceOnly)
 {
     const std::string ids[] = {"ETESTMENUDEVICE00001", "ETESTMENUDEVICE00002"};
@@ -273,14 +285,19 @@ TEST_F(DeviceManagePageTest, RepliesWhoseIdIsNoSafeFolderNameNeverShow)
 TEST_F(DeviceManagePageTest, TheRegisterDialogRefusesWhatCannotBeRegistered)
 {
     ASSERT_TRUE(Registry().RegisterDevice("Existing", "EEXISTING00000000001"));
+    // An ID holds 64 characters at most.
+    const std::string longest = "ELONGEST" + std::string(56, '0');
+    const std::string tooLong = longest + "1";
     struct Case
     {
         const char* id;
         const char* name;
         const char* tip;
     } cases[] = {
-        {"", "Desk", nullptr},
-        {"ENEWDEVICE0000000001", "", nullptr},
+        {"", "Desk", "Enter the device ID"},
+        {"ENEWDEVICE0000000001", "", "Enter the device name"},
+        {"", "", "Enter the device ID"},
+        {tooLong.c_str(), "Desk", "The device ID is not valid"},
         {"../../etc", "Desk", "The device ID is not valid"},
         {"ENEW/DEVICE", "Desk", "The device ID is not valid"},
         {"ABCDEF0000000000001", "Desk", "This device model is not supported"},
@@ -297,12 +314,8 @@ TEST_F(DeviceManagePageTest, TheRegisterDialogRefusesWhatCannotBeRegistered)
             EXPECT_TRUE(Dialog()->Visible(false));
             EXPECT_EQ(Dialog()->IdBox()->Text(), c.id);
             EXPECT_EQ(Dialog()->NameBox()->Text(), c.name);
-            if (c.tip) {
-                EXPECT_EQ(TipCount(), tips + 1);
-                EXPECT_EQ(NewestTip(), c.tip);
-            } else {
-                EXPECT_EQ(TipCount(), tips);
-            }
+            EXPECT_EQ(TipCount(), tips + 1);
+            EXPECT_EQ(NewestTip(), c.tip);
         }
         Dialog()->IdBox()->SetText("ENEWDEVICE0000000001");
         Dialog()->NameBox()->SetText("New desk");
@@ -329,6 +342,17 @@ TEST_F(DeviceManagePageTest, TheRegisterDialogRefusesWhatCannotBeRegistered)
     });
     mPage->OnCreateDeviceButtonClicked(nullptr);
     EXPECT_EQ(Registry().Devices.size(), 2u);
+
+    // The longest ID is registered, in a folder of its name.
+    WhenModal([&] {
+        Dialog()->IdBox()->SetText(longest.c_str());
+        Dialog()->NameBox()->SetText("Longest");
+        PressRegister();
+    });
+    mPage->OnCreateDeviceButtonClicked(nullptr);
+    ASSERT_EQ(Registry().Devices.size(), 3u);
+    EXPECT_EQ(Registry().Devices[2]->ID.StdString(), longest);
+    EXPECT_TRUE(std::filesystem::is_directory(Registry().RootFolder.StdString() + longest));
 }
 
 TEST_F(DeviceManagePageTest, ARegistrationThatCannotBeSavedSaysSo)

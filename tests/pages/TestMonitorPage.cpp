@@ -167,6 +167,30 @@ TEST_F(MonitorPageTest, TheRecorderGoingOfflineStopsListening)
     ASSERT_TRUE(PumpUntil([&] { return Seen(GridRows(), 0); }));
 }
 
+// Listening to a line of one of two recorders: the other going offline
+// leaves the sound and its icon alone; the listened one going offline stops
+// them.
+TEST_F(MonitorPageTest, OnlyTheListenedRecorderGoingOfflineStopsListening)
+{
+    Recorder& a = AddRecorder("A");
+    Recorder& b = AddRecorder("B");
+    ASSERT_TRUE(PumpUntil([&] { return Seen(GridRows(), 8); }));
+    ListenTo(5);
+    ASSERT_TRUE(b.server.WaitForSockets("AudioMonitor", 1, Watchdog));
+    a.server.GoOffline();
+    ASSERT_TRUE(PumpUntil([&] { return a.device->ConnectState != Connected && GridRows() == 4; }));
+    Settle();
+    EXPECT_TRUE(AudioPlayer::Instance()->IsListening());
+    EXPECT_EQ(mPage->ListenedDevice(), b.device.get());
+    EXPECT_EQ(IconRows(), std::vector<int>{1});
+
+    b.server.GoOffline();
+    ASSERT_TRUE(PumpUntil([&] {
+        return !AudioPlayer::Instance()->IsListening() && mPage->ListenedDevice() == nullptr &&
+               IconRows().empty();
+    }));
+}
+
 TEST_F(MonitorPageTest, UnregisteringTheListenedDeviceStopsItsSound)
 {
     Recorder& a = AddRecorder("A");

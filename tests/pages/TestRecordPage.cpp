@@ -9,6 +9,7 @@
 #include <app/pages/SelectChannelWindow.h>
 #include <app/services/AudioPlayer.h>
 #include <app/services/DownloadManager.h>
+#include <app/services/LocalBackupRepository.h>
 #include <app/shell/LanguageApplier.h>
 
 #include "FindNamed.h"
@@ -32,6 +33,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <thread>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -41,6 +44,15 @@ class RecordPageTest : public RecordPageSession
 {
 protected:
     void Query() { mPage->OnQueryButtonClicked(nullptr); }
+    // The operator gives the first row this note in the editor.
+    void EditFirstNote(const std::string& note)
+    {
+        WhenModal([this, note] {
+            mPage->NoteWindow()->NoteBox()->SetText(JString(note));
+            mPage->NoteWindow()->OnConfirmButtonClicked(nullptr);
+        });
+        mPage->EditRecordNote(0);
+    }
 
     void SetRange(int beginDay, int endDay)
     {
@@ -146,6 +158,63 @@ TEST_F(RecordPageTest, TheLineChooserReopensWithTheLinesChosen)
     }
 }
 
+// The chooser holds as many lines as the device has, from none up to the
+// most a device may have; a count past either end holds as many as that end.
+TEST_F(RecordPageTest, TheLineChooserHoldsNoneUpToEveryLine)
+{
+    SelectChannelWindow* chooser = mPage->ChannelWindow();
+    const std::vector<int> every(MaxChannels, 1);
+    const std::pair<int, int> counts[] = {{-1, 0}, {0, 0}, {1, 1}, {63, 63}, {64, 64}, {65, 64}};
+    for (auto [count, active] : counts) {
+        SCOPED_TRACE(count);
+        int shown = -1;
+        bool selectAll = false;
+        WhenModal([&] {
+            shown = 0;
+            for (int channel = 0; channel < MaxChannels; ++channel)
+                shown += chooser->ChannelCheckBox(channel)->Enabled() &&
+                         chooser->ChannelCheckBox(channel)->Checked();
+            selectAll = chooser->SelectAllCheckBox()->Checked();
+            chooser->OnConfirmButtonClicked(nullptr);
+        });
+        EXPECT_TRUE(chooser->Exec(count, every.data()));
+        EXPECT_EQ(shown, active);
+        EXPECT_EQ(selectAll, active > 0);
+        std::vector<int> flags(MaxChannels, -1);
+        chooser->GetChannels(flags.data());
+        EXPECT_EQ(std::count(flags.begin(), flags.end(), 1), active);
+        EXPECT_EQ(std::count(flags.begin(), flags.end(), 0), MaxChannels - active);
+    }
+}
+
+// Each line is its own box, both ways: in rounds, the flags (one bit of each
+// line's number) show in the boxes, and the boxes turned over are what the
+// chooser gives back.
+TEST_F(RecordPageTest, EachLineOfTheChooserIsItsOwnBox)
+{
+    SelectChannelWindow* chooser = mPage->ChannelWindow();
+    for (int round = 0; (1 << round) < MaxChannels; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<int> flags(MaxChannels);
+        for (int channel = 0; channel < MaxChannels; ++channel)
+            flags[size_t(channel)] = (channel >> round) & 1;
+        WhenModal([&] {
+            for (int channel = 0; channel < MaxChannels; ++channel) {
+                JCheckBox* box = chooser->ChannelCheckBox(channel);
+                EXPECT_EQ(box->Checked(), flags[size_t(channel)] != 0) << channel;
+                box->SetChecked(flags[size_t(channel)] == 0);
+            }
+            chooser->OnConfirmButtonClicked(nullptr);
+        });
+        EXPECT_TRUE(chooser->Exec(MaxChannels, flags.data()));
+        std::vector<int> chosen(MaxChannels, -1);
+        chooser->GetChannels(chosen.data());
+        for (int& flag : flags)
+            flag = 1 - flag;
+        EXPECT_EQ(chosen, flags);
+    }
+}
+
 TEST_F(RecordPageTest, FiltersNarrowTheRows)
 {
     AddRecorder("A");
@@ -220,6 +289,28 @@ TEST_F(RecordPageTest, BadInputShowsWhyAndSendsNothing)
     }
 }
 
+// A range that ends in the minute it begins is searched; one that ends a
+// minute before it begins is refused, and nothing is sent.
+TEST_F(RecordPageTest, ARangeEndingAsItBeginsIsSearchedAndAMinuteEarlierIsRefused)
+{
+    Recorder& recorder = AddRecorder("A");
+    CheckBox("StartTimeCheckBox")->SetChecked(true);
+    const struct
+    {
+        int endMinute;
+        bool sent;
+    } cases[] = {{5, true}, {4, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.endMinute);
+        Editor(0)->SetDateTime(2024, 3, 1, 8, 5);
+        Editor(1)->SetDateTime(2024, 3, 1, 8, c.endMinute);
+        recorder.server.ClearRequests();
+        Query();
+        EXPECT_EQ(TipText(), c.sent ? "" : "The end time is before the start time");
+        EXPECT_EQ(recorder.server.Requests().empty(), !c.sent);
+    }
+}
+
 TEST_F(RecordPageTest, ARefusedQueryShowsTheDeviceTextAndEmptiesTheList)
 {
     Recorder& recorder = AddRecorder("A");
@@ -258,6 +349,27 @@ TEST_F(RecordPageTest, ANoteIsCutToWhatTheSlotKeepsAndShownAsStored)
     (void)start;
 }
 
+// A note of as many bytes as the slot keeps is stored whole; one byte more
+// is cut.
+TEST_F(RecordPageTest, ANoteAsLongAsTheSlotKeepsIsWholeAndOneByteMoreIsCut)
+{
+    Recorder& recorder = AddRecorder("A");
+    Query();
+    ASSERT_GT(mPage->Model().RowCount(), 0);
+    const int channel = mPage->Model().GetRowChannel(0) + 1;
+    const int slot = mPage->Model().GetRowIndex(0);
+    const std::string whole(size_t(LocalBackupRepository::MaxNoteBytes), 'n');
+    for (const std::string& typed : {whole, whole + "x"}) {
+        SCOPED_TRACE(typed.size());
+        EditFirstNote(typed);
+        EXPECT_EQ(TipText(), "Operation succeeded");
+        auto slots = RecorderIndexFile::ReadDay(recorder.folder, 2024, 3, 1, channel);
+        ASSERT_TRUE(slots);
+        EXPECT_EQ(slots->at(slot).Notes, whole);
+        EXPECT_EQ(mPage->Model().GetRowNote(0).StdString(), whole);
+    }
+}
+
 // A note edit or deletion (an empty note) the recorder refuses leaves the
 // note in the list and on the device as it was, and the tip says why.
 TEST_F(RecordPageTest, ARefusedNoteEditOrDeletionKeepsTheOldNote)
@@ -267,23 +379,16 @@ TEST_F(RecordPageTest, ARefusedNoteEditOrDeletionKeepsTheOldNote)
     ASSERT_GT(mPage->Model().RowCount(), 0);
     const int channel = mPage->Model().GetRowChannel(0) + 1;
     const int slot = mPage->Model().GetRowIndex(0);
-    const auto edit = [&](const std::string& note) {
-        WhenModal([&] {
-            mPage->NoteWindow()->NoteBox()->SetText(JString(note));
-            mPage->NoteWindow()->OnConfirmButtonClicked(nullptr);
-        });
-        mPage->EditRecordNote(0);
-    };
     const auto stored = [&] {
         return RecorderIndexFile::ReadDay(recorder.folder, 2024, 3, 1, channel)->at(slot).Notes;
     };
-    edit("Call back on Monday");
+    EditFirstNote("Call back on Monday");
     ASSERT_EQ(stored(), "Call back on Monday");
     EXPECT_EQ(TipText(), "Operation succeeded");
     recorder.server.Refuse("EditRecordNotes", {"Notes locked", "备注已锁定", "備註已鎖定"});
     for (const std::string note : {"Changed", ""}) {
         SCOPED_TRACE(note);
-        edit(note);
+        EditFirstNote(note);
         EXPECT_EQ(TipText(), "Notes locked");
         EXPECT_EQ(mPage->Model().GetRowNote(0).StdString(), "Call back on Monday");
         EXPECT_EQ(stored(), "Call back on Monday");
@@ -332,6 +437,45 @@ TEST_F(RecordPageTest, DeletionRemovesTheCheckedRecordsOnTheDevice)
     mPage->Model().SetPlayingRow(-1);
     Query();
     EXPECT_EQ(model.RowCount(), 10);
+}
+
+// Among several rows deleted, the one playing stops the playback wherever it
+// lies among them; deleting others leaves it playing, its row moved up.
+TEST_F(RecordPageTest, TheRowPlayingAmongSeveralDeletedStopsThePlayback)
+{
+    AddRecorder("A");
+    RecordModel& model = mPage->Model();
+    const std::thread::id guiThread = std::this_thread::get_id();
+    int stops = 0;
+    const auto counter = AudioPlayer::Instance()->PlayStateChanged.Connect(
+        [&](bool playing) {
+            // The player's own thread reports too; only the page's stop counts.
+            if (!playing && std::this_thread::get_id() == guiThread)
+                ++stops;
+        },
+        DirectConnection);
+    const struct
+    {
+        int playing;
+        bool stopped;
+        int playingAfter;
+    } cases[] = {{3, true, -1}, {1, true, -1}, {4, false, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.playing);
+        Query();
+        const int rows = model.RowCount();
+        ASSERT_GE(rows, 6);
+        for (int row : {1, 3, 5})
+            (void)model.MouseClickEvent(row, RecordModel::Check);
+        mPage->PlayRecord(c.playing);
+        stops = 0;
+        mPage->BatchDeleteRecords();
+        EXPECT_EQ(model.RowCount(), rows - 3);
+        EXPECT_EQ(model.PlayingRow(), c.playingAfter);
+        EXPECT_EQ(stops > 0, c.stopped);
+    }
+    AudioPlayer::Instance()->PlayStateChanged.Disconnect(counter);
+    AudioPlayer::Instance()->Stop();
 }
 
 TEST_F(RecordPageTest, RemovingAnEarlierDeviceKeepsTheListOnItsDevice)
@@ -623,6 +767,48 @@ TEST_F(RecordPageTest, TheLocalBackupIsATargetOfItsOwn)
     EXPECT_FALSE(fs::exists(audio));
     EXPECT_EQ(mPage->Model().RowCount(), 11);
     EXPECT_TRUE(recorder.server.Requests().empty());
+}
+
+// With two recorders in the local backup and the second of the list chosen,
+// a change of the list found on activation keeps that one chosen, and a
+// deletion there takes its records alone.
+TEST_F(RecordPageTest, TheChosenBackupStaysChosenWhenTheListChanges)
+{
+    Recorder& a = AddRecorder("A");
+    Recorder& b = AddRecorder("B");
+    const std::string backup = BackUp(a);
+    fs::create_directories(backup + "/" + b.identity.ID);
+    fs::copy(b.folder + "/RecordFiles", backup + "/" + b.identity.ID + "/RecordFiles",
+             fs::copy_options::recursive);
+    ChooseTheLocalBackup();
+    JComboBox* devices = ComboBox("DeviceComboBox");
+    ASSERT_EQ(devices->Items().Size(), 2);
+    devices->SetSelectedIndex(1);
+    const bool bChosen = devices->SelectedText() == "Recorder B";
+    Recorder& chosen = bChosen ? b : a;
+    Recorder& other = bChosen ? a : b;
+    // The other recorder's new name changes the list, not its order.
+    other.device->SetName("Renamed");
+    mPage->OnActivated();
+    ASSERT_EQ(devices->Items().Size(), 2);
+    EXPECT_EQ(devices->Items()[0], "Renamed");
+    EXPECT_EQ(devices->SelectedIndex(), 1);
+    EXPECT_EQ(devices->SelectedText().StdString(), "Recorder " + std::string(bChosen ? "B" : "A"));
+
+    Query();
+    ASSERT_EQ(mPage->Model().RowCount(), 12);
+    mPage->Model().ToggleAllRowsSelected();
+    mPage->BatchDeleteRecords();
+    EXPECT_EQ(mPage->Model().RowCount(), 0);
+    for (int channel = 1; channel <= 4; ++channel) {
+        // The records left: none when the day's index file went with them.
+        const auto left = [&](const Recorder& recorder) {
+            auto slots = RecorderIndexFile::ReadDay(backup + "/" + recorder.identity.ID, 2024, 3, 1, channel);
+            return slots ? int(slots->size()) : 0;
+        };
+        EXPECT_EQ(left(chosen), 0) << channel;
+        EXPECT_EQ(left(other), 3) << channel;
+    }
 }
 
 // On the local backup a note edit or a deletion the files refuse, and a

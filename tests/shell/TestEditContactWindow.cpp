@@ -119,6 +119,62 @@ TEST_F(EditContactWindowTest, OpensWithTheContactAndGivesBackWhatIsConfirmed)
     }
 }
 
+// Each box holds its own field, both ways: found by its row and its side of
+// the editor, it shows its field of the contact opened, and what is typed
+// into it comes back as that field alone. A round trip alone would not see
+// two boxes swapped both ways.
+TEST_F(EditContactWindowTest, EachBoxHoldsItsOwnFieldBothWays)
+{
+    enum Side
+    {
+        Left,
+        Right,
+    };
+    struct Box
+    {
+        int top;
+        Side side;
+        JString ContactItem::*field;
+    };
+    const Box boxes[] = {
+        {50, Left, &ContactItem::Name},
+        {120, Left, &ContactItem::Position},
+        {155, Left, &ContactItem::PhoneNumber},
+        {85, Right, &ContactItem::CompanyName},
+        {120, Right, &ContactItem::CompanyAddress},
+        {155, Right, &ContactItem::CompanyPhone},
+        {190, Left, &ContactItem::Note},
+    };
+    const int middle = mEditor->Width() / 2;
+    auto at = [&](const Box& wanted) -> JTextBox* {
+        for (JObject* child : mEditor->Children()) {
+            auto* box = dynamic_cast<JTextBox*>(child);
+            if (box && box->Geometry().top == wanted.top &&
+                (box->Geometry().left < middle) == (wanted.side == Left))
+                return box;
+        }
+        return nullptr;
+    };
+    const ContactItem item = Full("Female");
+    ContactItem typed;
+    typed.Gender = "Male";
+    const bool accepted = ExecWith(&item, true, [&] {
+        for (const Box& box : boxes) {
+            JTextBox* shown = at(box);
+            EXPECT_NE(shown, nullptr) << box.top;
+            if (!shown)
+                continue;
+            EXPECT_EQ(shown->Text(), item.*box.field);
+            typed.*box.field = JString("typed into ") + (item.*box.field);
+            shown->SetText(typed.*box.field);
+        }
+        mEditor->GenderBox()->SetSelectedIndex(0);
+        Confirm();
+    });
+    EXPECT_TRUE(accepted);
+    EXPECT_TRUE(mEditor->Contact() == typed);
+}
+
 TEST_F(EditContactWindowTest, AnEmptyNameKeepsTheEditorOpenAndSaysWhy)
 {
     ContactItem item = Full("Female");

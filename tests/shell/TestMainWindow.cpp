@@ -277,7 +277,10 @@ TEST_F(MainWindowTest, ThePanelFollowsThePlayerAndTheOperator)
                          {50, "50%", 64, &Resources::Vocal},
                          {1, "1%", 1, &Resources::Vocal},
                          {0, "0%", 0, &Resources::Mute},
-                         {100, "100%", 128, &Resources::Vocal}}) {
+                         {100, "100%", 128, &Resources::Vocal},
+                         // Past either end, the bar stops at it.
+                         {101, "100%", 128, &Resources::Vocal},
+                         {-1, "0%", 0, &Resources::Mute}}) {
         mWindow->Player()->VolumeTrackBar()->SetValue1(c.value);
         EXPECT_EQ(mWindow->Player()->VolumeLabel()->Text(), c.text);
         EXPECT_EQ(player->Volume, c.volume);

@@ -49,6 +49,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // The call and record-note popups of the main window, end to end: a test
@@ -232,24 +233,46 @@ protected:
         mDevice.reset();
     }
 
+    struct LineStatus
+    {
+        int channel;
+        int state;
+        int ring;
+        std::string number;
+    };
+
+    static std::string Status(const std::vector<LineStatus>& lines)
+    {
+        nlohmann::json list = nlohmann::json::array();
+        for (const LineStatus& line : lines)
+            list.push_back({{"Channel", line.channel},
+                            {"State", line.state},
+                            {"Ring", line.ring},
+                            {"PhoneNumber", line.number}});
+        return nlohmann::json{{"ChannelList", list}}.dump();
+    }
     static std::string Status(int channel, int state, int ring, const std::string& number)
     {
-        return nlohmann::json{
-            {"ChannelList",
-             {{{"Channel", channel}, {"State", state}, {"Ring", ring}, {"PhoneNumber", number}}}}}
-            .dump();
+        return Status({{channel, state, ring, number}});
     }
 
-    // Pushes a line's status and runs the GUI loop until the main window has
-    // taken it.
-    void PushLine(int channel, int state, int ring, const std::string& number = "")
+    // Pushes the lines' status in one message of the recorder, and runs the
+    // GUI loop until the main window has taken it for the device.
+    void PushLines(TestRecorder& recorder, const Device* device, const std::vector<LineStatus>& lines)
     {
-        ASSERT_EQ(mRecorder->PushStatus(Status(channel, state, ring, number)), 1u);
-        const Device* device = mDevice.get();
+        ASSERT_EQ(recorder.PushStatus(Status(lines)), 1u);
         ASSERT_TRUE(UiLoop::RunUntil([&] {
             const PopupChannelState* states = mWindow->Popups()->States(device);
-            return states && states[channel - 1].LastState == state && states[channel - 1].LastRing == ring;
+            for (const LineStatus& line : lines)
+                if (!states || states[line.channel - 1].LastState != line.state ||
+                    states[line.channel - 1].LastRing != line.ring)
+                    return false;
+            return true;
         }));
+    }
+    void PushLine(int channel, int state, int ring, const std::string& number = "")
+    {
+        PushLines(*mRecorder, mDevice.get(), {{channel, state, ring, number}});
     }
 
     // A call on the recording line ends: the device asks the recorder for
@@ -620,6 +643,115 @@ TEST_F(PopupTest, ANewerPopupTakesItsPlaceUnlessTheOperatorWorksInIt)
     EXPECT_EQ(Shown<RecordPopupWindow>(mWindow), std::vector<RecordPopupWindow*>{popup});
     EXPECT_EQ(popup->NotesBox()->Text(), note);
     EXPECT_NE(note.StdString().find("Call back"), std::string::npos);
+}
+
+// The call popups' numbers, in order.
+std::vector<std::string> CallNumbers(JWidget* mainWindow)
+{
+    std::vector<std::string> shown;
+    for (CallPopupWindow* popup : Shown<CallPopupWindow>(mainWindow))
+        shown.push_back(popup->Number().StdString());
+    std::sort(shown.begin(), shown.end());
+    return shown;
+}
+
+// Lines asked for in one turn of the loop: as many as one kind may show open
+// a popup each; one more, and the oldest line asked for gives way.
+TEST_F(PopupTest, OneStatusOpensAsManyPopupsAsAKindMayShowAndNoMore)
+{
+    SoftwareSettings::Instance()->StatusPopupStrangeNumber = true;
+    AddRecorder("1", 6);
+    ASSERT_EQ(PopupKeeper::MaxOpenPerKind, 4u);
+    std::vector<LineStatus> ringing;
+    for (int line = 1; line <= 4; ++line)
+        ringing.push_back({line, 3, 2, "555000" + std::to_string(line)});
+    PushLines(*mRecorder, mDevice.get(), ringing);
+    ASSERT_TRUE(UiLoop::RunUntil([&] { return Shown<CallPopupWindow>(mWindow).size() == 4; }));
+    EXPECT_EQ(CallNumbers(mWindow), (std::vector<std::string>{"5550001", "5550002", "5550003", "5550004"}));
+
+    std::vector<LineStatus> onHook;
+    for (int line = 1; line <= 5; ++line)
+        onHook.push_back({line, 1, 0, ""});
+    PushLines(*mRecorder, mDevice.get(), onHook);
+    for (CallPopupWindow* popup : Shown<CallPopupWindow>(mWindow))
+        popup->ClosePopup();
+    ASSERT_TRUE(UiLoop::RunUntil([&] { return Shown<CallPopupWindow>(mWindow).empty(); }));
+    ringing.push_back({5, 3, 2, "5550005"});
+    PushLines(*mRecorder, mDevice.get(), ringing);
+    ASSERT_TRUE(UiLoop::RunUntil([&] { return !Shown<CallPopupWindow>(mWindow).empty(); }));
+    int ticks = 0;
+    ASSERT_TRUE(UiLoop::RunUntil([&] { return ++ticks > 5; }));
+    EXPECT_EQ(CallNumbers(mWindow), (std::vector<std::string>{"5550002", "5550003", "5550004", "5550005"}));
+}
+
+// Two recorders whose lines of one number ring at once: each line has its
+// popup of each kind, and each line's call is its own.
+TEST_F(PopupTest, TwoRecordersOnTheSameLineNumberEachHaveTheirPopups)
+{
+    SoftwareSettings* settings = SoftwareSettings::Instance();
+    settings->StatusPopupStrangeNumber = true;
+    settings->NotesPopup = true;
+    AddRecorder("1");
+    std::unique_ptr<TestRecorder> firstRecorder = std::move(mRecorder);
+    const std::shared_ptr<Device> first = mDevice;
+    AddRecorder("2");
+    PushLines(*firstRecorder, first.get(), {{1, 3, 2, "5551111"}});
+    PushLine(1, 3, 2, "5552222");
+    ASSERT_TRUE(UiLoop::RunUntil([&] {
+        return CallNumbers(mWindow) == std::vector<std::string>{"5551111", "5552222"};
+    })) << CallNumbers(mWindow).size()
+        << " call popups";
+
+    // The second recorder's call ends and another comes in on its line; the
+    // first recorder's call goes on and opens nothing more.
+    PushLine(1, 1, 0);
+    PushLine(1, 3, 2, "5552223");
+    PushLines(*firstRecorder, first.get(), {{1, 3, 3, "5551111"}});
+    int ticks = 0;
+    ASSERT_TRUE(UiLoop::RunUntil([&] { return ++ticks > 5; }));
+    EXPECT_EQ(CallNumbers(mWindow), (std::vector<std::string>{"5551111", "5552223"}));
+
+    // Each recorder's line finishes a recording: a note popup for each.
+    const std::pair<TestRecorder*, const Device*> lines[] = {{firstRecorder.get(), first.get()},
+                                                             {mRecorder.get(), mDevice.get()}};
+    for (auto [recorder, device] : lines) {
+        PushLines(*recorder, device, {{RecordChannel, 2, 0, ""}});
+        PushLines(*recorder, device, {{RecordChannel, 1, 0, ""}});
+    }
+    ASSERT_TRUE(UiLoop::RunUntil([&] { return Shown<RecordPopupWindow>(mWindow).size() == 2; }));
+    ticks = 0;
+    ASSERT_TRUE(UiLoop::RunUntil([&] { return ++ticks > 5; }));
+    std::vector<std::string> devices;
+    for (RecordPopupWindow* popup : Shown<RecordPopupWindow>(mWindow))
+        devices.push_back(popup->DeviceId().StdString());
+    std::sort(devices.begin(), devices.end());
+    EXPECT_EQ(devices, (std::vector<std::string>{first->ID.StdString(), mDevice->ID.StdString()}));
+
+    // Each popup's note goes to its own recorder alone.
+    for (auto [recorder, device] : lines) {
+        SCOPED_TRACE(device->ID.StdString());
+        RecordPopupWindow* own = nullptr;
+        for (RecordPopupWindow* popup : Shown<RecordPopupWindow>(mWindow))
+            if (popup->DeviceId() == device->ID)
+                own = popup;
+        ASSERT_NE(own, nullptr);
+        firstRecorder->ClearRequests();
+        mRecorder->ClearRequests();
+        own->NotesBox()->SetText("Call the desk back");
+        Press(own->SaveNotesButton());
+        ASSERT_TRUE(UiLoop::RunUntil([&] {
+            const std::vector<RecordPopupWindow*> shown = Shown<RecordPopupWindow>(mWindow);
+            return std::find(shown.begin(), shown.end(), own) == shown.end();
+        }));
+        EXPECT_EQ(recorder->CountRequests("EditRecordNotes"), 1u);
+        TestRecorder* other = recorder == mRecorder.get() ? firstRecorder.get() : mRecorder.get();
+        EXPECT_EQ(other->CountRequests("EditRecordNotes"), 0u);
+    }
+
+    DeviceManager& registry = DeviceManager::Instance();
+    for (size_t index = 0; index < registry.Devices.size(); ++index)
+        if (registry.Devices[index] == first)
+            registry.UnregisterDevice(int(index));
 }
 
 // A login that may see only some lines gets popups for those lines only:

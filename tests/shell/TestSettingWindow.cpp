@@ -1,3 +1,4 @@
+#include <app/common/AutostartEntry.h>
 #include <app/common/Language.h>
 #include <app/common/SoftwareSettings.h>
 #include <app/shell/SettingWindow.h>
@@ -36,6 +37,7 @@
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
+#include <utility>
 
 extern char** environ;
 
@@ -107,6 +109,16 @@ protected:
     }
 
     std::string SettingsFile() const { return SoftwareSettings::Instance()->SettingsFilePath().StdString(); }
+    // The text of the newest tip over the window or its owner; empty when
+    // none is open.
+    std::string NewestTip() const
+    {
+        std::string text;
+        for (JWidget* owner : {static_cast<JWidget*>(mMain), static_cast<JWidget*>(mWindow)})
+            for (TipWindow* shown : Shown<TipWindow>(owner))
+                text = shown->TextLabel()->Text().StdString();
+        return text;
+    }
 
     LanguageGuard mLanguage;
     OffscreenApplication mApplication;
@@ -188,6 +200,17 @@ TEST_F(SettingWindowTest, ControlsFollowTheSettingsAndApplyWritesThemBack)
     EXPECT_EQ(file, expected);
 }
 
+// At start-up the saved language is taken when it is one of the three; a
+// value past either end gives Simplified Chinese.
+TEST_F(SettingWindowTest, TheSavedLanguageIsTakenWhenItIsOneOfTheThree)
+{
+    for (auto [saved, taken] : {std::pair{2, 2}, {3, 0}, {1, 1}, {-1, 0}, {0, 0}}) {
+        SoftwareSettings::Instance()->Language = saved;
+        UI::Init();
+        EXPECT_EQ(Language::Instance()->CurrentLanguage, taken) << saved;
+    }
+}
+
 TEST_F(SettingWindowTest, TimesAreReadSaturatingThenClamped)
 {
     // A conversion that wraps at 32 bits would make 2^31 negative and 2^32
@@ -197,6 +220,8 @@ TEST_F(SettingWindowTest, TimesAreReadSaturatingThenClamped)
         {"", 0},
         {"0", 0},
         {"300", 300},
+        {"301", 300},
+        {"1", 1},
         {"17", 17},
         {"99999999999", 300},
         {"2147483648", 300},
@@ -212,6 +237,79 @@ TEST_F(SettingWindowTest, TimesAreReadSaturatingThenClamped)
         EXPECT_EQ(settings->StatusPopupTime, seconds) << text;
         EXPECT_EQ(settings->NotesPopupTime, seconds) << text;
         EXPECT_EQ(json::parse(ReadText(SettingsFile()))["StatusPopupTime"], seconds) << text;
+    }
+}
+
+// The settings file with these keys only, read as at start-up.
+void LoadSettingsFile(const json& keys)
+{
+    const std::string file = SoftwareSettings::Instance()->SettingsFilePath().StdString();
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    std::ofstream(file) << keys.dump();
+    ASSERT_TRUE(SoftwareSettings::Instance()->Load());
+}
+
+// Each check box stands for its own setting, both ways: with one switch on at
+// a time, opening shows that box alone checked, and Apply with that box alone
+// checked saves that key alone true.
+TEST_F(SettingWindowTest, EachCheckBoxIsItsOwnSettingBothWays)
+{
+    const std::pair<const char*, const char*> switches[] = {
+        {"AutoBackupCheckBox", "AutoBackup"},
+        {"AutoUpgradeCheckBox", "AutoUpgrade"},
+        {"AutoStartupCheckBox", "AutoStartup"},
+        {"WarningPopupCheckBox", "WarningPopup"},
+        {"StatusPopupCheckBox", "StatusPopup"},
+        {"IncomingCallPopupCheckBox", "StatusPopupComingCall"},
+        {"OutgoingCallPopupCheckBox", "StatusPopupOutgoingCall"},
+        {"UnknownNumberPopupCheckBox", "StatusPopupStrangeNumber"},
+        {"NotesPopupCheckBox", "NotesPopup"},
+    };
+    for (const auto& [onBox, onKey] : switches) {
+        SCOPED_TRACE(onKey);
+        json file = json::object();
+        for (const auto& [box, key] : switches)
+            file[key] = key == onKey;
+        LoadSettingsFile(file);
+        mWindow->LoadSettings();
+        for (const auto& [box, key] : switches)
+            EXPECT_EQ(Child<JCheckBox>(box)->Checked(), key == onKey) << box;
+
+        for (const auto& [box, key] : switches)
+            Check(box, box == onBox);
+        Click("ApplyButton");
+        const json saved = json::parse(ReadText(SettingsFile()));
+        for (const auto& [box, key] : switches)
+            EXPECT_EQ(saved[key], key == onKey) << key;
+    }
+}
+
+// Each choice stands for its own setting, both ways: two rounds in which
+// every two of them differ once.
+TEST_F(SettingWindowTest, EachChoiceIsItsOwnSettingBothWays)
+{
+    const char* const keys[] = {"Language", "BackupCycle", "StatusPopupLocation", "NotesPopupLocation"};
+    JComboBox* const boxes[] = {mWindow->LanguageComboBox(), Child<JComboBox>("BackupCycleComboBox"),
+                                Child<JComboBox>("StatusPopupLocationComboBox"),
+                                Child<JComboBox>("NotesPopupLocationComboBox")};
+    const int rounds[2][4] = {{2, 1, 0, 1}, {0, 2, 1, 0}};
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        json file = json::object();
+        for (int field = 0; field < 4; ++field)
+            file[keys[field]] = rounds[round][field];
+        LoadSettingsFile(file);
+        mWindow->LoadSettings();
+        for (int field = 0; field < 4; ++field)
+            EXPECT_EQ(boxes[field]->SelectedIndex(), rounds[round][field]) << keys[field];
+
+        const int* chosen = rounds[1 - round];
+        for (int field = 0; field < 4; ++field)
+            boxes[field]->SetSelectedIndex(chosen[field]);
+        Click("ApplyButton");
+        const json saved = json::parse(ReadText(SettingsFile()));
+        for (int field = 0; field < 4; ++field)
+            EXPECT_EQ(saved[keys[field]], chosen[field]) << keys[field];
     }
 }
 
@@ -308,9 +406,7 @@ TEST_F(SettingWindowTest, AFailedApplySaysWhyAndLeavesTheSettingsInForce)
         Check("NotesPopupCheckBox", true);
         Click("ApplyButton");
         EXPECT_TRUE(mWindow->Visible(false));
-        for (JWidget* owner : {static_cast<JWidget*>(mMain), static_cast<JWidget*>(mWindow)})
-            for (TipWindow* shown : Shown<TipWindow>(owner))
-                tip = shown->TextLabel()->Text().StdString();
+        tip = NewestTip();
         EXPECT_EQ(settings->BackupPath.Get(), "/srv/old");
         EXPECT_FALSE(settings->NotesPopup);
         Click("CancelButton");
@@ -328,6 +424,53 @@ TEST_F(SettingWindowTest, AFailedApplySaysWhyAndLeavesTheSettingsInForce)
         EXPECT_FALSE(Child<JCheckBox>("NotesPopupCheckBox")->Checked());
         Click("CancelButton");
     });
+}
+
+// Each way a save can fail after the folder is there says which, and takes
+// no effect: the settings file holds what it held, the values in force stay,
+// and no change is announced.
+TEST_F(SettingWindowTest, EachWayASaveFailsLeavesTheFileAndTheSettingsAsTheyWere)
+{
+    SoftwareSettings* settings = SoftwareSettings::Instance();
+    settings->BackupPath = "/srv/old";
+    ASSERT_TRUE(settings->Save());
+    const std::string saved = ReadText(SettingsFile());
+    const std::string entry = AutostartEntry::FilePath().StdString();
+    int changes = 0;
+    auto counter = settings->Changed.Connect([&] { ++changes; }, DirectConnection);
+    // A folder stands where the new copy of the file is written.
+    const struct
+    {
+        std::string blocked;
+        bool startAtLogon;
+        std::string tip;
+    } cases[] = {
+        {SettingsFile() + ".tmp", false, "无法保存软件设置：无法写入设置文件 " + SettingsFile()},
+        {entry + ".tmp", true, "无法保存软件设置：无法写入开机启动项 " + entry},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.blocked);
+        std::filesystem::create_directories(c.blocked);
+        std::string tip;
+        ExecWith([&] {
+            mWindow->BackupPathTextBox()->SetText("/srv/new");
+            Check("AutoStartupCheckBox", c.startAtLogon);
+            Check("NotesPopupCheckBox", true);
+            Click("ApplyButton");
+            EXPECT_TRUE(mWindow->Visible(false));
+            tip = NewestTip();
+            Click("CancelButton");
+        });
+        EXPECT_EQ(tip, c.tip);
+        EXPECT_EQ(ReadText(SettingsFile()), saved);
+        EXPECT_EQ(settings->BackupPath.Get(), "/srv/old");
+        EXPECT_FALSE(settings->AutoStartup);
+        EXPECT_FALSE(settings->NotesPopup);
+        EXPECT_FALSE(std::filesystem::is_regular_file(entry));
+        std::filesystem::remove_all(c.blocked);
+    }
+    settings->Changed.Disconnect(counter);
+    EXPECT_EQ(changes, 0);
 }
 
 // The English text of a Simplified Chinese text, from the English file's

@@ -404,9 +404,13 @@ void DeviceInfoPage::OnSaveButtonClicked(JButton*)
     const JString failed = Language::Instance()->TranslateWord("DeviceInfoNotSaved");
     SettingJob job;
     job.Then([settings, failed](Device& device) {
+        const Device::LoginSettings saved = device.LoginSettingsCopy();
         device.SetLoginSettings(settings);
         if (device.Save())
             return true;
+        // What could not be saved is not kept: the next login and the name
+        // shown stay those on disk.
+        device.SetLoginSettings(saved);
         JList<JString> messages;
         messages.Append(failed);
         device.SetOperationMessages(messages);

@@ -14,7 +14,8 @@ class JItemList;
 // Unlike the other sections it shows its device in every connection state,
 // and each widget has its own enabling rule. Logging in and out and saving
 // write the device's login members under its request mutex, so they run
-// behind the wait window like every request.
+// behind the wait window like every request. A save that cannot be written
+// leaves the device's members as they were saved.
 class DeviceInfoPage : public SettingPageBase
 {
 public:

@@ -6,6 +6,9 @@
 #include <viewkit/JTextBox.h>
 #include <viewkit/JTrackBar.h>
 
+#include <string>
+#include <utility>
+
 namespace {
 
 class BaseSettingPageTest : public SettingPageSession
@@ -51,7 +54,8 @@ TEST_F(BaseSettingPageTest, AReserveBeyondTheSliderGoesBackAsReadUntilMoved)
         int stored;
         int slider;
         const char* shown;
-    } cases[] = {{6553, 30, "6553%"}, {-1, 10, "-1%"}, {20, 20, "20%"}};
+    } cases[] = {{6553, 30, "6553%"}, {-1, 10, "-1%"}, {20, 20, "20%"}, {9, 10, "9%"},
+                 {10, 10, "10%"},     {30, 30, "30%"}, {31, 30, "31%"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
         ChangeSetting(recorder.Fixture(), RecorderFixture::SettingFile("BaseSetting"),
@@ -70,6 +74,13 @@ TEST_F(BaseSettingPageTest, AReserveBeyondTheSliderGoesBackAsReadUntilMoved)
     EXPECT_EQ(percent->Text().StdString(), "15%");
     ClickSave(page);
     EXPECT_EQ(recorder.LastBody("SetBaseSetting")["ReserveSpace"], 15);
+    // Moved past either end, it stops there.
+    for (auto [moved, saved] : {std::pair{31, 30}, std::pair{9, 10}}) {
+        slider->SetValue1(moved);
+        EXPECT_EQ(percent->Text().StdString(), std::to_string(saved) + "%");
+        ClickSave(page);
+        EXPECT_EQ(recorder.LastBody("SetBaseSetting")["ReserveSpace"], saved);
+    }
 }
 
 } // namespace

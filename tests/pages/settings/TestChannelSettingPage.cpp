@@ -112,4 +112,24 @@ TEST_F(ChannelSettingPageTest, AShortWeekLeavesTheLastTabsEmpty)
     EXPECT_EQ(week->Day(6)->TabButton()->Text().StdString(), "Sat");
 }
 
+// The selector holds every line a device may have: the last item is line 64
+// on the wire, and a line past either end changes nothing.
+TEST_F(ChannelSettingPageTest, TheLastItemIsLineSixtyFourAndNoneLiesPastIt)
+{
+    Recorder& recorder = AddRecorder("A");
+    JComboBox* selector = Page()->ChannelSelector();
+    ASSERT_EQ(selector->Items().Size(), 64);
+    Page()->SelectChannel(63);
+    EXPECT_EQ(selector->SelectedIndex(), 63);
+    ClickUpdate(Page());
+    EXPECT_EQ(recorder.Operations(), std::vector<std::string>{"GetChannelSetting&Channel=64"});
+    for (const int past : {64, -1}) {
+        Page()->SelectChannel(past);
+        EXPECT_EQ(selector->SelectedIndex(), 63) << past;
+    }
+    Page()->SelectChannel(0);
+    EXPECT_EQ(selector->SelectedIndex(), 0);
+    EXPECT_EQ(Shown(ChannelSettingPage::ChannelName), "Line 1");
+}
+
 } // namespace

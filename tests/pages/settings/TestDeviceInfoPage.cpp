@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 // The device information section: identity, connection parameters and
 // state, running status, firmware, and its log-in, save and upgrades.
@@ -187,6 +188,20 @@ TEST_F(DeviceInfoPageTest, APortOutsideItsRangeIsRefused)
     EXPECT_EQ(InfoFile(recorder), saved);
 }
 
+// Either end of the port's range is taken as it stands.
+TEST_F(DeviceInfoPageTest, APortAtEitherEndOfItsRangeIsSaved)
+{
+    Recorder& recorder = Unreached("A");
+    for (const int port : {1, 65535}) {
+        SCOPED_TRACE(port);
+        Type(Page::PortBox, std::to_string(port));
+        Click(Page::Save);
+        EXPECT_EQ(TakeTip(), "Operation succeeded");
+        EXPECT_EQ(InfoFile(recorder)["Port"], port);
+        EXPECT_EQ(recorder.device->LoginSettingsCopy().Port, port);
+    }
+}
+
 // Saving writes the name, the parameters and both choices; the password is
 // kept, sealed, only when the operator asked for it.
 // A save changes nothing on the screen: its tip says that it worked.
@@ -251,6 +266,49 @@ TEST_F(DeviceInfoPageTest, ASaveThatFailsSaysSo)
     EXPECT_EQ(TakeTip(), "Unable to save the device information");
     std::filesystem::remove(folder);
     std::filesystem::create_directories(folder);
+}
+
+// What the device logs in with, as one comparable value.
+std::tuple<std::string, std::string, int, std::string, std::string, bool, bool>
+LoginFields(const Device::LoginSettings& settings)
+{
+    return {settings.Name.StdString(),     settings.Address.StdString(),  settings.Port,
+            settings.UserName.StdString(), settings.Password.StdString(), settings.AutoLogin,
+            settings.SavePassword};
+}
+
+// A save that cannot be written leaves the device as it was saved, in memory
+// as on disk, so that its next login does not take what was refused; the
+// entries stay for another try.
+TEST_F(DeviceInfoPageTest, ASaveThatCannotBeWrittenLeavesTheDeviceAsSaved)
+{
+    Recorder& recorder = Unreached("A");
+    TypeLogin(recorder, recorder.identity.Password);
+    Type(Page::NameBox, "Reception");
+    Click(Page::Save);
+    ASSERT_EQ(TakeTip(), "Operation succeeded");
+    const nlohmann::json saved = InfoFile(recorder);
+    const auto before = LoginFields(recorder.device->LoginSettingsCopy());
+    // A folder stands where the file's new copy is written.
+    const std::string blocker = recorder.device->Folder.StdString() + "/info.json.tmp";
+    std::filesystem::create_directories(blocker);
+    Type(Page::NameBox, "Back office");
+    Type(Page::AddressBox, "127.0.0.2");
+    Type(Page::PortBox, "8081");
+    Type(Page::UserNameBox, "clerk");
+    Type(Page::PasswordBox, "another secret");
+    Info()->Check(Page::AutoLoginCheck)->SetChecked(true);
+    Click(Page::Save);
+    EXPECT_EQ(TakeTip(), "Unable to save the device information");
+    EXPECT_EQ(InfoFile(recorder), saved);
+    EXPECT_EQ(LoginFields(recorder.device->LoginSettingsCopy()), before);
+    {
+        std::lock_guard lock(recorder.device->Status.Mutex);
+        EXPECT_EQ(recorder.device->Status.DeviceName.StdString(), "Reception");
+    }
+    EXPECT_EQ(Text(Page::NameBox), "Back office");
+    EXPECT_EQ(Text(Page::PortBox), "8081");
+    std::filesystem::remove(blocker);
 }
 
 // Checking auto login checks and locks save password; unchecking frees it

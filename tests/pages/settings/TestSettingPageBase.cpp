@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <string>
+#include <vector>
 
 // The settings-page pattern against a test recorder with a real device
 // client logged in: pages follow the device's state, Update reads once, Save
@@ -143,14 +145,31 @@ TEST_F(SettingNumberBoxes, ReadLikeTheStandardConversionThenByTheFieldsRule)
         std::string caption;
         int64_t minimum;
         int64_t maximum;
+        // Each end of the field's rule, and one past it.
+        std::vector<std::string> limits;
     };
     const Field fields[] = {
-        {base, base->Box(BaseSettingPage::MinimumRecordTime), "SetBaseSetting", "MinimumRecordTime",
-         "Shortest recording (s)", INT32_MIN, INT32_MAX},
-        {network, network->Box(NetworkSettingPage::Port), "SetNetSetting", "Port", "Port", 1, 65535},
+        {base,
+         base->Box(BaseSettingPage::MinimumRecordTime),
+         "SetBaseSetting",
+         "MinimumRecordTime",
+         "Shortest recording (s)",
+         INT32_MIN,
+         INT32_MAX,
+         {"2147483647", "-2147483648", "-2147483649"}},
+        {network,
+         network->Box(NetworkSettingPage::Port),
+         "SetNetSetting",
+         "Port",
+         "Port",
+         1,
+         65535,
+         {"0", "1", "65535", "65536"}},
     };
     for (const Field& field : fields) {
-        for (const std::string text : {"12abc", " 7", "-5", "+3", "2147483648", "", "abc", "+"}) {
+        std::vector<std::string> texts = {"12abc", " 7", "-5", "+3", "2147483648", "", "abc", "+"};
+        texts.insert(texts.end(), field.limits.begin(), field.limits.end());
+        for (const std::string& text : texts) {
             SCOPED_TRACE(field.key + " \"" + text + "\"");
             recorder.server.ClearRequests();
             field.box->SetText(JString(text));

@@ -4,7 +4,10 @@
 #include <app/pages/settings/TimeSettingPage.h>
 #include <app/shell/Skin.h>
 
+#include <app/device/NtpSettingData.h>
+
 #include <viewkit/JButton.h>
+#include <viewkit/JLabel.h>
 #include <viewkit/JTextBox.h>
 
 #include <ctime>
@@ -103,6 +106,30 @@ TEST_F(TimeSettingPageTest, TheTwentySixthZoneIsChinasAndIsSentAsItsText)
     zones->SetSelectedIndex(24);
     ClickSave(Page());
     EXPECT_EQ(recorder.LastBody("SetNTPSetting")["TimeZone"], "+07:00");
+}
+
+// Either end of the zone table goes as its text; an item past the table (a
+// language file that lists one zone more) is refused, and nothing is sent.
+TEST_F(TimeSettingPageTest, EitherEndOfTheZoneTableIsSentAndAnItemPastItIsRefused)
+{
+    Recorder& recorder = AddRecorder("A");
+    SettingComboBox* zones = Page()->Combo(TimeSettingPage::TimeZone);
+    ASSERT_EQ(zones->Items().Size(), NtpSettingData::TimeZoneCount);
+    for (const int index : {0, NtpSettingData::TimeZoneCount - 1}) {
+        SCOPED_TRACE(index);
+        zones->SetSelectedIndex(index);
+        ClickSave(Page());
+        EXPECT_EQ(TakeTip(), "Operation succeeded");
+        EXPECT_EQ(recorder.LastBody("SetNTPSetting")["TimeZone"], NtpSettingData::TimeZoneList[index]);
+    }
+    zones->AddItem("+13:00");
+    zones->SetSelectedIndex(NtpSettingData::TimeZoneCount);
+    recorder.server.ClearRequests();
+    ClickSave(Page());
+    const auto* caption = dynamic_cast<JLabel*>(Page()->FindChild("Label3"));
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(TakeTip(), "Check the value of \"" + caption->Text().StdString() + "\"");
+    EXPECT_EQ(recorder.Operations(), std::vector<std::string>{});
 }
 
 } // namespace

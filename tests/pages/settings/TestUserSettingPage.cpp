@@ -13,6 +13,7 @@
 #include <viewkit/JTextBox.h>
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -186,6 +187,56 @@ TEST_F(UserSettingPageTest, ANewUserIsStoredWithTheDigestOfItsPassword)
     EXPECT_EQ(UserPage()->UserList()->SelectedRow(), -1);
 }
 
+// Each right and each line has a box of its own, both ways: in rounds, an
+// account's flags (one bit of each box's number) show in the editor, and the
+// flags turned over are what its save sends. Two boxes swapped, or one read
+// into another, differ in some round.
+TEST_F(UserSettingPageTest, EachRightAndLineIsItsOwnBoxBothWays)
+{
+    Recorder& recorder = AddRecorder("A", Online, [](const RecorderFixture& fixture) {
+        ChangeSetting(fixture, RecorderFixture::UsersFile, [](json& users) {
+            users["UserList"].push_back(Account("clerk", {0, 0, 0, 0, 0, 0}));
+        });
+    });
+    const auto bit = [](int code, int round) { return (code >> round) & 1; };
+    for (int round = 0; (1 << round) < MaxChannels; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        json rights = {0}, lines = json::array();
+        for (int right = 0; right < EditUserWindow::RightCount; ++right)
+            rights.push_back(bit(right, round));
+        for (int line = 0; line < MaxChannels; ++line)
+            lines.push_back(bit(line, round));
+        ChangeSetting(recorder.Fixture(), RecorderFixture::UsersFile, [&](json& users) {
+            users["UserList"][1]["Permission"] = rights;
+            users["UserList"][1]["ChannelsPermission"] = lines;
+        });
+        Click(UserPage()->ButtonAt(Page::Reload));
+        SelectRow(1);
+        const bool open = WithEditor(Page::EditUser, [&](EditUserWindow* editor) {
+            for (int right = 0; right < EditUserWindow::RightCount; ++right) {
+                EXPECT_EQ(editor->RightBox(right)->Checked(), bool(bit(right, round))) << "right " << right;
+                editor->RightBox(right)->SetChecked(!bit(right, round));
+            }
+            for (int line = 0; line < MaxChannels; ++line) {
+                EXPECT_EQ(editor->ChannelBox(line)->Checked(), bool(bit(line, round))) << "line " << line;
+                editor->ChannelBox(line)->SetChecked(!bit(line, round));
+            }
+            Type(editor, nullptr, "pw", "pw");
+            editor->SaveButton()->mClicked(editor->SaveButton());
+        });
+        EXPECT_FALSE(open);
+        EXPECT_EQ(TakeTip(), "Operation succeeded");
+        const json sent = recorder.LastBody("EditUser");
+        for (size_t index = 1; index < rights.size(); ++index)
+            rights[index] = 1 - rights[index].get<int>();
+        for (json& line : lines)
+            line = 1 - line.get<int>();
+        EXPECT_EQ(sent["UserName"], "clerk");
+        EXPECT_EQ(sent["Permission"], rights);
+        EXPECT_EQ(sent["ChannelsPermission"], lines);
+    }
+}
+
 // The administrator keeps its flag through an edit, and stays undeletable.
 TEST_F(UserSettingPageTest, AnAdministratorIsNeitherDeletedNorDemoted)
 {
@@ -329,6 +380,41 @@ TEST_F(UserSettingPageTest, OnlyARefusedWriteKeepsTheEditorOpen)
     EXPECT_FALSE(open);
     EXPECT_EQ(TakeTip(), "Busy");
     EXPECT_EQ(recorder.Operations(), (std::vector<std::string>{"EditUser", "GetUserList"}));
+}
+
+// An edit the recorder refuses keeps the editor open with the operator's
+// entries; the account stays as it was, on the recorder and in the list.
+TEST_F(UserSettingPageTest, ARefusedEditKeepsTheAccountAsItWas)
+{
+    Recorder& recorder = AddRecorder("A", Online, [](const RecorderFixture& fixture) {
+        ChangeSetting(fixture, RecorderFixture::UsersFile, [](json& users) {
+            users["UserList"].push_back(Account("clerk", {0, 1, 0, 0, 0, 0}));
+        });
+    });
+    const json stored = StoredUser(recorder, "clerk");
+    recorder.server.Refuse("EditUser", {"Account in use", "账户正在使用", "帳戶正在使用"});
+    SelectRow(1);
+    recorder.server.ClearRequests();
+    const bool open = WithEditor(Page::EditUser, [](EditUserWindow* editor) {
+        Type(editor, nullptr, "pw", "pw");
+        editor->RightBox(0)->SetChecked(false);
+        editor->RightBox(4)->SetChecked(true);
+        editor->ChannelBox(7)->SetChecked(true);
+        editor->SaveButton()->mClicked(editor->SaveButton());
+        EXPECT_FALSE(editor->RightBox(0)->Checked());
+        EXPECT_TRUE(editor->RightBox(4)->Checked());
+        EXPECT_TRUE(editor->ChannelBox(7)->Checked());
+    });
+    EXPECT_TRUE(open);
+    EXPECT_EQ(TakeTip(), "Account in use");
+    EXPECT_EQ(recorder.Operations(), std::vector<std::string>{"EditUser"});
+    EXPECT_EQ(StoredUser(recorder, "clerk"), stored);
+    ASSERT_EQ(UserPage()->Model().RowCount(), 2);
+    const UserListData::UserData* shown = UserPage()->Model().User(1);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->Permission[1], 1);
+    EXPECT_EQ(shown->Permission[5], 0);
+    EXPECT_EQ(shown->ChannelsPermission[7], 0);
 }
 
 // Edit or Delete with no user selected says what to choose and sends
