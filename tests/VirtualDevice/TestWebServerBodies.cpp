@@ -17,6 +17,17 @@
 using namespace VirtualDevice;
 using namespace std::chrono_literals;
 
+namespace {
+
+// The limits as the README gives them: bodies of up to 64 KiB, 4 MiB of them
+// read at once, 512 KiB of those from one address.
+const std::string FullBody(64 * 1024, 'x');
+const std::string FullSize = R"({"Size":65536})";
+constexpr size_t BodiesInBudget = 64;
+constexpr size_t BodiesInShare = 8;
+
+} // namespace
+
 class WebServerBodies : public testing::Test
 {
 protected:
@@ -33,7 +44,7 @@ protected:
     std::unique_ptr<HttpClient> Announce(const std::string& from)
     {
         auto client = std::make_unique<HttpClient>(server.Port(), from);
-        client->SendRaw(Head(WebServer::BodyLimit));
+        client->SendRaw(Head(FullBody.size()));
         return client;
     }
 
@@ -52,21 +63,13 @@ protected:
     EchoTarget target{server};
 };
 
-namespace {
-
-const std::string FullBody(WebServer::BodyLimit, 'x');
-const std::string FullSize = R"({"Size":65536})";
-
-} // namespace
-
 // Bodies being read share one budget: beyond it a request is refused at
 // once instead of holding memory, and what is released serves the next. The
 // clients come from ten addresses, none beyond its share.
 TEST_F(WebServerBodies, ABudgetBoundsTheBodiesBeingRead)
 {
-    const size_t budgeted = WebServer::BodyBudget / WebServer::BodyLimit;
     std::vector<std::unique_ptr<HttpClient>> clients;
-    for (size_t i = 0; i < budgeted + 6; ++i)
+    for (size_t i = 0; i < BodiesInBudget + 6; ++i)
         clients.push_back(Announce("127.0.0." + std::to_string(2 + i % 10)));
     EXPECT_TRUE(PollUntil([&] { return Seen(Answered(clients), 6); }));
     std::this_thread::sleep_for(200ms); // no seventh refusal follows
@@ -81,7 +84,7 @@ TEST_F(WebServerBodies, ABudgetBoundsTheBodiesBeingRead)
         client->SendRaw(FullBody);
         served += client->ReadAnswer().body == FullSize;
     }
-    EXPECT_EQ(served, int(budgeted));
+    EXPECT_EQ(served, int(BodiesInBudget));
     HttpClient later(server.Port());
     EXPECT_EQ(later.Request("POST", "/Echo/Size", FullBody).status, 200);
 }
@@ -90,10 +93,8 @@ TEST_F(WebServerBodies, ABudgetBoundsTheBodiesBeingRead)
 // another is still read; a body it finishes makes room for its next.
 TEST_F(WebServerBodies, OneAddressHoldsOnlyItsShareOfTheBudget)
 {
-    const size_t share = WebServer::PeerBodyShare / WebServer::BodyLimit;
-    ASSERT_GT(WebServer::BodyBudget, WebServer::PeerBodyShare);
     std::vector<std::unique_ptr<HttpClient>> clients;
-    for (size_t i = 0; i < share + 1; ++i)
+    for (size_t i = 0; i < BodiesInShare + 1; ++i)
         clients.push_back(Announce("127.0.0.2"));
     EXPECT_TRUE(PollUntil([&] { return Seen(Answered(clients), 1); }));
     EXPECT_TRUE(clients.back()->HasInput()) << "the one past the share is refused";
@@ -113,9 +114,8 @@ TEST_F(WebServerBodies, OneAddressHoldsOnlyItsShareOfTheBudget)
 // nothing, and the first all but its last byte.
 TEST_F(WebServerBodies, BodiesThatFallBehindMakeRoomWhenTheBudgetIsFull)
 {
-    const size_t budgeted = WebServer::BodyBudget / WebServer::BodyLimit;
     std::vector<std::unique_ptr<HttpClient>> holders;
-    for (size_t i = 0; i < budgeted; ++i)
+    for (size_t i = 0; i < BodiesInBudget; ++i)
         holders.push_back(Announce("127.0.0." + std::to_string(2 + i % 8)));
     holders.front()->SendRaw(FullBody.substr(1));
 
