@@ -138,6 +138,6 @@ TEST_F(WebServerBodies, ABodyThatDoesNotComeEndsItsConnection)
 {
     HttpClient client(server.Port());
     client.SendRaw(Head(1));
-    EXPECT_TRUE(PollUntil([&] { return client.HasInput(); }, 20s));
+    ASSERT_TRUE(PollUntil([&] { return client.HasInput(); }, 20s));
     EXPECT_FALSE(client.ReadAnswer().received);
 }
