@@ -277,6 +277,32 @@ TEST(WebServerConnections, AreCappedPerPeerAndInAllByClosingTheLongestIdle)
     server.Disable();
 }
 
+// A connection answered without its body being read, which lingers a moment
+// to drain it, is the first to make room: before those idle longer.
+TEST(WebServerConnections, ALingeringConnectionMakesRoomBeforeIdleOnes)
+{
+    WebServer server;
+    EchoTarget target(server);
+    server.SetListenAddress("127.0.0.1");
+    server.SetConnectionLimits(8, 8);
+    server.RegisterInterface("Echo", &target);
+    ASSERT_TRUE(server.Listen(0));
+
+    std::vector<std::unique_ptr<HttpClient>> idle;
+    for (int i = 0; i < 7; ++i)
+        idle.push_back(std::make_unique<HttpClient>(server.Port()));
+    HttpClient lingering(server.Port());
+    lingering.SendRaw("GET /Echo/Error HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\n");
+    EXPECT_EQ(lingering.ReadAnswer().status, 500);
+
+    HttpClient next(server.Port(), "127.0.0.2");
+    EXPECT_EQ(next.Request("GET", "/Echo/Error").status, 500);
+    EXPECT_TRUE(lingering.WaitClosed());
+    for (auto& client : idle)
+        EXPECT_FALSE(client->HasInput()) << "an idle connection was closed";
+    server.Disable();
+}
+
 // 1,000 connections from 40 addresses that send nothing fill the server
 // many times over; a new client, from a new address or from one of theirs,
 // is still served, as the connections idle longest make room.
