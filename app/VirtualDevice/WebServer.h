@@ -90,8 +90,8 @@ public:
     void SetListenPort(int port) { mFixedPort = port; }
     // How long an HTTP connection may wait for its next request.
     void SetIdleTimeout(std::chrono::milliseconds timeout);
-    // Other bounds than MaxConnections and MaxConnectionsPerPeer, for a
-    // benchmark that holds many connections from loopback.
+    // Other bounds than MaxConnections and MaxConnectionsPerPeer, for a test
+    // that fills the server with a few connections.
     void SetConnectionLimits(size_t total, size_t perPeer);
     // Where Start's scan for a free port begins (80 unless set).
     void SetFirstScannedPort(int port) { mFirstScannedPort = port; }
