@@ -3,6 +3,8 @@
 #include <app/VirtualDevice/WebConnection.h>
 #include <app/VirtualDevice/WebServer.h>
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 
 // The web server tests' target under "Echo": "Socket" upgrades, "Error"
@@ -38,4 +40,25 @@ struct EchoTarget final : VirtualDevice::WebInterface
 
     VirtualDevice::WebServer& server;
     std::atomic<int> closes{0};
+};
+
+// A server on 127.0.0.1 and a port of the system's choosing with an
+// EchoTarget, for a test's length.
+class EchoServerTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        server.SetListenAddress("127.0.0.1");
+        server.RegisterInterface("Echo", &target);
+        ASSERT_TRUE(server.Listen(0));
+        port = server.Port();
+        ASSERT_GT(port, 0);
+    }
+    // The server goes first: closing its connections reports to the target.
+    void TearDown() override { server.Disable(); }
+
+    VirtualDevice::WebServer server;
+    EchoTarget target{server};
+    int port = -1;
 };

@@ -29,23 +29,8 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using nlohmann::json;
 
-class WebServerTest : public testing::Test
+class WebServerTest : public EchoServerTest
 {
-protected:
-    void SetUp() override
-    {
-        server.SetListenAddress("127.0.0.1");
-        server.RegisterInterface("Echo", &target);
-        ASSERT_TRUE(server.Listen(0));
-        port = server.Port();
-        ASSERT_GT(port, 0);
-    }
-    // The server goes first: closing its connections reports to the target.
-    void TearDown() override { server.Disable(); }
-
-    WebServer server;
-    EchoTarget target{server};
-    int port = -1;
 };
 
 namespace {

@@ -28,22 +28,14 @@ constexpr size_t BodiesInShare = 8;
 
 } // namespace
 
-class WebServerBodies : public testing::Test
+class WebServerBodies : public EchoServerTest
 {
 protected:
-    void SetUp() override
-    {
-        server.SetListenAddress("127.0.0.1");
-        server.RegisterInterface("Echo", &target);
-        ASSERT_TRUE(server.Listen(0));
-    }
-    void TearDown() override { server.Disable(); }
-
     // A client from that address that has announced a body of the limit's
     // size and sent none of it yet.
     std::unique_ptr<HttpClient> Announce(const std::string& from)
     {
-        auto client = std::make_unique<HttpClient>(server.Port(), from);
+        auto client = std::make_unique<HttpClient>(port, from);
         client->SendRaw(Head(FullBody.size()));
         return client;
     }
@@ -58,9 +50,6 @@ protected:
     {
         return std::count_if(clients.begin(), clients.end(), [](auto& client) { return client->HasInput(); });
     }
-
-    WebServer server;
-    EchoTarget target{server};
 };
 
 // Bodies being read share one budget: beyond it a request is refused at
@@ -85,7 +74,7 @@ TEST_F(WebServerBodies, ABudgetBoundsTheBodiesBeingRead)
         served += client->ReadAnswer().body == FullSize;
     }
     EXPECT_EQ(served, int(BodiesInBudget));
-    HttpClient later(server.Port());
+    HttpClient later(port);
     EXPECT_EQ(later.Request("POST", "/Echo/Size", FullBody).status, 200);
 }
 
@@ -100,12 +89,12 @@ TEST_F(WebServerBodies, OneAddressHoldsOnlyItsShareOfTheBudget)
     EXPECT_TRUE(clients.back()->HasInput()) << "the one past the share is refused";
     EXPECT_EQ(clients.back()->ReadAnswer().status, 503);
 
-    HttpClient other(server.Port(), "127.0.0.3");
+    HttpClient other(port, "127.0.0.3");
     EXPECT_EQ(other.Request("POST", "/Echo/Size", FullBody).body, FullSize);
 
     clients.front()->SendRaw(FullBody);
     EXPECT_EQ(clients.front()->ReadAnswer().body, FullSize);
-    HttpClient next(server.Port(), "127.0.0.2");
+    HttpClient next(port, "127.0.0.2");
     EXPECT_EQ(next.Request("POST", "/Echo/Size", FullBody).body, FullSize);
 }
 
@@ -122,7 +111,7 @@ TEST_F(WebServerBodies, BodiesThatFallBehindMakeRoomWhenTheBudgetIsFull)
     // Refused while every holder is within its grace, read once they fall behind.
     int newcomer = 0;
     ASSERT_TRUE(PollUntil([&] {
-        HttpClient client(server.Port(), "127.0.1." + std::to_string(++newcomer));
+        HttpClient client(port, "127.0.1." + std::to_string(++newcomer));
         return Seen(client.Request("POST", "/Echo/Size", FullBody).body, FullSize);
     }));
     EXPECT_EQ(Answered(holders), 1);
@@ -136,7 +125,7 @@ TEST_F(WebServerBodies, BodiesThatFallBehindMakeRoomWhenTheBudgetIsFull)
 // of it is due, long before the connection would count as idle.
 TEST_F(WebServerBodies, ABodyThatDoesNotComeEndsItsConnection)
 {
-    HttpClient client(server.Port());
+    HttpClient client(port);
     client.SendRaw(Head(1));
     ASSERT_TRUE(PollUntil([&] { return client.HasInput(); }, 20s));
     EXPECT_FALSE(client.ReadAnswer().received);
