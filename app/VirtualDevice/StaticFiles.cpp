@@ -1,10 +1,10 @@
 #include <app/VirtualDevice/StaticFiles.h>
 
-#include <climits>
-#include <cstdlib>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace VirtualDevice {
@@ -19,15 +19,10 @@ void StaticFiles::NotFound(WebReply& reply)
     reply.body = "Not Found\n";
 }
 
-static bool RealPath(const std::string& path, std::string& real)
-{
-    char buffer[PATH_MAX];
-    if (!realpath(path.c_str(), buffer))
-        return false;
-    real = buffer;
-    return true;
-}
-
+// NOTE: the file is opened beneath the root by the kernel (openat2 with
+// RESOLVE_BENEATH), which refuses any ".." or symlink that leads out of it and
+// any absolute link, in the one call that opens it; the segments are checked
+// first all the same, so that hidden files stay hidden.
 void StaticFiles::Serve(const WebRequest& request, const char* root, WebReply& reply)
 {
     std::string decoded;
@@ -48,20 +43,33 @@ void StaticFiles::Serve(const WebRequest& request, const char* root, WebReply& r
             NotFound(reply);
             return;
         }
-        relative.append("/").append(segment);
+        relative.append(relative.empty() ? "" : "/").append(segment);
     }
-    std::string realRoot, realFile;
-    if (relative.empty() || !RealPath(root, realRoot) || !RealPath(realRoot + relative, realFile) ||
-        realFile.compare(0, realRoot.size() + 1, realRoot == "/" ? "/" : realRoot + "/") != 0) {
+    // The working folder, the root the server serves, needs no descriptor of its own.
+    const bool workingFolder = std::string_view(root) == ".";
+    const int folder = relative.empty() ? -1
+                       : workingFolder  ? AT_FDCWD
+                                        : open(root, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder == -1) {
         NotFound(reply);
         return;
     }
-    ServeFile(realFile.c_str(), reply);
+    open_how how{};
+    how.flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    const int file = int(syscall(SYS_openat2, folder, relative.c_str(), &how, sizeof how));
+    if (!workingFolder)
+        close(folder);
+    ServeOpened(file, relative, reply);
 }
 
 void StaticFiles::ServeFile(const char* path, WebReply& reply)
 {
-    int file = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    ServeOpened(open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK), path, reply);
+}
+
+void StaticFiles::ServeOpened(int file, std::string_view path, WebReply& reply)
+{
     struct stat status
     {
     };

@@ -23,8 +23,9 @@ class WebInterface
 public:
     virtual bool Entry(WebConnection* connection, JVector<WebString>& segments) = 0;
     // Whether the request that these segments name reads its body. Asked on
-    // the headers alone, on the web thread, without any lock; a body that
-    // no target takes is discarded as it arrives.
+    // the headers alone, on the web thread, without any lock; a request
+    // whose body no target takes is answered without it, and its connection
+    // ends.
     virtual bool TakesBody(const JVector<WebString>& segments) const { return false; }
     // One of this target's WebSocket connections closed.
     virtual void WebSocketClose(WebConnectionId connection) {}

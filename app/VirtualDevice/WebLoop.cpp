@@ -48,12 +48,12 @@ void WebLoop::State::Accept()
     });
 }
 
-// NOTE: a full server makes room by closing the connection that has waited
-// longest for a request (of the same peer when that peer is at its limit):
-// idle connections held from many addresses would otherwise keep every new
-// client out until they time out. A connection beyond the limits with none to
-// close is closed at once rather than left waiting in the queue, where it
-// would only stand in front of later clients.
+// NOTE: a full server makes room by closing the connection that has stalled
+// longest (of the same peer when that peer is at its limit): connections held
+// without progress from many addresses would otherwise keep every new client
+// out until they time out. A connection beyond the limits with none to close
+// is closed at once rather than left waiting in the queue, where it would only
+// stand in front of later clients.
 void WebLoop::State::Admit(tcp::socket socket)
 {
     beast::error_code error;
@@ -62,25 +62,31 @@ void WebLoop::State::Admit(tcp::socket socket)
         return;
     if (peer.is_v6() && peer.to_v6().is_v4_mapped())
         peer = asio::ip::make_address_v4(asio::ip::v4_mapped, peer.to_v6());
-    auto counted = peers.find(peer);
-    if (counted != peers.end() && counted->second >= maxConnectionsPerPeer && !CloseLongestIdle(&peer))
+    auto use = peers.find(peer);
+    if (use != peers.end() && use->second.connections >= maxConnectionsPerPeer &&
+        !CloseStalled(Holding::Slot, &peer))
         return;
-    if (sessions.size() >= std::min(maxConnections, descriptorShare) && !CloseLongestIdle(nullptr))
+    if (sessions.size() >= std::min(maxConnections, descriptorShare) && !CloseStalled(Holding::Slot, nullptr))
         return;
     auto session = std::make_shared<WebSession>(*this, ++lastId, std::move(socket), peer);
     sessions.emplace(lastId, session);
-    ++peers[peer];
+    ++peers[peer].connections;
     session->Start();
 }
 
-bool WebLoop::State::CloseLongestIdle(const asio::ip::address* peer)
+bool WebLoop::State::CloseStalled(Holding holding, const asio::ip::address* peer)
 {
+    const auto now = WebSession::Clock::now();
     std::shared_ptr<WebSession> longest;
+    WebSession::Clock::time_point longestSince;
     for (auto& [id, session] : sessions) {
-        if (!session->IsIdle() || (peer && session->Peer() != *peer))
+        if ((peer && session->Peer() != *peer) || (holding == Holding::Body && !session->IsReadingBody()))
             continue;
-        if (!longest || session->IdleSince() < longest->IdleSince())
+        auto since = session->StalledSince(now);
+        if (since && (!longest || *since < longestSince)) {
             longest = session;
+            longestSince = *since;
+        }
     }
     if (!longest)
         return false;
@@ -111,23 +117,33 @@ void WebLoop::State::Closed(WebConnectionId id)
     auto session = sessions.find(id);
     if (session == sessions.end())
         return;
-    auto counted = peers.find(session->second->Peer());
-    if (counted != peers.end() && --counted->second == 0)
-        peers.erase(counted);
+    auto use = peers.find(session->second->Peer());
+    if (use != peers.end() && --use->second.connections == 0)
+        peers.erase(use);
     sessions.erase(session);
 }
 
-bool WebLoop::State::ReserveBody(size_t size)
+bool WebLoop::State::ReserveBody(const asio::ip::address& peer, size_t size)
 {
-    if (size > WebServer::BodyBudget - bodiesInFlight)
-        return false;
+    PeerUse& use = peers[peer];
+    while (size > WebServer::PeerBodyShare - use.bodies) {
+        if (!CloseStalled(Holding::Body, &peer))
+            return false;
+    }
+    while (size > WebServer::BodyBudget - bodiesInFlight) {
+        if (!CloseStalled(Holding::Body, nullptr))
+            return false;
+    }
+    use.bodies += size;
     bodiesInFlight += size;
     return true;
 }
 
-void WebLoop::State::ReleaseBody(size_t size)
+void WebLoop::State::ReleaseBody(const asio::ip::address& peer, size_t size)
 {
     bodiesInFlight -= size;
+    if (auto use = peers.find(peer); use != peers.end())
+        use->second.bodies -= size;
 }
 
 WebLoop::WebLoop(WebServer& server) : mState(std::make_unique<State>(server))

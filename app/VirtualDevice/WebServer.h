@@ -26,15 +26,18 @@ class WebLoop;
 // registered under its path's first segment ("/" for a one-segment path);
 // what no target answers is served as a file from the working folder.
 //
-// Whatever peers send, the server's share of the machine stays bounded: it
-// holds at most MaxConnections connections (fewer when the process has not
-// twice as many descriptors) and MaxConnectionsPerPeer from one address,
-// routes on the headers, reads a body (up to BodyLimit) only for a target
-// that takes one, and keeps all bodies being read within one budget; what
-// does not fit is refused instead of queued. A new connection beyond a
-// connection limit takes the place of the one that has waited longest for
-// its next request (of the same address at the per-address limit), so that
-// idle connections cannot keep new clients out.
+// Whatever peers send, the server's share of the machine stays bounded and a
+// new client is served: it holds at most MaxConnections connections (fewer
+// when the process has not twice as many descriptors) and
+// MaxConnectionsPerPeer from one address, and routes on the headers. It reads
+// a body (up to BodyLimit) only for a target that takes one, and answers any
+// other request with a body at once and ends its connection instead of
+// reading it. A body must keep to MinBodyRate after BodyGrace or its
+// connection closes; all bodies being read share BodyBudget, of which one
+// address holds at most PeerBodyShare. When a limit is reached, the
+// connections that hold their place without progress go first (see
+// WebSession::StalledSince); what still does not fit is refused instead of
+// queued.
 //
 // The mutex guards the four maps and is held while callbacks and
 // WebSocketClose run, so those must not register or deregister anything.
@@ -54,6 +57,12 @@ public:
     static constexpr size_t BodyLimit = 64 * 1024;
     // Bytes of request bodies that all connections together may be reading.
     static constexpr size_t BodyBudget = 64 * BodyLimit;
+    // An address's share of the budget: as large a part as of the connections.
+    static constexpr size_t PeerBodyShare = BodyBudget / (MaxConnections / MaxConnectionsPerPeer);
+    // A body is behind once fewer bytes have come than this rate allows
+    // after the grace, and its connection closes once all of it is due.
+    static constexpr size_t MinBodyRate = 16 * 1024; // bytes a second
+    static constexpr std::chrono::milliseconds BodyGrace{2000};
 
     WebServer();
     ~WebServer() override;
@@ -81,8 +90,8 @@ public:
     void SetListenPort(int port) { mFixedPort = port; }
     // How long an HTTP connection may wait for its next request.
     void SetIdleTimeout(std::chrono::milliseconds timeout);
-    // Other bounds than MaxConnections and MaxConnectionsPerPeer, for a
-    // benchmark that holds many connections from loopback.
+    // Other bounds than MaxConnections and MaxConnectionsPerPeer, for a test
+    // that fills the server with a few connections.
     void SetConnectionLimits(size_t total, size_t perPeer);
     // Where Start's scan for a free port begins (80 unless set).
     void SetFirstScannedPort(int port) { mFirstScannedPort = port; }

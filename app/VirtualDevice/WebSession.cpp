@@ -1,6 +1,11 @@
 #include <app/VirtualDevice/WebSession.h>
 
+#include <cerrno>
+#include <csignal>
 #include <limits>
+#include <sys/sendfile.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace VirtualDevice {
 
@@ -9,22 +14,60 @@ using namespace std::chrono_literals;
 static constexpr size_t HeaderLimit = 8 * 1024;
 // Room for a header and what a client sends ahead of it; bodies pass through.
 static constexpr size_t ReadBufferLimit = 16 * 1024;
-// A body that no target takes is read only to keep the connection usable.
-static constexpr uint64_t DiscardedBodyLimit = 4 * 1024 * 1024;
 static constexpr auto WriteTimeout = 60s;
+// How long a connection whose body was left unread drains it after the
+// answer, so that the client reads the answer rather than a reset.
+static constexpr auto LingerTime = 1s;
 
 WebSession::WebSession(WebLoop::State& loop, WebConnectionId id, tcp::socket socket,
                        const asio::ip::address& peer)
-    : mLoop(loop), mId(id), mPeer(peer), mStream(std::move(socket)), mBuffer(ReadBufferLimit)
+    : mLoop(loop), mId(id), mPeer(peer), mStream(std::move(socket)), mBuffer(ReadBufferLimit),
+      mFileDeadline(loop.context)
 {
+}
+
+WebSession::~WebSession()
+{
+    CloseFile();
+}
+
+// NOTE: an operation that completed before the connection was closed (to
+// make room, say) still reports success afterwards; closed stays closed.
+void WebSession::Enter(Phase phase)
+{
+    if (mPhase == Phase::Closed)
+        return;
+    mPhase = phase;
+    mPhaseSince = Clock::now();
+}
+
+std::optional<WebSession::Clock::time_point> WebSession::StalledSince(Clock::time_point now) const
+{
+    switch (mPhase) {
+    case Phase::Request:
+        return mPhaseSince;
+    case Phase::Linger:
+        return Clock::time_point::min();
+    case Phase::Body: {
+        const auto late = now - mPhaseSince - WebServer::BodyGrace;
+        const auto due = std::chrono::duration<double>(late).count() * double(WebServer::MinBodyRate);
+        if (late > Clock::duration::zero() && double(mBodyReceived) < due)
+            return mPhaseSince;
+        return std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
 }
 
 void WebSession::Close()
 {
-    if (mClosed)
+    if (mPhase == Phase::Closed)
         return;
-    mClosed = true;
+    Enter(Phase::Closed);
     ReleaseBody();
+    CloseFile();
+    mFileDeadline.cancel();
     beast::error_code error;
     auto& socket = mWebSocket ? beast::get_lowest_layer(*mWebSocket).socket() : mStream.socket();
     socket.shutdown(tcp::socket::shutdown_both, error);
@@ -34,8 +77,15 @@ void WebSession::Close()
 
 void WebSession::ReleaseBody()
 {
-    mLoop.ReleaseBody(mReservedBody);
+    mLoop.ReleaseBody(mPeer, mReservedBody);
     mReservedBody = 0;
+}
+
+void WebSession::CloseFile()
+{
+    if (mFile >= 0)
+        close(mFile);
+    mFile = -1;
 }
 
 void WebSession::ReadRequest()
@@ -46,10 +96,8 @@ void WebSession::ReadRequest()
     // once the target is known.
     mHeader->body_limit(std::numeric_limits<std::uint64_t>::max());
     mBodyParser.reset();
-    mDiscarded.reset();
     mUpgradeRequest.reset();
-    mWaitingForRequest = true;
-    mIdleSince = std::chrono::steady_clock::now();
+    Enter(Phase::Request);
     mStream.expires_after(mLoop.idleTimeout);
     http::async_read_header(
         mStream, mBuffer, *mHeader,
@@ -58,11 +106,11 @@ void WebSession::ReadRequest()
 
 void WebSession::OnHeader(beast::error_code error)
 {
-    mWaitingForRequest = false;
-    if (error) {
+    if (error || mPhase == Phase::Closed) {
         Close();
         return;
     }
+    Enter(Phase::Answer);
     const http::request<http::empty_body>& header = mHeader->get();
     mRequest = WebRequest();
     mRequest.connection = mId;
@@ -85,7 +133,11 @@ void WebSession::OnHeader(beast::error_code error)
     } else if (mLoop.server.TakesBody(mRequest)) {
         ReadBody();
     } else {
-        DiscardBody();
+        // NOTE: reading a body only to drop it would let a client hold its
+        // connection for as long as it cares to send.
+        mBodyLeft = true;
+        mKeepAlive = false;
+        Dispatch();
     }
 }
 
@@ -97,42 +149,39 @@ void WebSession::ReadBody()
         Refuse(http::status::payload_too_large);
         return;
     }
-    if (!mLoop.ReserveBody(size)) {
+    if (!mLoop.ReserveBody(mPeer, size)) {
         Refuse(http::status::service_unavailable);
         return;
     }
     mReservedBody = size;
+    mBodyReceived = 0;
+    Enter(Phase::Body);
+    const auto due = std::chrono::duration<double>(double(size) / double(WebServer::MinBodyRate));
+    mStream.expires_after(WebServer::BodyGrace + std::chrono::duration_cast<Clock::duration>(due));
     mBuffer.reserve(ReadBufferLimit); // reads of a body as large as the buffer, not of 512 bytes
     mBodyParser.emplace(std::move(*mHeader));
     mBodyParser->body_limit(WebServer::BodyLimit);
-    http::async_read(mStream, mBuffer, *mBodyParser,
-                     [self = shared_from_this()](beast::error_code error, size_t) {
-                         self->ReleaseBody();
-                         if (error) {
-                             self->Close();
-                             return;
-                         }
-                         self->mRequest.body = std::move(self->mBodyParser->get().body());
-                         self->Dispatch();
-                     });
+    ReadBodyPart();
 }
 
-void WebSession::DiscardBody()
+void WebSession::ReadBodyPart()
 {
-    if (mHeader->content_length().value_or(0) > DiscardedBodyLimit) {
-        Refuse(http::status::payload_too_large);
-        return;
-    }
-    mBuffer.reserve(ReadBufferLimit);
-    mDiscarded.emplace(std::move(*mHeader));
-    mDiscarded->body_limit(DiscardedBodyLimit);
-    http::async_read(mStream, mBuffer, *mDiscarded,
-                     [self = shared_from_this()](beast::error_code error, size_t) {
-                         if (error)
-                             self->Close();
-                         else
-                             self->Dispatch();
-                     });
+    http::async_read_some(mStream, mBuffer, *mBodyParser,
+                          [self = shared_from_this()](beast::error_code error, size_t bytes) {
+                              if (error || self->mPhase == Phase::Closed) {
+                                  self->Close();
+                                  return;
+                              }
+                              self->mBodyReceived += bytes;
+                              if (!self->mBodyParser->is_done()) {
+                                  self->ReadBodyPart();
+                                  return;
+                              }
+                              self->ReleaseBody();
+                              self->Enter(Phase::Answer);
+                              self->mRequest.body = std::move(self->mBodyParser->get().body());
+                              self->Dispatch();
+                          });
 }
 
 void WebSession::Dispatch()
@@ -149,7 +198,7 @@ void WebSession::Dispatch()
         SendText(reply);
 }
 
-// The answer to a request whose body is not read; the connection closes after it.
+// The answer to a request whose body is not read; the connection ends after it.
 void WebSession::Refuse(http::status status)
 {
     WebReply reply;
@@ -157,6 +206,7 @@ void WebSession::Refuse(http::status status)
     reply.status = int(status);
     reply.contentType = "text/plain";
     reply.body = std::string(http::obsolete_reason(status)) + "\n";
+    mBodyLeft = true;
     mKeepAlive = false;
     SendText(reply);
 }
@@ -164,6 +214,22 @@ void WebSession::Refuse(http::status status)
 // Written by hand rather than by Beast, which puts a blank after every
 // header name's colon: the answers carry their Content-Type header exactly as
 // the device protocol writes it.
+std::string WebSession::Head(int status, const std::string& contentType, uint64_t length) const
+{
+    std::string head = mVersion == 10 ? "HTTP/1.0 " : "HTTP/1.1 ";
+    head += std::to_string(status) + " " +
+            std::string(http::obsolete_reason(http::int_to_status(unsigned(status)))) + "\r\n";
+    if (!contentType.empty())
+        head += "Content-Type:" + contentType + "\r\n";
+    head += "Content-Length: " + std::to_string(length) + "\r\n";
+    if (mVersion == 10 && mKeepAlive)
+        head += "Connection: keep-alive\r\n";
+    else if (mVersion != 10 && !mKeepAlive)
+        head += "Connection: close\r\n";
+    head += "\r\n";
+    return head;
+}
+
 void WebSession::SendText(WebReply& reply)
 {
     if (reply.kind == WebReply::Kind::Upgrade) {
@@ -171,19 +237,8 @@ void WebSession::SendText(WebReply& reply)
         reply.contentType = "text/plain";
         reply.body = "Not a WebSocket upgrade request\n";
     }
-    const auto status = http::int_to_status(unsigned(reply.status));
     auto message = std::make_shared<std::pair<std::string, std::string>>();
-    std::string& head = message->first;
-    head = mVersion == 10 ? "HTTP/1.0 " : "HTTP/1.1 ";
-    head += std::to_string(reply.status) + " " + std::string(http::obsolete_reason(status)) + "\r\n";
-    if (!reply.contentType.empty())
-        head += "Content-Type:" + reply.contentType + "\r\n";
-    head += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
-    if (mVersion == 10 && mKeepAlive)
-        head += "Connection: keep-alive\r\n";
-    else if (mVersion != 10 && !mKeepAlive)
-        head += "Connection: close\r\n";
-    head += "\r\n";
+    message->first = Head(reply.status, reply.contentType, reply.body.size());
     // A HEAD request gets the headers of the answer, never its body.
     if (!mHead)
         message->second = std::move(reply.body);
@@ -195,47 +250,128 @@ void WebSession::SendText(WebReply& reply)
         [self = shared_from_this(), message](beast::error_code error, size_t) { self->Written(error); });
 }
 
+// The header goes with MSG_MORE, so that it leaves in one packet with the
+// start of the file, and the file by sendfile: no copy of it passes through
+// the server.
 void WebSession::SendFile(WebReply& reply)
 {
-    beast::file file;
-    file.native_handle(reply.TakeFile());
-    if (mHead) {
-        auto response = std::make_shared<http::response<http::empty_body>>(http::status::ok, mVersion);
-        response->set(http::field::content_type, reply.contentType);
-        response->content_length(reply.fileSize);
-        response->keep_alive(mKeepAlive);
-        Write(std::move(response));
-        return;
-    }
-    beast::error_code error;
-    http::file_body::value_type body;
-    body.reset(std::move(file), error);
-    auto response = std::make_shared<http::response<http::file_body>>(http::status::ok, mVersion);
-    response->set(http::field::content_type, reply.contentType);
-    response->body() = std::move(body);
-    response->keep_alive(mKeepAlive);
-    response->prepare_payload();
-    Write(std::move(response));
+    mFile = reply.TakeFile();
+    mFileSize = mHead ? 0 : reply.fileSize;
+    mFileOffset = 0;
+    mFileHead = Head(200, reply.contentType, reply.fileSize);
+    mFileHeadSent = 0;
+    mFileDeadline.expires_after(WriteTimeout);
+    mFileDeadline.async_wait([self = shared_from_this()](beast::error_code error) {
+        if (!error)
+            self->Close();
+    });
+    if (!mStream.socket().native_non_blocking())
+        mStream.socket().native_non_blocking(true);
+    SendFilePart();
 }
 
-template <typename Response> void WebSession::Write(std::shared_ptr<Response> response)
+// NOTE: sendfile raises SIGPIPE on a connection that its peer has closed,
+// where Asio's own sends ask for none. The web thread keeps the signal
+// blocked, and takes back one that such a call left pending.
+static bool BlockBrokenPipe()
 {
-    mStream.expires_after(WriteTimeout);
-    http::async_write(
-        mStream, *response,
-        [self = shared_from_this(), response](beast::error_code error, size_t) { self->Written(error); });
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGPIPE);
+    return pthread_sigmask(SIG_BLOCK, &signals, nullptr) == 0;
+}
+
+static void ForgetBrokenPipe()
+{
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGPIPE);
+    const timespec none{};
+    sigtimedwait(&signals, nullptr, &none);
+}
+
+void WebSession::SendFilePart()
+{
+    static thread_local const bool blocked = BlockBrokenPipe();
+    (void)blocked;
+    if (mPhase == Phase::Closed)
+        return;
+    const int socket = mStream.socket().native_handle();
+    for (;;) {
+        ssize_t sent = 0;
+        if (mFileHeadSent < mFileHead.size()) {
+            const int more = mFileOffset < mFileSize ? MSG_MORE : 0;
+            sent = send(socket, mFileHead.data() + mFileHeadSent, mFileHead.size() - mFileHeadSent,
+                        MSG_NOSIGNAL | more);
+            if (sent > 0)
+                mFileHeadSent += size_t(sent);
+        } else if (mFileOffset < mFileSize) {
+            off_t offset = off_t(mFileOffset);
+            sent = sendfile(socket, mFile, &offset, size_t(mFileSize - mFileOffset));
+            if (sent > 0 && (mFileOffset = uint64_t(offset)) < mFileSize) {
+                // The others' turn before the next piece of a long file.
+                asio::post(mLoop.context, [self = shared_from_this()] { self->SendFilePart(); });
+                return;
+            }
+        } else {
+            break;
+        }
+        if (sent > 0 || (sent < 0 && errno == EINTR))
+            continue;
+        if (sent < 0 && errno == EAGAIN) {
+            mStream.socket().async_wait(tcp::socket::wait_write,
+                                        [self = shared_from_this()](beast::error_code error) {
+                                            if (error)
+                                                self->Close();
+                                            else
+                                                self->SendFilePart();
+                                        });
+            return;
+        }
+        if (sent < 0 && errno == EPIPE)
+            ForgetBrokenPipe();
+        // An error, or a file that shrank: the answer cannot be completed.
+        Close();
+        return;
+    }
+    CloseFile();
+    mFileDeadline.cancel();
+    Written({});
 }
 
 void WebSession::Written(beast::error_code error)
 {
-    if (error || !mKeepAlive)
+    if (error || mPhase == Phase::Closed)
+        Close();
+    else if (mBodyLeft)
+        Linger();
+    else if (!mKeepAlive)
         Close();
     else
         ReadRequest();
 }
 
+void WebSession::Linger()
+{
+    if (mPhase != Phase::Linger) {
+        Enter(Phase::Linger);
+        beast::error_code error;
+        mStream.socket().shutdown(tcp::socket::shutdown_send, error);
+        mStream.expires_after(LingerTime);
+    }
+    mBuffer.consume(mBuffer.size());
+    mStream.async_read_some(mBuffer.prepare(mBuffer.max_size()),
+                            [self = shared_from_this()](beast::error_code error, size_t) {
+                                if (error || self->mPhase == Phase::Closed)
+                                    self->Close();
+                                else
+                                    self->Linger();
+                            });
+}
+
 void WebSession::Upgrade()
 {
+    Enter(Phase::WebSocket);
     mWebSocket = std::make_unique<websocket::stream<beast::tcp_stream>>(std::move(mStream));
     // The service sends nothing on its WebSockets, so they never count as idle.
     beast::get_lowest_layer(*mWebSocket).expires_never();

@@ -34,15 +34,30 @@ struct WebLoop::State
 {
     explicit State(WebServer& server) : server(server) {}
 
+    // Open connections and bytes of bodies being read, of one peer address.
+    struct PeerUse
+    {
+        size_t connections = 0;
+        size_t bodies = 0;
+    };
+
     void Accept();
     void Admit(tcp::socket socket);
-    // Closes the connection that has waited longest for its next request,
-    // among those of `peer` when given; false when none waits.
-    [[nodiscard]] bool CloseLongestIdle(const asio::ip::address* peer);
+    enum class Holding
+    {
+        Slot,
+        Body,
+    };
+    // Closes the connection that has stalled longest (see WebSession::StalledSince),
+    // among those of `peer` when given, and among those reading a body when
+    // what is wanted is body room; false when none stalls.
+    [[nodiscard]] bool CloseStalled(Holding holding, const asio::ip::address* peer);
     void ArmTimer();
     void Closed(WebConnectionId id);
-    [[nodiscard]] bool ReserveBody(size_t size);
-    void ReleaseBody(size_t size);
+    // Room for a body of that size from that peer, made by closing stalled
+    // bodies when the budget or the peer's share is full.
+    [[nodiscard]] bool ReserveBody(const asio::ip::address& peer, size_t size);
+    void ReleaseBody(const asio::ip::address& peer, size_t size);
 
     WebServer& server;
     asio::io_context context{1};
@@ -51,7 +66,7 @@ struct WebLoop::State
     asio::steady_timer acceptPause{context};
     std::chrono::steady_clock::time_point nextTick;
     std::map<WebConnectionId, std::shared_ptr<WebSession>> sessions;
-    std::map<asio::ip::address, size_t> peers; // open connections by peer address
+    std::map<asio::ip::address, PeerUse> peers;
     WebConnectionId lastId = 0;
     std::chrono::milliseconds idleTimeout = std::chrono::seconds(60);
     size_t maxConnections = WebServer::MaxConnections;
@@ -64,56 +79,59 @@ struct WebLoop::State
 
 // One accepted connection: HTTP requests one after another, until it is
 // upgraded to a WebSocket, on which the service only waits for the close.
-// Each request is routed on its headers; its body is read only when its
-// target takes one, and discarded as it arrives otherwise.
+// Each request is routed on its headers. Its body is read only when its
+// target takes one; any other request with a body is answered at once and
+// the connection ends, its body drained for a moment so that the answer
+// arrives (a lingering close).
 class WebSession : public std::enable_shared_from_this<WebSession>
 {
 public:
+    using Clock = std::chrono::steady_clock;
+
     WebSession(WebLoop::State& loop, WebConnectionId id, tcp::socket socket, const asio::ip::address& peer);
+    ~WebSession();
 
     const asio::ip::address& Peer() const { return mPeer; }
-    // Waiting for the first byte or the rest of a request's header, since
-    // IdleSince; a connection busy with a request or upgraded never is.
-    bool IsIdle() const { return mWaitingForRequest && !mClosed; }
-    std::chrono::steady_clock::time_point IdleSince() const { return mIdleSince; }
+    bool IsReadingBody() const { return mPhase == Phase::Body; }
+    // Since when the connection holds its place without progress: while it
+    // waits for a request (or the rest of its header), while its body falls
+    // behind WebServer::MinBodyRate, and while it lingers after its last
+    // answer (since ever: those go first). Nothing while it is busy with an
+    // answer, keeps pace, or is a WebSocket.
+    std::optional<Clock::time_point> StalledSince(Clock::time_point now) const;
 
     void Start() { ReadRequest(); }
     // Reported once, however many operations fail afterwards.
     void Close();
 
-    // A body type whose bytes are counted and dropped.
-    struct DiscardedBody
+private:
+    enum class Phase
     {
-        struct value_type
-        {
-        };
-        struct reader
-        {
-            template <bool isRequest, class Fields> reader(http::header<isRequest, Fields>&, value_type&) {}
-            void init(const boost::optional<std::uint64_t>&, beast::error_code& error) { error = {}; }
-            template <class Buffers> size_t put(const Buffers& buffers, beast::error_code& error)
-            {
-                error = {};
-                return beast::buffer_bytes(buffers);
-            }
-            void finish(beast::error_code& error) { error = {}; }
-        };
+        Request,
+        Body,
+        Answer,
+        Linger,
+        WebSocket,
+        Closed,
     };
 
-private:
+    void Enter(Phase phase);
     void ReadRequest();
     void OnHeader(beast::error_code error);
     void ReadBody();
-    void DiscardBody();
+    void ReadBodyPart();
     void Dispatch();
     void Refuse(http::status status);
+    std::string Head(int status, const std::string& contentType, uint64_t length) const;
     void SendText(WebReply& reply);
     void SendFile(WebReply& reply);
-    template <typename Response> void Write(std::shared_ptr<Response> response);
+    void SendFilePart();
     void Written(beast::error_code error);
+    void Linger();
     void Upgrade();
     void ReadFrame();
     void ReleaseBody();
+    void CloseFile();
 
     WebLoop::State& mLoop;
     WebConnectionId mId;
@@ -122,19 +140,27 @@ private:
     beast::flat_buffer mBuffer;
     std::optional<http::request_parser<http::empty_body>> mHeader;
     std::optional<http::request_parser<http::string_body>> mBodyParser;
-    std::optional<http::request_parser<DiscardedBody>> mDiscarded;
     // The request as a WebSocket upgrade needs it; kept only for one without a body.
     std::optional<http::request<http::empty_body>> mUpgradeRequest;
     WebRequest mRequest;
     unsigned mVersion = 11;
     bool mKeepAlive = false;
     bool mHead = false;
+    // The request's body is not read: the connection ends after the answer.
+    bool mBodyLeft = false;
     size_t mReservedBody = 0;
+    size_t mBodyReceived = 0;
+    Phase mPhase = Phase::Request;
+    Clock::time_point mPhaseSince;
+    // A file being sent: the header first, then the file by sendfile.
+    int mFile = -1;
+    std::string mFileHead;
+    size_t mFileHeadSent = 0;
+    uint64_t mFileOffset = 0;
+    uint64_t mFileSize = 0;
+    asio::steady_timer mFileDeadline;
     std::unique_ptr<websocket::stream<beast::tcp_stream>> mWebSocket;
     beast::flat_buffer mFrame;
-    bool mClosed = false;
-    bool mWaitingForRequest = false;
-    std::chrono::steady_clock::time_point mIdleSince;
 };
 
 } // namespace VirtualDevice

@@ -10,8 +10,6 @@
 using namespace VirtualDevice;
 namespace fs = std::filesystem;
 
-namespace {
-
 class StaticFilesTest : public testing::Test
 {
 protected:
@@ -27,6 +25,7 @@ protected:
         fs::create_symlink("../secret.txt", base / "root" / "escape");
         fs::create_symlink(base / "secret.txt", base / "root" / "absolute");
         fs::create_symlink("index.txt", base / "root" / "inside");
+        fs::create_symlink(base / "root" / "index.txt", base / "root" / "absoluteInside");
         secret = (base / "secret.txt").string();
     }
 
@@ -44,8 +43,6 @@ protected:
     static inline std::string secret;
 };
 
-} // namespace
-
 TEST_F(StaticFilesTest, RefusesEverythingOutsideTheRoot)
 {
     const std::string escapes[] = {
@@ -61,6 +58,7 @@ TEST_F(StaticFilesTest, RefusesEverythingOutsideTheRoot)
         "/./index.txt",
         "/escape",
         "/absolute",
+        "/absoluteInside", // an absolute link is refused even where it points inside
         "/" + secret,
         "/%2f" + secret,
         "/sub",
@@ -94,7 +92,8 @@ TEST_F(StaticFilesTest, ServesRegularFilesWithTypeAndLength)
         {"/index.txt?x=1", "HEAD", 5, "text/plain; charset=utf-8"},
         {"//sub///page.html", "GET", 8, "text/html; charset=utf-8"},
         {"/sub/page%2Ehtml", "GET", 8, "text/html; charset=utf-8"},
-        {"/inside", "GET", 5, "text/plain; charset=utf-8"}, // a link that stays inside
+        // A link that stays inside, typed by the name asked for.
+        {"/inside", "GET", 5, "application/octet-stream"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target);

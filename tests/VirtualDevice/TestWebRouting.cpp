@@ -13,8 +13,6 @@
 using namespace VirtualDevice;
 namespace fs = std::filesystem;
 
-namespace {
-
 struct StubTarget final : WebInterface
 {
     bool Entry(WebConnection* connection, JVector<WebString>& segments) override
@@ -61,8 +59,6 @@ protected:
 };
 
 using Segments = std::vector<std::string>;
-
-} // namespace
 
 TEST_F(WebRoutingTest, RoutesByTheFirstSegment)
 {

@@ -1,6 +1,7 @@
 #include <app/VirtualDevice/WebConnection.h>
 #include <app/VirtualDevice/WebServer.h>
 
+#include "EchoTarget.h"
 #include "WebClient.h"
 #include "support/ChildProcess.h"
 #include "support/WaitFor.h"
@@ -28,57 +29,11 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using nlohmann::json;
 
+class WebServerTest : public EchoServerTest
+{
+};
+
 namespace {
-
-struct EchoTarget final : WebInterface
-{
-    explicit EchoTarget(WebServer& server) : server(server) {}
-
-    bool Entry(WebConnection* connection, JVector<WebString>& segments) override
-    {
-        std::string_view operation = segments.Size() > 1 ? segments[1].View() : "";
-        if (operation == "Socket")
-            server.UpgradeWebSocket(connection, this);
-        else if (operation == "Error")
-            connection->ResponseError(11);
-        else if (operation == "Json")
-            connection->ResponseJson(json{{"Text", "100% %s %n"}});
-        else if (operation == "Size")
-            connection->ResponseJson(json{{"Size", connection->Request().body.size()}});
-        else
-            return false;
-        return true;
-    }
-
-    bool TakesBody(const JVector<WebString>& segments) const override
-    {
-        return segments.Size() > 1 && segments[1] == WebString("Size");
-    }
-
-    void WebSocketClose(WebConnectionId) override { ++closes; }
-
-    WebServer& server;
-    std::atomic<int> closes{0};
-};
-
-class WebServerTest : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        server.SetListenAddress("127.0.0.1");
-        server.RegisterInterface("Echo", &target);
-        ASSERT_TRUE(server.Listen(0));
-        port = server.Port();
-        ASSERT_GT(port, 0);
-    }
-    // The server goes first: closing its connections reports to the target.
-    void TearDown() override { server.Disable(); }
-
-    WebServer server;
-    EchoTarget target{server};
-    int port = -1;
-};
 
 std::string ReadFile(const char* path)
 {
@@ -198,19 +153,21 @@ TEST_F(WebServerTest, JsonAnswersCarryTheContentTypeLineWithoutABlank)
     EXPECT_EQ(lines.back(), R"({"Error":["Not logged in", "未登录", "未登錄"]})");
 }
 
-// A body is read only for a target that takes it, up to 64 KiB; other bodies
-// are discarded as they arrive, and an announced body too large for either
-// is refused before it is read.
+// A body is read only for a target that takes it, up to 64 KiB. Any other
+// request with a body is answered without reading it, and its connection
+// ends: the body sent meanwhile is drained, so that the answer arrives. An
+// announced body too large is refused before it is read.
 TEST_F(WebServerTest, LimitsRequestHeadersAndBodies)
 {
     HttpClient fits(port);
     HttpAnswer answer = fits.Request("POST", "/Echo/Size", std::string(WebServer::BodyLimit, 'x'));
     EXPECT_EQ(answer.status, 200);
     EXPECT_EQ(answer.body, R"({"Size":65536})");
+    EXPECT_EQ(fits.Request("POST", "/Echo/Size", "four").body, R"({"Size":4})");
 
     HttpClient discarded(port);
     EXPECT_EQ(discarded.Request("POST", "/Echo/Error", std::string(3 * 1024 * 1024, 'x')).status, 500);
-    EXPECT_EQ(discarded.Request("POST", "/Echo/Size", "four").body, R"({"Size":4})");
+    EXPECT_TRUE(discarded.WaitClosed());
 
     struct Case
     {
@@ -221,8 +178,10 @@ TEST_F(WebServerTest, LimitsRequestHeadersAndBodies)
     const Case cases[] = {
         {"announced body beyond the limit",
          "POST /Echo/Size HTTP/1.1\r\nHost: x\r\nContent-Length: 65537\r\n\r\n", 413},
-        {"discarded body beyond its limit",
-         "POST /Echo/Error HTTP/1.1\r\nHost: x\r\nContent-Length: 4194305\r\n\r\n", 413},
+        {"body that no target takes, announced and never sent",
+         "GET /Echo/Error HTTP/1.1\r\nHost: x\r\nContent-Length: 4000000\r\n\r\n", 500},
+        {"body that no target takes, chunked",
+         "POST /Echo/Error HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nfour", 500},
         {"chunked body beyond the limit",
          "POST /Echo/Size HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n10001\r\n" +
              std::string(0x10001, 'x') + "\r\n0\r\n\r\n",
@@ -239,47 +198,6 @@ TEST_F(WebServerTest, LimitsRequestHeadersAndBodies)
         }
         EXPECT_TRUE(client.WaitClosed());
     }
-}
-
-// Bodies being read share one budget: beyond it a request is refused at
-// once instead of holding memory, and what is released serves the next.
-TEST(WebServerBodies, ABudgetBoundsTheBodiesBeingRead)
-{
-    WebServer server;
-    EchoTarget target(server);
-    server.SetListenAddress("127.0.0.1");
-    server.SetConnectionLimits(WebServer::MaxConnections, WebServer::MaxConnections);
-    server.RegisterInterface("Echo", &target);
-    ASSERT_TRUE(server.Listen(0));
-
-    const std::string head = "POST /Echo/Size HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
-                             std::to_string(WebServer::BodyLimit) + "\r\n\r\n";
-    const size_t budgeted = WebServer::BodyBudget / WebServer::BodyLimit;
-    std::vector<std::unique_ptr<HttpClient>> clients;
-    for (size_t i = 0; i < budgeted + 6; ++i) {
-        clients.push_back(std::make_unique<HttpClient>(server.Port()));
-        clients.back()->SendRaw(head);
-    }
-    auto refused = [&] {
-        return std::count_if(clients.begin(), clients.end(), [](auto& client) { return client->HasInput(); });
-    };
-    EXPECT_TRUE(PollUntil([&] { return Seen(refused(), 6); }));
-    std::this_thread::sleep_for(200ms); // no seventh refusal follows
-    EXPECT_EQ(refused(), 6);
-
-    int served = 0;
-    for (auto& client : clients) {
-        if (client->HasInput()) {
-            EXPECT_EQ(client->ReadAnswer().status, 503);
-            continue;
-        }
-        client->SendRaw(std::string(WebServer::BodyLimit, 'x'));
-        served += client->ReadAnswer().body == R"({"Size":65536})";
-    }
-    EXPECT_EQ(served, int(budgeted));
-    HttpClient later(server.Port());
-    EXPECT_EQ(later.Request("POST", "/Echo/Size", std::string(WebServer::BodyLimit, 'x')).status, 200);
-    server.Disable();
 }
 
 // A peer holds at most 32 connections and all peers together 256; a
@@ -311,7 +229,8 @@ TEST(WebServerConnections, AreCappedPerPeerAndInAllByClosingTheLongestIdle)
     // Until the server has closed that many of them: it has taken them all.
     auto closedCount = [](std::vector<std::unique_ptr<HttpClient>>& clients, std::ptrdiff_t count) {
         return PollUntil([&] {
-            return Seen(std::count_if(clients.begin(), clients.end(), [](auto& client) { return client->HasInput(); }),
+            return Seen(std::count_if(clients.begin(), clients.end(),
+                                      [](auto& client) { return client->HasInput(); }),
                         count);
         });
     };
@@ -340,6 +259,32 @@ TEST(WebServerConnections, AreCappedPerPeerAndInAllByClosingTheLongestIdle)
     first.back().reset();
     EXPECT_TRUE(PollUntil(
         [&] { return Seen(HttpClient(port, "127.0.0.20").Request("GET", "/Echo/Error").status, 500); }));
+    server.Disable();
+}
+
+// A connection answered without its body being read, which lingers a moment
+// to drain it, is the first to make room: before those idle longer.
+TEST(WebServerConnections, ALingeringConnectionMakesRoomBeforeIdleOnes)
+{
+    WebServer server;
+    EchoTarget target(server);
+    server.SetListenAddress("127.0.0.1");
+    server.SetConnectionLimits(8, 8);
+    server.RegisterInterface("Echo", &target);
+    ASSERT_TRUE(server.Listen(0));
+
+    std::vector<std::unique_ptr<HttpClient>> idle;
+    for (int i = 0; i < 7; ++i)
+        idle.push_back(std::make_unique<HttpClient>(server.Port()));
+    HttpClient lingering(server.Port());
+    lingering.SendRaw("GET /Echo/Error HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\n");
+    EXPECT_EQ(lingering.ReadAnswer().status, 500);
+
+    HttpClient next(server.Port(), "127.0.0.2");
+    EXPECT_EQ(next.Request("GET", "/Echo/Error").status, 500);
+    EXPECT_TRUE(lingering.WaitClosed());
+    for (auto& client : idle)
+        EXPECT_FALSE(client->HasInput()) << "an idle connection was closed";
     server.Disable();
 }
 

@@ -1,10 +1,13 @@
-// The service's host program under floods of idle connections and large
-// bodies from loopback, each bounded in count and time: it stays quiet and
-// small, and keeps serving.
+// The service's host program under floods of idle connections, large bodies
+// and slow bodies from loopback, each bounded in count and time: it stays
+// quiet and small, and keeps serving new clients.
+
+#include <app/VirtualDevice/AdminPassword.h>
 
 #include "ServiceHelpers.h"
 #include "WebClient.h"
 #include "support/ChildProcess.h"
+#include "support/TestEnvironment.h"
 #include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +17,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
 
@@ -151,3 +155,54 @@ TEST(WebServerFloods, LargeBodiesOnManyConnectionsKeepTheServerSmall)
         << "bytes resident before: " << before << ", at the peak: " << peak;
     EXPECT_EQ(HttpClient(host.Port()).Request("GET", "/VirtualDevice/List").status, 200);
 }
+
+// The slow-body attacks of slow_body_attack.py, a few seconds each: 64
+// Logins from two addresses whose 64 KiB bodies come a byte a second, or 256
+// requests from eight addresses announcing bodies that no operation takes,
+// sent as slowly. Meanwhile five new clients, each from a new address, log in
+// and are served. (BenchSlowBodies.sh runs both attacks together for longer.)
+class SlowBodies : public testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(SlowBodies, NewClientsLogInAndAreServedDuringTheAttack)
+{
+    Host host({"env", "XDG_DATA_HOME=" + MakeTestFolder("data")});
+    ASSERT_GT(host.Port(), 0);
+    ASSERT_EQ(Curl(host.Port(), "/VirtualDevice/Create", R"({"Name":"Attacked"})").status, 200);
+    ChildProcess attack({"python3", SLOW_BODY_ATTACK, std::to_string(host.Port()), GetParam(), "30"});
+    ASSERT_EQ(attack.ReadLine(), "attacking");
+
+    const std::string login =
+        nlohmann::json{{"UserName", "admin"}, {"Password", AdminPassword::DigestOf("flood test").StdString()}}
+            .dump();
+    for (int i = 1; i <= 5; ++i) {
+        const std::string from = "127.1.0." + std::to_string(i);
+        SCOPED_TRACE(from);
+        const auto start = std::chrono::steady_clock::now();
+        HttpClient client(host.Port(), from);
+        client.SendRaw("POST /Device/Login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+                       "Content-Length: " +
+                       std::to_string(login.size()) + "\r\n\r\n" + login);
+        const HttpAnswer answer = client.ReadAnswer();
+        const auto parsed = nlohmann::json::parse(answer.body, nullptr, false);
+        const std::string token = parsed.is_object() ? parsed.value("Token", std::string()) : std::string();
+        const HttpAnswer served = client.Request("GET", "/Device/GetDeviceInfo?Token=" + token);
+        const auto elapsed =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start);
+        EXPECT_EQ(answer.status, 200) << answer.body;
+        EXPECT_EQ(token.size(), 16u);
+        EXPECT_EQ(served.status, 200) << served.body;
+        std::printf("%s attack: a new client from %s: Login %d, GetDeviceInfo %d, after %.1f ms\n",
+                    GetParam(), from.c_str(), answer.status, served.status, elapsed.count());
+        RecordProperty("ServedMs_" + from, std::to_string(elapsed.count()));
+        // The watchdog, far above the second that the server promises.
+        EXPECT_LT(elapsed.count(), 10000.0);
+        std::this_thread::sleep_for(1s); // the next client comes later in the attack
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Attacks, SlowBodies, testing::Values("login", "discard"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
