@@ -4,6 +4,7 @@
 #include <app/device/DeviceManager.h>
 #include <app/pages/RegisterDeviceWindow.h>
 #include <app/pages/RowMenu.h>
+#include <app/shell/MakeWidget.h>
 #include <app/shell/Resources.h>
 #include <app/shell/Skin.h>
 #include <app/shell/TipWindow.h>
@@ -22,14 +23,6 @@ template <typename Widget> Widget* MakeNamed(JWidget* parent, const char* name)
     auto* widget = new Widget(parent);
     widget->mName = name;
     return widget;
-}
-
-JImageButton* MakeImageButton(JWidget* parent, const JRect& rect, const JImage& image)
-{
-    auto* button = new JImageButton(parent);
-    button->SetGeometry(rect);
-    button->SetImageNormal(image);
-    return button;
 }
 
 } // namespace
