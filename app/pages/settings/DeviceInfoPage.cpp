@@ -15,6 +15,7 @@
 #include <viewkit/JTextBox.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -431,10 +432,11 @@ void DeviceInfoPage::OnManualUpgradeButtonClicked(JButton*)
     const Language* language = Language::Instance();
     const JVector<FileDialog::Filter> filters = {{language->TranslateWord("FirmwareFiles"), "*.bin"},
                                                  {language->TranslateWord("AllFiles"), "*"}};
+    const std::weak_ptr<const void> alive = SlotToken();
     const JString path = FileDialog::OpenFile(language->TranslateWord("SelectFirmwareFile"),
                                               FileDialog::HomeFolder(), filters);
-    // The device may have gone while the dialog was open.
-    if (path.IsEmpty() || !Online())
+    // The page, or its device, may have gone while the dialog was open.
+    if (alive.expired() || path.IsEmpty() || !Online())
         return;
     SettingJob job;
     job.Then([path](Device& device) { return device.ManualUpgradeImpl(path); }).Then(&Device::RebootImpl);

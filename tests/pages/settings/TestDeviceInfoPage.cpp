@@ -401,6 +401,26 @@ TEST_F(DeviceInfoFirmwareTest, AReleaseNoNewerOffersNoOnlineUpgrade)
     EXPECT_TRUE(Enabled(Page::ManualUpgrade));
 }
 
+// A page closed while the firmware file chooser is open is left alone once
+// the chooser answers, and nothing is sent.
+TEST_F(DeviceInfoPageTest, APageGoneWhileTheChooserIsOpenIsLeftAlone)
+{
+    Recorder& recorder = AddRecorder("A");
+    Settle();
+    Page* info = Info();
+    ASSERT_TRUE(Enabled(Page::ManualUpgrade));
+    ScriptedFileDialog dialogs;
+    dialogs.Script({true, JString(recorder.folder + "/new.bin")}, [&] {
+        delete mPage;
+        mPage = nullptr;
+    });
+    recorder.server.ClearRequests();
+    info->OnManualUpgradeButtonClicked(nullptr);
+    EXPECT_EQ(mPage, nullptr);
+    EXPECT_EQ(dialogs.Requests().size(), 1u);
+    EXPECT_TRUE(recorder.Operations().empty());
+}
+
 // A manual upgrade uploads the chosen file whole, then asks for the upgrade
 // and the reboot; a refused upgrade sends no reboot and says why.
 TEST_F(DeviceInfoPageTest, AManualUpgradeUploadsTheFileThenReboots)

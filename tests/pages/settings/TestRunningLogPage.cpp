@@ -59,6 +59,21 @@ protected:
         std::ofstream(recorder.folder + "/Log.txt", std::ios::binary) << text;
     }
 
+    // The button's handler, its dialog answering once the whole page has
+    // gone.
+    void ClickWhileThePageGoes(const Recorder& recorder, void (Page::*click)(JButton*))
+    {
+        Page* page = LogPage();
+        mDialogs.Script({true, JString(recorder.folder + "/saved.txt")}, [this] {
+            delete mPage;
+            mPage = nullptr;
+        });
+        (page->*click)(nullptr);
+        EXPECT_EQ(mPage, nullptr);
+        EXPECT_EQ(mDialogs.Requests().size(), 1u);
+        EXPECT_TRUE(LogRequests(recorder).empty());
+    }
+
     ScriptedFileDialog mDialogs;
 };
 
@@ -129,6 +144,18 @@ TEST_F(RunningLogPageTest, OnlyTheOperatorsConsentSendsARequest)
     EXPECT_EQ(mDialogs.Requests().back().Symbol, FileDialog::Icon::Warning);
     std::ifstream in(recorder.folder + "/Log.txt");
     EXPECT_EQ(in.peek(), std::char_traits<char>::eof());
+}
+
+// A page closed while its dialog is open is left alone once the dialog
+// answers, and nothing is sent.
+TEST_F(RunningLogPageTest, ADownloadWhosePageWentSendsNothing)
+{
+    ClickWhileThePageGoes(AddRecorder("A"), &Page::OnDownloadButtonClicked);
+}
+
+TEST_F(RunningLogPageTest, ADeletionWhosePageWentSendsNothing)
+{
+    ClickWhileThePageGoes(AddRecorder("A"), &Page::OnDeleteButtonClicked);
 }
 
 // The list holds the lines of the device shown while it stays online.
