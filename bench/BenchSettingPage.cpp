@@ -174,7 +174,7 @@ void OneSectionFill(benchmark::State& state)
     double total = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        setup.BasePage->SetDevice(devices[size_t(next)].get());
+        setup.BasePage->SetDevice(devices[size_t(next)]);
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         next = 1 - next;
     }

@@ -14,6 +14,8 @@
 #include <viewkit/JLabel.h>
 #include <viewkit/JProgressBar.h>
 
+#include <utility>
+
 namespace {
 
 constexpr JMargin BottomLine{0, 1, 0, 0};
@@ -142,7 +144,8 @@ void DeviceManagePage::OnScanDeviceGridListRightClicked(int row)
 
 void DeviceManagePage::OnRegisteredGridListRowDoubleClicked(int row)
 {
-    DeviceSettingsRequested(row);
+    if (std::shared_ptr<Device> device = RegisteredModel::DeviceAt(row))
+        DeviceSettingsRequested(std::move(device));
 }
 
 void DeviceManagePage::OnScanDeviceGridListRowDoubleClicked(int row)
@@ -154,11 +157,12 @@ void DeviceManagePage::OnRegisteredGridListMenuClicked(JMenuItem* item)
 {
     // The list drops its selection whenever its rows change.
     const int row = mRegisteredGridList->SelectedRow();
-    if (row < 0 || size_t(row) >= DeviceManager::Instance().Devices.size())
+    std::shared_ptr<Device> device = RegisteredModel::DeviceAt(row);
+    if (!device)
         return;
     switch (mRegisteredMenu->IndexOf(item)) {
     case SettingsItem:
-        DeviceSettingsRequested(row);
+        DeviceSettingsRequested(std::move(device));
         break;
     case UnregisterItem:
         DeviceManager::Instance().UnregisterDevice(row);

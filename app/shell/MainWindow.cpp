@@ -208,14 +208,14 @@ void MainWindow::OnLanguageChanged()
     LanguageApplier::Apply(this);
 }
 
-void MainWindow::OnDeviceSettingsRequested(int device)
+void MainWindow::OnDeviceSettingsRequested(std::shared_ptr<Device> device)
 {
     ShowPage(mSettingPage);
     if (mSettingHooks != nullptr)
         mSettingHooks->SelectDevice(device);
 }
 
-void MainWindow::OnChannelSettingsRequested(int device, int channel)
+void MainWindow::OnChannelSettingsRequested(std::shared_ptr<Device> device, int channel)
 {
     ShowPage(mSettingPage);
     if (mSettingHooks != nullptr)

@@ -289,7 +289,7 @@ void DeviceInfoPage::ShowDeviceConnectState(Device* device)
 
 bool DeviceInfoPage::NewerFirmware() const
 {
-    Device* device = CurrentDevice();
+    const std::shared_ptr<Device> device = CurrentDevice();
     return device && IsNewerVersion(device->LatestFirmwareCopy().Version, device->VersionCopy());
 }
 
@@ -315,13 +315,13 @@ void DeviceInfoPage::ShowFirmwareVersionInfo(Device* device)
 
 void DeviceInfoPage::OnFirmwareVersionInfoChanged(Device* device)
 {
-    if (device == CurrentDevice())
+    if (device == CurrentDevice().get())
         ShowFirmwareVersionInfo(device);
 }
 
 void DeviceInfoPage::UpdateDeviceRunningStatus(Device* device)
 {
-    if (device != CurrentDevice())
+    if (device != CurrentDevice().get())
         return;
     JLabel* storage = Label(StorageValue);
     JLabel* clock = Label(ClockValue);

@@ -64,14 +64,14 @@ void RunningLogPage::ShowLog(const JString& text)
 void RunningLogPage::Fill(Device& device)
 {
     // Coming online loads nothing; another device's lines go.
-    if (&device != mLogDevice)
+    if (&device != mLogDevice.lock().get())
         Clear();
 }
 
 void RunningLogPage::Clear()
 {
     mLines->SetItems({});
-    mLogDevice = nullptr;
+    mLogDevice.reset();
 }
 
 std::optional<SettingJob> RunningLogPage::ReadJob()

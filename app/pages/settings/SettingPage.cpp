@@ -94,9 +94,15 @@ void SettingPage::SelectDevice(int index)
     mDeviceTabs->SelectDevice(index);
 }
 
-void SettingPage::SelectChannel(int deviceIndex, int channel)
+void SettingPage::SelectDevice(const std::shared_ptr<Device>& device)
 {
-    mDeviceTabs->SelectDevice(deviceIndex);
+    (void)mDeviceTabs->SelectDevice(device);
+}
+
+void SettingPage::SelectChannel(const std::shared_ptr<Device>& device, int channel)
+{
+    if (!mDeviceTabs->SelectDevice(device))
+        return;
     mChannelPage->SelectChannel(channel);
     ScrollTo(SectionOffset(mSections.IndexOf(mChannelPage)));
 }
@@ -110,7 +116,7 @@ void SettingPage::UpdateScrollContainer()
 void SettingPage::OnSelectedDeviceChanged(std::shared_ptr<Device> device)
 {
     for (SettingPageBase* section : mSections)
-        section->SetDevice(device.get());
+        section->SetDevice(device);
 }
 
 void SettingPage::OnDeviceRegistered(Device*)
