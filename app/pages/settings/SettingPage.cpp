@@ -89,11 +89,6 @@ SettingPage::SettingPage() : TabPageBase(WithTabButton)
 
 SettingPage::~SettingPage() = default;
 
-void SettingPage::SelectDevice(int index)
-{
-    mDeviceTabs->SelectDevice(index);
-}
-
 void SettingPage::SelectDevice(const std::shared_ptr<Device>& device)
 {
     (void)mDeviceTabs->SelectDevice(device);

@@ -25,7 +25,6 @@ public:
     ~SettingPage() override;
 
     // Selects the device's tab; the selection then reaches every section.
-    void SelectDevice(int index);
     void SelectDevice(const std::shared_ptr<Device>& device) override;
     // Selects the device, then the channel on the channel section, and
     // scrolls to that section; nothing for a device no longer registered.

@@ -3,6 +3,7 @@
 #include <app/common/Language.h>
 #include <app/device/PasswordProtection.h>
 #include <app/pages/settings/DeviceInfoPage.h>
+#include <app/shell/DeviceTabBar.h>
 
 #include "recorder/RecorderErrors.h"
 #include "shell/ReleaseServer.h"
@@ -276,11 +277,11 @@ TEST_F(DeviceInfoPageTest, AutoLoginHoldsSavePassword)
     Info()->Check(Page::AutoLoginCheck)->SetChecked(true);
     Click(Page::Save);
     EXPECT_EQ(TakeTip(), "Operation succeeded");
-    mPage->SelectDevice(-1);
+    mPage->DeviceTabs()->SelectDevice(-1);
     EXPECT_FALSE(savePassword->Enabled());
     EXPECT_FALSE(autoLogin->Enabled());
     EXPECT_FALSE(autoLogin->Checked());
-    mPage->SelectDevice(0);
+    mPage->DeviceTabs()->SelectDevice(0);
     EXPECT_TRUE(autoLogin->Checked());
     EXPECT_TRUE(savePassword->Checked());
     EXPECT_FALSE(savePassword->Enabled());
@@ -293,7 +294,7 @@ TEST_F(DeviceInfoPageTest, NoDeviceShowsNothing)
     AddRecorder("A");
     Settle();
     ASSERT_EQ(LoginWord(), "Log out");
-    mPage->SelectDevice(-1);
+    mPage->DeviceTabs()->SelectDevice(-1);
     for (int slot : {Page::StateValue, Page::StorageValue, Page::ClockValue, Page::LineValue,
                      Page::ModelValue, Page::ChannelsValue, Page::VersionValue, Page::NameBox, Page::IdBox,
                      Page::AddressBox, Page::PortBox, Page::UserNameBox, Page::PasswordBox})

@@ -1,6 +1,7 @@
 #include "SettingPageSession.h"
 
 #include <app/pages/settings/RunningLogPage.h>
+#include <app/shell/DeviceTabBar.h>
 
 #include "shell/ScriptedFileDialog.h"
 
@@ -169,9 +170,9 @@ TEST_F(RunningLogPageTest, TheListEmptiesOffLineAndForAnotherDevice)
     // A state signal of the device shown, still online, keeps the lines.
     LogPage()->UpdateSetting(recorder.device.get());
     EXPECT_EQ(Shown().size(), 2u);
-    mPage->SelectDevice(1);
+    mPage->DeviceTabs()->SelectDevice(1);
     EXPECT_TRUE(Shown().empty());
-    mPage->SelectDevice(0);
+    mPage->DeviceTabs()->SelectDevice(0);
     EXPECT_TRUE(Shown().empty());
     Click(Page::Reload);
     ASSERT_EQ(Shown().size(), 2u);

@@ -123,7 +123,7 @@ TEST_F(SettingPageHost, RemovingAnEarlierDeviceKeepsTheDeviceShown)
 {
     Recorder& first = AddRecorder("A");
     Recorder& second = AddRecorder("B");
-    mPage->SelectDevice(1);
+    mPage->DeviceTabs()->SelectDevice(1);
     Unregister(first);
     Settle();
     EXPECT_EQ(mPage->DeviceTabs()->SelectedIndex(), 0);
