@@ -14,6 +14,7 @@
 #include <app/pages/settings/BaseSettingPage.h>
 #include <app/pages/settings/RunningLogPage.h>
 #include <app/pages/settings/SettingPage.h>
+#include <app/shell/DeviceTabBar.h>
 
 #include <corekit/JSignalSlot.h>
 #include <viewkit/JApplication.h>
@@ -88,7 +89,7 @@ struct Setup
             RegisterOnline(recorder->Server, identity, "Bench " + std::to_string(index));
             Recorders.push_back(std::move(recorder));
         }
-        Page->SelectDevice(0);
+        Page->DeviceTabs()->SelectDevice(0);
         RunLoop(std::chrono::milliseconds(500));
 
         std::string log;
@@ -174,7 +175,7 @@ void OneSectionFill(benchmark::State& state)
     double total = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        setup.BasePage->SetDevice(devices[size_t(next)].get());
+        setup.BasePage->SetDevice(devices[size_t(next)]);
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         next = 1 - next;
     }
@@ -194,7 +195,7 @@ void SelectDeviceToPaintedPage(benchmark::State& state)
     double total = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        setup.Page->SelectDevice(next);
+        setup.Page->DeviceTabs()->SelectDevice(next);
         JApplication::RefreshAll();
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         next = 1 - next;

@@ -356,8 +356,11 @@ void JWidget::SetEnabled(bool enabled)
 void JWidget::SetVisible(bool visible)
 {
     bool current = OwnsWindow() ? mWindow->Visible() : (mState & StateVisible) != 0;
-    if (current == visible)
+    if (current == visible) {
+        // A window never shown is hidden already: it keeps its flag as told.
+        SetStateBit(StateVisible, visible);
         return;
+    }
     SetStateBit(StateVisible, visible);
     if (!OwnsWindow()) {
         if (JWidget* parent = ParentWidget()) {

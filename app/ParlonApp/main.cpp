@@ -1,3 +1,4 @@
+#include <app/device/CurlTransfer.h>
 #include <app/device/DeviceManager.h>
 #include <app/pages/PageTable.h>
 #include <app/shell/MainWindow.h>
@@ -6,8 +7,6 @@
 
 #include <viewkit/JApplication.h>
 #include <viewkit/Platform.h>
-
-#include <curl/curl.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,7 +30,7 @@ int main()
 {
     // libcurl's global set-up is not thread-safe: it runs before any thread
     // of ours starts.
-    curl_global_init(CURL_GLOBAL_DEFAULT);
+    CurlTransfer::GlobalInit();
     if (!Platform::Available())
         return NoDisplay();
 

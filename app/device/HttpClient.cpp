@@ -1,6 +1,6 @@
 #include "HttpClient.h"
 
-#include <curl/curl.h>
+#include <app/device/CurlTransfer.h>
 
 #include <charconv>
 #include <mutex>
@@ -135,15 +135,9 @@ std::string HttpResponse::Header(std::string_view name) const
     return {};
 }
 
-void HttpClient::GlobalInit()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 HttpClient::HttpClient()
 {
-    GlobalInit();
+    CurlTransfer::GlobalInit();
     mHandle = curl_easy_init();
     mMulti = curl_multi_init();
 }
@@ -202,15 +196,15 @@ std::shared_ptr<HttpResponse> HttpClient::Send(const HttpRequest& request)
     transfer.Response = response.get();
 
     curl_easy_reset(curl);
-    curl_easy_setopt(curl, CURLOPT_URL, request.Url.Data());
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_PROXY, "");
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, request.ConnectTimeoutSeconds);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, request.TimeoutSeconds);
-    if (request.LowSpeedSeconds > 0) {
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, request.LowSpeedBytes);
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, request.LowSpeedSeconds);
-    }
+    const CurlTransfer setUp{.ConnectTimeoutSeconds = request.ConnectTimeoutSeconds,
+                             .TimeoutSeconds = request.TimeoutSeconds,
+                             .LowSpeedBytes = request.LowSpeedBytes,
+                             .LowSpeedSeconds = request.LowSpeedSeconds,
+                             .OnHeader = WriteHeader,
+                             .OnBody = WriteBody,
+                             .OnProgress = Progress,
+                             .User = &transfer};
+    setUp.SetUp(curl, request.Url);
     if (!request.CaBundle.empty())
         curl_easy_setopt(curl, CURLOPT_CAINFO, request.CaBundle.c_str());
     if (request.HttpsOnly) {
@@ -218,13 +212,6 @@ std::shared_ptr<HttpResponse> HttpClient::Send(const HttpRequest& request)
         curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
     }
     curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, mReuse ? 0L : 1L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, WriteHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, Progress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
 
     // libcurl would add "Accept: */*", "Expect: 100-continue" and a form
     // Content-Type of its own; an empty value removes each.

@@ -65,9 +65,6 @@ public:
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
-    // libcurl's process-wide set-up; runs once, before the program starts threads.
-    static void GlobalInit();
-
     // Null when no response arrived: refused, timed out, aborted or a bad URL.
     std::shared_ptr<HttpResponse> Send(const HttpRequest& request);
 

@@ -43,8 +43,8 @@ void WebDevice::Stop()
     mHttp.Abort();
     mRecordFollower.Stop();
     Join();
-    if (StatusSocket->isConnected())
-        StatusSocket->close();
+    if (StatusSocket->IsConnected())
+        StatusSocket->Close();
 }
 
 void WebDevice::CopyLogin(JString& baseUrl, JString& token) const

@@ -36,8 +36,8 @@ void WebDevice::LoginImpl()
 
 void WebDevice::LogoutImpl()
 {
-    if (StatusSocket->isConnected())
-        StatusSocket->close();
+    if (StatusSocket->IsConnected())
+        StatusSocket->Close();
     ClearStatusData();
     ClearOnlineUserData();
     SetConnectState(Disconnected);
@@ -71,7 +71,7 @@ void WebDevice::Run()
                     if (!LoginMessages.IsEmpty())
                         SetConnectState(LoginFailed);
                 }
-            } else if (ConnectState == Connected && !StatusSocket->isConnected()) {
+            } else if (ConnectState == Connected && !StatusSocket->IsConnected()) {
                 ClearStatusData();
                 SetConnectState(Connecting);
             }
@@ -143,7 +143,7 @@ bool WebDevice::Connect()
     StoreRecord(Token, token);
     JString url = JString::Format("ws://%s:%d/Device/StatusMonitor?ID=", Address.Data(), Port) +
                   PercentEncode(ID) + "&Token=" + PercentEncode(token);
-    if (!StatusSocket->open(url))
+    if (!StatusSocket->Open(url))
         return false;
     // The socket gives up a handshake after its own time-out and reports it
     // closed; the extra margin only guards against a lost event.
@@ -155,8 +155,8 @@ bool WebDevice::Connect()
 
 void WebDevice::Disconnect()
 {
-    if (StatusSocket->isConnected())
-        StatusSocket->close();
+    if (StatusSocket->IsConnected())
+        StatusSocket->Close();
     ClearStatusData();
     ClearOnlineUserData();
 }

@@ -290,7 +290,7 @@ WebSocketClient::~WebSocketClient()
     mImpl->mCurrent.reset();
 }
 
-bool WebSocketClient::open(const JString& url)
+bool WebSocketClient::Open(const JString& url)
 {
     auto endpoint = ParseUrl(url.StdString());
     if (!endpoint)
@@ -327,7 +327,7 @@ void WebSocketClient::SetMessageLimit(uint64_t bytes)
     mImpl->mMessageLimit = bytes;
 }
 
-bool WebSocketClient::send(const std::string& message)
+bool WebSocketClient::Send(const std::string& message)
 {
     if (!mImpl->mConnected)
         return false;
@@ -335,18 +335,18 @@ bool WebSocketClient::send(const std::string& message)
     return true;
 }
 
-void WebSocketClient::close()
+void WebSocketClient::Close()
 {
     mImpl->mConnected = false;
     mImpl->OnCurrent(mImpl->mGeneration, [](Connection& connection) { connection.Close(); });
 }
 
-bool WebSocketClient::isConnected() const
+bool WebSocketClient::IsConnected() const
 {
     return mImpl->mConnected;
 }
 
-uint64_t WebSocketClient::generation() const
+uint64_t WebSocketClient::Generation() const
 {
     return mImpl->mGeneration;
 }

@@ -9,17 +9,20 @@
 #include <string>
 
 // A WebSocket client ("ws://host:port/path?query") with its own io thread, on
-// which every callback runs. Opening is asynchronous: each open ends in
+// which every callback runs. Opening is asynchronous: each Open ends in
 // onopen, or in onclose when it fails (no answer within
 // HandshakeTimeoutSeconds included); an open connection ends in one onclose.
 //
-// Every open starts a new connection generation: events of an earlier
-// connection are dropped, so that once open returns, onopen and onclose hear
+// Every Open starts a new connection generation: events of an earlier
+// connection are dropped, so that once Open returns, onopen and onclose hear
 // only of the new connection, and so does onmessage, but for a message whose
-// delivery had already begun. open and the dispatch of onopen and onclose
+// delivery had already begun. Open and the dispatch of onopen and onclose
 // exclude each other; onopen and onclose must therefore not wait for a thread
-// that is calling open (onmessage may). No call blocks on the network, and destruction returns
+// that is calling Open (onmessage may). No call blocks on the network, and destruction returns
 // promptly even during a stalled handshake (not from a callback).
+//
+// NOTE: the callbacks keep the names of the WebSocket library that the
+// calling code was first written against.
 //
 // An open connection that hears nothing from the peer for half the idle
 // time-out sends a ping; silence for the whole time-out closes it, so a peer
@@ -35,7 +38,7 @@ public:
     WebSocketClient(const WebSocketClient&) = delete;
     WebSocketClient& operator=(const WebSocketClient&) = delete;
 
-    // Set before the first open.
+    // Set before the first Open.
     std::function<void()> onopen;
     // Text and binary messages alike.
     std::function<void(const std::string& message)> onmessage;
@@ -50,15 +53,15 @@ public:
 
     // Closes the current connection, if any, and starts the new one. False
     // when the URL is not a "ws://" URL.
-    [[nodiscard]] bool open(const JString& url);
+    [[nodiscard]] bool Open(const JString& url);
     // Queues one text message; false when not connected.
-    bool send(const std::string& message);
+    bool Send(const std::string& message);
     // Starts closing the connection; its onclose follows.
-    void close();
-    bool isConnected() const;
-    // The generation the last open started. Read in onopen or onclose, it is
+    void Close();
+    bool IsConnected() const;
+    // The generation the last Open started. Read in onopen or onclose, it is
     // the generation of the connection they report.
-    uint64_t generation() const;
+    uint64_t Generation() const;
 
 private:
     struct Impl;

@@ -9,6 +9,8 @@
 #include <app/shell/Resources.h>
 #include <app/shell/Skin.h>
 
+#include <corekit/JScopedLock.h>
+
 #include <viewkit/JButton.h>
 #include <viewkit/JContainer.h>
 #include <viewkit/JGridList.h>
@@ -86,10 +88,10 @@ void BackupsPage::OnDeviceRegistered(Device* device)
 
 void BackupsPage::OnSelectedDeviceChanged(std::shared_ptr<Device> device)
 {
-    mSelectedDevice = device.get();
-    mModel.SetDeviceID(mSelectedDevice ? mSelectedDevice->ID : JString());
-    if (mSelectedDevice)
-        BackupManager::Instance()->EnsureDevice(mSelectedDevice);
+    mSelectedDevice = device;
+    mModel.SetDeviceID(device ? device->ID : JString());
+    if (device)
+        BackupManager::Instance()->EnsureDevice(device.get());
     mGridList->UpdateModel();
     UpdateHeader();
 }
@@ -103,38 +105,39 @@ void BackupsPage::OnTasksChanged()
 // the device was removed; the pointer is only compared.
 void BackupsPage::OnDeviceConnectStateChanged(Device* device)
 {
-    if (device && device == mSelectedDevice)
+    if (device && device == SelectedDevice().get())
         UpdateHeader();
 }
 
 // The backup folder may have changed: an idle task takes the new one.
 void BackupsPage::OnSettingsChanged()
 {
-    if (mSelectedDevice)
-        BackupManager::Instance()->EnsureDevice(mSelectedDevice);
-    mModel.SetDeviceID(mSelectedDevice ? mSelectedDevice->ID : JString());
+    const std::shared_ptr<Device> device = SelectedDevice();
+    if (device)
+        BackupManager::Instance()->EnsureDevice(device.get());
+    mModel.SetDeviceID(device ? device->ID : JString());
     mGridList->UpdateModel();
     UpdateHeader();
 }
 
 void BackupsPage::UpdateHeader()
 {
-    const bool canStart = mSelectedDevice && mSelectedDevice->ConnectState == Connected &&
+    const std::shared_ptr<Device> device = SelectedDevice();
+    const bool canStart = device && device->ConnectState == Connected &&
                           !SoftwareSettings::Instance()->BackupPath.Get().IsEmpty();
     JString time;
     bool active = false;
     bool paused = false;
     int lost = 0;
-    if (mSelectedDevice) {
+    if (device) {
         BackupManager* manager = BackupManager::Instance();
-        manager->Lock();
-        if (const DeviceBackupTask* task = manager->Task(mSelectedDevice->ID)) {
+        const JScopedLock lock(*manager);
+        if (const DeviceBackupTask* task = manager->Task(device->ID)) {
             time = task->BackupTime;
             active = IsActive(*task);
             paused = task->Paused;
             lost = task->LostFiles;
         }
-        manager->Unlock();
     }
     mTimeLabel->SetText(time.IsEmpty() ? JString("-") : time);
     const Language* language = Language::Instance();
@@ -157,18 +160,21 @@ void BackupsPage::UpdateHeader()
 
 void BackupsPage::OnStartBackupButtonClicked(JButton*)
 {
-    if (!mSelectedDevice)
+    const std::shared_ptr<Device> device = SelectedDevice();
+    if (!device)
         return;
     BackupManager* manager = BackupManager::Instance();
-    manager->Lock();
-    const DeviceBackupTask* task = manager->Task(mSelectedDevice->ID);
-    const bool active = task && IsActive(*task);
-    manager->Unlock();
+    bool active = false;
+    {
+        const JScopedLock lock(*manager);
+        const DeviceBackupTask* task = manager->Task(device->ID);
+        active = task && IsActive(*task);
+    }
     // A refusal shows nothing: the header says what the manager holds.
     if (active)
-        (void)manager->TogglePause(mSelectedDevice);
+        (void)manager->TogglePause(device.get());
     else
-        (void)manager->StartBackup(mSelectedDevice);
+        (void)manager->StartBackup(device.get());
     UpdateHeader();
 }
 

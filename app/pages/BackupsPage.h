@@ -44,7 +44,7 @@ public:
     JGridList* GridList() const { return mGridList; }
     BackupModel& Model() { return mModel; }
     // Null when no device is selected.
-    Device* SelectedDevice() const { return mSelectedDevice; }
+    std::shared_ptr<Device> SelectedDevice() const { return mSelectedDevice.lock(); }
 
 private:
     DeviceTabBar* mDeviceTabs = nullptr;
@@ -55,7 +55,7 @@ private:
     JButton* mStartButton = nullptr;
     JGridList* mGridList = nullptr;
     BackupModel mModel;
-    Device* mSelectedDevice = nullptr;
+    std::weak_ptr<Device> mSelectedDevice;
     // The manager reports every step of every file: one refresh per pass.
     CoalescedRefresh mRefresh;
 };

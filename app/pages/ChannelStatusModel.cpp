@@ -12,11 +12,12 @@ ChannelStatusModel::ChannelStatusModel() : GridModelBase({100, 60, 100, 60, 60, 
 void ChannelStatusModel::Lock()
 {
     mRows.clear();
-    for (Device* device : mDevices) {
-        device->Status.Mutex.lock();
-        for (const auto& status : device->Status.ChannelStatus) {
+    for (size_t index = 0; index < mDevices.size(); ++index) {
+        Device& device = *mDevices[index];
+        device.Status.Mutex.lock();
+        for (const auto& status : device.Status.ChannelStatus) {
             if (status.State != -1)
-                mRows.push_back({device, int(&status - device->Status.ChannelStatus)});
+                mRows.push_back({index, int(&status - device.Status.ChannelStatus)});
         }
     }
 }
@@ -24,39 +25,41 @@ void ChannelStatusModel::Lock()
 void ChannelStatusModel::Unlock()
 {
     mRows.clear();
-    for (int index = mDevices.Size() - 1; index >= 0; --index)
-        mDevices[index]->Status.Mutex.unlock();
+    for (auto device = mDevices.rbegin(); device != mDevices.rend(); ++device)
+        (*device)->Status.Mutex.unlock();
 }
 
-void ChannelStatusModel::SetDevice(Device* device)
+void ChannelStatusModel::SetDevice(std::shared_ptr<Device> device)
 {
-    mDevices.Clear();
+    mDevices.clear();
     if (device)
-        mDevices.Append(device);
+        mDevices.push_back(std::move(device));
 }
 
-void ChannelStatusModel::SetDevices(const JVector<Device*>& devices)
+void ChannelStatusModel::SetDevices(std::vector<std::shared_ptr<Device>> devices)
 {
-    mDevices = devices;
+    mDevices = std::move(devices);
 }
 
-void ChannelStatusModel::SetListenedChannel(Device* device, int channel)
+void ChannelStatusModel::SetListenedChannel(const std::shared_ptr<Device>& device, int channel)
 {
     mListenedDevice = device;
     mListenedChannel = device ? channel : -1;
 }
 
-ChannelStatusData* ChannelStatusModel::GetRowStatus(int row, Device** device)
+ChannelStatusData* ChannelStatusModel::GetRowStatus(int row, std::shared_ptr<Device>* device)
 {
-    Device* rowDevice = GetRowDevice(row);
+    std::shared_ptr<Device> rowDevice = GetRowDevice(row);
+    ChannelStatusData* status =
+        rowDevice ? &rowDevice->Status.ChannelStatus[mRows[size_t(row)].channel] : nullptr;
     if (device)
-        *device = rowDevice;
-    return rowDevice ? &rowDevice->Status.ChannelStatus[mRows[size_t(row)].channel] : nullptr;
+        *device = std::move(rowDevice);
+    return status;
 }
 
-Device* ChannelStatusModel::GetRowDevice(int row) const
+std::shared_ptr<Device> ChannelStatusModel::GetRowDevice(int row) const
 {
-    return row >= 0 && row < RowCount() ? mRows[size_t(row)].device : nullptr;
+    return row >= 0 && row < RowCount() ? mDevices[mRows[size_t(row)].device] : nullptr;
 }
 
 int ChannelStatusModel::GetRowChannel(int row) const
@@ -72,16 +75,17 @@ JString ChannelStatusModel::FormatTalkTime(int seconds)
 JVariant ChannelStatusModel::Cell(int row, int column) const
 {
     const Row& line = mRows[size_t(row)];
-    const ChannelStatusData& status = line.device->Status.ChannelStatus[line.channel];
+    const Device& device = *mDevices[line.device];
+    const ChannelStatusData& status = device.Status.ChannelStatus[line.channel];
     // NOTE: texts of the device's status are read in place: the grid copies
     // each cell while it still holds the lock.
     switch (Column(column)) {
     case DeviceName:
-        return line.device->Status.DeviceName.Data();
+        return device.Status.DeviceName.Data();
     case Channel:
         return status.Channel + 1;
     case Monitoring:
-        if (line.device == mListenedDevice && line.channel == mListenedChannel)
+        if (line.channel == mListenedChannel && mListenedDevice.lock() == mDevices[line.device])
             return &Resources::MonitoringIcon;
         return "";
     case PlayBack:

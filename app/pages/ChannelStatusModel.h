@@ -2,8 +2,7 @@
 
 #include <app/pages/GridModelBase.h>
 
-#include <corekit/JVector.h>
-
+#include <memory>
 #include <vector>
 
 class Device;
@@ -12,10 +11,11 @@ struct ChannelStatusData;
 // The lines of the shown devices as they report them: one row per channel
 // status record that a device has reported (State -1 means never reported),
 // device by device in the device manager's order, channels in order. The
-// model stores no row of its own: Lock takes the status mutex of every shown
-// device, in order, and indexes the reported records for as long as it holds
-// them; Unlock releases them in reverse. Every accessor below expects the
-// caller to hold the lock.
+// model holds the shown devices, as the registry hands them out, and stores
+// no row of its own: Lock takes the status mutex of every shown device, in
+// order, and indexes the reported records for as long as it holds them;
+// Unlock releases them in reverse. Every accessor below expects the caller to
+// hold the lock.
 class ChannelStatusModel : public GridModelBase
 {
 public:
@@ -42,15 +42,15 @@ public:
     int RowCount() const override { return int(mRows.size()); }
 
     // Null shows none.
-    void SetDevice(Device* device);
-    void SetDevices(const JVector<Device*>& devices);
-    const JVector<Device*>& Devices() const { return mDevices; }
+    void SetDevice(std::shared_ptr<Device> device);
+    void SetDevices(std::vector<std::shared_ptr<Device>> devices);
+    const std::vector<std::shared_ptr<Device>>& Devices() const { return mDevices; }
     // The line that carries the listening icon; null and -1 for none.
-    void SetListenedChannel(Device* device, int channel);
+    void SetListenedChannel(const std::shared_ptr<Device>& device, int channel);
 
     // Null or -1 for a row out of range; the channel is 0-based.
-    ChannelStatusData* GetRowStatus(int row, Device** device);
-    Device* GetRowDevice(int row) const;
+    ChannelStatusData* GetRowStatus(int row, std::shared_ptr<Device>* device);
+    std::shared_ptr<Device> GetRowDevice(int row) const;
     int GetRowChannel(int row) const;
 
     // "%02d:%02d" of minutes and seconds; minutes may run past two digits.
@@ -62,13 +62,14 @@ protected:
 private:
     struct Row
     {
-        Device* device;
+        // In mDevices.
+        size_t device;
         int channel;
     };
 
-    JVector<Device*> mDevices;
+    std::vector<std::shared_ptr<Device>> mDevices;
     // The reported records of mDevices, valid while the lock is held.
     std::vector<Row> mRows;
-    Device* mListenedDevice = nullptr;
+    std::weak_ptr<Device> mListenedDevice;
     int mListenedChannel = -1;
 };

@@ -2,6 +2,8 @@
 
 #include <app/common/ContactManager.h>
 
+#include <corekit/JScopedLock.h>
+
 ContactModel::ContactModel() : GridModelBase({40, 70, 60, 140, 100, 100, 100, 150, 140}) {}
 
 void ContactModel::Lock()
@@ -24,9 +26,8 @@ bool ContactModel::MouseClickEvent(int row, int column)
     if (column != Check)
         return false;
     ContactManager* contacts = ContactManager::Instance();
-    contacts->Lock();
+    const JScopedLock lock(*contacts);
     contacts->ToggleContactSelected(row);
-    contacts->Unlock();
     return true;
 }
 

@@ -8,6 +8,8 @@
 #include <app/shell/Skin.h>
 #include <app/shell/TipWindow.h>
 
+#include <corekit/JScopedLock.h>
+
 #include <viewkit/JButton.h>
 #include <viewkit/JContainer.h>
 #include <viewkit/JGridList.h>
@@ -75,11 +77,13 @@ void ContactsPage::AddContact()
 void ContactsPage::EditContact(int row)
 {
     ContactItem copy;
-    mModel.Lock();
-    const bool inRange = row >= 0 && row < mModel.RowCount();
-    if (inRange)
-        copy = *ContactManager::Instance()->ContactAt(row);
-    mModel.Unlock();
+    bool inRange = false;
+    {
+        const JScopedLock lock(mModel);
+        inRange = row >= 0 && row < mModel.RowCount();
+        if (inRange)
+            copy = *ContactManager::Instance()->ContactAt(row);
+    }
     if (!inRange) {
         TipWindow::Show(this, false, Language::Instance()->TranslateWord("ChooseAContactToEdit"));
         return;
@@ -92,9 +96,11 @@ void ContactsPage::EditContact(int row)
 
 void ContactsPage::DeleteContact(int row)
 {
-    mModel.Lock();
-    JVector<int> rows = mModel.SelectedRows();
-    mModel.Unlock();
+    JVector<int> rows;
+    {
+        const JScopedLock lock(mModel);
+        rows = mModel.SelectedRows();
+    }
     if (rows.IsEmpty() && row >= 0)
         rows.Append(row);
     // An empty list deletes nothing, and there was nothing to save.
@@ -110,9 +116,10 @@ void ContactsPage::OnColumnHeaderClicked(int column)
 {
     if (column != ContactModel::Check)
         return;
-    mModel.Lock();
-    mModel.ToggleAllSelected();
-    mModel.Unlock();
+    {
+        const JScopedLock lock(mModel);
+        mModel.ToggleAllSelected();
+    }
     mGridList->UpdateModel();
 }
 

@@ -4,6 +4,7 @@
 #include <app/device/DeviceManager.h>
 #include <app/pages/RegisterDeviceWindow.h>
 #include <app/pages/RowMenu.h>
+#include <app/shell/MakeWidget.h>
 #include <app/shell/Resources.h>
 #include <app/shell/Skin.h>
 #include <app/shell/TipWindow.h>
@@ -12,6 +13,8 @@
 #include <viewkit/JImageButton.h>
 #include <viewkit/JLabel.h>
 #include <viewkit/JProgressBar.h>
+
+#include <utility>
 
 namespace {
 
@@ -22,14 +25,6 @@ template <typename Widget> Widget* MakeNamed(JWidget* parent, const char* name)
     auto* widget = new Widget(parent);
     widget->mName = name;
     return widget;
-}
-
-JImageButton* MakeImageButton(JWidget* parent, const JRect& rect, const JImage& image)
-{
-    auto* button = new JImageButton(parent);
-    button->SetGeometry(rect);
-    button->SetImageNormal(image);
-    return button;
 }
 
 } // namespace
@@ -149,7 +144,8 @@ void DeviceManagePage::OnScanDeviceGridListRightClicked(int row)
 
 void DeviceManagePage::OnRegisteredGridListRowDoubleClicked(int row)
 {
-    DeviceSettingsRequested(row);
+    if (std::shared_ptr<Device> device = RegisteredModel::DeviceAt(row))
+        DeviceSettingsRequested(std::move(device));
 }
 
 void DeviceManagePage::OnScanDeviceGridListRowDoubleClicked(int row)
@@ -161,11 +157,12 @@ void DeviceManagePage::OnRegisteredGridListMenuClicked(JMenuItem* item)
 {
     // The list drops its selection whenever its rows change.
     const int row = mRegisteredGridList->SelectedRow();
-    if (row < 0 || size_t(row) >= DeviceManager::Instance().Devices.size())
+    std::shared_ptr<Device> device = RegisteredModel::DeviceAt(row);
+    if (!device)
         return;
     switch (mRegisteredMenu->IndexOf(item)) {
     case SettingsItem:
-        DeviceSettingsRequested(row);
+        DeviceSettingsRequested(std::move(device));
         break;
     case UnregisterItem:
         DeviceManager::Instance().UnregisterDevice(row);

@@ -8,30 +8,11 @@
 #include <app/services/AudioPlayer.h>
 #include <app/shell/Resources.h>
 
+#include <corekit/JScopedLock.h>
+
 #include <viewkit/JGridList.h>
 
-namespace {
-
-JVector<Device*> RegisteredDevices()
-{
-    JVector<Device*> devices;
-    for (const auto& device : DeviceManager::Instance().Devices)
-        devices.Append(device.get());
-    return devices;
-}
-
-// -1 when the device is no longer registered.
-int RegisteredIndex(const Device* device)
-{
-    const auto& devices = DeviceManager::Instance().Devices;
-    for (size_t index = 0; index < devices.size(); ++index) {
-        if (devices[index].get() == device)
-            return int(index);
-    }
-    return -1;
-}
-
-} // namespace
+#include <utility>
 
 MonitorPage::MonitorPage() : TabPageBase(WithTabButton), mRefresh([this] { mGridList->UpdateModel(); })
 {
@@ -52,6 +33,7 @@ MonitorPage::MonitorPage() : TabPageBase(WithTabButton), mRefresh([this] { mGrid
     devices.DeviceUnregistered.Connect(this, &MonitorPage::OnDeviceUnregistered);
     devices.DevicesChanged.Connect(this, &MonitorPage::OnRegisteredDeviceListChanged);
     AudioPlayer::Instance()->MonitorStateChanged.Connect(this, &MonitorPage::OnMonitorStateChanged);
+    AudioPlayer::Instance()->PlayStateChanged.Connect(this, &MonitorPage::OnPlayStateChanged);
     mDeviceTabs->SelectDevice(DeviceTabBar::AllDevices);
 }
 
@@ -70,43 +52,47 @@ void MonitorPage::OnDeviceRegistered(Device* device)
 void MonitorPage::OnDeviceUnregistered(int)
 {
     const DeviceManager& registry = DeviceManager::Instance();
-    if (mMenuDevice && !registry.Registered(mMenuDevice)) {
-        mMenuDevice = nullptr;
+    if (!registry.Registered(mMenuDevice.lock().get())) {
+        mMenuDevice.reset();
         mMenuChannel = -1;
     }
-    if (!mListenedDevice || registry.Registered(mListenedDevice))
+    const std::shared_ptr<Device> listened = mListenedDevice.lock();
+    if (!listened || registry.Registered(listened.get()))
         return;
-    // NOTE: the device is deleted once the removal is announced; its sound
-    // must not play on under a line that is gone.
+    // The sound of a line that is gone must not play on.
     const bool listening = AudioPlayer::Instance()->IsListening();
-    mListenedDevice = nullptr;
+    mListenedDevice.reset();
     mListenedChannel = -1;
     if (listening)
         AudioPlayer::Instance()->Stop();
     UpdateMonitoringState();
 }
 
+// NOTE: the device's signals may come queued after the device was removed;
+// the pointer is only compared with a device the page still holds.
 void MonitorPage::OnChannelStatusChanged(Device* device)
 {
-    if (mShownDevice && device != mShownDevice)
+    const std::shared_ptr<Device> shown = mShownDevice.lock();
+    if (shown && device != shown.get())
         return;
     mRefresh.Request();
 }
 
 void MonitorPage::OnDeviceConnectStateChanged(Device* device)
 {
-    if (device && device == mListenedDevice && device->ConnectState != Connected)
+    const std::shared_ptr<Device> listened = mListenedDevice.lock();
+    if (listened && device == listened.get() && listened->ConnectState != Connected)
         AudioPlayer::Instance()->Stop();
 }
 
 void MonitorPage::OnSelectedDeviceChanged(std::shared_ptr<Device> device)
 {
     if (mDeviceTabs->SelectedIndex() == DeviceTabBar::AllDevices) {
-        mShownDevice = nullptr;
-        mModel.SetDevices(RegisteredDevices());
+        mShownDevice.reset();
+        mModel.SetDevices(DeviceManager::Instance().Devices);
     } else {
-        mShownDevice = device.get();
-        mModel.SetDevice(mShownDevice);
+        mShownDevice = device;
+        mModel.SetDevice(std::move(device));
     }
     mGridList->UpdateModel();
     UpdateMonitoringState();
@@ -116,7 +102,7 @@ void MonitorPage::OnRegisteredDeviceListChanged()
 {
     if (mDeviceTabs->SelectedIndex() != DeviceTabBar::AllDevices)
         return;
-    mModel.SetDevices(RegisteredDevices());
+    mModel.SetDevices(DeviceManager::Instance().Devices);
     mGridList->UpdateModel();
     UpdateMonitoringState();
 }
@@ -124,16 +110,27 @@ void MonitorPage::OnRegisteredDeviceListChanged()
 void MonitorPage::OnMonitorStateChanged(bool on)
 {
     if (!on) {
-        mListenedDevice = nullptr;
+        mListenedDevice.reset();
         mListenedChannel = -1;
     }
+    UpdateMonitoringState();
+}
+
+// A live stream that did not open ends with the player stopped, and no
+// monitoring to end: the line asked for is no longer listened to.
+void MonitorPage::OnPlayStateChanged(bool playing)
+{
+    if (playing || mListenedChannel < 0 || AudioPlayer::Instance()->IsListening())
+        return;
+    mListenedDevice.reset();
+    mListenedChannel = -1;
     UpdateMonitoringState();
 }
 
 void MonitorPage::UpdateMonitoringState()
 {
     if (AudioPlayer::Instance()->IsMonitoring())
-        mModel.SetListenedChannel(mListenedDevice, mListenedChannel);
+        mModel.SetListenedChannel(mListenedDevice.lock(), mListenedChannel);
     else
         mModel.SetListenedChannel(nullptr, -1);
     mGridList->UpdateModel();
@@ -141,7 +138,7 @@ void MonitorPage::UpdateMonitoringState()
 
 bool MonitorPage::IsListeningTo(const Device* device, int channel) const
 {
-    return AudioPlayer::Instance()->IsMonitoring() && device == mListenedDevice &&
+    return AudioPlayer::Instance()->IsMonitoring() && device == mListenedDevice.lock().get() &&
            channel == mListenedChannel;
 }
 
@@ -149,45 +146,51 @@ void MonitorPage::OnChannelStatusGridListRightClicked(int row)
 {
     if (row < 0)
         return;
-    mModel.Lock();
-    mMenuDevice = mModel.GetRowDevice(row);
-    mMenuChannel = mModel.GetRowChannel(row);
-    mModel.Unlock();
-    if (!mMenuDevice || mMenuChannel < 0)
+    std::shared_ptr<Device> device;
+    {
+        const JScopedLock lock(mModel);
+        device = mModel.GetRowDevice(row);
+        mMenuChannel = mModel.GetRowChannel(row);
+    }
+    mMenuDevice = device;
+    if (!device || mMenuChannel < 0)
         return;
     const Language* language = Language::Instance();
-    mMenu->Items()[ListenItem]->mText = IsListeningTo(mMenuDevice, mMenuChannel)
+    mMenu->Items()[ListenItem]->mText = IsListeningTo(device.get(), mMenuChannel)
                                             ? language->TranslateWord("StopMonitor")
                                             : language->TranslateWord("Monitor");
-    mMenu->ShowAtCursor({true, mMenuDevice->ConnectState == Connected});
+    mMenu->ShowAtCursor({true, device->ConnectState == Connected});
 }
 
 void MonitorPage::OnChannelStatusGridListMenuClicked(JMenuItem* item)
 {
-    // The device may have been removed since the right press.
-    const int index = mMenuDevice ? RegisteredIndex(mMenuDevice) : -1;
-    if (index < 0 || mMenuChannel < 0)
+    // Null once the device has been unregistered since the right press.
+    const std::shared_ptr<Device> device = mMenuDevice.lock();
+    const int channel = mMenuChannel;
+    if (!device || channel < 0)
         return;
     switch (mMenu->IndexOf(item)) {
     case SettingsItem:
-        ChannelSettingsRequested(index, mMenuChannel);
+        ChannelSettingsRequested(device, channel);
         return;
     case ListenItem:
         break;
     default:
         return;
     }
-    if (mMenuDevice->ConnectState != Connected)
+    if (device->ConnectState != Connected)
         return;
     AudioPlayer* player = AudioPlayer::Instance();
-    if (IsListeningTo(mMenuDevice, mMenuChannel)) {
+    if (IsListeningTo(device.get(), channel)) {
         player->Stop();
         return;
     }
     JString url;
-    mMenuDevice->GetAudioMonitorURL(mMenuChannel, url);
+    device->GetAudioMonitorURL(channel, url);
     player->Stop();
-    mListenedDevice = mMenuDevice;
-    mListenedChannel = mMenuChannel;
     player->Listen(url);
+    // Noted once listening has begun: the stop it starts with announces the
+    // end of what played before.
+    mListenedDevice = device;
+    mListenedChannel = channel;
 }

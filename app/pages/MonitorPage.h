@@ -21,7 +21,8 @@ class RowMenu;
 //
 // The listening icon follows the audio player, not the click: the player
 // says when a live stream plays and when it has ended. A listened device
-// that goes offline or is unregistered stops the player.
+// that goes offline or is unregistered stops the player; a live stream that
+// does not open leaves the page listening to nothing.
 class MonitorPage : public TabPageBase, public MonitorPageHooks
 {
 public:
@@ -35,6 +36,7 @@ public:
     void OnSelectedDeviceChanged(std::shared_ptr<Device> device);
     void OnRegisteredDeviceListChanged();
     void OnMonitorStateChanged(bool on);
+    void OnPlayStateChanged(bool playing);
     void UpdateMonitoringState();
     void OnChannelStatusGridListRightClicked(int row);
     void OnChannelStatusGridListMenuClicked(JMenuItem* item);
@@ -44,8 +46,8 @@ public:
     RowMenu* GridListMenu() const { return mMenu; }
     ChannelStatusModel& Model() { return mModel; }
     // Null for "All" or for no device.
-    Device* ShownDevice() const { return mShownDevice; }
-    Device* ListenedDevice() const { return mListenedDevice; }
+    std::shared_ptr<Device> ShownDevice() const { return mShownDevice.lock(); }
+    std::shared_ptr<Device> ListenedDevice() const { return mListenedDevice.lock(); }
     int ListenedChannel() const { return mListenedChannel; }
 
 private:
@@ -63,10 +65,10 @@ private:
     JGridList* mGridList = nullptr;
     RowMenu* mMenu = nullptr;
     ChannelStatusModel mModel;
-    Device* mShownDevice = nullptr;
-    Device* mMenuDevice = nullptr;
+    std::weak_ptr<Device> mShownDevice;
+    std::weak_ptr<Device> mMenuDevice;
     int mMenuChannel = -1;
-    Device* mListenedDevice = nullptr;
+    std::weak_ptr<Device> mListenedDevice;
     int mListenedChannel = -1;
     // A burst of status messages repaints the grid once per loop pass.
     CoalescedRefresh mRefresh;

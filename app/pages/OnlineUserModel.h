@@ -2,6 +2,9 @@
 
 #include <app/pages/GridModelBase.h>
 
+#include <memory>
+#include <utility>
+
 class Device;
 
 // Who is logged in to one device: the device client's own list of online
@@ -27,12 +30,13 @@ public:
     int RowCount() const override;
 
     // Null shows none. Only between reads: not while the lock is held.
-    void SetDevice(Device* device) { mDevice = device; }
-    Device* CurrentDevice() const { return mDevice; }
+    void SetDevice(std::shared_ptr<Device> device) { mDevice = std::move(device); }
+    const std::shared_ptr<Device>& CurrentDevice() const { return mDevice; }
 
 protected:
     JVariant Cell(int row, int column) const override;
 
 private:
-    Device* mDevice = nullptr;
+    // Held while shown: the list is read in place.
+    std::shared_ptr<Device> mDevice;
 };

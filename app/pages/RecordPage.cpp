@@ -21,6 +21,7 @@
 #include <viewkit/JTextBox.h>
 
 #include <algorithm>
+#include <cstddef>
 
 RecordPage::RecordPage() : TabPageBase(WithTabButton)
 {
@@ -132,11 +133,14 @@ std::optional<RecordPage::Target> RecordPage::CurrentTarget() const
             return std::nullopt;
         return Target{{}, *entry};
     }
-    const auto& devices = DeviceManager::Instance().Devices;
     const int index = mDeviceComboBox->SelectedIndex();
-    if (index < 0 || index >= int(devices.size()))
+    if (index < 0 || size_t(index) >= mComboDevices.size())
         return std::nullopt;
-    return Target{devices[size_t(index)], std::nullopt};
+    std::shared_ptr<Device> device =
+        DeviceManager::Instance().Registered(mComboDevices[size_t(index)].lock().get());
+    if (!device)
+        return std::nullopt;
+    return Target{device, std::nullopt};
 }
 
 std::optional<RecordPage::Target> RecordPage::ListTarget() const
@@ -151,6 +155,7 @@ std::optional<RecordPage::Target> RecordPage::ListTarget() const
 void RecordPage::UpdateDeviceList()
 {
     mDeviceComboBox->Clear();
+    mComboDevices.clear();
     if (IsBackupTarget()) {
         mBackupFolder = SoftwareSettings::Instance()->BackupPath.Get();
         mBackupDevices = LocalBackupRepository::Devices();
@@ -158,8 +163,10 @@ void RecordPage::UpdateDeviceList()
             mDeviceComboBox->AddItem(entry.Name);
     } else {
         mBackupDevices.Clear();
-        for (const auto& device : DeviceManager::Instance().Devices)
+        for (const auto& device : DeviceManager::Instance().Devices) {
+            mComboDevices.push_back(device);
             mDeviceComboBox->AddItem(device->NameCopy());
+        }
     }
     if (!mDeviceComboBox->Items().IsEmpty())
         mDeviceComboBox->SetSelectedIndex(0);
@@ -197,22 +204,30 @@ void RecordPage::OnDeviceRegistered(Device* device)
 {
     if (IsBackupTarget())
         return;
+    mComboDevices.push_back(DeviceManager::Instance().Registered(device));
     mDeviceComboBox->AddItem(device->NameCopy());
     if (mDeviceComboBox->SelectedIndex() < 0)
         mDeviceComboBox->SetSelectedIndex(0);
 }
 
-void RecordPage::OnDeviceUnregistered(int index)
+// The device has already left the registry's list: its item goes.
+void RecordPage::OnDeviceUnregistered(int)
 {
     if (IsBackupTarget())
         return;
-    const int selected = mDeviceComboBox->SelectedIndex();
-    mDeviceComboBox->RemoveItem(index);
-    if (index < selected) {
-        // The combo keeps its device, and so the list keeps its records.
-        mKeepingSelection = true;
-        mDeviceComboBox->SetSelectedIndex(selected - 1);
-        mKeepingSelection = false;
+    const DeviceManager& registry = DeviceManager::Instance();
+    for (size_t item = mComboDevices.size(); item-- > 0;) {
+        if (registry.Registered(mComboDevices[item].lock().get()))
+            continue;
+        const int selected = mDeviceComboBox->SelectedIndex();
+        mComboDevices.erase(mComboDevices.begin() + std::ptrdiff_t(item));
+        mDeviceComboBox->RemoveItem(int(item));
+        if (int(item) < selected) {
+            // The combo keeps its device, and so the list keeps its records.
+            mKeepingSelection = true;
+            mDeviceComboBox->SetSelectedIndex(selected - 1);
+            mKeepingSelection = false;
+        }
     }
 }
 

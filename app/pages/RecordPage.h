@@ -39,8 +39,8 @@ class SettingComboBox;
 //
 // NOTE: the list remembers the target its records came from. Every action
 // on listed records goes to that target, and does nothing once that device
-// is no longer registered: the combo's index is not enough, since removing
-// an earlier device shifts the registered list under it.
+// is no longer registered. The device combo keeps the device of each of its
+// items itself: its positions are not the registry's.
 class RecordPage : public TabPageBase, public RecordPageHooks
 {
 public:
@@ -153,6 +153,8 @@ private:
     SelectChannelWindow* mChannelWindow = nullptr;
 
     int mChannels[MaxChannels];
+    // The devices of the device combo's items while the target is a device.
+    std::vector<std::weak_ptr<Device>> mComboDevices;
     JVector<LocalBackupDeviceInfo> mBackupDevices;
     // The backup folder that mBackupDevices were read from.
     JString mBackupFolder;

@@ -15,6 +15,7 @@
 #include <viewkit/JGridList.h>
 
 #include <algorithm>
+#include <memory>
 
 void RecordPage::ClearRecords()
 {
@@ -186,8 +187,12 @@ void RecordPage::BatchDownloadRecords()
     if (items.empty())
         return;
     mChoosingDownloadFolder = true;
+    const std::weak_ptr<const void> alive = SlotToken();
     JString folder = FileDialog::SelectFolder(Language::Instance()->TranslateWord("SelectDownloadDirectory"),
                                               FileDialog::HomeFolder());
+    // The page may have gone while the chooser was open.
+    if (alive.expired())
+        return;
     mChoosingDownloadFolder = false;
     if (folder.IsEmpty())
         return;

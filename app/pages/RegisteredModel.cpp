@@ -9,6 +9,12 @@ int RegisteredModel::RowCount() const
     return int(DeviceManager::Instance().Devices.size());
 }
 
+std::shared_ptr<Device> RegisteredModel::DeviceAt(int row)
+{
+    const auto& devices = DeviceManager::Instance().Devices;
+    return row >= 0 && size_t(row) < devices.size() ? devices[size_t(row)] : nullptr;
+}
+
 JVariant RegisteredModel::Cell(int row, int column) const
 {
     const Device& device = *DeviceManager::Instance().Devices[size_t(row)];

@@ -38,9 +38,8 @@ void UserPage::OnSelectedDeviceChanged(std::shared_ptr<Device> device)
 {
     // NOTE: the tab bar also reports the same device again, at its new index,
     // after an earlier one was removed; that asks the device nothing.
-    const bool changed = device.get() != mCurrentDevice;
-    mCurrentDevice = device.get();
-    mModel.SetDevice(mCurrentDevice);
+    const bool changed = device != CurrentDevice();
+    mModel.SetDevice(device);
     mGridList->UpdateModel();
     if (!device || !changed || device->ConnectState != Connected)
         return;
@@ -57,6 +56,6 @@ void UserPage::OnSelectedDeviceChanged(std::shared_ptr<Device> device)
 // removed; the pointer is only compared.
 void UserPage::OnOnlineUserListChanged(Device* device)
 {
-    if (device && device == mCurrentDevice)
+    if (device && device == CurrentDevice().get())
         mGridList->UpdateModel();
 }

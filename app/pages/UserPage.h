@@ -26,11 +26,10 @@ public:
     JGridList* GridList() const { return mGridList; }
     OnlineUserModel& Model() { return mModel; }
     // Null when no device is selected.
-    Device* CurrentDevice() const { return mCurrentDevice; }
+    const std::shared_ptr<Device>& CurrentDevice() const { return mModel.CurrentDevice(); }
 
 private:
     DeviceTabBar* mDeviceTabs = nullptr;
     JGridList* mGridList = nullptr;
     OnlineUserModel mModel;
-    Device* mCurrentDevice = nullptr;
 };

@@ -1,9 +1,9 @@
 #include "DownloadManager.h"
 
+#include <app/device/CurlTransfer.h>
+
 #include <corekit/JFile.h>
 #include <corekit/ReplaceFile.h>
-
-#include <curl/curl.h>
 
 #include <charconv>
 #include <string_view>
@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr long ConnectTimeoutSeconds = 10;
 constexpr long TotalTimeoutSeconds = 3600;
 // A transfer that moves less than one byte a second for this long has stalled.
 constexpr long LowSpeedTimeSeconds = 30;
@@ -94,8 +93,7 @@ DownloadManager* DownloadManager::Instance()
 
 DownloadManager::DownloadManager()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_ALL); });
+    CurlTransfer::GlobalInit();
     mRunning = true;
     if (!Start())
         mRunning = false;
@@ -236,20 +234,13 @@ bool DownloadManager::DownloadFile(int index)
         return false;
     }
     Transfer transfer{this, index, curl, &file, &mRunning};
-    curl_easy_setopt(curl, CURLOPT_URL, task.Url.Data());
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_PROXY, "");
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, ConnectTimeoutSeconds);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, TotalTimeoutSeconds);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, LowSpeedTimeSeconds);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    const CurlTransfer setUp{.TimeoutSeconds = TotalTimeoutSeconds,
+                             .LowSpeedSeconds = LowSpeedTimeSeconds,
+                             .OnHeader = OnHeader,
+                             .OnBody = OnBody,
+                             .OnProgress = OnProgress,
+                             .User = &transfer};
+    setUp.SetUp(curl, task.Url);
     CURLcode result = curl_easy_perform(curl);
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);

@@ -1,6 +1,6 @@
 #include "HttpAudioStream.h"
 
-#include <curl/curl.h>
+#include <app/device/CurlTransfer.h>
 
 #include <algorithm>
 #include <charconv>
@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr long ConnectTimeoutSeconds = 10;
 // A transfer that moves less than one byte a second for this long has stalled.
 constexpr long LowSpeedTimeSeconds = 30;
 
@@ -22,8 +21,7 @@ static_assert(std::is_same_v<curl_off_t, int64_t>);
 
 HttpAudioStream::HttpAudioStream()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_ALL); });
+    CurlTransfer::GlobalInit();
 }
 
 bool HttpAudioStream::Fetch(const JString& url)
@@ -39,19 +37,14 @@ bool HttpAudioStream::Fetch(const JString& url)
         mBufferSize = 0;
     }
     Reset();
-    curl_easy_setopt(curl, CURLOPT_URL, url.Data());
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_PROXY, "");
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, ConnectTimeoutSeconds);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, LowSpeedTimeSeconds);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, HeaderCallBack);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteCallBack);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, ProgressCallBack);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    // A recording streams for as long as it plays: no limit on the whole.
+    const CurlTransfer setUp{.TimeoutSeconds = 0,
+                             .LowSpeedSeconds = LowSpeedTimeSeconds,
+                             .OnHeader = HeaderCallBack,
+                             .OnBody = WriteCallBack,
+                             .OnProgress = ProgressCallBack,
+                             .User = this};
+    setUp.SetUp(curl, url);
     curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
     CURLcode result = curl_easy_perform(curl);
     curl_easy_cleanup(curl);

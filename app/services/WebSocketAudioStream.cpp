@@ -10,7 +10,7 @@ WebSocketAudioStream::WebSocketAudioStream()
     mClient.onopen = [this] { OnOpen(); };
     mClient.onclose = [this] { OnClose(); };
     mClient.onmessage = [this](const std::string& message) {
-        if (mStreaming && mClient.isConnected() && !message.empty())
+        if (mStreaming && mClient.IsConnected() && !message.empty())
             AppendData(message);
     };
 }
@@ -21,13 +21,13 @@ void WebSocketAudioStream::OnOpen()
     // before this point, so none of them reaches the new connection's ring.
     ClearBuffer();
     mConnected = true;
-    mResults.Push({mClient.generation(), true});
+    mResults.Push({mClient.Generation(), true});
 }
 
 void WebSocketAudioStream::OnClose()
 {
     bool wasConnected = mConnected.exchange(false);
-    mResults.Push({mClient.generation(), false});
+    mResults.Push({mClient.Generation(), false});
     if (wasConnected && DisconnectCallBack)
         DisconnectCallBack();
 }
@@ -39,11 +39,11 @@ bool WebSocketAudioStream::Fetch(const JString& url)
     ClearBuffer();
     mResults.Clear();
     mStreaming = true;
-    if (!mClient.open(url)) {
+    if (!mClient.Open(url)) {
         mStreaming = false;
         return false;
     }
-    const uint64_t generation = mClient.generation();
+    const uint64_t generation = mClient.Generation();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ConnectWaitMs);
     std::pair<uint64_t, bool> result;
     while (mStreaming) {
@@ -59,17 +59,17 @@ bool WebSocketAudioStream::Fetch(const JString& url)
     }
     mStreaming = false;
     mConnected = false;
-    mClient.close();
+    mClient.Close();
     return false;
 }
 
 void WebSocketAudioStream::Stop()
 {
     mStreaming = false;
-    mResults.Push({mClient.generation(), false});
+    mResults.Push({mClient.Generation(), false});
     // Cleared before closing, so that our own close is no disconnect.
     mConnected = false;
-    mClient.close();
+    mClient.Close();
     ClearBuffer();
 }
 

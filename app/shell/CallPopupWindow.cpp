@@ -1,5 +1,6 @@
 #include <app/shell/CallPopupWindow.h>
 #include <app/shell/EditContactWindow.h>
+#include <app/shell/Skin.h>
 #include <app/shell/TipWindow.h>
 
 #include <app/common/ContactManager.h>
@@ -16,7 +17,7 @@ CallPopupWindow::CallPopupWindow(JWidget* parent) : ContactPopupWindow(parent, 2
     AddLabel({20, 140, 109, 165}, "ContactNotesTitleLabel");
     mNotesBox = new JTextBox(this);
     mNotesBox->SetGeometry({110, 140, 409, 204});
-    mNotesBox->SetBorder({1, 1, 1, 1});
+    mNotesBox->SetBorder(Skin::ThinBorder);
     mNotesBox->SetReadOnly(true);
     mAddContactButton = AddButton(100, "AddContactButton");
     mAddContactButton->mClicked.Connect(this, &CallPopupWindow::OnAddContactClicked);

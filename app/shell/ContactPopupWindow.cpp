@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr JMargin Thin{1, 1, 1, 1};
 // The gap between the popup and the work area's edges.
 constexpr int CornerGap = 10;
 
@@ -63,7 +62,7 @@ ContactPopupWindow::ContactPopupWindow(JWidget* parent, int buttonTop)
     InitializePopup(this);
     // SDL draws no drop shadow: a thin frame keeps the popup apart from a
     // white window beneath.
-    SetBorder(Thin);
+    SetBorder(Skin::ThinBorder);
     AddLabel({20, 50, 109, 75}, "NameTitleLabel");
     AddLabel({20, 80, 109, 105}, "PhoneNumberTitleLabel");
     AddLabel({20, 110, 109, 135}, "CompanyTitleLabel");
@@ -97,7 +96,7 @@ JButton* ContactPopupWindow::AddButton(int left, const char* name)
     auto* button = new JButton(this);
     button->mName = name;
     button->SetGeometry({left, mButtonTop, left + 99, mButtonTop + 29});
-    button->SetBorder(Thin);
+    button->SetBorder(Skin::ThinBorder);
     return button;
 }
 

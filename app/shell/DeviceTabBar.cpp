@@ -75,6 +75,17 @@ void DeviceTabBar::SelectDevice(int index)
     SelectedDeviceChanged(SelectedDevice());
 }
 
+bool DeviceTabBar::SelectDevice(const std::shared_ptr<Device>& device)
+{
+    for (size_t index = 0; device && index < mTabDevices.size(); ++index) {
+        if (mTabDevices[index].lock() == device) {
+            SelectDevice(int(index));
+            return true;
+        }
+    }
+    return false;
+}
+
 std::shared_ptr<Device> DeviceTabBar::SelectedDevice() const
 {
     if (mSelectedIndex < 0 || size_t(mSelectedIndex) >= mTabDevices.size())

@@ -34,6 +34,9 @@ public:
     // Marks the tab and emits SelectedIndexChanged when the index differs from
     // the selected one; an index that names no tab marks nothing.
     void SelectDevice(int index);
+    // Selects the device's tab as above; false, selecting nothing, when the
+    // device has no tab (it is not, or no longer, registered).
+    [[nodiscard]] bool SelectDevice(const std::shared_ptr<Device>& device);
     // -1 none, a device's index in the manager's list, or AllDevices.
     int SelectedIndex() const { return mSelectedIndex; }
     // The device of the selected tab; null for none, the "All" tab, or a

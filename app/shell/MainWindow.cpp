@@ -5,6 +5,7 @@
 #include <app/services/BackupManager.h>
 #include <app/services/DownloadManager.h>
 #include <app/shell/LanguageApplier.h>
+#include <app/shell/MakeWidget.h>
 #include <app/shell/PlayerPanel.h>
 #include <app/shell/PopupKeeper.h>
 #include <app/shell/Resources.h>
@@ -21,18 +22,6 @@
 #include <viewkit/JApplication.h>
 #include <viewkit/JImageButton.h>
 #include <viewkit/JTabControl.h>
-
-namespace {
-
-JImageButton* MakeImageButton(JWidget* parent, const JRect& rect, const JImage& image)
-{
-    auto* button = new JImageButton(parent);
-    button->SetGeometry(rect);
-    button->SetImageNormal(image);
-    return button;
-}
-
-} // namespace
 
 MainWindow::MainWindow(JWidget* parent, MainWindowPages pages) : JWindow(parent)
 {
@@ -219,14 +208,14 @@ void MainWindow::OnLanguageChanged()
     LanguageApplier::Apply(this);
 }
 
-void MainWindow::OnDeviceSettingsRequested(int device)
+void MainWindow::OnDeviceSettingsRequested(std::shared_ptr<Device> device)
 {
     ShowPage(mSettingPage);
     if (mSettingHooks != nullptr)
         mSettingHooks->SelectDevice(device);
 }
 
-void MainWindow::OnChannelSettingsRequested(int device, int channel)
+void MainWindow::OnChannelSettingsRequested(std::shared_ptr<Device> device, int channel)
 {
     ShowPage(mSettingPage);
     if (mSettingHooks != nullptr)

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class Device;
 class JButton;
 class JImageButton;
 class JTabControl;
@@ -41,8 +42,8 @@ public:
     void OnLanguageChanged();
     // The pages' requests: the settings of a device or of a line (the
     // channel 0-based), and the downloads after a batch was queued.
-    void OnDeviceSettingsRequested(int device);
-    void OnChannelSettingsRequested(int device, int channel);
+    void OnDeviceSettingsRequested(std::shared_ptr<Device> device);
+    void OnChannelSettingsRequested(std::shared_ptr<Device> device, int channel);
     void OnDownloadsQueued();
 
     bool Event(JEvent* event) override;

@@ -3,6 +3,7 @@
 #include <app/shell/Skin.h>
 
 #include <viewkit/JCheckBox.h>
+#include <viewkit/JImageButton.h>
 #include <viewkit/JLabel.h>
 #include <viewkit/JWidget.h>
 
@@ -20,4 +21,13 @@ template <typename Widget> Widget* MakeWidget(JWidget* parent, const char* name,
     if constexpr (!std::is_same_v<Widget, JLabel> && !std::is_same_v<Widget, JCheckBox>)
         widget->SetBorder(Skin::ThinBorder);
     return widget;
+}
+
+// A button that shows only its image, placed at its rectangle.
+inline JImageButton* MakeImageButton(JWidget* parent, const JRect& rect, const JImage& image)
+{
+    auto* button = new JImageButton(parent);
+    button->SetGeometry(rect);
+    button->SetImageNormal(image);
+    return button;
 }

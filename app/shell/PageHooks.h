@@ -2,6 +2,9 @@
 
 #include <corekit/JSignal.h>
 
+#include <memory>
+
+class Device;
 class TabPageBase;
 
 // What the main window asks of four of its pages, and what they tell it. The
@@ -26,34 +29,34 @@ protected:
 };
 
 // The settings page: a device's settings, or a line's, selected from another
-// page. Device indexes are those of the registry's list; channels 0-based.
+// page. The device is one the registry handed out: one no longer registered
+// selects nothing. Channels are 0-based.
 class SettingPageHooks
 {
 public:
-    virtual void SelectDevice(int index) = 0;
-    virtual void SelectChannel(int deviceIndex, int channel) = 0;
+    virtual void SelectDevice(const std::shared_ptr<Device>& device) = 0;
+    virtual void SelectChannel(const std::shared_ptr<Device>& device, int channel) = 0;
 
 protected:
     ~SettingPageHooks() = default;
 };
 
-// The monitor page asks for a line's settings: the device's index and the
+// The monitor page asks for a line's settings: its registered device and the
 // 0-based channel.
 class MonitorPageHooks
 {
 public:
-    JSignal<int, int> ChannelSettingsRequested;
+    JSignal<std::shared_ptr<Device>, int> ChannelSettingsRequested;
 
 protected:
     ~MonitorPageHooks() = default;
 };
 
-// The device management page asks for a registered device's settings, by
-// its index.
+// The device management page asks for a registered device's settings.
 class DeviceManagePageHooks
 {
 public:
-    JSignal<int> DeviceSettingsRequested;
+    JSignal<std::shared_ptr<Device>> DeviceSettingsRequested;
 
 protected:
     ~DeviceManagePageHooks() = default;

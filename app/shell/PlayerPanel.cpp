@@ -89,7 +89,7 @@ PlayerPanel::PlayerPanel(JWidget* parent) : JWidget(parent)
 
     mSpeedComboBox = new JComboBox(this);
     mSpeedComboBox->SetGeometry({730, 22, 799, 47});
-    mSpeedComboBox->SetBorder({1, 1, 1, 1});
+    mSpeedComboBox->SetBorder(Skin::ThinBorder);
     for (const char* speed : SpeedTexts)
         mSpeedComboBox->AddItem(speed);
     mSpeedComboBox->SetSelectedIndex(NormalSpeed);

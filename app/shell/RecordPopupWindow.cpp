@@ -1,6 +1,7 @@
 #include <app/shell/DeviceJob.h>
 #include <app/shell/PopupNotesTextBox.h>
 #include <app/shell/RecordPopupWindow.h>
+#include <app/shell/Skin.h>
 #include <app/shell/TipWindow.h>
 
 #include <app/device/DeviceManager.h>
@@ -16,7 +17,7 @@ RecordPopupWindow::RecordPopupWindow(JWidget* parent) : ContactPopupWindow(paren
     AddLabel({20, 145, 109, 170}, "RecordNotesTitleLabel");
     mNotesBox = new PopupNotesTextBox(this);
     mNotesBox->SetGeometry({110, 140, 409, 184});
-    mNotesBox->SetBorder({1, 1, 1, 1});
+    mNotesBox->SetBorder(Skin::ThinBorder);
     mNotesBox->Activity.Connect(this, &RecordPopupWindow::OnNotesActivity);
     mSaveNotesButton = AddButton(100, "SaveNotesButton");
     mSaveNotesButton->mClicked.Connect(this, &RecordPopupWindow::OnSaveNotesClicked);

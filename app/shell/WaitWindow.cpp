@@ -26,7 +26,7 @@ WaitWindow::WaitWindow(JWidget* parent) : JWindow(parent)
     mCancelButton = new JButton(this);
     mCancelButton->mName = "CancelButton";
     mCancelButton->SetGeometry(CancelButtonRect);
-    mCancelButton->SetBorder({1, 1, 1, 1});
+    mCancelButton->SetBorder(Skin::ThinBorder);
     mCancelButton->SetVisible(false);
     Skin::SkipAutoApply(mCancelButton);
     mCancelButton->mClicked.Connect([this](JButton*) { Cancel(); });

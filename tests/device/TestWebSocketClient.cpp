@@ -105,23 +105,23 @@ TEST_F(WebSocketClientTest, OpensReceivesSendsAndCloses)
 {
     LoggedClient logged;
     auto& client = logged.Client();
-    EXPECT_FALSE(client.isConnected());
-    ASSERT_TRUE(client.open(StatusUrl()));
+    EXPECT_FALSE(client.IsConnected());
+    ASSERT_TRUE(client.Open(StatusUrl()));
     ASSERT_TRUE(logged.WaitFor(1));
-    EXPECT_TRUE(client.isConnected());
+    EXPECT_TRUE(client.IsConnected());
     ASSERT_TRUE(mRecorder.WaitForSockets("StatusMonitor", 1, Watchdog));
 
     EXPECT_EQ(mRecorder.PushStatus(R"({"IPaddress":"127.0.0.1"})"), 1u);
     EXPECT_EQ(mRecorder.PushStatus(std::string(100000, 'x')), 1u);
     ASSERT_TRUE(logged.WaitFor(3));
-    EXPECT_TRUE(client.send("hello"));
+    EXPECT_TRUE(client.Send("hello"));
 
-    client.close();
+    client.Close();
     ASSERT_TRUE(logged.WaitFor(4));
     EXPECT_EQ(logged.Events(), (std::vector<std::string>{"open", R"(message:{"IPaddress":"127.0.0.1"})",
                                                          "message:" + std::string(100000, 'x'), "close"}));
-    EXPECT_FALSE(client.isConnected());
-    EXPECT_FALSE(client.send("too late"));
+    EXPECT_FALSE(client.IsConnected());
+    EXPECT_FALSE(client.Send("too late"));
     ASSERT_TRUE(mRecorder.WaitForSockets("StatusMonitor", 0, Watchdog));
     EXPECT_EQ(mRecorder.SocketMessages(), std::vector<std::string>{"hello"});
 }
@@ -132,35 +132,35 @@ TEST_F(WebSocketClientTest, FailedOpeningsEndInClose)
     auto& client = logged.Client();
     for (const char* url :
          {"http://127.0.0.1/", "ws://", "ws://127.0.0.1:0/", "ws://127.0.0.1:65536/", "ws://host:x/"})
-        EXPECT_FALSE(client.open(url)) << url;
+        EXPECT_FALSE(client.Open(url)) << url;
 
     // Refused by the device (not logged in), and a port where nobody listens.
-    ASSERT_TRUE(client.open(StatusUrl("0000000000000000")));
+    ASSERT_TRUE(client.Open(StatusUrl("0000000000000000")));
     ASSERT_TRUE(logged.WaitFor(1));
     uint16_t closedPort = mRecorder.Port();
     mRecorder.Stop();
-    ASSERT_TRUE(client.open("ws://127.0.0.1:" + std::to_string(closedPort) + "/Device/StatusMonitor"));
+    ASSERT_TRUE(client.Open("ws://127.0.0.1:" + std::to_string(closedPort) + "/Device/StatusMonitor"));
     ASSERT_TRUE(logged.WaitFor(2));
     EXPECT_EQ(logged.Events(), (std::vector<std::string>{"close", "close"}));
-    EXPECT_FALSE(client.isConnected());
+    EXPECT_FALSE(client.IsConnected());
 }
 
 TEST_F(WebSocketClientTest, ADeviceLeavingTheNetworkClosesTheSocket)
 {
     LoggedClient logged;
-    ASSERT_TRUE(logged.Client().open(StatusUrl()));
+    ASSERT_TRUE(logged.Client().Open(StatusUrl()));
     ASSERT_TRUE(logged.WaitFor(1));
     mRecorder.GoOffline();
     ASSERT_TRUE(logged.WaitFor(2));
     EXPECT_EQ(logged.Events(), (std::vector<std::string>{"open", "close"}));
-    EXPECT_FALSE(logged.Client().isConnected());
+    EXPECT_FALSE(logged.Client().IsConnected());
 }
 
 TEST_F(WebSocketClientTest, EventsOfAnOldConnectionNeverReachTheNewOne)
 {
     LoggedClient logged;
     auto& client = logged.Client();
-    ASSERT_TRUE(client.open(StatusUrl()));
+    ASSERT_TRUE(client.Open(StatusUrl()));
     ASSERT_TRUE(logged.WaitFor(1));
     ASSERT_TRUE(mRecorder.WaitForSockets("StatusMonitor", 1, Watchdog));
 
@@ -180,7 +180,7 @@ TEST_F(WebSocketClientTest, EventsOfAnOldConnectionNeverReachTheNewOne)
     EXPECT_EQ(mRecorder.PushStatus("old 2"), 1u);
     mRecorder.GoOffline();
     ASSERT_TRUE(mRecorder.GoOnline());
-    ASSERT_TRUE(client.open(StatusUrl()));
+    ASSERT_TRUE(client.Open(StatusUrl()));
     release.set_value();
 
     ASSERT_TRUE(logged.WaitFor(3));
@@ -188,14 +188,14 @@ TEST_F(WebSocketClientTest, EventsOfAnOldConnectionNeverReachTheNewOne)
     EXPECT_EQ(mRecorder.PushStatus("new"), 1u);
     ASSERT_TRUE(logged.WaitFor(4));
     EXPECT_EQ(logged.Events(), (std::vector<std::string>{"open", "message:old 1", "open", "message:new"}));
-    EXPECT_TRUE(client.isConnected());
+    EXPECT_TRUE(client.IsConnected());
 }
 
 TEST_F(WebSocketClientTest, CloseNeverWaitsForTheClientThread)
 {
     LoggedClient logged;
     auto& client = logged.Client();
-    ASSERT_TRUE(client.open(StatusUrl()));
+    ASSERT_TRUE(client.Open(StatusUrl()));
     ASSERT_TRUE(logged.WaitFor(1));
     ASSERT_TRUE(mRecorder.WaitForSockets("StatusMonitor", 1, Watchdog));
 
@@ -209,7 +209,7 @@ TEST_F(WebSocketClientTest, CloseNeverWaitsForTheClientThread)
     EXPECT_EQ(mRecorder.PushStatus("held"), 1u);
     entered.get_future().wait();
     // Returns while the client's thread is busy.
-    client.close();
+    client.Close();
     release.set_value();
     ASSERT_TRUE(logged.WaitFor(3));
     EXPECT_EQ(logged.Events(), (std::vector<std::string>{"open", "message:held", "close"}));
@@ -220,7 +220,7 @@ TEST_F(WebSocketClientTest, AStalledHandshakeTimesOut)
     mRecorder.Stall("StatusMonitor");
     LoggedClient logged;
     auto started = std::chrono::steady_clock::now();
-    ASSERT_TRUE(logged.Client().open(StatusUrl()));
+    ASSERT_TRUE(logged.Client().Open(StatusUrl()));
     ASSERT_TRUE(logged.WaitFor(1));
     EXPECT_GE(std::chrono::steady_clock::now() - started, 9s);
     EXPECT_EQ(logged.Events(), std::vector<std::string>{"close"});
@@ -230,14 +230,14 @@ TEST_F(WebSocketClientTest, ClosingOrDestroyingDuringAStalledHandshakeReturnsPro
 {
     mRecorder.Stall("StatusMonitor");
     LoggedClient closed;
-    ASSERT_TRUE(closed.Client().open(StatusUrl()));
+    ASSERT_TRUE(closed.Client().Open(StatusUrl()));
     ASSERT_TRUE(mRecorder.WaitForRequests(2, Watchdog));
-    closed.Client().close();
+    closed.Client().Close();
     ASSERT_TRUE(closed.WaitFor(1, 5s));
     EXPECT_EQ(closed.Events(), std::vector<std::string>{"close"});
 
     auto destroyed = std::make_unique<LoggedClient>();
-    ASSERT_TRUE(destroyed->Client().open(StatusUrl()));
+    ASSERT_TRUE(destroyed->Client().Open(StatusUrl()));
     ASSERT_TRUE(mRecorder.WaitForRequests(3, Watchdog));
     auto started = std::chrono::steady_clock::now();
     destroyed.reset();

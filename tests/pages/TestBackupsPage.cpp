@@ -166,7 +166,7 @@ TEST_F(BackupsPageTest, ButtonNeedsASelectedOnlineDeviceAndASavedBackupFolder)
     EXPECT_EQ(Shown(), refused) << "no device";
 
     Recorder& a = AddBackedUpRecorder("A", LoggedOut);
-    EXPECT_EQ(mPage->SelectedDevice(), a.device.get());
+    EXPECT_EQ(mPage->SelectedDevice(), a.device);
     EXPECT_EQ(Shown(), refused) << "offline";
 
     ASSERT_TRUE(LogIn(a));
@@ -202,7 +202,7 @@ TEST_F(BackupsPageTest, StartPauseResumeAndStartAgainThroughTheManager)
 {
     Recorder& a = AddBackedUpRecorder("A", Online);
     AddBackedUpRecorder("B", LoggedOut);
-    ASSERT_EQ(mPage->SelectedDevice(), a.device.get());
+    ASSERT_EQ(mPage->SelectedDevice(), a.device);
     ASSERT_TRUE(PumpUntil([&] { return Seen(Shown(), Header{"-", "Start backup", true}); })) << Shown();
 
     // The first file is held back, so that the run is surely still going at the second click.

@@ -28,9 +28,9 @@ struct Line
     int condition = 1;
 };
 
-std::unique_ptr<WebDevice> MakeDevice(const std::string& name, int channels, const std::vector<Line>& lines)
+std::shared_ptr<WebDevice> MakeDevice(const std::string& name, int channels, const std::vector<Line>& lines)
 {
-    auto device = std::make_unique<WebDevice>(JString(MakeTestFolder("Model." + name)), JString("E" + name));
+    auto device = std::make_shared<WebDevice>(JString(MakeTestFolder("Model." + name)), JString("E" + name));
     device->Channels = channels;
     std::lock_guard lock(device->Status.Mutex);
     device->Status.DeviceName = JString(name);
@@ -69,11 +69,11 @@ TEST(ChannelStatusModel, OnlyReportedChannelsAreRowsDeviceByDevice)
 
     struct Case
     {
-        JVector<Device*> shown;
+        std::vector<std::shared_ptr<Device>> shown;
         std::vector<std::pair<Device*, int>> rows;
     };
     const Case cases[] = {
-        {{a.get()},
+        {{a},
          {{a.get(), 0},
           {a.get(), 2},
           {a.get(), 4},
@@ -82,7 +82,7 @@ TEST(ChannelStatusModel, OnlyReportedChannelsAreRowsDeviceByDevice)
           {a.get(), 10},
           {a.get(), 12},
           {a.get(), 14}}},
-        {{a.get(), b.get()},
+        {{a, b},
          {{a.get(), 0},
           {a.get(), 2},
           {a.get(), 4},
@@ -93,7 +93,7 @@ TEST(ChannelStatusModel, OnlyReportedChannelsAreRowsDeviceByDevice)
           {a.get(), 14},
           {b.get(), 1},
           {b.get(), 3}}},
-        {{b.get(), a.get()},
+        {{b, a},
          {{b.get(), 1},
           {b.get(), 3},
           {a.get(), 0},
@@ -111,19 +111,18 @@ TEST(ChannelStatusModel, OnlyReportedChannelsAreRowsDeviceByDevice)
         model.Lock();
         ASSERT_EQ(model.RowCount(), int(c.rows.size()));
         for (int row = 0; row < model.RowCount(); ++row) {
-            Device* device = nullptr;
+            std::shared_ptr<Device> device;
             ChannelStatusData* status = model.GetRowStatus(row, &device);
-            EXPECT_EQ(device, c.rows[size_t(row)].first) << row;
-            EXPECT_EQ(model.GetRowDevice(row), c.rows[size_t(row)].first) << row;
+            EXPECT_EQ(device.get(), c.rows[size_t(row)].first) << row;
+            EXPECT_EQ(model.GetRowDevice(row).get(), c.rows[size_t(row)].first) << row;
             EXPECT_EQ(model.GetRowChannel(row), c.rows[size_t(row)].second) << row;
             EXPECT_EQ(status, &device->Status.ChannelStatus[c.rows[size_t(row)].second]) << row;
             EXPECT_EQ(model.RowData(row, ChannelStatusModel::Channel).GetInt(),
                       c.rows[size_t(row)].second + 1);
-            EXPECT_EQ(Text(model.RowData(row, ChannelStatusModel::DeviceName)),
-                      device == a.get() ? "A" : "B");
+            EXPECT_EQ(Text(model.RowData(row, ChannelStatusModel::DeviceName)), device == a ? "A" : "B");
         }
         for (int row : {-1, model.RowCount()}) {
-            Device* device = a.get();
+            std::shared_ptr<Device> device = a;
             EXPECT_EQ(model.GetRowStatus(row, &device), nullptr);
             EXPECT_EQ(device, nullptr);
             EXPECT_EQ(model.GetRowDevice(row), nullptr);
@@ -133,7 +132,7 @@ TEST(ChannelStatusModel, OnlyReportedChannelsAreRowsDeviceByDevice)
         model.Unlock();
     }
 
-    model.SetDevice(b.get());
+    model.SetDevice(b);
     model.Lock();
     EXPECT_EQ(model.RowCount(), 2);
     model.Unlock();
@@ -166,8 +165,8 @@ TEST(ChannelStatusModel, CellsShowTheLineAsReported)
         lines.push_back(c.line);
     auto device = MakeDevice("Cells", 16, lines);
     ChannelStatusModel model;
-    model.SetDevice(device.get());
-    model.SetListenedChannel(device.get(), 2);
+    model.SetDevice(device);
+    model.SetListenedChannel(device, 2);
     model.Lock();
     ASSERT_EQ(model.RowCount(), int(std::size(cases)));
     for (int row = 0; row < model.RowCount(); ++row) {
@@ -214,7 +213,7 @@ TEST(ChannelStatusModel, TheRecordConditionSpeaksTheCurrentLanguage)
     Line unreported{3, 1, 0, 0, false, "", -1};
     auto device = MakeDevice("Conditions", 4, {none, keyed, unnamed, unreported});
     ChannelStatusModel model;
-    model.SetDevice(device.get());
+    model.SetDevice(device);
     struct Case
     {
         int language;
@@ -241,7 +240,7 @@ TEST(ChannelStatusModel, TheLockHoldsEveryShownDevicesStatus)
     auto a = MakeDevice("LockA", 4, {{0, 1}});
     auto b = MakeDevice("LockB", 4, {{0, 1}});
     ChannelStatusModel model;
-    model.SetDevices({a.get(), b.get()});
+    model.SetDevices({a, b});
     auto heldElsewhere = [](Device& device) {
         bool held = false;
         std::thread([&] {

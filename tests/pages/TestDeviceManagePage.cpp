@@ -193,13 +193,14 @@ TEST_F(DeviceManagePageTest, AVirtualDeviceIsFoundRegisteredAndUnregistered)
     EXPECT_TRUE(FolderExists(id));
 
     // A double click, or the menu's first item, asks for its settings.
-    std::vector<int> requested;
-    mPage->DeviceSettingsRequested.Connect([&](int row) { requested.push_back(row); });
+    std::vector<std::string> requested;
+    mPage->DeviceSettingsRequested.Connect(
+        [&](std::shared_ptr<Device> device) { requested.push_back(device ? device->ID.StdString() : ""); });
     registered->mRowDoubleClicked(0);
     ASSERT_TRUE(ClickGrid(registered, 0, RegisteredModel::Name));
     RowMenu* menu = mPage->RegisteredGridListMenu();
     mPage->OnRegisteredGridListMenuClicked(menu->Items()[0]);
-    EXPECT_EQ(requested, (std::vector<int>{0, 0}));
+    EXPECT_EQ(requested, (std::vector<std::string>{id, id}));
     // Asking for the settings leaves the device registered, with its folder.
     EXPECT_EQ(Rows(registered), 1);
     EXPECT_EQ(Registry().Devices.size(), 1u);
@@ -236,18 +237,19 @@ TEST_F(DeviceManagePageTest, EachRegisteredMenuItemActsOnTheSelectedDeviceOnly)
     JGridList* registered = mPage->RegisteredGridList();
     ASSERT_EQ(Rows(registered), 2);
     ASSERT_TRUE(ClickGrid(registered, 1, RegisteredModel::Name));
-    std::vector<int> requested;
-    mPage->DeviceSettingsRequested.Connect([&](int row) { requested.push_back(row); });
+    std::vector<std::string> requested;
+    mPage->DeviceSettingsRequested.Connect(
+        [&](std::shared_ptr<Device> device) { requested.push_back(device ? device->ID.StdString() : ""); });
     RowMenu* menu = mPage->RegisteredGridListMenu();
 
     mPage->OnRegisteredGridListMenuClicked(menu->Items()[0]);
-    EXPECT_EQ(requested, std::vector<int>{1});
+    EXPECT_EQ(requested, std::vector<std::string>{ids[1]});
     EXPECT_EQ(Rows(registered), 2);
     EXPECT_TRUE(FolderExists(ids[0]));
     EXPECT_TRUE(FolderExists(ids[1]));
 
     mPage->OnRegisteredGridListMenuClicked(menu->Items()[1]);
-    EXPECT_EQ(requested, std::vector<int>{1});
+    EXPECT_EQ(requested, std::vector<std::string>{ids[1]});
     ASSERT_EQ(Rows(registered), 1);
     EXPECT_EQ(Cell(registered, 0, RegisteredModel::ID), ids[0]);
     EXPECT_TRUE(FolderExists(ids[0]));

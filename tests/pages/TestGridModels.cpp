@@ -92,7 +92,7 @@ const GridModelCase GridModelCases[] = {
          device->OnlineUsers.Append({"admin", "127.0.0.1", "2024-03-01 08:00:00", "1.0"});
          device->OnlineUsers.Append({"clerk", "127.0.0.2", "2024-03-01 08:30:00", "1.0"});
          auto model = std::make_unique<OnlineUserModel>();
-         model->SetDevice(device.get());
+         model->SetDevice(device);
          return std::unique_ptr<JGridListModel>(std::move(model));
      }},
     {"ChannelStatusModel", ChannelStatusModel::Count,
@@ -106,7 +106,7 @@ const GridModelCase GridModelCases[] = {
              }
          }
          auto model = std::make_unique<ChannelStatusModel>();
-         model->SetDevice(device.get());
+         model->SetDevice(device);
          return std::unique_ptr<JGridListModel>(std::move(model));
      }},
     {"ContactModel", ContactModel::Count,

@@ -146,7 +146,7 @@ TEST_F(ModelsAgainstDataTest, OnlineUserColumnsShowTheirOwnFields)
     Recorder& recorder = AddRecorder("A", LoggedOut);
     OnlineUserModel model;
     ExpectRows(model, {});
-    model.SetDevice(recorder.device.get());
+    model.SetDevice(recorder.device);
     Rows expected;
     {
         std::lock_guard lock(recorder.device->OnlineUserMutex);

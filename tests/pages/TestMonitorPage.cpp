@@ -73,7 +73,7 @@ TEST_F(MonitorPageTest, PushedStatusGivesRowsDeviceByDevice)
 
     // One device's tab shows its lines only.
     mPage->DeviceTabs()->SelectDevice(1);
-    EXPECT_EQ(mPage->ShownDevice(), b.device.get());
+    EXPECT_EQ(mPage->ShownDevice(), b.device);
     EXPECT_EQ(GridRows(), 4);
     EXPECT_EQ(CellText(1, ChannelStatusModel::PhoneNumber), "5551234");
 }
@@ -93,7 +93,7 @@ TEST_F(MonitorPageTest, RemovingTheShownDeviceShowsNoneUntilADeviceRegisters)
     mRecorders[0]->Unregister();
     ASSERT_TRUE(registry.RegisterDevice("Spare", "EMonitorPageSpare000001"));
     EXPECT_EQ(mPage->DeviceTabs()->SelectedIndex(), 0);
-    EXPECT_EQ(mPage->ShownDevice(), registry.Devices[0].get());
+    EXPECT_EQ(mPage->ShownDevice(), registry.Devices[0]);
     registry.UnregisterDevice(0);
 }
 
@@ -129,8 +129,8 @@ TEST_F(MonitorPageTest, MonitorOpensOneLiveSocketAndTheIconFollowsThePlayer)
     EXPECT_EQ(mPage->ListenedDevice(), nullptr);
 }
 
-// Live sound the recorder refuses shows no listening icon and leaves the
-// lines as they were.
+// Live sound the recorder refuses shows no listening icon, leaves the page
+// listening to nothing and the lines as they were.
 TEST_F(MonitorPageTest, RefusedLiveSoundShowsNoListening)
 {
     Recorder& a = AddRecorder("A");
@@ -144,8 +144,11 @@ TEST_F(MonitorPageTest, RefusedLiveSoundShowsNoListening)
     // The refusal ends the attempt: nothing plays, no icon shows, and the
     // line offers to listen again.
     ASSERT_TRUE(PumpUntil([&] { return !AudioPlayer::Instance()->IsListening(); }));
+    // The player tells of the end once it has given up.
+    ASSERT_TRUE(PumpUntil([&] { return mPage->ListenedDevice() == nullptr; }));
     Settle();
     EXPECT_TRUE(IconRows().empty());
+    EXPECT_EQ(mPage->ListenedChannel(), -1);
     EXPECT_EQ(GridRows(), 4);
     RightPress(2);
     EXPECT_EQ(ListenText(), "Listen in");
@@ -252,9 +255,12 @@ TEST_F(MonitorPageTest, TheSettingsItemNamesTheLineOfADeviceStillRegistered)
     Recorder& a = AddRecorder("A");
     Recorder& b = AddRecorder("B");
     ASSERT_TRUE(PumpUntil([&] { return Seen(GridRows(), 8); }));
-    std::vector<std::pair<int, int>> requested;
+    std::vector<std::pair<std::string, int>> requested;
     mPage->ChannelSettingsRequested.Connect(
-        [&](int device, int channel) { requested.emplace_back(device, channel); }, DirectConnection);
+        [&](std::shared_ptr<Device> device, int channel) {
+            requested.emplace_back(device ? device->ID.StdString() : "", channel);
+        },
+        DirectConnection);
 
     RightPress(6);
     EXPECT_TRUE(Menu()->Items()[Settings]->mEnabled);
@@ -263,7 +269,7 @@ TEST_F(MonitorPageTest, TheSettingsItemNamesTheLineOfADeviceStillRegistered)
     Settle();
     EXPECT_FALSE(AudioPlayer::Instance()->IsListening());
     EXPECT_EQ(CountRequests(b.server, "/Device/AudioMonitor"), 0u);
-    // Removing an earlier device moves the line's device forward.
+    // Removing an earlier device leaves the line's device as it was.
     RightPress(6);
     a.Unregister();
     Choose(Settings);
@@ -272,7 +278,8 @@ TEST_F(MonitorPageTest, TheSettingsItemNamesTheLineOfADeviceStillRegistered)
     b.Unregister();
     Choose(Settings);
     Choose(Listen);
-    EXPECT_EQ(requested, (std::vector<std::pair<int, int>>{{1, 2}, {0, 2}}));
+    const std::string line = b.identity.ID;
+    EXPECT_EQ(requested, (std::vector<std::pair<std::string, int>>{{line, 2}, {line, 2}}));
     EXPECT_FALSE(AudioPlayer::Instance()->IsListening());
 }
 

@@ -743,6 +743,36 @@ TEST_F(RecordPageTest, ADownloadQueuesTheRecordsTickedBeforeTheChooser)
     EXPECT_EQ(queued, ticked);
 }
 
+// A page closed while the download folder chooser is open is left alone once
+// the chooser answers, and nothing is queued.
+TEST_F(RecordPageTest, APageGoneWhileTheChooserIsOpenIsLeftAlone)
+{
+    AddRecorder("A");
+    Query();
+    RecordModel& model = mPage->Model();
+    int row = 0;
+    while (row < model.RowCount() && model.GetRowRecordTypeID(row) == 2)
+        ++row;
+    ASSERT_LT(row, model.RowCount());
+    (void)model.MouseClickEvent(row, RecordModel::Check);
+    RecordPage* page = mPage;
+    ScriptedFileDialog dialogs;
+    dialogs.Script({true, JString(MakeTestFolder("Downloads"))}, [&] {
+        delete mPage;
+        mPage = nullptr;
+    });
+    DownloadManager* downloads = DownloadManager::Instance();
+    downloads->Lock();
+    const int before = downloads->TaskCount();
+    downloads->Unlock();
+    page->BatchDownloadRecords();
+    EXPECT_EQ(mPage, nullptr);
+    EXPECT_EQ(dialogs.Requests().size(), 1u);
+    downloads->Lock();
+    EXPECT_EQ(downloads->TaskCount(), before);
+    downloads->Unlock();
+}
+
 TEST_F(RecordPageTest, TheLocalBackupIsATargetOfItsOwn)
 {
     Recorder& recorder = AddRecorder("A");

@@ -47,12 +47,12 @@ TEST_F(UserPageTest, SelectingAnOnlineDeviceAsksItOnceAndAnOfflineOneNothing)
     Recorder& b = AddRecorder("B", LoggedOut);
     // The first device selected itself when it registered, still offline; its
     // own login read the list.
-    ASSERT_EQ(mPage->CurrentDevice(), a.device.get());
+    ASSERT_EQ(mPage->CurrentDevice(), a.device);
     ASSERT_TRUE(PumpUntil([&] { return Seen(GridRows(), 1); }));
     EXPECT_EQ(ListRequests(a), 0u);
 
     mPage->DeviceTabs()->SelectDevice(1);
-    EXPECT_EQ(mPage->CurrentDevice(), b.device.get());
+    EXPECT_EQ(mPage->CurrentDevice(), b.device);
     EXPECT_EQ(GridRows(), 0);
     EXPECT_TRUE(b.server.Requests().empty());
 
@@ -82,7 +82,7 @@ TEST_F(UserPageTest, ADeviceThatLoggedOutIsAskedNothing)
     Settle();
     b.server.ClearRequests();
     mPage->DeviceTabs()->SelectDevice(1);
-    EXPECT_EQ(mPage->CurrentDevice(), b.device.get());
+    EXPECT_EQ(mPage->CurrentDevice(), b.device);
     Settle();
     EXPECT_EQ(ListRequests(b), 0u);
     EXPECT_EQ(GridRows(), 0);
@@ -94,7 +94,7 @@ TEST_F(UserPageTest, AnotherDevicesListChangeLeavesTheListAlone)
 {
     Recorder& a = AddRecorder("A");
     Recorder& b = AddRecorder("B");
-    ASSERT_EQ(mPage->CurrentDevice(), a.device.get());
+    ASSERT_EQ(mPage->CurrentDevice(), a.device);
     ASSERT_TRUE(PumpUntil([&] { return Seen(GridRows(), 1); }));
 
     // A second user on the selected device, not yet announced: the grid still
@@ -120,7 +120,7 @@ TEST_F(UserPageTest, RemovingTheSelectedDeviceEmptiesTheList)
     Recorder& a = AddRecorder("A");
     Recorder& b = AddRecorder("B");
     mPage->DeviceTabs()->SelectDevice(1);
-    ASSERT_EQ(mPage->CurrentDevice(), b.device.get());
+    ASSERT_EQ(mPage->CurrentDevice(), b.device);
     ASSERT_EQ(ListRequests(b), 1u);
     ASSERT_EQ(GridRows(), 1);
 
@@ -128,7 +128,7 @@ TEST_F(UserPageTest, RemovingTheSelectedDeviceEmptiesTheList)
     // index and is not asked again.
     Unregister(a);
     EXPECT_EQ(mPage->DeviceTabs()->SelectedIndex(), 0);
-    EXPECT_EQ(mPage->CurrentDevice(), b.device.get());
+    EXPECT_EQ(mPage->CurrentDevice(), b.device);
     EXPECT_EQ(ListRequests(b), 1u);
     EXPECT_EQ(GridRows(), 1);
 

@@ -5,9 +5,8 @@
 // registered already; then saves the login read from the standard input
 // ("USER PASSWORD") with automatic login, the password sealed with ParlonApp's
 // key, so that the program logs in by itself when it starts.
-#include "RecorderFixture.h"
+#include "RecorderRegistration.h"
 
-#include <app/device/DeviceManager.h>
 #include <app/device/PasswordProtection.h>
 
 #include <cstdio>
@@ -45,13 +44,9 @@ int main(int argc, char** argv)
     }
     const std::string dataHome = argv[3];
     const std::string configHome = argv[4];
-    const int port = std::atoi(argv[2]);
     std::string user, password;
     if (!(std::cin >> user >> password))
         return Fail("no \"USER PASSWORD\" on the standard input");
-    const auto identity = RecorderFixture(argv[1]).Read(RecorderFixture::DeviceFile);
-    if (!identity || !identity->is_object() || port <= 0 || port > 65535)
-        return Fail("no recorder in " + std::string(argv[1]) + " or no port");
 
     // The key lives in this program's own configuration folder: it starts as
     // a copy of ParlonApp's and goes back there.
@@ -61,30 +56,10 @@ int main(int argc, char** argv)
     if (fs::exists(programKey) && !CopyKey(programKey, ownKey))
         return Fail("cannot read " + programKey.string());
 
-    {
-        DeviceManager registry(JString((dataHome + "/ParlonApp/Devices/").c_str()));
-        registry.LoadDeviceList();
-        const JString id = identity->value("ID", "").c_str();
-        if (!registry.FindDevice(id)) {
-            const FoundDeviceInfo info{id,
-                                       identity->value("Model", "").c_str(),
-                                       identity->value("DisplayModel", "").c_str(),
-                                       identity->value("Version", "").c_str(),
-                                       "127.0.0.1",
-                                       port,
-                                       identity->value("Channels", 0),
-                                       identity->value("SupportPlayBack", 0) != 0};
-            if (!registry.RegisterDevice(argv[5], info))
-                return Fail("cannot register " + id.StdString());
-        }
-        std::shared_ptr<Device> device = registry.FindDevice(id);
-        device->UserName = user.c_str();
-        device->Password = password.c_str();
-        device->SavePassword = true;
-        device->AutoLogin = true;
-        if (!device->Save())
-            return Fail("cannot save the login of " + id.StdString());
-    }
+    const std::string failure = RegisterWithLogin(argv[1], std::atoi(argv[2]),
+                                                  dataHome + "/ParlonApp/Devices/", argv[5], user, password);
+    if (!failure.empty())
+        return Fail(failure);
     std::error_code error;
     if (!CopyKey(ownKey, programKey))
         return Fail("cannot write " + programKey.string());

@@ -37,7 +37,7 @@ public:
             mMessages.push_back(json::parse(message, nullptr, false));
             mChanged.notify_all();
         };
-        return mClient.open(url);
+        return mClient.Open(url);
     }
     // Waits until that many have come; what came.
     std::vector<json> Received(size_t count, std::chrono::milliseconds watchdog)
@@ -110,7 +110,7 @@ TEST_F(RecorderSocketsTest, AudioMonitorStreamsTheChannelsBytesInALoop)
         messages.push_back(message);
         changed.notify_all();
     };
-    ASSERT_TRUE(client.open("ws://127.0.0.1:" + std::to_string(mRecorder.Port()) + "/Device/AudioMonitor" +
+    ASSERT_TRUE(client.Open("ws://127.0.0.1:" + std::to_string(mRecorder.Port()) + "/Device/AudioMonitor" +
                             Query(mToken, "&Channel=2")));
     std::unique_lock lock(mutex);
     ASSERT_TRUE(changed.wait_for(lock, Watchdog, [&] { return messages.size() >= 8; }));

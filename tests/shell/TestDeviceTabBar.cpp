@@ -266,6 +266,29 @@ TEST_F(DeviceTabBarTest, HandsThePageTheSelectedDevice)
     delete bar;
 }
 
+// A device handed to the bar selects its own tab, wherever earlier removals
+// moved it; a device no longer registered selects nothing.
+TEST_F(DeviceTabBarTest, SelectsTheTabOfADevice)
+{
+    DeviceTabBar* bar = MakeBar(DeviceTabBar::WithAllTab);
+    Register({"A", "B", "C"});
+    const std::shared_ptr<Device> first = DeviceManager::Instance().Devices[0];
+    const std::shared_ptr<Device> last = DeviceManager::Instance().Devices[2];
+    EXPECT_TRUE(bar->SelectDevice(last));
+    EXPECT_EQ(bar->SelectedIndex(), 2);
+    EXPECT_TRUE(bar->SelectDevice(first));
+    EXPECT_EQ(bar->SelectedIndex(), 0);
+    bar->SelectDevice(DeviceTabBar::AllDevices);
+    DeviceManager::Instance().RemoveDevice(0);
+    EXPECT_FALSE(bar->SelectDevice(first));
+    EXPECT_FALSE(bar->SelectDevice(nullptr));
+    EXPECT_EQ(bar->SelectedIndex(), DeviceTabBar::AllDevices);
+    EXPECT_TRUE(bar->SelectDevice(last));
+    EXPECT_EQ(bar->SelectedIndex(), 1);
+    EXPECT_EQ(bar->SelectedDevice(), last);
+    delete bar;
+}
+
 // A language change gives the "All" tab its word and moves the tabs behind
 // it to keep their gaps.
 TEST_F(DeviceTabBarTest, RelabelledAllTabMovesTheOthers)

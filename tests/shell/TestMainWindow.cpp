@@ -1,4 +1,5 @@
 #include <app/common/SoftwareSettings.h>
+#include <app/device/DeviceManager.h>
 #include <app/services/AudioPlayer.h>
 #include <app/shell/MainWindow.h>
 #include <app/shell/PlayerPanel.h>
@@ -69,10 +70,13 @@ class StubSettingPage : public TabPageBase, public SettingPageHooks
 {
 public:
     explicit StubSettingPage(PageCalls& calls) : TabPageBase(WithTabButton), mCalls(calls) {}
-    void SelectDevice(int index) override { mCalls.log.push_back("select device " + std::to_string(index)); }
-    void SelectChannel(int device, int channel) override
+    void SelectDevice(const std::shared_ptr<Device>& device) override
     {
-        mCalls.log.push_back("select channel " + std::to_string(device) + " " + std::to_string(channel));
+        mCalls.log.push_back("select device " + device->ID.StdString());
+    }
+    void SelectChannel(const std::shared_ptr<Device>& device, int channel) override
+    {
+        mCalls.log.push_back("select channel " + device->ID.StdString() + " " + std::to_string(channel));
     }
 
 private:
@@ -398,10 +402,16 @@ TEST_F(MainWindowTest, TheTopBarAndThePagesSwitchTabs)
     EXPECT_EQ(mWindow->Tabs()->SelectedIndex(), 6);
     mCalls.log.clear();
 
-    mCalls.monitor->ChannelSettingsRequested(2, 5);
+    // The devices the pages name reach the settings page as they are.
+    const std::shared_ptr<Device> first =
+        DeviceManager::CreateDevice(JString(MakeTestFolder("First")), "ETESTMAINWINDOW00001");
+    const std::shared_ptr<Device> second =
+        DeviceManager::CreateDevice(JString(MakeTestFolder("Second")), "ETESTMAINWINDOW00002");
+    ASSERT_TRUE(first && second);
+    mCalls.monitor->ChannelSettingsRequested(second, 5);
     EXPECT_EQ(Current(), Page("setting"));
     mWindow->Tabs()->SetSelectedIndex(0);
-    mCalls.deviceManage->DeviceSettingsRequested(1);
+    mCalls.deviceManage->DeviceSettingsRequested(first);
     EXPECT_EQ(Current(), Page("setting"));
     mCalls.record->DownloadsQueued();
     EXPECT_EQ(Current(), Page("download"));
@@ -409,8 +419,9 @@ TEST_F(MainWindowTest, TheTopBarAndThePagesSwitchTabs)
     mWindow->Tabs()->SetSelectedIndex(2);
     Click(mWindow->Player()->PreviousButton());
     Click(mWindow->Player()->NextButton());
-    EXPECT_EQ(mCalls.log, (std::vector<std::string>{"select channel 2 5", "select device 1",
-                                                    "activate record", "previous record", "next record"}));
+    EXPECT_EQ(mCalls.log, (std::vector<std::string>{"select channel ETESTMAINWINDOW00002 5",
+                                                    "select device ETESTMAINWINDOW00001", "activate record",
+                                                    "previous record", "next record"}));
 }
 
 TEST_F(MainWindowTest, TakesTheSkinAndTheLanguage)

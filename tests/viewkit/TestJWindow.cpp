@@ -101,3 +101,20 @@ TEST_F(JWindowTest, TheLargerOfTheProgramsMinimumAndTheCaptionsHolds)
     mWindow->SetCaptionHeight(0);
     EXPECT_EQ(mWindow->MinimumSize(), (JSize{10, 10}));
 }
+
+// A window hidden before it was ever shown says it is hidden, and shows when
+// asked to later.
+TEST_F(JWindowTest, HidingAWindowNeverShownHidesIt)
+{
+    auto* platform = static_cast<FakeWindow*>(mWindow->Window());
+    ASSERT_FALSE(platform->mShown);
+    mWindow->SetVisible(false);
+    EXPECT_FALSE(mWindow->Visible(false));
+    EXPECT_FALSE(platform->mShown);
+    mWindow->SetVisible(true);
+    EXPECT_TRUE(mWindow->Visible(false));
+    EXPECT_TRUE(platform->mShown);
+    mWindow->SetVisible(false);
+    EXPECT_FALSE(mWindow->Visible(false));
+    EXPECT_FALSE(platform->mShown);
+}

@@ -38,8 +38,10 @@ void AutoReplySettingControl::OnSkinChanged()
 void AutoReplySettingControl::OnLanguageChanged()
 {
     const Language* language = Language::Instance();
-    // The seven tabs share the control's width: the days' short names.
-    const JVector<JString>& week = language->TranslateArray("ShortWeek");
+    // The seven tabs share the control's width: the days' short names, or
+    // their whole names from a language file without the short ones.
+    const JVector<JString>& shortWeek = language->TranslateArray("ShortWeek");
+    const JVector<JString>& week = shortWeek.IsEmpty() ? language->TranslateArray("Week") : shortWeek;
     const JString& allDay = language->TranslateWord("AllDayLongReply");
     const JString& timeSlot = language->TranslateWord("TimeSlot");
     for (int day = 0; day < DayCount; ++day) {

@@ -19,8 +19,9 @@ public:
     AutoReplySettingPage* Day(int day) const { return mDays[day]; }
 
     void OnSkinChanged();
-    // Tab texts from the "ShortWeek" list (a day the list lacks gets no text),
-    // and the texts of the days' check boxes.
+    // Tab texts from the "ShortWeek" list, or from "Week" when the language
+    // has no "ShortWeek" (a day the list lacks gets no text), and the texts
+    // of the days' check boxes.
     void OnLanguageChanged();
 
 private:

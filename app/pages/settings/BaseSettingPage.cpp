@@ -90,7 +90,7 @@ BaseSettingPage::~BaseSettingPage() = default;
 
 void BaseSettingPage::UpdateDeviceRunningStatus(Device* device)
 {
-    if (device != CurrentDevice())
+    if (device != CurrentDevice().get())
         return;
     Device::StatusTexts status;
     if (Online())
@@ -132,7 +132,7 @@ void BaseSettingPage::Fill(Device& device)
 
 void BaseSettingPage::Clear()
 {
-    UpdateDeviceRunningStatus(CurrentDevice());
+    UpdateDeviceRunningStatus(CurrentDevice().get());
     for (int slot = MinimumRecordTime; slot <= DialWaitTime; ++slot)
         Box(slot)->SetText(JString());
     Combo(VoiceSensitivity)->ShowNone();

@@ -159,14 +159,14 @@ void ChannelSettingPage::Fill(Device& device)
 void ChannelSettingPage::Clear()
 {
     if (mChannels->SelectedIndex() < 0)
-        UpdateChannelSetting(CurrentDevice(), -1);
+        UpdateChannelSetting(CurrentDevice().get(), -1);
     else
         mChannels->SetSelectedIndex(-1);
 }
 
 void ChannelSettingPage::OnChannelsComboBoxSelectedIndexChanged(int index)
 {
-    UpdateChannelSetting(CurrentDevice(), index);
+    UpdateChannelSetting(CurrentDevice().get(), index);
 }
 
 void ChannelSettingPage::SelectChannel(int channel)
@@ -179,7 +179,7 @@ void ChannelSettingPage::UpdateChannelSetting(Device* device, int channel)
 {
     for (int slot : {LostVoltage, OffHookVoltage, OnHookVoltage})
         Box(slot)->SetForeColor(Skin::Instance()->ForeColor);
-    const bool shown = channel >= 0 && device && device == CurrentDevice() && Online();
+    const bool shown = channel >= 0 && device && device == CurrentDevice().get() && Online();
     if (!shown) {
         Combo(RecordCondition)->ShowNone();
         for (int slot : {ChannelName, AutoReplyRingCount, LeaveMessageMaxTime, LostVoltage, OffHookVoltage,
@@ -277,5 +277,5 @@ std::optional<SettingJob> ChannelSettingPage::SaveJob()
 
 void ChannelSettingPage::ShowAfterJob()
 {
-    UpdateChannelSetting(CurrentDevice(), mJobChannel);
+    UpdateChannelSetting(CurrentDevice().get(), mJobChannel);
 }

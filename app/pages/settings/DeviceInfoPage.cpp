@@ -15,6 +15,7 @@
 #include <viewkit/JTextBox.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -288,7 +289,7 @@ void DeviceInfoPage::ShowDeviceConnectState(Device* device)
 
 bool DeviceInfoPage::NewerFirmware() const
 {
-    Device* device = CurrentDevice();
+    const std::shared_ptr<Device> device = CurrentDevice();
     return device && IsNewerVersion(device->LatestFirmwareCopy().Version, device->VersionCopy());
 }
 
@@ -314,13 +315,13 @@ void DeviceInfoPage::ShowFirmwareVersionInfo(Device* device)
 
 void DeviceInfoPage::OnFirmwareVersionInfoChanged(Device* device)
 {
-    if (device == CurrentDevice())
+    if (device == CurrentDevice().get())
         ShowFirmwareVersionInfo(device);
 }
 
 void DeviceInfoPage::UpdateDeviceRunningStatus(Device* device)
 {
-    if (device != CurrentDevice())
+    if (device != CurrentDevice().get())
         return;
     JLabel* storage = Label(StorageValue);
     JLabel* clock = Label(ClockValue);
@@ -435,10 +436,11 @@ void DeviceInfoPage::OnManualUpgradeButtonClicked(JButton*)
     const Language* language = Language::Instance();
     const JVector<FileDialog::Filter> filters = {{language->TranslateWord("FirmwareFiles"), "*.bin"},
                                                  {language->TranslateWord("AllFiles"), "*"}};
+    const std::weak_ptr<const void> alive = SlotToken();
     const JString path = FileDialog::OpenFile(language->TranslateWord("SelectFirmwareFile"),
                                               FileDialog::HomeFolder(), filters);
-    // The device may have gone while the dialog was open.
-    if (path.IsEmpty() || !Online())
+    // The page, or its device, may have gone while the dialog was open.
+    if (alive.expired() || path.IsEmpty() || !Online())
         return;
     SettingJob job;
     job.Then([path](Device& device) { return device.ManualUpgradeImpl(path); }).Then(&Device::RebootImpl);

@@ -84,7 +84,7 @@ EditUserWindow::EditUserWindow(JWidget* parent) : ModalDialog(parent, {640, 520}
 
 EditUserWindow::~EditUserWindow() = default;
 
-bool EditUserWindow::Exec(Device* device, const UserListData::UserData* user)
+bool EditUserWindow::Exec(const std::shared_ptr<Device>& device, const UserListData::UserData* user)
 {
     mDevice = device;
     mEditing = user != nullptr;
@@ -134,7 +134,7 @@ void EditUserWindow::OnSaveButtonClicked(JButton*)
         user.ChannelsPermission[channel] = mChannels[channel]->Checked() ? 1 : 0;
 
     const bool editing = mEditing;
-    const std::shared_ptr<Device> device = DeviceManager::Instance().Registered(mDevice);
+    const std::shared_ptr<Device> device = DeviceManager::Instance().Registered(mDevice.lock().get());
     if (!device)
         return;
     // The value: the change went through, even when reading the list after it failed.

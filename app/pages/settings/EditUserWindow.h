@@ -3,6 +3,8 @@
 #include <app/device/UserListData.h>
 #include <app/shell/ModalDialog.h>
 
+#include <memory>
+
 class Device;
 class JCheckBox;
 class JTextBox;
@@ -23,7 +25,7 @@ public:
 
     // Null user adds one. True when the account was written and the list
     // read back.
-    bool Exec(Device* device, const UserListData::UserData* user);
+    bool Exec(const std::shared_ptr<Device>& device, const UserListData::UserData* user);
 
     void OnSaveButtonClicked(JButton* button);
     void OnSelectAllPermissionButtonClicked(JButton* button);
@@ -42,7 +44,7 @@ public:
     JButton* SaveButton() const { return mSave; }
 
 private:
-    Device* mDevice = nullptr;
+    std::weak_ptr<Device> mDevice;
     bool mEditing = false;
     // The account as opened; its administrator flag goes back unchanged.
     UserListData::UserData mUser;

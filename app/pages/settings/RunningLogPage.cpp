@@ -64,14 +64,14 @@ void RunningLogPage::ShowLog(const JString& text)
 void RunningLogPage::Fill(Device& device)
 {
     // Coming online loads nothing; another device's lines go.
-    if (&device != mLogDevice)
+    if (&device != mLogDevice.lock().get())
         Clear();
 }
 
 void RunningLogPage::Clear()
 {
     mLines->SetItems({});
-    mLogDevice = nullptr;
+    mLogDevice.reset();
 }
 
 std::optional<SettingJob> RunningLogPage::ReadJob()
@@ -96,10 +96,11 @@ void RunningLogPage::OnDownloadButtonClicked(JButton*)
     const Language* language = Language::Instance();
     const JVector<FileDialog::Filter> filters = {{language->TranslateWord("TextFiles"), "*.txt"},
                                                  {language->TranslateWord("AllFiles"), "*"}};
+    const std::weak_ptr<const void> alive = SlotToken();
     const JString path = FileDialog::SaveFile(language->TranslateWord("SaveRunningLog"),
                                               FileDialog::HomeFolder() + "/Log.txt", filters);
-    // The device may have gone while the dialog was open.
-    if (path.IsEmpty() || !Online())
+    // The page, or its device, may have gone while the dialog was open.
+    if (alive.expired() || path.IsEmpty() || !Online())
         return;
     (void)RunJob(SettingJob().Then([path](Device& device) { return device.DownloadRunningLogImpl(path); }),
                  true);
@@ -110,10 +111,11 @@ void RunningLogPage::OnDeleteButtonClicked(JButton*)
     if (!Online())
         return;
     const Language* language = Language::Instance();
+    const std::weak_ptr<const void> alive = SlotToken();
     if (!FileDialog::AskYesNo(language->TranslateWord("DeleteRunningLog"),
                               language->TranslateWord("ConfirmDeleteRunningLog"), FileDialog::Icon::Warning))
         return;
-    if (!Online())
+    if (alive.expired() || !Online())
         return;
     if (RunJob(SettingJob().Then(&Device::ClearRunningLogImpl), true))
         mLines->SetItems({});

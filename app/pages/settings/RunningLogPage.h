@@ -43,7 +43,7 @@ protected:
 private:
     JItemList* mLines = nullptr;
     // The device whose log the list holds; null for none.
-    Device* mLogDevice = nullptr;
+    std::weak_ptr<Device> mLogDevice;
     // The text the running read fills.
     std::shared_ptr<JString> mReadText;
 };

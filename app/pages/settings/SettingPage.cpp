@@ -89,14 +89,15 @@ SettingPage::SettingPage() : TabPageBase(WithTabButton)
 
 SettingPage::~SettingPage() = default;
 
-void SettingPage::SelectDevice(int index)
+void SettingPage::SelectDevice(const std::shared_ptr<Device>& device)
 {
-    mDeviceTabs->SelectDevice(index);
+    (void)mDeviceTabs->SelectDevice(device);
 }
 
-void SettingPage::SelectChannel(int deviceIndex, int channel)
+void SettingPage::SelectChannel(const std::shared_ptr<Device>& device, int channel)
 {
-    mDeviceTabs->SelectDevice(deviceIndex);
+    if (!mDeviceTabs->SelectDevice(device))
+        return;
     mChannelPage->SelectChannel(channel);
     ScrollTo(SectionOffset(mSections.IndexOf(mChannelPage)));
 }
@@ -110,7 +111,7 @@ void SettingPage::UpdateScrollContainer()
 void SettingPage::OnSelectedDeviceChanged(std::shared_ptr<Device> device)
 {
     for (SettingPageBase* section : mSections)
-        section->SetDevice(device.get());
+        section->SetDevice(device);
 }
 
 void SettingPage::OnDeviceRegistered(Device*)

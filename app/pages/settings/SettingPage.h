@@ -25,10 +25,10 @@ public:
     ~SettingPage() override;
 
     // Selects the device's tab; the selection then reaches every section.
-    void SelectDevice(int index) override;
+    void SelectDevice(const std::shared_ptr<Device>& device) override;
     // Selects the device, then the channel on the channel section, and
-    // scrolls to that section.
-    void SelectChannel(int deviceIndex, int channel) override;
+    // scrolls to that section; nothing for a device no longer registered.
+    void SelectChannel(const std::shared_ptr<Device>& device, int channel) override;
     // Sets the scrolled column's height to the sections' heights.
     void UpdateScrollContainer();
 

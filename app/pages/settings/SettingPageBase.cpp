@@ -171,15 +171,17 @@ void SettingPageBase::KeepFilledTexts()
     }
 }
 
-void SettingPageBase::SetDevice(Device* device)
+void SettingPageBase::SetDevice(const std::shared_ptr<Device>& device)
 {
     mDevice = device;
     Show();
 }
 
+// NOTE: the signal may come queued from the device's thread after the device
+// was removed; the pointer is only compared.
 void SettingPageBase::UpdateSetting(Device* device)
 {
-    if (device == mDevice)
+    if (device == CurrentDevice().get())
         Show();
 }
 
@@ -191,14 +193,16 @@ void SettingPageBase::OnDeviceRegistered(Device* device)
 
 bool SettingPageBase::Online() const
 {
-    return mDevice && mDevice->ConnectState == Connected;
+    const std::shared_ptr<Device> device = CurrentDevice();
+    return device && device->ConnectState == Connected;
 }
 
 void SettingPageBase::Show()
 {
     const bool online = Online();
-    if (online || (mDevice && mFlow == InEveryState))
-        Fill(*mDevice);
+    const std::shared_ptr<Device> device = CurrentDevice();
+    if (online || (device && mFlow == InEveryState))
+        Fill(*device);
     else
         Clear();
     KeepFilledTexts();
@@ -289,7 +293,7 @@ bool SettingPageBase::Refuse(const char* caption, JWidget* widget)
 
 bool SettingPageBase::RunJob(const SettingJob& job, bool showSuccess)
 {
-    const std::shared_ptr<Device> device = DeviceManager::Instance().Registered(mDevice);
+    const std::shared_ptr<Device> device = DeviceManager::Instance().Registered(CurrentDevice().get());
     if (!device)
         return false;
     const auto work = [&job, &device](const DeviceJob::Requests& requests) {
@@ -301,7 +305,7 @@ bool SettingPageBase::RunJob(const SettingJob& job, bool showSuccess)
 
 std::optional<int> SettingPageBase::ReadNumber(const std::function<bool(Device&, int&)>& request)
 {
-    const std::shared_ptr<Device> device = DeviceManager::Instance().Registered(mDevice);
+    const std::shared_ptr<Device> device = DeviceManager::Instance().Registered(CurrentDevice().get());
     if (!device)
         return std::nullopt;
     const DeviceJob::Result<int> result = DeviceJob::Fetch<int>(

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class Device;
@@ -39,9 +40,11 @@ class SettingPageBase : public JWidget
 public:
     ~SettingPageBase() override;
 
-    // Stores the device (null for none) and fills the page for it.
-    void SetDevice(Device* device);
-    Device* CurrentDevice() const { return mDevice; }
+    // Keeps the device (null for none), as the tab bar handed it out, and
+    // fills the page for it.
+    void SetDevice(const std::shared_ptr<Device>& device);
+    // Null for none, or once the device has gone.
+    std::shared_ptr<Device> CurrentDevice() const { return mDevice.lock(); }
     // Fills or empties the page when the device is the one shown.
     void UpdateSetting(Device* device);
     void OnDeviceRegistered(Device* device);
@@ -181,7 +184,7 @@ private:
         Enabling enabling;
     };
 
-    Device* mDevice = nullptr;
+    std::weak_ptr<Device> mDevice;
     JLabel* mTitleLabel = nullptr;
     JButton* mUpdateButton = nullptr;
     JButton* mSaveButton = nullptr;

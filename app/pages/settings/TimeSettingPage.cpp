@@ -62,7 +62,7 @@ TimeSettingPage::~TimeSettingPage() = default;
 
 void TimeSettingPage::UpdateTime(Device* device)
 {
-    if (device != CurrentDevice())
+    if (device != CurrentDevice().get())
         return;
     if (!Online()) {
         Box(DeviceTime)->SetText(JString());
@@ -101,7 +101,7 @@ void TimeSettingPage::RunClockJob(bool (Device::*operation)(), bool showSuccess)
         job.Then(operation);
     job.Then(&Device::GetDateTimeImpl).ThenEmit(&Device::DateTimeUpdated);
     if (RunJob(job, showSuccess))
-        UpdateTime(CurrentDevice());
+        UpdateTime(CurrentDevice().get());
 }
 
 void TimeSettingPage::Fill(Device& device)
@@ -116,7 +116,7 @@ void TimeSettingPage::Fill(Device& device)
 
 void TimeSettingPage::Clear()
 {
-    UpdateTime(CurrentDevice());
+    UpdateTime(CurrentDevice().get());
     mShown = NtpSettingData();
     Box(NtpServer1)->SetText(JString());
     Box(NtpServer2)->SetText(JString());

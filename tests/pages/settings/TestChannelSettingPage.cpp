@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <unistd.h>
 
@@ -27,6 +28,28 @@ class ChannelSettingPageTest : public SettingPageSession
 protected:
     ChannelSettingPage* Page() const { return mPage->ChannelPage(); }
     std::string Shown(int slot) const { return Page()->Box(slot)->Text().StdString(); }
+    std::string TabText(int day) const
+    {
+        return Page()->AutoReply()->Day(day)->TabButton()->Text().StdString();
+    }
+
+    // Switches to Simplified Chinese read from a copy of its file that change
+    // has edited; gives the texts as changed.
+    nlohmann::json SwitchToChangedBase(const std::string& name,
+                                       const std::function<void(nlohmann::json&)>& change)
+    {
+        const std::filesystem::path source = std::filesystem::current_path();
+        const std::string folder = MakeTestFolder(name);
+        std::filesystem::create_directories(folder + "/Resources/Language");
+        nlohmann::json base =
+            nlohmann::json::parse(std::ifstream(source / "Resources/Language/简体中文.json"));
+        change(base);
+        std::ofstream(folder + "/Resources/Language/简体中文.json") << base.dump();
+        EXPECT_EQ(chdir(folder.c_str()), 0);
+        SwitchLanguage(Language::SimplifiedChinese);
+        EXPECT_EQ(chdir(source.c_str()), 0);
+        return base;
+    }
 };
 
 TEST_F(ChannelSettingPageTest, TheFifthItemIsChannelFiveOnTheWire)
@@ -95,21 +118,29 @@ TEST_F(ChannelSettingPageTest, APeriodOverMidnightIsSavedAsItStands)
 TEST_F(ChannelSettingPageTest, AShortWeekLeavesTheLastTabsEmpty)
 {
     BuildPage(ApplierLast);
-    const std::filesystem::path source = std::filesystem::current_path();
-    const std::string folder = MakeTestFolder("ShortWeek");
-    std::filesystem::create_directories(folder + "/Resources/Language");
-    nlohmann::json base = nlohmann::json::parse(std::ifstream(source / "Resources/Language/简体中文.json"));
-    base["Arrays"]["ShortWeek"] = {"日", "一", "二"};
-    std::ofstream(folder + "/Resources/Language/简体中文.json") << base.dump();
-    ASSERT_EQ(chdir(folder.c_str()), 0);
-    SwitchLanguage(Language::SimplifiedChinese);
-    ASSERT_EQ(chdir(source.c_str()), 0);
-    const AutoReplySettingControl* week = Page()->AutoReply();
+    const nlohmann::json base = SwitchToChangedBase("ShortWeek", [](nlohmann::json& texts) {
+        texts["Arrays"]["ShortWeek"] = {"日", "一", "二"};
+    });
     for (int day = 0; day < AutoReplySettingControl::DayCount; ++day)
-        EXPECT_EQ(week->Day(day)->TabButton()->Text().StdString(),
-                  day < 3 ? base["Arrays"]["ShortWeek"][day] : "");
+        EXPECT_EQ(TabText(day), day < 3 ? base["Arrays"]["ShortWeek"][day] : "");
     SwitchLanguage(Language::English);
-    EXPECT_EQ(week->Day(6)->TabButton()->Text().StdString(), "Sat");
+    EXPECT_EQ(TabText(6), "Sat");
+}
+
+// A language file without short weekday names names the tabs by the days'
+// whole names.
+TEST_F(ChannelSettingPageTest, AWeekWithoutShortNamesTakesTheWholeNames)
+{
+    BuildPage(ApplierLast);
+    const nlohmann::json base =
+        SwitchToChangedBase("NoShortWeek", [](nlohmann::json& texts) { texts["Arrays"].erase("ShortWeek"); });
+    ASSERT_EQ(base["Arrays"]["Week"].size(), size_t(AutoReplySettingControl::DayCount));
+    for (int day = 0; day < AutoReplySettingControl::DayCount; ++day) {
+        EXPECT_FALSE(TabText(day).empty()) << day;
+        EXPECT_EQ(TabText(day), base["Arrays"]["Week"][day]) << day;
+    }
+    SwitchLanguage(Language::English);
+    EXPECT_EQ(TabText(6), "Sat");
 }
 
 // The selector holds every line a device may have: the last item is line 64

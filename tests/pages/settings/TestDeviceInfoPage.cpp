@@ -3,6 +3,7 @@
 #include <app/common/Language.h>
 #include <app/device/PasswordProtection.h>
 #include <app/pages/settings/DeviceInfoPage.h>
+#include <app/shell/DeviceTabBar.h>
 
 #include "recorder/RecorderErrors.h"
 #include "shell/ReleaseServer.h"
@@ -334,11 +335,11 @@ TEST_F(DeviceInfoPageTest, AutoLoginHoldsSavePassword)
     Info()->Check(Page::AutoLoginCheck)->SetChecked(true);
     Click(Page::Save);
     EXPECT_EQ(TakeTip(), "Operation succeeded");
-    mPage->SelectDevice(-1);
+    mPage->DeviceTabs()->SelectDevice(-1);
     EXPECT_FALSE(savePassword->Enabled());
     EXPECT_FALSE(autoLogin->Enabled());
     EXPECT_FALSE(autoLogin->Checked());
-    mPage->SelectDevice(0);
+    mPage->DeviceTabs()->SelectDevice(0);
     EXPECT_TRUE(autoLogin->Checked());
     EXPECT_TRUE(savePassword->Checked());
     EXPECT_FALSE(savePassword->Enabled());
@@ -351,7 +352,7 @@ TEST_F(DeviceInfoPageTest, NoDeviceShowsNothing)
     AddRecorder("A");
     Settle();
     ASSERT_EQ(LoginWord(), "Log out");
-    mPage->SelectDevice(-1);
+    mPage->DeviceTabs()->SelectDevice(-1);
     for (int slot : {Page::StateValue, Page::StorageValue, Page::ClockValue, Page::LineValue,
                      Page::ModelValue, Page::ChannelsValue, Page::VersionValue, Page::NameBox, Page::IdBox,
                      Page::AddressBox, Page::PortBox, Page::UserNameBox, Page::PasswordBox})
@@ -457,6 +458,26 @@ TEST_F(DeviceInfoFirmwareTest, AReleaseNoNewerOffersNoOnlineUpgrade)
     WithRelease("1.0.0.0");
     EXPECT_FALSE(Enabled(Page::OnlineUpgrade));
     EXPECT_TRUE(Enabled(Page::ManualUpgrade));
+}
+
+// A page closed while the firmware file chooser is open is left alone once
+// the chooser answers, and nothing is sent.
+TEST_F(DeviceInfoPageTest, APageGoneWhileTheChooserIsOpenIsLeftAlone)
+{
+    Recorder& recorder = AddRecorder("A");
+    Settle();
+    Page* info = Info();
+    ASSERT_TRUE(Enabled(Page::ManualUpgrade));
+    ScriptedFileDialog dialogs;
+    dialogs.Script({true, JString(recorder.folder + "/new.bin")}, [&] {
+        delete mPage;
+        mPage = nullptr;
+    });
+    recorder.server.ClearRequests();
+    info->OnManualUpgradeButtonClicked(nullptr);
+    EXPECT_EQ(mPage, nullptr);
+    EXPECT_EQ(dialogs.Requests().size(), 1u);
+    EXPECT_TRUE(recorder.Operations().empty());
 }
 
 // A manual upgrade uploads the chosen file whole, then asks for the upgrade

@@ -51,7 +51,7 @@ TEST_F(DeviceInfoVirtualDeviceTest, AWrongPasswordShowsItsErrorTheRightOneStaysC
     ASSERT_TRUE(DeviceManager::Instance().RegisterDevice("Desk", JString(id)));
     Page* page = Find<Page>();
     Device* device = DeviceManager::Instance().Devices[0].get();
-    ASSERT_EQ(page->CurrentDevice(), device);
+    ASSERT_EQ(page->CurrentDevice().get(), device);
     page->Box(Page::AddressBox)->SetText("127.0.0.1");
     page->Box(Page::PortBox)->SetText(JString::Format("%d", port));
     page->Box(Page::UserNameBox)->SetText("admin");

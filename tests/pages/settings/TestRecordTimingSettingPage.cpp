@@ -3,6 +3,7 @@
 #include <app/common/Language.h>
 #include <app/pages/settings/RecordTimingSettingPage.h>
 #include <app/pages/settings/SettingComboBox.h>
+#include <app/shell/DeviceTabBar.h>
 
 #include <viewkit/JButton.h>
 #include <viewkit/JCheckBox.h>
@@ -88,9 +89,9 @@ TEST_F(RecordTimingSettingPageTest, WhatIsShownIsSavedAndAnUnknownModeGoesBackAs
                                                                       {"StopHour", 8},
                                                                       {"StopMinute", 0}};
                                          }));
-        mPage->SelectDevice(0);
+        mPage->DeviceTabs()->SelectDevice(0);
         ASSERT_EQ(TimingPage()->ModeBox()->SelectedIndex(), 1);
-        mPage->SelectDevice(int(mRecorders.size()) - 1);
+        mPage->DeviceTabs()->SelectDevice(int(mRecorders.size()) - 1);
         SwitchLanguage(Language::SimplifiedChinese);
         SwitchLanguage(Language::English);
         EXPECT_EQ(TimingPage()->ModeBox()->SelectedIndex(), c.shownIndex);

@@ -1,6 +1,7 @@
 #include "SettingPageSession.h"
 
 #include <app/pages/settings/RunningLogPage.h>
+#include <app/shell/DeviceTabBar.h>
 
 #include "shell/ScriptedFileDialog.h"
 
@@ -57,6 +58,21 @@ protected:
     static void WriteLog(const Recorder& recorder, const std::string& text)
     {
         std::ofstream(recorder.folder + "/Log.txt", std::ios::binary) << text;
+    }
+
+    // The button's handler, its dialog answering once the whole page has
+    // gone.
+    void ClickWhileThePageGoes(const Recorder& recorder, void (Page::*click)(JButton*))
+    {
+        Page* page = LogPage();
+        mDialogs.Script({true, JString(recorder.folder + "/saved.txt")}, [this] {
+            delete mPage;
+            mPage = nullptr;
+        });
+        (page->*click)(nullptr);
+        EXPECT_EQ(mPage, nullptr);
+        EXPECT_EQ(mDialogs.Requests().size(), 1u);
+        EXPECT_TRUE(LogRequests(recorder).empty());
     }
 
     ScriptedFileDialog mDialogs;
@@ -131,6 +147,18 @@ TEST_F(RunningLogPageTest, OnlyTheOperatorsConsentSendsARequest)
     EXPECT_EQ(in.peek(), std::char_traits<char>::eof());
 }
 
+// A page closed while its dialog is open is left alone once the dialog
+// answers, and nothing is sent.
+TEST_F(RunningLogPageTest, ADownloadWhosePageWentSendsNothing)
+{
+    ClickWhileThePageGoes(AddRecorder("A"), &Page::OnDownloadButtonClicked);
+}
+
+TEST_F(RunningLogPageTest, ADeletionWhosePageWentSendsNothing)
+{
+    ClickWhileThePageGoes(AddRecorder("A"), &Page::OnDeleteButtonClicked);
+}
+
 // The list holds the lines of the device shown while it stays online.
 TEST_F(RunningLogPageTest, TheListEmptiesOffLineAndForAnotherDevice)
 {
@@ -142,9 +170,9 @@ TEST_F(RunningLogPageTest, TheListEmptiesOffLineAndForAnotherDevice)
     // A state signal of the device shown, still online, keeps the lines.
     LogPage()->UpdateSetting(recorder.device.get());
     EXPECT_EQ(Shown().size(), 2u);
-    mPage->SelectDevice(1);
+    mPage->DeviceTabs()->SelectDevice(1);
     EXPECT_TRUE(Shown().empty());
-    mPage->SelectDevice(0);
+    mPage->DeviceTabs()->SelectDevice(0);
     EXPECT_TRUE(Shown().empty());
     Click(Page::Reload);
     ASSERT_EQ(Shown().size(), 2u);

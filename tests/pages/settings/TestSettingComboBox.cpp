@@ -7,6 +7,7 @@
 #include <app/pages/settings/NetworkSettingPage.h>
 #include <app/pages/settings/SettingComboBox.h>
 #include <app/pages/settings/TimeSettingPage.h>
+#include <app/shell/DeviceTabBar.h>
 
 #include <filesystem>
 #include <fstream>
@@ -107,7 +108,7 @@ TEST_P(SettingComboKeeping, AValueGoesBackAsReadAcrossALanguageChange)
                 std::filesystem::create_directories(f.Folder() + "/PlayBack");
                 std::ofstream(f.Folder() + "/PlayBack/hello.wav") << "RIFF";
             });
-        mPage->SelectDevice(int(mRecorders.size()) - 1);
+        mPage->DeviceTabs()->SelectDevice(int(mRecorders.size()) - 1);
         SettingComboBox* combo = kept.combo(this);
         EXPECT_EQ(combo->SelectedIndex(), kept.shownIndex);
         SwitchLanguage(Language::SimplifiedChinese);

@@ -28,7 +28,7 @@ protected:
     void ExpectEverySectionShows(const Device* device)
     {
         for (SettingPageBase* section : mPage->Sections())
-            EXPECT_EQ(section->CurrentDevice(), device) << section->mName.StdString();
+            EXPECT_EQ(section->CurrentDevice().get(), device) << section->mName.StdString();
     }
 };
 
@@ -72,13 +72,35 @@ TEST_F(SettingPageHost, SelectChannelShowsTheDevicesChannelSection)
     AddRecorder("A");
     Recorder& second = AddRecorder("B");
     SettingPageHooks& hooks = *mPage;
-    hooks.SelectChannel(1, 5);
+    hooks.SelectChannel(second.device, 5);
     EXPECT_EQ(mPage->DeviceTabs()->SelectedIndex(), 1);
     ExpectEverySectionShows(second.device.get());
     ChannelSettingPage* channels = mPage->ChannelPage();
     EXPECT_EQ(channels->ChannelSelector()->SelectedIndex(), 5);
     EXPECT_EQ(channels->ChannelSelector()->SelectedText().StdString(), "Channel-6");
     EXPECT_EQ(channels->Box(ChannelSettingPage::ChannelName)->Text().StdString(), "Line 6");
+    EXPECT_EQ(ScrollValue(), 1170);
+}
+
+// A request that names a device removed meanwhile selects nothing.
+TEST_F(SettingPageHost, RequestsForADeviceNoLongerRegisteredChangeNothing)
+{
+    Recorder& shown = AddRecorder("A");
+    Recorder& gone = AddRecorder("B");
+    const std::shared_ptr<Device> held = gone.device;
+    Unregister(gone);
+    Settle();
+    SettingPageHooks& hooks = *mPage;
+    hooks.SelectDevice(held);
+    hooks.SelectChannel(held, 5);
+    EXPECT_EQ(mPage->DeviceTabs()->SelectedIndex(), 0);
+    ExpectEverySectionShows(shown.device.get());
+    EXPECT_EQ(mPage->ChannelPage()->ChannelSelector()->SelectedIndex(), 0);
+    EXPECT_EQ(ScrollValue(), 0);
+    // The device still registered is selected by the same requests.
+    hooks.SelectDevice(shown.device);
+    hooks.SelectChannel(shown.device, 5);
+    EXPECT_EQ(mPage->ChannelPage()->ChannelSelector()->SelectedIndex(), 5);
     EXPECT_EQ(ScrollValue(), 1170);
 }
 
@@ -101,7 +123,7 @@ TEST_F(SettingPageHost, RemovingAnEarlierDeviceKeepsTheDeviceShown)
 {
     Recorder& first = AddRecorder("A");
     Recorder& second = AddRecorder("B");
-    mPage->SelectDevice(1);
+    mPage->DeviceTabs()->SelectDevice(1);
     Unregister(first);
     Settle();
     EXPECT_EQ(mPage->DeviceTabs()->SelectedIndex(), 0);

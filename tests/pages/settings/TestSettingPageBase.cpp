@@ -62,7 +62,7 @@ TEST_F(SettingPagePattern, OfflineEmptiesAndDisablesOnlineFills)
             EXPECT_EQ(entry.box->Enabled(), online);
             EXPECT_EQ(entry.page->UpdateButton()->Enabled(), online);
             EXPECT_EQ(entry.page->SaveButton()->Enabled(), online);
-            EXPECT_EQ(entry.page->CurrentDevice(), recorder.device.get());
+            EXPECT_EQ(entry.page->CurrentDevice(), recorder.device);
         }
     };
     expect(false);
