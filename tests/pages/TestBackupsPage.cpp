@@ -259,7 +259,7 @@ TEST_F(BackupsPageTest, EachTabsButtonBacksUpItsOwnRecorder)
     Recorder& b = AddBackedUpRecorder("B", Online);
     a.server.ClearRequests();
     mPage->DeviceTabs()->SelectDevice(1);
-    ASSERT_EQ(mPage->SelectedDevice(), b.device.get());
+    ASSERT_EQ(mPage->SelectedDevice(), b.device);
     ASSERT_TRUE(PumpUntil([&] { return Seen(Shown(), Header{"-", "Start backup", true}); })) << Shown();
     Click();
     ASSERT_TRUE(PumpUntil([&] { return !Task(b).Running && Shown().button == "Start backup"; })) << Shown();

@@ -184,7 +184,7 @@ TEST_F(MonitorPageTest, OnlyTheListenedRecorderGoingOfflineStopsListening)
     ASSERT_TRUE(PumpUntil([&] { return a.device->ConnectState != Connected && GridRows() == 4; }));
     Settle();
     EXPECT_TRUE(AudioPlayer::Instance()->IsListening());
-    EXPECT_EQ(mPage->ListenedDevice(), b.device.get());
+    EXPECT_EQ(mPage->ListenedDevice(), b.device);
     EXPECT_EQ(IconRows(), std::vector<int>{1});
 
     b.server.GoOffline();
