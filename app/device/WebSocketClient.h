@@ -59,6 +59,9 @@ public:
     // The generation the last open started. Read in onopen or onclose, it is
     // the generation of the connection they report.
     uint64_t generation() const;
+    // Read in onclose: the connection it reports ended because the peer sent
+    // a message over the limit.
+    bool ClosedForSize() const;
 
 private:
     struct Impl;
