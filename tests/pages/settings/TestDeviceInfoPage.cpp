@@ -101,9 +101,11 @@ TEST_F(DeviceInfoPageTest, LoginAndLogoutFollowTheState)
 
     TypeLogin(recorder, "not the password");
     Click(Page::Login);
-    EXPECT_EQ(TakeTip(), "");
     ASSERT_TRUE(WaitForState(recorder, LoginFailed));
     Settle();
+    // The login's job itself says nothing; the refusal says why.
+    EXPECT_EQ(TakeTip(), std::string("Logging in to \"Recorder A\" failed: ") +
+                             RecorderErrors::WrongUserNameOrPassword[0]);
     EXPECT_EQ(Text(Page::StateValue), RecorderErrors::WrongUserNameOrPassword[0]);
     EXPECT_EQ(Color(Page::StateValue), Red);
     EXPECT_EQ(LoginWord(), "Log in");
