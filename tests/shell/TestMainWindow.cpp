@@ -542,6 +542,43 @@ TEST(MainWindowSound, NoSoundOutputIsToldInATip)
     delete window;
 }
 
+// A recording that plays nothing says why in a tip: one over the playback
+// limit (here a local file of that size), one that cannot be read.
+TEST(MainWindowSound, ARecordingThatPlaysNothingIsToldInATip)
+{
+    const LanguageGuard language;
+    const ServicesGuard services;
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    AudioPlayer::Instance()->Restart();
+    OffscreenApplication application;
+    PageCalls calls;
+    auto* window = new MainWindow(nullptr, TestPages(calls));
+    window->mName = "MainWindow";
+    UI::Init();
+    window->SetVisible(true);
+    const std::string large = TestHome() + "/large.al";
+    std::ofstream(large, std::ios::binary).close();
+    std::filesystem::resize_file(large, AudioStream::MaxSize + 1);
+    const std::pair<std::string, std::string> cases[] = {
+        {large, "录音大于 512 MB，无法播放"},
+        {TestHome() + "/missing.al", "无法取得录音，未能播放"},
+    };
+    for (const auto& [recording, text] : cases) {
+        SCOPED_TRACE(recording);
+        const std::string expected = text;
+        AudioPlayer::Instance()->Play(JString(recording.c_str()));
+        std::string shown;
+        EXPECT_TRUE(UiLoop::RunUntil([&] {
+            for (TipWindow* tip : ShownTips(window))
+                shown = tip->TextLabel()->Text().StdString();
+            return shown == expected;
+        })) << shown;
+        for (TipWindow* tip : ShownTips(window))
+            delete tip;
+    }
+    delete window;
+}
+
 // The threads of this process that are ours: SDL names its own.
 int OurThreads()
 {
