@@ -13,10 +13,12 @@ WebDevice::WebDevice(const JString& folder, const JString& id)
     : Device(folder, id), StatusSocket(std::make_unique<WebSocketClient>())
 {
     StatusSocket->onopen = [this] { SocketEvents.Push(true); };
-    StatusSocket->onclose = [this] {
+    // The socket's own thread may report a close while the destructor
+    // resets the pointer: the callback holds the socket itself.
+    StatusSocket->onclose = [this, socket = StatusSocket.get()] {
         // NOTE: the program keeps no log; the device's message list tells
         // why its connection was renewed.
-        if (StatusSocket->ClosedForSize())
+        if (socket->ClosedForSize())
             ReportStatusMessageTooLarge();
         SocketEvents.Push(false);
         // A lost device is noticed now rather than at the next look. While
