@@ -415,8 +415,6 @@ TEST_F(ParlonAppTest, AVeryLongPlayBackListIsRefusedWithATipAndTheWindowKeepsAns
         }
         after += path.empty() ? 0 : 1;
     }
-    ASSERT_FALSE(path.empty()) << "no tip: " << mProgram->Diagnosis();
-    EXPECT_GE(mRecorder.CountRequests("GetPlayBackFileList"), 2u);
     const long endKiB = ProcessStatus(pid, "VmRSS");
     std::sort(before.begin(), before.end());
     std::sort(answers.begin(), answers.end());
@@ -428,6 +426,8 @@ TEST_F(ParlonAppTest, AVeryLongPlayBackListIsRefusedWithATipAndTheWindowKeepsAns
               << " s at worst (the click's command and the looking "
               << "included); " << looks << " looks more than one after the login\n"
               << "screenshot: " << path << "\n";
+    ASSERT_FALSE(path.empty()) << "no tip: " << mProgram->Diagnosis();
+    EXPECT_GE(mRecorder.CountRequests("GetPlayBackFileList"), 2u);
     EXPECT_LE(mostKiB - startKiB, 50 * 1024);
     // Generous: the program answers as fast as before; a window that filled
     // its lists with the names stood still for seconds.
