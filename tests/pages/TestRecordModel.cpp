@@ -168,7 +168,8 @@ TEST_F(RecordModelTest, RowTimeReadsSixNumbersOrStaysZero)
     EXPECT_EQ(time.tm_mday, 0);
 }
 
-TEST(RecordModelFileName, NamesReplaceTheCharactersNoFileNameHolds)
+// 2024-03-01 08:05:09.
+tm FileNameStart()
 {
     tm start{};
     start.tm_year = 124;
@@ -177,6 +178,12 @@ TEST(RecordModelFileName, NamesReplaceTheCharactersNoFileNameHolds)
     start.tm_hour = 8;
     start.tm_min = 5;
     start.tm_sec = 9;
+    return start;
+}
+
+TEST(RecordModelFileName, NamesReplaceTheCharactersNoFileNameHolds)
+{
+    const tm start = FileNameStart();
     struct Case
     {
         int channel;
@@ -200,13 +207,7 @@ TEST(RecordModelFileName, NamesReplaceTheCharactersNoFileNameHolds)
 // whole.
 TEST(RecordModelFileName, NamesReplaceControlCharactersAndBytesThatAreNotText)
 {
-    tm start{};
-    start.tm_year = 124;
-    start.tm_mon = 2;
-    start.tm_mday = 1;
-    start.tm_hour = 8;
-    start.tm_min = 5;
-    start.tm_sec = 9;
+    const tm start = FileNameStart();
     const std::string prefix = "20240301080509-CH03-Incoming-";
     const std::pair<std::string, std::string> cases[] = {
         {"555\x1b[31m", "555_[31m"},

@@ -516,6 +516,16 @@ TEST(MainWindowStartUp, UnreadableUserFilesSetAsideAreNamedOnceTheWindowIsUp)
     delete window;
 }
 
+// The main window over the test pages, shown, its texts applied.
+MainWindow* ShownMainWindow(PageCalls& calls)
+{
+    auto* window = new MainWindow(nullptr, TestPages(calls));
+    window->mName = "MainWindow";
+    UI::Init();
+    window->SetVisible(true);
+    return window;
+}
+
 // Play without a sound output that opens (a driver SDL does not have): a tip
 // says that nothing plays, and SDL's reason.
 TEST(MainWindowSound, NoSoundOutputIsToldInATip)
@@ -525,10 +535,7 @@ TEST(MainWindowSound, NoSoundOutputIsToldInATip)
     setenv("SDL_AUDIODRIVER", "nosuchdriver", 1);
     OffscreenApplication application;
     PageCalls calls;
-    auto* window = new MainWindow(nullptr, TestPages(calls));
-    window->mName = "MainWindow";
-    UI::Init();
-    window->SetVisible(true);
+    MainWindow* window = ShownMainWindow(calls);
     const std::string recording = TestHome() + "/silence.al";
     std::ofstream(recording, std::ios::binary) << std::string(8000, '\xD5');
     AudioPlayer::Instance()->Play(JString(recording.c_str()));
@@ -552,10 +559,7 @@ TEST(MainWindowSound, ARecordingThatPlaysNothingIsToldInATip)
     AudioPlayer::Instance()->Restart();
     OffscreenApplication application;
     PageCalls calls;
-    auto* window = new MainWindow(nullptr, TestPages(calls));
-    window->mName = "MainWindow";
-    UI::Init();
-    window->SetVisible(true);
+    MainWindow* window = ShownMainWindow(calls);
     const std::string large = TestHome() + "/large.al";
     std::ofstream(large, std::ios::binary).close();
     std::filesystem::resize_file(large, AudioStream::MaxSize + 1);

@@ -161,14 +161,11 @@ TEST_F(SettingPagePattern, ASectionWhoseLoginReadFailedSaysWhyAndRefreshTriesAga
             SCOPED_TRACE(sections[place]->mName.StdString());
             const bool saying = std::find(test.saying.begin(), test.saying.end(), place) != test.saying.end();
             JLabel* note = sections[place]->ReadNoteLabel();
-            if (note)
-                EXPECT_EQ(note->Text().StdString(), saying ? test.reason : "");
-            else
-                EXPECT_FALSE(saying);
-            if (JButton* refresh = sections[place]->UpdateButton())
-                EXPECT_EQ(refresh->Enabled(), saying);
-            if (JButton* save = sections[place]->SaveButton())
-                EXPECT_FALSE(save->Enabled());
+            EXPECT_EQ(note ? note->Text().StdString() : "", saying ? test.reason : "");
+            JButton* refresh = sections[place]->UpdateButton();
+            EXPECT_EQ(refresh && refresh->Enabled(), saying);
+            JButton* save = sections[place]->SaveButton();
+            EXPECT_FALSE(save && save->Enabled());
         }
         EXPECT_EQ(TakeTip(), std::string("Logging in to \"Recorder A\" failed: ") + test.reason);
 
