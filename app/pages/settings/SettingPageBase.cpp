@@ -220,9 +220,10 @@ void SettingPageBase::Show()
 
 bool SettingPageBase::LoginFailedHere() const
 {
-    if (!mDevice || mDevice->ConnectState != LoginFailed)
+    const auto device = CurrentDevice();
+    if (!device || device->ConnectState != LoginFailed)
         return false;
-    const Device::LoginRead failed = mDevice->FailedLoginReadCopy();
+    const Device::LoginRead failed = device->FailedLoginReadCopy();
     return failed != Device::LoginRead::None && mLoginReads.Contains(failed);
 }
 
@@ -230,7 +231,8 @@ void SettingPageBase::ShowReadNote()
 {
     if (!mReadNote)
         return;
-    const JList<JString> messages = mRetryLogin ? mDevice->LoginMessagesCopy() : JList<JString>();
+    const auto device = CurrentDevice();
+    const JList<JString> messages = mRetryLogin && device ? device->LoginMessagesCopy() : JList<JString>();
     mReadNote->SetText(messages.IsEmpty() ? JString() : messages[0]);
 }
 
