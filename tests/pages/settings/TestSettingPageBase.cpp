@@ -155,7 +155,10 @@ TEST_F(SettingPagePattern, ASectionWhoseLoginReadFailedSaysWhyAndRefreshTriesAga
         SCOPED_TRACE(test.name);
         recorder.server.Answer(test.operation, 200, test.answer);
         recorder.LogIn();
-        ASSERT_TRUE(PumpUntil([&] { return recorder.device->ConnectState == LoginFailed; }));
+        // The state's signal comes after the state: the tip tells it has.
+        std::string tip;
+        ASSERT_TRUE(PumpUntil([&] { return !(tip = TakeTip()).empty(); }));
+        EXPECT_EQ(tip, std::string("Logging in to \"Recorder A\" failed: ") + test.reason);
         Settle();
         for (int place = 1; place < sections.Size(); ++place) {
             SCOPED_TRACE(sections[place]->mName.StdString());
@@ -167,16 +170,13 @@ TEST_F(SettingPagePattern, ASectionWhoseLoginReadFailedSaysWhyAndRefreshTriesAga
             JButton* save = sections[place]->SaveButton();
             EXPECT_FALSE(save && save->Enabled());
         }
-        EXPECT_EQ(TakeTip(), std::string("Logging in to \"Recorder A\" failed: ") + test.reason);
 
         recorder.server.ClearScript();
         ClickUpdate(sections[test.saying[0]]);
-        ASSERT_TRUE(PumpUntil([&] { return recorder.device->ConnectState == Connected; }));
-        Settle();
+        JTextBox* stopKey = Find<KeyControlSettingPage>()->Box(KeyControlSettingPage::StopKey);
+        EXPECT_TRUE(PumpUntil([&] { return stopKey->Text().StdString() == "#"; }));
         for (int place : test.saying)
             EXPECT_EQ(sections[place]->ReadNoteLabel()->Text().StdString(), "");
-        EXPECT_EQ(Find<KeyControlSettingPage>()->Box(KeyControlSettingPage::StopKey)->Text().StdString(),
-                  "#");
         LogOut(recorder);
         Settle();
     }
