@@ -61,6 +61,15 @@ void JItemList::SetItems(JVector<JString>&& items)
     ContentChanged();
 }
 
+JVector<JString> JItemList::TakeItems()
+{
+    JVector<JString> items = std::move(mItems);
+    mItems = JVector<JString>();
+    ForgetWidths();
+    ContentChanged();
+    return items;
+}
+
 void JItemList::AddItem(const JString& text)
 {
     mItems.Append(text);

@@ -24,6 +24,9 @@ public:
     void SetItems(const JVector<JString>& items);
     void SetItems(JVector<JString>&& items);
     const JVector<JString>& Items() const { return mItems; }
+    // Moves the lines out, leaving the list empty: a caller may free them
+    // elsewhere, or set them back.
+    JVector<JString> TakeItems();
     void AddItem(const JString& text);
     // Inserts before index; index = count appends, others insert nothing.
     void InsetItem(int index, const JString& text);

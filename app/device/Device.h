@@ -23,6 +23,7 @@
 #include <corekit/JVector.h>
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 
 // One networked call recorder: who it is, how to reach it, what it is doing,
@@ -168,6 +169,25 @@ public:
         bool SavePassword = false;
     };
 
+    // The reads of a login once the device has let it in and sent its first
+    // status, in their order.
+    enum class LoginRead : uint8_t
+    {
+        None,
+        DeviceInfo,
+        ChannelSettings,
+        PlayBackFiles,
+        BaseSetting,
+        NtpSetting,
+        KeyControlSetting,
+        NetworkSetting,
+        RecordTimingSetting,
+        ScheduledRestartSetting,
+        UserList,
+        OnlineUserList,
+        DateTime,
+    };
+
     // The device clock as the last date-time read left it.
     struct ClockReading
     {
@@ -198,6 +218,7 @@ public:
     JVector<JString> PlayBackFilesCopy() const { return CopyRecord(PlayBackFiles); }
     FirmwareVersionInfo LatestFirmwareCopy() const { return CopyRecord(LatestFirmware); }
     JList<JString> LoginMessagesCopy() const { return CopyRecord(LoginMessages); }
+    LoginRead FailedLoginReadCopy() const { return CopyRecord(FailedLoginRead); }
     ClockReading ClockCopy() const;
     LoginAccess LoginAccessCopy() const;
     LoginSettings LoginSettingsCopy() const;
@@ -232,6 +253,9 @@ public:
     JString Password;
     // The texts of the last refused login; written only by the connection thread.
     JList<JString> LoginMessages;
+    // The read whose answer the client refused in the last login, when that
+    // is what LoginMessages tell; None otherwise. Written with them.
+    LoginRead FailedLoginRead = LoginRead::None;
     mutable std::mutex OperationMessageMutex;
     JList<JString> OperationMessageList;
     int Port = 0;

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -26,10 +27,31 @@ constexpr uint64_t MaxAnswerBytes = uint64_t(4) << 20;
 // characters, whatever it sends.
 constexpr int MaxShortTextLength = 64;
 
-// Parses a device's answer without throwing: discarded when it is not JSON.
-// Bytes that are not UTF-8 become U+FFFD first, as Dump replaces them, so
-// that one bad byte in a text does not make the whole answer unreadable.
-nlohmann::json Parse(std::string_view text);
+// Device JSON nests a few levels; a deeper answer is refused before it is
+// parsed, so that a text of brackets costs no memory.
+constexpr int MaxDepth = 64;
+// The most entries of any array or object in a device's answer. The lists
+// a device sends have tighter limits of their own (DeviceLists.h); its other
+// arrays and objects hold a few dozen.
+constexpr size_t MaxEntries = 4096;
+
+// The nesting of a JSON text and the most entries of any of its arrays and
+// objects, found without parsing it: texts are skipped, brackets and commas
+// counted. Counting stops once the depth passes maxDepth or the entries
+// pass maxEntries; the text need not be valid JSON.
+struct Shape
+{
+    int Depth = 0;
+    size_t MostEntries = 0;
+};
+Shape Measure(std::string_view text, int maxDepth = MaxDepth, size_t maxEntries = MaxEntries);
+
+// Parses a device's answer without throwing: discarded when it is not JSON,
+// nests deeper than MaxDepth or holds an array or object of more than
+// maxEntries (tooManyEntries, when given, tells the last). Bytes that are not UTF-8
+// become U+FFFD first, as Dump replaces them, so that one bad byte in a
+// text does not make the whole answer unreadable.
+nlohmann::json Parse(std::string_view text, size_t maxEntries = MaxEntries, bool* tooManyEntries = nullptr);
 // The text with every byte sequence that is not UTF-8 replaced by U+FFFD.
 std::string ValidUtf8(std::string_view text);
 // The text's first maxLength characters.

@@ -13,7 +13,13 @@ WebDevice::WebDevice(const JString& folder, const JString& id)
     : Device(folder, id), StatusSocket(std::make_unique<WebSocketClient>())
 {
     StatusSocket->onopen = [this] { SocketEvents.Push(true); };
-    StatusSocket->onclose = [this] {
+    // The socket's own thread may report a close while the destructor
+    // resets the pointer: the callback holds the socket itself.
+    StatusSocket->onclose = [this, socket = StatusSocket.get()] {
+        // NOTE: the program keeps no log; the device's message list tells
+        // why its connection was renewed.
+        if (socket->ClosedForSize())
+            ReportStatusMessageTooLarge();
         SocketEvents.Push(false);
         // A lost device is noticed now rather than at the next look. While
         // Connecting the pass that opened the socket sees the close itself.
@@ -75,6 +81,7 @@ std::shared_ptr<HttpResponse> WebDevice::SendGet(const JString& url, ErrorCaptur
     request.MaxBodyBytes = maxBodyBytes;
     auto response = mHttp.Send(request);
     mLastStatus = response ? response->Status : 0;
+    mListTooLong = 0;
     if (capture == ErrorCapture::On)
         CaptureResponseError(response);
     return response;
@@ -89,6 +96,7 @@ std::shared_ptr<HttpResponse> WebDevice::SendPost(const JString& url, std::strin
     request.MaxBodyBytes = DeviceJson::MaxAnswerBytes;
     auto response = mHttp.Send(request);
     mLastStatus = response ? response->Status : 0;
+    mListTooLong = 0;
     if (capture == ErrorCapture::On)
         CaptureResponseError(response);
     return response;
@@ -122,20 +130,44 @@ bool WebDevice::ReportAnswerTooLarge()
 
 bool WebDevice::ReportAnswerTooLarge(bool tooLarge)
 {
-    if (tooLarge) {
-        JList<JString> messages;
-        messages.Append(Language::Instance()->TranslateWord("DeviceAnswerTooLarge"));
-        SetOperationMessages(messages);
-    }
+    if (tooLarge)
+        ReportOnly(Language::Instance()->TranslateWord("DeviceAnswerTooLarge"));
     return false;
 }
 
-bool WebDevice::GetJson(const JString& url, nlohmann::json& reply)
+void WebDevice::ReportOnly(const JString& text)
+{
+    JList<JString> messages;
+    messages.Append(text);
+    SetOperationMessages(messages);
+}
+
+void WebDevice::ReportStatusMessageTooLarge()
+{
+    JString text = Language::Instance()->TranslateWord("StatusMessageTooLarge");
+    text.Replace(JString("%d"),
+                 JString::Format("%llu", static_cast<unsigned long long>(DeviceJson::MaxAnswerBytes)));
+    ReportOnly(text);
+}
+
+bool WebDevice::ReportListTooLong(size_t limit)
+{
+    mListTooLong = limit;
+    JString text = Language::Instance()->TranslateWord("DeviceListTooLong");
+    text.Replace(JString("%d"), JString::Format("%zu", limit));
+    ReportOnly(text);
+    return false;
+}
+
+bool WebDevice::GetJson(const JString& url, nlohmann::json& reply, size_t maxEntries)
 {
     auto response = SendGet(url);
     if (!response || response->Status != 200)
         return false;
-    reply = DeviceJson::Parse(response->Body);
+    bool tooLong = false;
+    reply = DeviceJson::Parse(response->Body, maxEntries, &tooLong);
+    if (tooLong)
+        return ReportListTooLong(maxEntries);
     return !reply.is_discarded();
 }
 

@@ -104,6 +104,7 @@ public:
     bool GetLatestRecordInfoImpl(int channel, RecordItem& item) override;
     bool OnlineUpgradeImpl() override;
     bool ManualUpgradeImpl(const JString& path) override;
+    // Refused when it holds more lines than the pages show.
     bool GetRunningLogImpl(JString& log) override;
     bool DownloadRunningLogImpl(const JString& path) override;
     bool ClearRunningLogImpl() override;
@@ -175,9 +176,19 @@ protected:
     // answer was refused for its size, else leaves the messages. False.
     bool ReportAnswerTooLarge();
     bool ReportAnswerTooLarge(bool tooLarge);
+    // The text as the one operation message.
+    void ReportOnly(const JString& text);
+    // The status socket ended for a message over its limit: says so as the
+    // one operation message.
+    void ReportStatusMessageTooLarge();
+    // A list of more than limit entries in the last answer: says so as the
+    // one operation message, and keeps the limit for a login's reason. False.
+    bool ReportListTooLong(size_t limit);
 
 private:
     void Run() override;
+    // The log as the device sends it, within MaxRunningLogBytes.
+    [[nodiscard]] bool ReadRunningLog(std::string& log);
     // One login attempt: login, status socket, first status.
     [[nodiscard]] bool Connect();
     void Disconnect();
@@ -187,7 +198,7 @@ private:
     // that was refused for its size or could not be read, says so in
     // LoginMessages, so that the attempts end in LoginFailed with a reason;
     // no answer or a refusal leaves them empty and the device Connecting.
-    [[nodiscard]] bool LoginStepFailed(const char* operation);
+    [[nodiscard]] bool LoginStepFailed(const char* operation, LoginRead read = LoginRead::None);
     [[nodiscard]] bool GetDeviceInfo();
     // False when a value has the wrong type; the entry keeps what was stored before it.
     [[nodiscard]] bool UpdateChannelStatus(int index, const nlohmann::json& channel);
@@ -231,8 +242,10 @@ private:
     // BaseURL and Token, copied together.
     void CopyLogin(JString& baseUrl, JString& token) const;
 
-    // GET with capture; true for status 200 with a JSON body, in reply.
-    bool GetJson(const JString& url, nlohmann::json& reply);
+    // GET with capture; true for status 200 with a JSON body, in reply. A
+    // body with more than maxEntries in an array or object is refused as a
+    // list too long.
+    bool GetJson(const JString& url, nlohmann::json& reply, size_t maxEntries = DeviceJson::MaxEntries);
     // POST of the compact body with capture; true for status 200.
     bool PostJson(const JString& url, const nlohmann::json& body);
     std::int64_t Now() const;
@@ -252,6 +265,8 @@ private:
     // The status of the last answer SendGet or SendPost received, 0 for none.
     // Written and read with Mutex held, as every request is.
     long mLastStatus = 0;
+    // The limit of the list the last answer was refused for, 0 for none.
+    size_t mListTooLong = 0;
     Clock mClock;
     // Last, so that it is gone before what its lookups use.
     LatestRecordFollower mRecordFollower{[this](int channel) { FollowFinishedRecording(channel); }};

@@ -120,7 +120,11 @@ bool WebDevice::Connect()
     SocketEvents.Clear();
     const JString baseUrl = JString::Format("http://%s:%d/Device/", Address.Data(), Port);
     StoreRecord(BaseURL, baseUrl);
-    StoreRecord(LoginMessages, JList<JString>());
+    {
+        std::lock_guard lock(RecordMutex);
+        LoginMessages = JList<JString>();
+        FailedLoginRead = LoginRead::None;
+    }
     auto response = SendPost(baseUrl + "Login?ID=" + PercentEncode(ID), DeviceJson::Dump(login));
     if (!response)
         return LoginStepFailed("Login");
@@ -188,44 +192,57 @@ bool WebDevice::GetDeviceInfo()
 bool WebDevice::SyncSetting()
 {
     if (!GetDeviceInfo())
-        return LoginStepFailed("GetDeviceInfo");
+        return LoginStepFailed("GetDeviceInfo", LoginRead::DeviceInfo);
     for (int channel = 0; channel < MaxChannels; ++channel) {
         if (!GetChannelSettingImpl(channel))
-            return LoginStepFailed("GetChannelSetting");
+            return LoginStepFailed("GetChannelSetting", LoginRead::ChannelSettings);
     }
-    static constexpr std::pair<const char*, bool (WebDevice::*)()> steps[] = {
-        {"GetPlayBackFileList", &WebDevice::GetPlayBackFilesImpl},
-        {"GetBaseSetting", &WebDevice::GetBaseSettingImpl},
-        {"GetNTPSetting", &WebDevice::GetNtpSettingImpl},
-        {"GetKeyControlSetting", &WebDevice::GetKeyControlSettingImpl},
-        {"GetNetSetting", &WebDevice::GetNetworkSettingImpl},
-        {"GetRecordTimingSetting", &WebDevice::GetRecordTimingSettingImpl},
-        {"GetScheduledRestartSetting", &WebDevice::GetScheduledRestartSettingImpl},
-        {"GetUserList", &WebDevice::GetUserListImpl},
-        {"GetOnlineUserList", &WebDevice::GetOnlineUserListImpl},
-        {"GetDateTime", &WebDevice::GetDateTimeImpl},
+    struct Step
+    {
+        const char* operation;
+        bool (WebDevice::*read)();
+        LoginRead kind;
     };
-    for (auto [operation, step] : steps) {
-        if (!(this->*step)())
-            return LoginStepFailed(operation);
+    static constexpr Step steps[] = {
+        {"GetPlayBackFileList", &WebDevice::GetPlayBackFilesImpl, LoginRead::PlayBackFiles},
+        {"GetBaseSetting", &WebDevice::GetBaseSettingImpl, LoginRead::BaseSetting},
+        {"GetNTPSetting", &WebDevice::GetNtpSettingImpl, LoginRead::NtpSetting},
+        {"GetKeyControlSetting", &WebDevice::GetKeyControlSettingImpl, LoginRead::KeyControlSetting},
+        {"GetNetSetting", &WebDevice::GetNetworkSettingImpl, LoginRead::NetworkSetting},
+        {"GetRecordTimingSetting", &WebDevice::GetRecordTimingSettingImpl, LoginRead::RecordTimingSetting},
+        {"GetScheduledRestartSetting", &WebDevice::GetScheduledRestartSettingImpl,
+         LoginRead::ScheduledRestartSetting},
+        {"GetUserList", &WebDevice::GetUserListImpl, LoginRead::UserList},
+        {"GetOnlineUserList", &WebDevice::GetOnlineUserListImpl, LoginRead::OnlineUserList},
+        {"GetDateTime", &WebDevice::GetDateTimeImpl, LoginRead::DateTime},
+    };
+    for (const Step& step : steps) {
+        if (!(this->*step.read)())
+            return LoginStepFailed(step.operation, step.kind);
     }
     return true;
 }
 
-bool WebDevice::LoginStepFailed(const char* operation)
+bool WebDevice::LoginStepFailed(const char* operation, LoginRead read)
 {
     const Language* language = Language::Instance();
     JString text;
-    if (mHttp.AnswerTooLarge())
+    if (mHttp.AnswerTooLarge()) {
         text = language->TranslateWord("LoginAnswerTooLarge");
-    else if (mLastStatus == 200)
+    } else if (mListTooLong != 0) {
+        text = language->TranslateWord("LoginListTooLong");
+        text.Replace(JString("%d"), JString::Format("%zu", mListTooLong));
+    } else if (mLastStatus == 200) {
         text = language->TranslateWord("LoginAnswerNotValid");
-    else
+    } else {
         return false;
+    }
     text.Replace(JString("%s"), JString(operation));
     JList<JString> messages;
     messages.Append(text);
-    StoreRecord(LoginMessages, std::move(messages));
+    std::lock_guard lock(RecordMutex);
+    LoginMessages = std::move(messages);
+    FailedLoginRead = read;
     return false;
 }
 

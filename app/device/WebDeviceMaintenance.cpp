@@ -1,6 +1,7 @@
 // The maintenance operations of WebDevice: firmware upgrades, restart, the
 // running log and the play-back file list.
 #include <app/device/DeviceJson.h>
+#include <app/device/DeviceLists.h>
 #include <app/device/WebDevice.h>
 
 #include <app/common/Language.h>
@@ -10,7 +11,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cinttypes>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -27,6 +30,13 @@ void ReportWord(Device& device, const char* id)
     device.SetOperationMessages(messages);
 }
 
+// The lines a page shows of the log: a last line needs no '\n' of its own.
+size_t LogLineCount(std::string_view log)
+{
+    const auto breaks = size_t(std::count(log.begin(), log.end(), '\n'));
+    return breaks + (!log.empty() && log.back() != '\n' ? 1 : 0);
+}
+
 } // namespace
 
 bool WebDevice::GetPlayBackFilesImpl()
@@ -34,7 +44,10 @@ bool WebDevice::GetPlayBackFilesImpl()
     auto response = SendGet(RequestURL("GetPlayBackFileList"));
     if (!response || response->Status != 200)
         return false;
-    auto reply = DeviceJson::Parse(response->Body);
+    bool tooLong = false;
+    auto reply = DeviceJson::Parse(response->Body, DeviceLists::MaxPlayBackFiles, &tooLong);
+    if (tooLong)
+        return ReportListTooLong(DeviceLists::MaxPlayBackFiles);
     if (reply.is_null())
         reply = nlohmann::json::object();
     if (!reply.is_object())
@@ -89,27 +102,37 @@ bool WebDevice::ManualUpgradeImpl(const JString& path)
     return response && response->Status == 200;
 }
 
-bool WebDevice::GetRunningLogImpl(JString& log)
+bool WebDevice::ReadRunningLog(std::string& log)
 {
     auto response =
         SendGet("http://" + Address + JString::Format(":%d", Port) + "/Log.txt?Token=" + PercentEncode(Token),
                 ErrorCapture::On, HttpRequest().TimeoutSeconds, MaxRunningLogBytes);
-    if (!response || response->Status != 200) {
-        log = JString();
+    if (!response || response->Status != 200)
         return false;
-    }
-    log = JString(std::move(response->Body));
+    log = std::move(response->Body);
+    return true;
+}
+
+bool WebDevice::GetRunningLogImpl(JString& log)
+{
+    log = JString();
+    std::string text;
+    if (!ReadRunningLog(text))
+        return false;
+    if (LogLineCount(text) > DeviceLists::MaxRunningLogLines)
+        return ReportListTooLong(DeviceLists::MaxRunningLogLines);
+    log = JString(std::move(text));
     return true;
 }
 
 // Written beside the target and renamed over it, so that a failure leaves an
-// existing file as it was.
+// existing file as it was. A file takes any number of lines.
 bool WebDevice::DownloadRunningLogImpl(const JString& path)
 {
-    JString log;
-    if (!GetRunningLogImpl(log))
+    std::string log;
+    if (!ReadRunningLog(log))
         return false;
-    const bool saved = ReplaceFile(path, std::string_view(log.Data(), size_t(log.ByteCount())));
+    const bool saved = ReplaceFile(path, log);
     if (!saved)
         ReportWord(*this, "UnableToSaveLogFile");
     return saved;

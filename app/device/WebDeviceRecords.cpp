@@ -1,6 +1,7 @@
 // The record operations of WebDevice: URLs of record files, the query that
 // walks a date range, the calendar, the record dates, notes and deletion.
 #include <app/device/DeviceJson.h>
+#include <app/device/DeviceLists.h>
 #include <app/device/RecordIndexParser.h>
 #include <app/device/WebDevice.h>
 
@@ -86,7 +87,10 @@ bool WebDevice::ReadRecordDays(int year, int month, bool days[32])
         CaptureResponseError(response);
         return false;
     }
-    auto reply = DeviceJson::Parse(response->Body);
+    bool tooLong = false;
+    auto reply = DeviceJson::Parse(response->Body, DeviceLists::MaxRecordDays, &tooLong);
+    if (tooLong)
+        return ReportListTooLong(DeviceLists::MaxRecordDays);
     if (!reply.is_object() || !reply.contains("Days") || !reply["Days"].is_array())
         return false;
     std::vector<int> marked;

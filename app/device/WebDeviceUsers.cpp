@@ -1,4 +1,5 @@
 // The account and online-user operations of WebDevice.
+#include <app/device/DeviceLists.h>
 #include <app/device/WebDevice.h>
 
 #include <nlohmann/json.hpp>
@@ -19,14 +20,15 @@ nlohmann::json AccountBody(const UserListData::UserData& user, const JString& pa
 bool WebDevice::GetUserListImpl()
 {
     nlohmann::json reply;
-    return GetJson(RequestURL("GetUserList"), reply) && StoreRead(UserList, reply);
+    return GetJson(RequestURL("GetUserList"), reply, DeviceLists::MaxUsers) && StoreRead(UserList, reply);
 }
 
 bool WebDevice::GetOnlineUserListImpl()
 {
     nlohmann::json reply;
     JVector<OnlineUserItem> users;
-    if (!GetJson(RequestURL("GetOnlineUserList"), reply) || !OnlineUserItem::ReadList(reply, users))
+    if (!GetJson(RequestURL("GetOnlineUserList"), reply, DeviceLists::MaxOnlineUsers) ||
+        !OnlineUserItem::ReadList(reply, users))
         return false;
     {
         std::lock_guard lock(OnlineUserMutex);

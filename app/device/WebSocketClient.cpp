@@ -62,7 +62,8 @@ class Events
 public:
     virtual void Opened(uint64_t generation) = 0;
     virtual void Received(uint64_t generation, const std::string& message) = 0;
-    virtual void Closed(uint64_t generation) = 0;
+    // tooLarge: the peer sent a message over the limit.
+    virtual void Closed(uint64_t generation, bool tooLarge) = 0;
 
 protected:
     ~Events() = default;
@@ -170,7 +171,7 @@ private:
     {
         mStream.async_read(mBuffer, [self = shared_from_this()](beast::error_code error, std::size_t) {
             if (error)
-                return self->Finish();
+                return self->Finish(error == websocket::error::message_too_big);
             std::string message = beast::buffers_to_string(self->mBuffer.data());
             self->mBuffer.consume(self->mBuffer.size());
             self->mEvents.Received(self->Generation, message);
@@ -191,7 +192,7 @@ private:
                             });
     }
 
-    void Finish()
+    void Finish(bool tooLarge = false)
     {
         if (mFinished)
             return;
@@ -199,7 +200,7 @@ private:
         mOpen = false;
         mTimer.cancel();
         beast::get_lowest_layer(mStream).close();
-        mEvents.Closed(Generation);
+        mEvents.Closed(Generation, tooLarge);
     }
 
     Events& mEvents;
@@ -238,12 +239,13 @@ struct WebSocketClient::Impl final : Events
             mOwner.onmessage(message);
     }
 
-    void Closed(uint64_t generation) override
+    void Closed(uint64_t generation, bool tooLarge) override
     {
         std::lock_guard lock(mEventMutex);
         if (generation != mGeneration)
             return;
         mConnected = false;
+        mClosedForSize = tooLarge;
         if (mOwner.onclose)
             mOwner.onclose();
     }
@@ -268,6 +270,7 @@ struct WebSocketClient::Impl final : Events
     std::atomic<bool> mConnected = false;
     std::atomic<std::chrono::milliseconds> mIdleTimeout{std::chrono::milliseconds(DefaultIdleTimeout)};
     std::atomic<uint64_t> mMessageLimit = 0;
+    std::atomic<bool> mClosedForSize = false;
     // Io thread only.
     std::shared_ptr<Connection> mCurrent;
     std::thread mThread;
@@ -349,4 +352,9 @@ bool WebSocketClient::IsConnected() const
 uint64_t WebSocketClient::Generation() const
 {
     return mImpl->mGeneration;
+}
+
+bool WebSocketClient::ClosedForSize() const
+{
+    return mImpl->mClosedForSize;
 }

@@ -62,6 +62,9 @@ public:
     // The generation the last Open started. Read in onopen or onclose, it is
     // the generation of the connection they report.
     uint64_t Generation() const;
+    // Read in onclose: the connection it reports ended because the peer sent
+    // a message over the limit.
+    bool ClosedForSize() const;
 
 private:
     struct Impl;

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 RecordModel::RecordModel() : GridModelBase({40, 130, 60, 100, 70, 70, 50, 110, 100, 70, 100})
 {
@@ -155,12 +157,56 @@ JString RecordModel::GetRowFileName(int row) const
 
 namespace {
 
+// The length of the UTF-8 sequence at text[at] and its code point; 0 for a
+// byte that begins none (stray, overlong, surrogate, beyond U+10FFFF, cut).
+size_t Utf8Sequence(std::string_view text, size_t at, char32_t& point)
+{
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x80) {
+        point = lead;
+        return 1;
+    }
+    size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+    if (length == 0 || lead > 0xF4 || at + length > text.size())
+        return 0;
+    point = lead & (0x7F >> length);
+    for (size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[at + i]);
+        if ((next & 0xC0) != 0x80)
+            return 0;
+        point = point << 6 | (next & 0x3F);
+    }
+    const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (point < least[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+// Characters no file name should hold: those Windows reserves, control
+// characters, and the marks that turn text around or hide its end.
+bool Unfit(char32_t point)
+{
+    if (point < 0x80)
+        return point < 0x20 || point == 0x7F || std::strchr("<>:\"/\\|?*", int(point)) != nullptr;
+    return (point >= 0x80 && point <= 0x9F) || point == 0x061C || point == 0x200E || point == 0x200F ||
+           (point >= 0x2028 && point <= 0x202E) || (point >= 0x2066 && point <= 0x2069);
+}
+
+// A recorder's text as part of a file name: each unfit character and each
+// byte that is not UTF-8 becomes '_'.
 JString Cleaned(const JString& text)
 {
-    std::string cleaned = text.StdString();
-    for (char& c : cleaned) {
-        if (std::strchr("<>:\"/\\|?*", c) != nullptr && c != '\0')
-            c = '_';
+    const std::string_view bytes(text.Data(), size_t(text.ByteCount()));
+    std::string cleaned;
+    cleaned.reserve(bytes.size());
+    for (size_t at = 0; at < bytes.size();) {
+        char32_t point = 0;
+        const size_t length = Utf8Sequence(bytes, at, point);
+        if (length == 0 || Unfit(point))
+            cleaned += '_';
+        else
+            cleaned.append(bytes.substr(at, length));
+        at += length == 0 ? 1 : length;
     }
     return JString(std::move(cleaned));
 }

@@ -38,6 +38,7 @@ RecordPage::RecordPage() : TabPageBase(WithTabButton)
     devices.DeviceUnregistered.Connect(this, &RecordPage::OnDeviceUnregistered);
     SoftwareSettings::Instance()->Changed.Connect(this, &RecordPage::OnSettingsChanged);
     AudioPlayer::Instance()->ListenStarted.Connect(this, &RecordPage::OnListenStarted);
+    AudioPlayer::Instance()->PlayFailed.Connect(this, &RecordPage::OnPlayFailed);
     // The devices registered so far; later ones arrive one by one.
     UpdateDeviceList();
 }

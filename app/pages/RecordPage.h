@@ -2,6 +2,7 @@
 
 #include <app/device/QueryParam.h>
 #include <app/pages/RecordModel.h>
+#include <app/services/AudioPlayer.h>
 #include <app/services/LocalBackupDeviceInfo.h>
 #include <app/shell/PageHooks.h>
 #include <app/shell/TabPageBase.h>
@@ -101,6 +102,9 @@ private:
     void OnOneMonthToggled(bool checked);
     void OnSettingsChanged();
     void OnListenStarted();
+    // The recording of the playing row plays nothing: the row stops looking
+    // as playing.
+    void OnPlayFailed(JString url, AudioPlayer::Failure failure, JString detail);
     void CheckOnly(JCheckBox* keep);
     // The combo's target now, or nothing.
     std::optional<Target> CurrentTarget() const;
@@ -164,4 +168,6 @@ private:
     bool mKeepingSelection = false;
     // Set while the download folder chooser is open.
     bool mChoosingDownloadFolder = false;
+    // What the playing row asked the player to play.
+    JString mPlayingSource;
 };

@@ -38,6 +38,17 @@ void RecordPage::OnListenStarted()
     Refresh();
 }
 
+void RecordPage::OnPlayFailed(JString url, AudioPlayer::Failure, JString)
+{
+    if (url != mPlayingSource || mModel.PlayingRow() < 0)
+        return;
+    {
+        std::lock_guard lock(mModel.Mutex());
+        mModel.SetPlayingRow(-1);
+    }
+    Refresh();
+}
+
 void RecordPage::OnRecordGridListRightClicked(int row)
 {
     bool downloadable = false;
@@ -107,6 +118,7 @@ void RecordPage::PlayRecord(int row)
         mModel.SetPlayingRow(row);
     }
     Refresh();
+    mPlayingSource = source;
     AudioPlayer::Instance()->Play(source);
 }
 

@@ -235,7 +235,7 @@ void AudioPlayer::Run()
                     mListening = false;
             }
             if (current)
-                OutputFailed(reason);
+                PlayFailed(request.Url, Failure::NoSoundOutput, reason);
             continue;
         }
         PlayRequest(request);
@@ -309,6 +309,7 @@ void AudioPlayer::PlayRequest(const AudioPlayRequest& request)
     }
     bool fetched = stream->Fetch(request.Url);
     bool playing = false;
+    bool failed = false;
     {
         std::lock_guard lock(mLock);
         if (fetched && request.Generation == mGeneration) {
@@ -317,9 +318,13 @@ void AudioPlayer::PlayRequest(const AudioPlayRequest& request)
             playing = true;
         } else {
             mCurrentStream = nullptr;
+            // A request stopped or replaced meanwhile did not fail.
+            failed = request.Generation == mGeneration;
         }
     }
     PlayStateChanged(playing);
+    if (failed)
+        PlayFailed(request.Url, stream->TooLarge() ? Failure::TooLarge : Failure::NotFetched, {});
 }
 
 void AudioPlayer::AudioOutputCallBack(void* player, unsigned char* out, int len)

@@ -78,9 +78,17 @@ public:
     JSignal<int> DurationChanged;
     JSignal<> ListenStarted;
     JSignal<bool> MonitorStateChanged;
-    // No sound output could be opened for a request, so nothing plays; SDL's
-    // reason.
-    JSignal<JString> OutputFailed;
+    enum class Failure : uint8_t
+    {
+        // No sound output opened; the detail is SDL's reason.
+        NoSoundOutput,
+        // The recording is larger than AudioStream::MaxSize.
+        TooLarge,
+        // The recording could not be fetched or read.
+        NotFetched,
+    };
+    // A request that plays nothing: its URL, why, and a detail.
+    JSignal<JString, Failure, JString> PlayFailed;
 
 protected:
     void Run() override;

@@ -38,6 +38,7 @@ void AudioStream::ALawDecode(const unsigned char* data, size_t n, short* out)
 void AudioStream::Reset()
 {
     mLastPosition = 0;
+    mTooLarge = false;
     mTotalSize = 0;
     mFetchedSize = 0;
     mReadPos = 0;

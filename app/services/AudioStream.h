@@ -19,6 +19,9 @@ class AudioStream
 {
 public:
     static constexpr uint64_t BytesPerSecond = 8000;
+    // The longest call an index slot can time, 65535 s, is 500 MiB of audio;
+    // a larger source is refused before anything is allocated.
+    static constexpr uint64_t MaxSize = uint64_t(512) << 20;
 
     virtual bool Fetch(const JString& url) = 0;
     virtual void Stop() = 0;
@@ -36,6 +39,8 @@ public:
     uint64_t TotalSize() const { return mTotalSize; }
     uint64_t FetchedSize() const { return mFetchedSize; }
     uint64_t ReadPos() const { return mReadPos; }
+    // The last Fetch failed because the source is larger than MaxSize.
+    bool TooLarge() const { return mTooLarge; }
 
     std::function<void(int)> FetchPercentCallBack;
     std::function<void(int)> ReadPercentCallBack;
@@ -52,4 +57,5 @@ protected:
     std::atomic<int> mLastFetchPercent = 0;
     std::atomic<int> mLastReadPercent = 0;
     std::atomic<int> mLastPosition = 0;
+    std::atomic<bool> mTooLarge = false;
 };

@@ -13,7 +13,13 @@ bool FileAudioStream::Fetch(const JString& url)
     Reset();
     JVector<unsigned char> data;
     JFile file(url);
-    if (!file.Open(JFile::ReadOnly) || !file.ReadAll(data) || data.Size() == 0)
+    if (!file.Open(JFile::ReadOnly))
+        return false;
+    if (file.Size() > int64_t(MaxSize)) {
+        mTooLarge = true;
+        return false;
+    }
+    if (!file.ReadAll(data) || data.Size() == 0)
         return false;
     uint64_t size = uint64_t(data.Size());
     {

@@ -10,7 +10,8 @@
 class FileAudioStream final : public AudioStream
 {
 public:
-    // False when the file cannot be opened or read, or is empty.
+    // False when the file cannot be opened or read, or is empty, or larger
+    // than MaxSize (TooLarge).
     bool Fetch(const JString& url) override;
     void Stop() override {}
     size_t GetSamples(short* out, size_t count) override;

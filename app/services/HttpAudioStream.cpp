@@ -73,6 +73,8 @@ bool HttpAudioStream::OnContentLength(std::string_view value)
     auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), length);
     if (error != std::errc() || end == value.data())
         return true;
+    if (length > MaxSize)
+        mTooLarge = true;
     if (length == 0 || length > MaxSize || mFetchedSize != 0)
         return false;
     std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[size_t(length)]);

@@ -14,14 +14,11 @@
 class HttpAudioStream final : public AudioStream
 {
 public:
-    // The longest call an index slot can time, 65535 s, is 500 MiB of audio;
-    // larger announced bodies are refused before anything is allocated.
-    static constexpr uint64_t MaxSize = uint64_t(512) << 20;
-
     HttpAudioStream();
 
     // Blocks for the whole transfer; false on any failure, an HTTP status of
-    // 400 or above, a missing, zero or oversized length, or when stopped.
+    // 400 or above, a missing or zero length, a length over MaxSize
+    // (TooLarge), or when stopped.
     bool Fetch(const JString& url) override;
     // Aborts a transfer in progress at once, from any thread.
     void Stop() override { mRunning = false; }

@@ -101,7 +101,7 @@ PlayerPanel::PlayerPanel(JWidget* parent) : JWidget(parent)
     player->PlayStateChanged.Connect(this, &PlayerPanel::OnPlayStateChanged);
     player->PlayPositionChanged.Connect(this, &PlayerPanel::OnPlayPositionChanged);
     player->DurationChanged.Connect(this, &PlayerPanel::OnDurationChanged);
-    player->OutputFailed.Connect(this, &PlayerPanel::OnSoundOutputFailed);
+    player->PlayFailed.Connect(this, &PlayerPanel::OnPlayFailed);
 }
 
 void PlayerPanel::OnSkinChanged()
@@ -159,10 +159,24 @@ void PlayerPanel::OnPlayStateChanged(bool playing)
     mPlayButton->SetImageNormal(playing ? Resources::PauseButton : Resources::PlayButton);
 }
 
-void PlayerPanel::OnSoundOutputFailed(JString reason)
+void PlayerPanel::OnPlayFailed(JString, AudioPlayer::Failure failure, JString detail)
 {
-    JString text = Language::Instance()->TranslateWord("NoSoundOutput");
-    text.Replace(JString("%s"), reason);
+    const Language* language = Language::Instance();
+    JString text;
+    switch (failure) {
+    case AudioPlayer::Failure::NoSoundOutput:
+        text = language->TranslateWord("NoSoundOutput");
+        text.Replace(JString("%s"), detail);
+        break;
+    case AudioPlayer::Failure::TooLarge:
+        text = language->TranslateWord("RecordingTooLarge");
+        text.Replace(JString("%d"),
+                     JString::Format("%llu", static_cast<unsigned long long>(AudioStream::MaxSize >> 20)));
+        break;
+    case AudioPlayer::Failure::NotFetched:
+        text = language->TranslateWord("RecordingNotFetched");
+        break;
+    }
     TipWindow::Show(GetTopParent(), false, text);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <app/services/AudioPlayer.h>
+
 #include <corekit/JString.h>
 #include <viewkit/JWidget.h>
 
@@ -48,8 +50,8 @@ private:
     void OnReadPercentChanged(int percent);
     void OnPlayPositionChanged(int seconds);
     void OnDurationChanged(int seconds);
-    // Nothing can play: a tip says so, and why.
-    void OnSoundOutputFailed(JString reason);
+    // A recording that plays nothing: a tip says so, and why.
+    void OnPlayFailed(JString url, AudioPlayer::Failure failure, JString detail);
 
     RecordPageHooks* mRecordPage = nullptr;
     JImageButton* mPlayButton = nullptr;

@@ -324,6 +324,119 @@ TEST_F(ParlonAppTest, AStatusFloodLeavesMemoryFlatAndTheWindowAnswering)
     ExpectACleanExit();
 }
 
+// The seconds from a click on the top bar's settings button until the
+// preferences are on screen, and from a click on their Cancel until they are
+// gone; the program's windows are looked up as fast as xdotool answers. The
+// click's own command and one look are counted in, so looks counts them.
+std::vector<double> PreferencesAnswers(pid_t pid, int left, int top, int* looks = nullptr)
+{
+    const auto preferencesShown = [pid] {
+        for (auto& window : ShownWindows(pid))
+            if (window["WIDTH"] == 720 && window["HEIGHT"] == 500)
+                return true;
+        return false;
+    };
+    std::vector<double> answers;
+    for (const bool opening : {true, false}) {
+        const auto clicked = std::chrono::steady_clock::now();
+        const int x = opening ? left + 845 + 22 : left + (1023 - 719) / 2 + 435;
+        const int y = opening ? top + 25 : top + (659 - 499) / 2 + 467;
+        if (XvfbSession::XDoTool(
+                {"mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "1"}) != 0)
+            return {};
+        while (preferencesShown() != opening) {
+            if (std::chrono::steady_clock::now() - clicked >
+                std::chrono::seconds(ParlonAppSession::Watchdog / 1000))
+                return {};
+            if (looks)
+                ++*looks;
+        }
+        answers.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - clicked).count());
+    }
+    return answers;
+}
+
+// A recorder that answers the play-back file list with 350,000 short names
+// (3.4 MB, within the size limit of an answer) at a login: the list is
+// refused and the login with it, a tip says so, the window answers every
+// click at once throughout, and memory stays as it was.
+TEST_F(ParlonAppTest, AVeryLongPlayBackListIsRefusedWithATipAndTheWindowKeepsAnswering)
+{
+    std::filesystem::create_directories(mConfigFolder);
+    std::ofstream(mConfigFolder + "/ParlonApp.json") << R"({"Language": 2})";
+    std::string names = R"({"List":[)";
+    for (int name = 0; name < 350000; ++name)
+        names += (name == 0 ? "\"" : ",\"") + std::to_string(1000000 + name).substr(1) + "\"";
+    names += "]}";
+    std::ofstream(mFixture + "/PlayBackFiles.json") << names;
+    ASSERT_NO_FATAL_FAILURE(
+        Start({{"ASAN_OPTIONS", Environment("ASAN_OPTIONS") + ":quarantine_size_mb=16"}}));
+    ASSERT_NO_FATAL_FAILURE(WaitForMainWindowOnline());
+    const pid_t pid = mProgram->Pid();
+    // The same clicks before, for the time this way of looking takes.
+    std::vector<double> before;
+    for (int pair = 0; pair < 3; ++pair) {
+        const std::vector<double> answers = PreferencesAnswers(pid, mLeft, mTop);
+        ASSERT_EQ(answers.size(), 2u);
+        before.insert(before.end(), answers.begin(), answers.end());
+    }
+    const long startKiB = ProcessStatus(pid, "VmRSS");
+    long mostKiB = startKiB;
+
+    // The device logs in again, and this time gets the long list: a status
+    // message past the client's limit of 4 MiB ends its status socket.
+    // (Going off line would not do: the program holds the recorder's
+    // listening socket, inherited at its start.)
+    std::string error;
+    ASSERT_TRUE(mRecorder.AddFault("GetPlayBackFileList=file:PlayBackFiles.json", error)) << error;
+    ASSERT_EQ(mRecorder.PushStatus(std::string((size_t(4) << 20) + 1, ' ')), 1u);
+    const auto tipShown = [pid] {
+        for (auto& window : ShownWindows(pid))
+            if (window["HEIGHT"] >= 100 && window["HEIGHT"] < 400 && window["WIDTH"] != 720)
+                return true;
+        return false;
+    };
+    // The operator opens and cancels the preferences until the tip shows,
+    // and a few times more.
+    std::vector<double> answers;
+    // Looks beyond the first that a click needed before its answer showed.
+    int looks = 0;
+    std::string path;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Watchdog);
+    for (int after = 0; after < 5 && std::chrono::steady_clock::now() < deadline;) {
+        const std::vector<double> pair = PreferencesAnswers(pid, mLeft, mTop, &looks);
+        ASSERT_EQ(pair.size(), 2u) << "the preferences did not answer: " << mProgram->Diagnosis();
+        answers.insert(answers.end(), pair.begin(), pair.end());
+        mostKiB = std::max(mostKiB, ProcessStatus(pid, "VmRSS"));
+        if (after == 0 && tipShown()) {
+            JImage screen;
+            path = ScreenshotPath("LongPlayBackListRefused");
+            ASSERT_TRUE(SaveScreenshot(mX, path, screen));
+        }
+        after += path.empty() ? 0 : 1;
+    }
+    const long endKiB = ProcessStatus(pid, "VmRSS");
+    std::sort(before.begin(), before.end());
+    std::sort(answers.begin(), answers.end());
+    std::cout << "resident memory: " << startKiB << " KiB before the login, " << mostKiB << " KiB at most, "
+              << endKiB << " KiB at the end (" << endKiB - startKiB << " KiB more)\n"
+              << "clicks answered in " << answers[answers.size() / 2] << " s at the median, "
+              << answers.back() << " s at worst, over " << answers.size() << " clicks; before the login "
+              << before[before.size() / 2] << " s at the median, " << before.back()
+              << " s at worst (the click's command and the looking "
+              << "included); " << looks << " looks more than one after the login\n"
+              << "screenshot: " << path << "\n";
+    ASSERT_FALSE(path.empty()) << "no tip: " << mProgram->Diagnosis();
+    EXPECT_GE(mRecorder.CountRequests("GetPlayBackFileList"), 2u);
+    EXPECT_LE(mostKiB - startKiB, 50 * 1024);
+    // Generous: the program answers as fast as before; a window that filled
+    // its lists with the names stood still for seconds.
+    EXPECT_LT(answers.back(), before.back() + 1.0);
+
+    ASSERT_EQ(Click(mLeft + 1023 - 22, mTop + 25), 0);
+    ExpectACleanExit();
+}
+
 TEST(ParlonAppWithoutDisplay, SaysSoAndExits)
 {
     ParlonAppProcess::Environment environment = ProgramVariables(FreePort(SOCK_DGRAM));

@@ -4,6 +4,7 @@
 
 #include <app/common/Language.h>
 #include <app/device/DeviceJson.h>
+#include <app/device/DeviceLists.h>
 #include <app/device/RecordIndexParser.h>
 
 #include "support/AllocationWatch.h"
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -114,6 +116,117 @@ TEST_F(AnswerLimits, EachKindIsTakenAtItsLimitAndRefusedOneByteBeyond)
             mRecorder.ClearScript();
         }
     }
+}
+
+// A list of n entries in the answer's JSON shape.
+std::string JsonList(const char* key, size_t n, const std::string& entry)
+{
+    std::string list = std::string("{\"") + key + "\":[";
+    for (size_t i = 0; i < n; ++i)
+        list += (i == 0 ? "" : ",") + entry;
+    return list + "]}";
+}
+
+struct ListKind
+{
+    const char* Name;
+    const char* Operation;
+    size_t Limit;
+    // The answer of n entries.
+    std::function<std::string(size_t n)> Answer;
+    std::function<bool(WebDevice&)> Run;
+};
+
+// Every list a device sends is taken with as many entries as its limit and
+// refused with one more, with the client's own message, keeping what the
+// device held before.
+TEST_F(AnswerLimits, EachListIsTakenAtItsLimitAndRefusedOneEntryBeyond)
+{
+    std::string channels = "1";
+    for (int channel = 1; channel < MaxChannels; ++channel)
+        channels += ",1";
+    const std::string user =
+        R"({"UserName":"clerk","Permission":[1,1,1,1,1,1],"ChannelsPermission":[)" + channels + "]}";
+    const std::string login = R"({"UserName":"clerk","Ipaddr":"127.0.0.1","LoginTime":"","Version":""})";
+    const ListKind kinds[] = {
+        {"play-back files", "GetPlayBackFileList", DeviceLists::MaxPlayBackFiles,
+         [](size_t n) { return JsonList("List", n, "\"f.wav\""); },
+         [](WebDevice& device) {
+             return device.GetPlayBackFilesImpl() &&
+                    size_t(device.PlayBackFilesCopy().Size()) == DeviceLists::MaxPlayBackFiles;
+         }},
+        {"users", "GetUserList", DeviceLists::MaxUsers,
+         [&](size_t n) { return JsonList("UserList", n, user); },
+         [](WebDevice& device) {
+             return device.GetUserListImpl() && device.UserListCopy().size() == DeviceLists::MaxUsers;
+         }},
+        {"online users", "GetOnlineUserList", DeviceLists::MaxOnlineUsers,
+         [&](size_t n) { return JsonList("UserList", n, login); },
+         [](WebDevice& device) {
+             if (!device.GetOnlineUserListImpl())
+                 return false;
+             std::lock_guard lock(device.OnlineUserMutex);
+             return size_t(device.OnlineUsers.Size()) == DeviceLists::MaxOnlineUsers;
+         }},
+        {"record days", "GetDaysInMonthDir", DeviceLists::MaxRecordDays,
+         [](size_t n) { return JsonList("Days", n, "5"); },
+         [](WebDevice& device) {
+             bool days[32];
+             return device.GetRecordDaysImpl(2024, 3, days) && days[5];
+         }},
+        {"running log lines", "Log.txt", DeviceLists::MaxRunningLogLines,
+         [](size_t n) {
+             std::string log;
+             for (size_t line = 0; line < n; ++line)
+                 log += line + 1 < n ? "x\n" : "x";
+             return log;
+         },
+         [](WebDevice& device) {
+             JString log;
+             return device.GetRunningLogImpl(log) &&
+                    uint64_t(log.ByteCount()) == 2 * DeviceLists::MaxRunningLogLines - 1;
+         }},
+    };
+    for (const ListKind& kind : kinds) {
+        for (size_t entries : {kind.Limit, kind.Limit + 1}) {
+            SCOPED_TRACE(testing::Message() << kind.Name << ", " << entries << " entries");
+            mRecorder.Answer(kind.Operation, 200, kind.Answer(entries), 1);
+            const bool taken = Run([&](WebDevice& device) { return kind.Run(device); });
+            if (entries == kind.Limit) {
+                EXPECT_TRUE(taken);
+            } else {
+                EXPECT_FALSE(taken);
+                const std::string expected = "The device's list held more than " +
+                                             std::to_string(kind.Limit) + " entries and was refused";
+                EXPECT_EQ(Messages(*mDevice), std::vector<std::string>{expected});
+            }
+            mRecorder.ClearScript();
+        }
+    }
+    // What the device held before a refused list stays.
+    EXPECT_EQ(size_t(mDevice->PlayBackFilesCopy().Size()), DeviceLists::MaxPlayBackFiles);
+    EXPECT_EQ(mDevice->UserListCopy().size(), DeviceLists::MaxUsers);
+}
+
+// Four megabytes of opening brackets are refused before they are parsed:
+// they cost the client no more than their own text.
+TEST_F(AnswerLimits, DeepNestingIsRefusedWithoutBeingParsed)
+{
+    const std::string deep(DeviceJson::MaxAnswerBytes, '[');
+    mRecorder.Answer("GetBaseSetting", 200, deep, 1);
+    const BaseSettingData before = mDevice->BaseSettingsCopy();
+    size_t allocated = 0;
+    bool taken = false;
+    {
+        AllocationWatch watch;
+        taken = Run([](WebDevice& device) { return device.GetBaseSettingImpl(); });
+        allocated = watch.Largest();
+    }
+    std::printf("deep nesting: largest allocation %zu bytes, %s\n", allocated, MemoryFigures().c_str());
+    EXPECT_FALSE(taken);
+    EXPECT_EQ(mDevice->BaseSettingsCopy().ToJson(), before.ToJson());
+    if (AllocationWatch::Available())
+        EXPECT_LE(allocated, 2 * DeviceJson::MaxAnswerBytes + 1);
 }
 
 // A gigabyte announced and sent slowly: the client refuses on the announced

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <functional>
+#include <string>
+
 using nlohmann::json;
 
 namespace {
@@ -107,6 +111,90 @@ TEST(DeviceJson, ArrayStopsAtItsEndOrAtARefusedElement)
     EXPECT_EQ(seen, (std::vector<int>{1, 2}));
     EXPECT_FALSE(DeviceJson::ReadArray(json::parse(R"({"A":{"0":1}})"), "A", 1, read));
     EXPECT_FALSE(DeviceJson::ReadArray(json::parse(R"({"B":[]})"), "A", 0, read));
+}
+
+std::string Nested(int depth)
+{
+    return std::string(size_t(depth), '[') + std::string(size_t(depth), ']');
+}
+
+std::string Entries(char open, size_t n, const std::string& entry, char close)
+{
+    std::string text(1, open);
+    for (size_t i = 0; i < n; ++i)
+        text += (i == 0 ? "" : ",") + entry;
+    return text + close;
+}
+
+// An answer is read up to the nesting and the entries of its limits, and
+// refused one beyond; brackets and commas inside texts count for nothing.
+TEST(DeviceJson, ParseTakesItsLimitsAndRefusesOneBeyond)
+{
+    const size_t most = DeviceJson::MaxEntries;
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        bool taken;
+        bool tooManyEntries;
+    };
+    const Case cases[] = {
+        {"nested to the limit", Nested(DeviceJson::MaxDepth), true, false},
+        {"nested one deeper", Nested(DeviceJson::MaxDepth + 1), false, false},
+        {"objects nested one deeper",
+         std::string(size_t(DeviceJson::MaxDepth), '[') + "{}" +
+             std::string(size_t(DeviceJson::MaxDepth), ']'),
+         false, false},
+        {"brackets inside a text", "[\"" + std::string(200, '[') + "\\\"[\"]", true, false},
+        {"an array at the limit", Entries('[', most, "1", ']'), true, false},
+        {"an array one longer", Entries('[', most + 1, "1", ']'), false, true},
+        {"an object one larger", Entries('{', most + 1, "\"k\":1", '}'), false, true},
+        {"commas inside texts", Entries('[', 2, "\"" + std::string(most + 1, ',') + "\"", ']'), true, false},
+        {"an empty array", "[[],{}]", true, false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        bool tooMany = !test.tooManyEntries;
+        const json value = DeviceJson::Parse(test.text, most, &tooMany);
+        EXPECT_EQ(!value.is_discarded(), test.taken);
+        EXPECT_EQ(tooMany, test.tooManyEntries);
+    }
+    // A list's own limit applies to every array and object of its answer.
+    bool tooMany = false;
+    EXPECT_FALSE(DeviceJson::Parse(R"({"List":["a","b","c"]})", 3, &tooMany).is_discarded());
+    EXPECT_TRUE(DeviceJson::Parse(R"({"List":["a","b","c","d"]})", 3, &tooMany).is_discarded());
+    EXPECT_TRUE(tooMany);
+}
+
+// Measuring agrees with the parser on the depth and the largest container.
+TEST(DeviceJson, MeasureAgreesWithTheParser)
+{
+    const char* texts[] = {
+        R"({"A":[1,2,[3,{"b":"]]]"}]],"C":{}})",
+        R"([])",
+        R"([[[]],[],[1]])",
+        R"({"k":"\"[","l":[{},{}]})",
+        R"("text")",
+        R"(7)",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        const json value = json::parse(text);
+        int depth = 0;
+        size_t entries = 0;
+        const std::function<void(const json&, int)> walk = [&](const json& node, int level) {
+            if (!node.is_array() && !node.is_object())
+                return;
+            depth = std::max(depth, level + 1);
+            entries = std::max(entries, node.size());
+            for (const json& child : node)
+                walk(child, level + 1);
+        };
+        walk(value, 0);
+        const DeviceJson::Shape shape = DeviceJson::Measure(text);
+        EXPECT_EQ(shape.Depth, depth);
+        EXPECT_EQ(shape.MostEntries, entries);
+    }
 }
 
 TEST(DeviceJson, DumpIsCompactSortedRawUtf8)

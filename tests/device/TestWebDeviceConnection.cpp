@@ -8,6 +8,7 @@
 #include <app/common/Language.h>
 #include <app/common/SoftwareSettings.h>
 #include <app/device/DeviceJson.h>
+#include <app/device/DeviceLists.h>
 #include <app/device/WebDevice.h>
 
 #include "support/TestEnvironment.h"
@@ -214,6 +215,36 @@ TEST_F(WebDeviceConnection, AnUnusableLoginStepSaysWhy)
     EXPECT_TRUE(mDevice->LoginMessagesCopy().IsEmpty());
 }
 
+// A list longer than its limit among a login's reads ends the login with
+// the reason, and names that read, so that the section it fills can say why;
+// nothing of the list is kept. Once the device sends a list within the
+// limit, the login succeeds.
+TEST_F(WebDeviceConnection, ATooLongListEndsTheLoginNamingItsRead)
+{
+    Language::Instance()->SetLanguage(Language::English);
+    mDevice->SetPauses({100ms, 100ms});
+    std::string list = R"({"List":[)";
+    for (size_t name = 0; name <= DeviceLists::MaxPlayBackFiles; ++name)
+        list += std::string(name == 0 ? "" : ",") + "\"f" + std::to_string(name) + ".wav\"";
+    list += "]}";
+    mRecorder.Answer("GetPlayBackFileList", 200, list);
+    mDevice->LoginImpl();
+    ASSERT_TRUE(WaitForState(LoginFailed));
+    const JList<JString> messages = mDevice->LoginMessagesCopy();
+    ASSERT_EQ(messages.Size(), 1);
+    EXPECT_EQ(messages[0].StdString(),
+              "The device's list in its answer to GetPlayBackFileList held more than " +
+                  std::to_string(DeviceLists::MaxPlayBackFiles) + " entries and was refused");
+    EXPECT_EQ(mDevice->FailedLoginReadCopy(), Device::LoginRead::PlayBackFiles);
+    EXPECT_TRUE(mDevice->PlayBackFilesCopy().IsEmpty());
+
+    mRecorder.ClearScript();
+    mDevice->LoginImpl();
+    ASSERT_TRUE(WaitForState(Connected));
+    EXPECT_EQ(mDevice->FailedLoginReadCopy(), Device::LoginRead::None);
+    EXPECT_TRUE(mDevice->LoginMessagesCopy().IsEmpty());
+}
+
 // A step that gets no answer, or a refusal, may pass: the device keeps
 // trying, with no reason of the client's own.
 TEST_F(WebDeviceConnection, ARefusedLoginStepKeepsTrying)
@@ -263,9 +294,11 @@ TEST_F(WebDeviceConnection, TheVersionIsKeptValidAndShort)
 }
 
 // A status message up to the limit is read; one byte more ends the socket
-// before it is kept, and the device logs in again.
+// before it is kept, and the device logs in again, its message list saying
+// why: the program keeps no log of its own.
 TEST_F(WebDeviceConnection, AStatusMessageBeyondItsLimitEndsTheSocket)
 {
+    Language::Instance()->SetLanguage(Language::English);
     mDevice->SetPauses({100ms, 100ms});
     std::atomic<int> changes = 0;
     mDevice->ChannelStatusChanged.Connect([&](Device*) { ++changes; }, DirectConnection);
@@ -284,6 +317,11 @@ TEST_F(WebDeviceConnection, AStatusMessageBeyondItsLimitEndsTheSocket)
     ASSERT_EQ(mRecorder.PushStatus(message), 1u);
     ASSERT_TRUE(PollUntil([&] { return Seen(mRecorder.CountRequests("StatusMonitor"), 2); }));
     ASSERT_TRUE(WaitForState(Connected));
+    const JList<JString> messages = mDevice->OperationMessages();
+    ASSERT_EQ(messages.Size(), 1);
+    EXPECT_EQ(messages[0].StdString(), "The device's status message was larger than " +
+                                           std::to_string(DeviceJson::MaxAnswerBytes) +
+                                           " bytes and was refused; the device logs in again");
     std::lock_guard lock(mDevice->Status.Mutex);
     EXPECT_EQ(mDevice->Status.ChannelStatus[1].State, 1);
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -166,7 +168,8 @@ TEST_F(RecordModelTest, RowTimeReadsSixNumbersOrStaysZero)
     EXPECT_EQ(time.tm_mday, 0);
 }
 
-TEST(RecordModelFileName, NamesReplaceTheCharactersNoFileNameHolds)
+// 2024-03-01 08:05:09.
+tm FileNameStart()
 {
     tm start{};
     start.tm_year = 124;
@@ -175,6 +178,12 @@ TEST(RecordModelFileName, NamesReplaceTheCharactersNoFileNameHolds)
     start.tm_hour = 8;
     start.tm_min = 5;
     start.tm_sec = 9;
+    return start;
+}
+
+TEST(RecordModelFileName, NamesReplaceTheCharactersNoFileNameHolds)
+{
+    const tm start = FileNameStart();
     struct Case
     {
         int channel;
@@ -190,6 +199,48 @@ TEST(RecordModelFileName, NamesReplaceTheCharactersNoFileNameHolds)
     };
     for (const Case& c : cases)
         EXPECT_EQ(RecordModel::DownloadFileName(start, c.channel, c.type, c.phone), c.name);
+}
+
+// A recorder's number may hold control characters, marks that turn text
+// around, bytes that are not UTF-8 and a NUL: each becomes '_' as a reserved
+// character does, so that every row names a file of its own, readable and
+// whole.
+TEST(RecordModelFileName, NamesReplaceControlCharactersAndBytesThatAreNotText)
+{
+    const tm start = FileNameStart();
+    const std::string prefix = "20240301080509-CH03-Incoming-";
+    const std::pair<std::string, std::string> cases[] = {
+        {"555\x1b[31m", "555_[31m"},
+        {"555\r\n1", "555__1"},
+        {"\a555\x7f", "_555_"},
+        {"555\u202Egpj.exe", "555_gpj.exe"},
+        {"\u200F555\u2066", "_555_"},
+        {"5\xC2\x85"
+         "5",
+         "5_5"},
+        {"55\xFF\xFE"
+         "5",
+         "55__5"},
+        {"5\xC0\xAF"
+         "5",
+         "5__5"},
+        {"5\xED\xA0\x80"
+         "5",
+         "5___5"},
+        {"55\xE6\x9D", "55__"},
+        {std::string("555\0"
+                     "999",
+                     7),
+         "555_999"},
+        {std::string("\0", 1), "_"},
+        {"+86 来电 555", "+86 来电 555"},
+    };
+    for (const auto& [number, cleaned] : cases) {
+        SCOPED_TRACE(cleaned);
+        const JString name =
+            RecordModel::DownloadFileName(start, 2, "Incoming", JString(number.data(), int(number.size())));
+        EXPECT_EQ(name.StdString(), prefix + cleaned + ".wav");
+    }
 }
 
 } // namespace

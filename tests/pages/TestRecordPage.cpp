@@ -17,6 +17,7 @@
 #include "recorder/RecorderIndexFile.h"
 #include "shell/ScriptedFileDialog.h"
 #include "shell/WaitWindowHand.h"
+#include "support/ChildTest.h"
 #include "support/TestEnvironment.h"
 
 #include <viewkit/JButton.h>
@@ -554,6 +555,56 @@ TEST_F(RecordPageTest, PreviousAndNextStopAtTheEndsAndNeedAPlayingRow)
         EXPECT_EQ(model.PlayingRow(), step.playingAfter)
             << "from " << step.played << (step.next ? " next" : " previous");
     }
+}
+
+// The first row that has a recording (not a missed call), and its file's
+// name under /Device/ as the recorder's rules name it.
+std::pair<int, std::string> RowWithARecording(const RecordModel& model)
+{
+    for (int row = 0; row < model.RowCount(); ++row) {
+        if (model.GetRowRecordTypeID(row) == RecordItem::MissedCallType)
+            continue;
+        tm start;
+        model.GetRowTime(row, start);
+        const int channel = model.GetRowChannel(row) + 1;
+        const int year = (start.tm_year + 1900) % 100;
+        return {row, JString::Format("RecordFiles/%02d%02d/%02d/CH%02d/%02d%02d%02d%02d%02d%02d-CH%02d.wav",
+                                     year, start.tm_mon + 1, start.tm_mday, channel, year, start.tm_mon + 1,
+                                     start.tm_mday, start.tm_hour, start.tm_min, start.tm_sec, channel)
+                         .StdString()};
+    }
+    return {-1, ""};
+}
+
+// A recording one byte over the playback limit plays nothing: its row does
+// not stay looking as playing.
+TEST_F(RecordPageTest, ARecordingOverThePlaybackLimitLeavesNoRowPlaying)
+{
+    Recorder& recorder = AddRecorder("A");
+    Query();
+    const auto [row, file] = RowWithARecording(mPage->Model());
+    ASSERT_GE(row, 0);
+    recorder.server.Deliver(file, {AudioStream::MaxSize + 1});
+    mPage->PlayRecord(row);
+    EXPECT_EQ(mPage->Model().PlayingRow(), row);
+    EXPECT_TRUE(PumpUntil([&] { return Seen(mPage->Model().PlayingRow(), -1); }));
+    AudioPlayer::Instance()->Stop();
+}
+
+// Without a sound output, a Play leaves no row looking as playing either.
+TEST_F(RecordPageTest, APlayWithoutSoundOutputLeavesNoRowPlaying)
+{
+    if (RanInChild())
+        return;
+    setenv("SDL_AUDIODRIVER", "nosuchdriver", 1);
+    AudioPlayer::Instance()->Restart();
+    AddRecorder("A");
+    Query();
+    const int row = RowWithARecording(mPage->Model()).first;
+    ASSERT_GE(row, 0);
+    mPage->PlayRecord(row);
+    EXPECT_EQ(mPage->Model().PlayingRow(), row);
+    EXPECT_TRUE(PumpUntil([&] { return Seen(mPage->Model().PlayingRow(), -1); }));
 }
 
 TEST_F(RecordPageTest, MenuItemsFollowTheRowAndTheChecks)

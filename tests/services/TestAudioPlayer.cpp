@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -235,6 +236,59 @@ TEST_F(AudioPlayerTest, FailedOrEmptyRequestsReportStopped)
     EXPECT_EQ(PlayStates.Values(), (std::vector<bool>{false, false}));
 }
 
+// A request that plays nothing says why, with its URL: a recording over the
+// playback limit (announced by the server, or a local file of that size)
+// as too large, one the server or the disk does not give as not fetched. A
+// request stopped before its transfer ended says nothing.
+TEST_F(AudioPlayerTest, ARequestThatPlaysNothingSaysWhy)
+{
+    AudioHttpPeer peer;
+    ASSERT_TRUE(peer.IsUp());
+    const std::string large = MakeTestFolder("large") + "/large.al";
+    {
+        // Sparse: the size costs no disk.
+        std::ofstream file(large, std::ios::binary);
+    }
+    std::filesystem::resize_file(large, AudioStream::MaxSize + 1);
+    using Failure = AudioPlayer::Failure;
+    struct Case
+    {
+        std::string url;
+        Failure failure;
+    };
+    const Case cases[] = {
+        {peer.Url("/announce/" + std::to_string(AudioStream::MaxSize + 1)), Failure::TooLarge},
+        {large, Failure::TooLarge},
+        {peer.Url("/missing"), Failure::NotFetched},
+        {TestHome() + "/missing.al", Failure::NotFetched},
+    };
+    SignalLog<std::string> failures;
+    auto connection = mPlayer->PlayFailed.Connect(
+        [&](JString url, Failure failure, JString) {
+            failures.Add(url.StdString() + (failure == Failure::TooLarge ? " too large" : " not fetched"));
+        },
+        DirectConnection);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        failures.Clear();
+        PlayStates.Clear();
+        mPlayer->Play(JString(c.url.c_str()));
+        const std::string expected = c.url + (c.failure == Failure::TooLarge ? " too large" : " not fetched");
+        EXPECT_TRUE(failures.WaitForValue(expected));
+        EXPECT_EQ(PlayStates.Values().back(), false);
+    }
+    failures.Clear();
+    mPlayer->Play(JString(peer.Url("/stall").c_str()));
+    JThread::mSleep(300);
+    mPlayer->Stop();
+    Tone tone = MakeTone(MakeTestFolder("unfailing"), 1);
+    PlayStates.Clear();
+    mPlayer->Play(JString(tone.AlawPath.c_str()));
+    EXPECT_TRUE(PlayStates.WaitForValue(true, 20));
+    EXPECT_TRUE(failures.Values().empty());
+    mPlayer->PlayFailed.Disconnect(connection);
+}
+
 // Without a sound output that opens (here a driver SDL does not have), a
 // request is not dropped in silence: the player says that nothing plays, and
 // why, each time it is asked.
@@ -244,8 +298,12 @@ TEST(AudioPlayerOutput, NoSoundOutputIsReportedForEveryRequest)
         return;
     SignalLog<std::string> failures;
     AudioPlayer* player = AudioPlayer::Instance();
-    auto connection = player->OutputFailed.Connect([&](JString reason) { failures.Add(reason.StdString()); },
-                                                   DirectConnection);
+    auto connection = player->PlayFailed.Connect(
+        [&](JString, AudioPlayer::Failure failure, JString reason) {
+            if (failure == AudioPlayer::Failure::NoSoundOutput)
+                failures.Add(reason.StdString());
+        },
+        DirectConnection);
     const std::string recording = TestHome() + "/silence.al";
     std::ofstream(recording, std::ios::binary) << std::string(8000, '\xD5');
     for (size_t request = 1; request <= 2; ++request) {
@@ -255,5 +313,5 @@ TEST(AudioPlayerOutput, NoSoundOutputIsReportedForEveryRequest)
     }
     for (const std::string& reason : failures.Values())
         EXPECT_FALSE(reason.empty());
-    player->OutputFailed.Disconnect(connection);
+    player->PlayFailed.Disconnect(connection);
 }

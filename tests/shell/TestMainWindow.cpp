@@ -530,6 +530,16 @@ TEST(MainWindowStartUp, UnreadableUserFilesSetAsideAreNamedOnceTheWindowIsUp)
     delete window;
 }
 
+// The main window over the test pages, shown, its texts applied.
+MainWindow* ShownMainWindow(PageCalls& calls)
+{
+    auto* window = new MainWindow(nullptr, TestPages(calls));
+    window->mName = "MainWindow";
+    UI::Init();
+    window->SetVisible(true);
+    return window;
+}
+
 // Play without a sound output that opens (a driver SDL does not have): a tip
 // says that nothing plays, and SDL's reason.
 TEST(MainWindowSound, NoSoundOutputIsToldInATip)
@@ -539,10 +549,7 @@ TEST(MainWindowSound, NoSoundOutputIsToldInATip)
     setenv("SDL_AUDIODRIVER", "nosuchdriver", 1);
     OffscreenApplication application;
     PageCalls calls;
-    auto* window = new MainWindow(nullptr, TestPages(calls));
-    window->mName = "MainWindow";
-    UI::Init();
-    window->SetVisible(true);
+    MainWindow* window = ShownMainWindow(calls);
     const std::string recording = TestHome() + "/silence.al";
     std::ofstream(recording, std::ios::binary) << std::string(8000, '\xD5');
     AudioPlayer::Instance()->Play(JString(recording.c_str()));
@@ -553,6 +560,40 @@ TEST(MainWindowSound, NoSoundOutputIsToldInATip)
             shown = tip->TextLabel()->Text().StdString();
         return shown.starts_with(start) && shown.size() > start.size() + std::string("）").size();
     })) << shown;
+    delete window;
+}
+
+// A recording that plays nothing says why in a tip: one over the playback
+// limit (here a local file of that size), one that cannot be read.
+TEST(MainWindowSound, ARecordingThatPlaysNothingIsToldInATip)
+{
+    const LanguageGuard language;
+    const ServicesGuard services;
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    AudioPlayer::Instance()->Restart();
+    OffscreenApplication application;
+    PageCalls calls;
+    MainWindow* window = ShownMainWindow(calls);
+    const std::string large = TestHome() + "/large.al";
+    std::ofstream(large, std::ios::binary).close();
+    std::filesystem::resize_file(large, AudioStream::MaxSize + 1);
+    const std::pair<std::string, std::string> cases[] = {
+        {large, "录音大于 512 MB，无法播放"},
+        {TestHome() + "/missing.al", "无法取得录音，未能播放"},
+    };
+    for (const auto& [recording, text] : cases) {
+        SCOPED_TRACE(recording);
+        const std::string expected = text;
+        AudioPlayer::Instance()->Play(JString(recording.c_str()));
+        std::string shown;
+        EXPECT_TRUE(UiLoop::RunUntil([&] {
+            for (TipWindow* tip : ShownTips(window))
+                shown = tip->TextLabel()->Text().StdString();
+            return shown == expected;
+        })) << shown;
+        for (TipWindow* tip : ShownTips(window))
+            delete tip;
+    }
     delete window;
 }
 

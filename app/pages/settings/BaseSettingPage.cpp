@@ -69,6 +69,7 @@ BaseSettingPage::BaseSettingPage(JWidget* parent)
     : SettingPageBase(parent, "BaseSettingPage", PageHeight, WithUpdateAndSave)
 {
     AddRows(BaseSettingRows());
+    ShowsLoginReads({Device::LoginRead::BaseSetting});
     mReserveSpace = new JTrackBar(this);
     mReserveSpace->SetGeometry({485, 110, 604, 135});
     mReserveSpace->SetMinimum(10);

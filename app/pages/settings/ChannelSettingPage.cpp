@@ -105,6 +105,7 @@ ChannelSettingPage::ChannelSettingPage(JWidget* parent)
     : SettingPageBase(parent, "ChannelSettingPage", PageHeight, WithUpdateAndSave)
 {
     AddRows(ChannelSelectorRows());
+    ShowsLoginReads({Device::LoginRead::ChannelSettings, Device::LoginRead::PlayBackFiles});
     for (int k = 0; k < 4; ++k) {
         Label(VoltUnit + k)->SetText("V");
         Label(VoltUnit + k)->SetAlign(JAlignCenter);

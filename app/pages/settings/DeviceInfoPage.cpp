@@ -2,10 +2,12 @@
 
 #include <app/common/Language.h>
 #include <app/device/Device.h>
+#include <app/device/DeviceManager.h>
 #include <app/pages/settings/SettingJob.h>
 #include <app/shell/FileDialog.h>
 #include <app/shell/ParseWholeNumber.h>
 #include <app/shell/Skin.h>
+#include <app/shell/TipWindow.h>
 #include <app/shell/VersionText.h>
 
 #include <viewkit/JButton.h>
@@ -178,6 +180,24 @@ void DeviceInfoPage::FollowDevice(Device& device)
                                      &device.DeviceStatusChanged, &device.ChannelStatusChanged})
         signal->Connect(this, &DeviceInfoPage::UpdateDeviceRunningStatus);
     device.FirmwareVersionInfoChanged.Connect(this, &DeviceInfoPage::OnFirmwareVersionInfoChanged);
+    device.ConnectStateChanged.Connect(this, &DeviceInfoPage::OnDeviceLoginFailed);
+}
+
+void DeviceInfoPage::OnDeviceLoginFailed(Device* device)
+{
+    // Queued: the device may have gone, or left the state, meanwhile.
+    const std::shared_ptr<Device> registered = DeviceManager::Instance().Registered(device);
+    if (!registered || registered->ConnectState != LoginFailed)
+        return;
+    const JList<JString> messages = registered->LoginMessagesCopy();
+    if (messages.IsEmpty())
+        return;
+    JString prefix = Language::Instance()->TranslateWord("DeviceLoginFailed");
+    prefix.Replace(JString("%s"), registered->NameCopy());
+    JList<JString> texts;
+    for (const JString& message : messages)
+        texts.Append(prefix + message);
+    TipWindow::ShowResult(this, false, texts);
 }
 
 void DeviceInfoPage::Fill(Device& device)

@@ -26,6 +26,9 @@ public:
 
     void OnLanguageChanged();
     void OnFirmwareVersionInfoChanged(Device* device);
+    // A login that failed, of any device, says why in a tip: its section
+    // may not be in view.
+    void OnDeviceLoginFailed(Device* device);
     void UpdateDeviceRunningStatus(Device* device);
     void OnLoginButtonClicked(JButton* button);
     void OnSaveButtonClicked(JButton* button);

@@ -47,6 +47,7 @@ KeyControlSettingPage::KeyControlSettingPage(JWidget* parent)
     : SettingPageBase(parent, "KeyControlSettingPage", PageHeight, WithUpdateAndSave)
 {
     AddRows(KeyControlRows());
+    ShowsLoginReads({Device::LoginRead::KeyControlSetting, Device::LoginRead::PlayBackFiles});
 }
 
 KeyControlSettingPage::~KeyControlSettingPage() = default;

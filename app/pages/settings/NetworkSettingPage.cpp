@@ -41,6 +41,7 @@ NetworkSettingPage::NetworkSettingPage(JWidget* parent)
     : SettingPageBase(parent, "NetworkSettingPage", PageHeight, WithUpdateAndSave)
 {
     AddRows(NetworkRows());
+    ShowsLoginReads({Device::LoginRead::NetworkSetting});
 }
 
 NetworkSettingPage::~NetworkSettingPage() = default;

@@ -13,6 +13,7 @@
 RecordTimingSettingPage::RecordTimingSettingPage(JWidget* parent)
     : SettingPageBase(parent, "RecordTimingSettingPage", PageHeight, WithUpdateAndSave)
 {
+    ShowsLoginReads({Device::LoginRead::RecordTimingSetting});
     mEnable = new JCheckBox(this);
     mEnable->mName = "EnableRecordTimingCheckBox";
     mEnable->SetGeometry({20, 50, 119, 75});

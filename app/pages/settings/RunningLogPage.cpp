@@ -9,8 +9,9 @@
 #include <viewkit/JButton.h>
 #include <viewkit/JItemList.h>
 
+#include <algorithm>
 #include <memory>
-#include <sstream>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -47,17 +48,28 @@ RunningLogPage::RunningLogPage(JWidget* parent)
 
 RunningLogPage::~RunningLogPage() = default;
 
+JVector<JString> RunningLogPage::LogLines(const JString& text)
+{
+    const std::string_view log(text.Data(), size_t(text.ByteCount()));
+    JVector<JString> lines;
+    lines.Reserve(int(std::count(log.begin(), log.end(), '\n')) + 1);
+    size_t start = 0;
+    while (start < log.size()) {
+        size_t end = log.find('\n', start);
+        if (end == std::string_view::npos)
+            end = log.size();
+        std::string_view line = log.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        lines.Append(JString(line.data(), int(line.size())));
+        start = end + 1;
+    }
+    return lines;
+}
+
 void RunningLogPage::ShowLog(const JString& text)
 {
-    JVector<JString> lines;
-    std::istringstream in(text.StdString());
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.Append(JString(line));
-    }
-    mLines->SetItems(std::move(lines));
+    mLines->SetItems(LogLines(text));
     mLogDevice = CurrentDevice();
 }
 
@@ -76,17 +88,34 @@ void RunningLogPage::Clear()
 
 std::optional<SettingJob> RunningLogPage::ReadJob()
 {
-    // Written on the task thread, shown here once the wait window returns.
-    auto text = std::make_shared<JString>();
-    mReadText = text;
-    return SettingJob().Then([text](Device& device) { return device.GetRunningLogImpl(*text); });
+    // Written on the task thread, shown here once the wait window returns:
+    // a long log is cut into lines there, not on the UI thread.
+    auto read = std::make_shared<Read>();
+    read->shown = mLines->TakeItems();
+    mRead = read;
+    return SettingJob()
+        .Then([read](Device& device) { return device.GetRunningLogImpl(read->text); })
+        .ThenWork([read] {
+            read->lines = LogLines(read->text);
+            read->text = JString();
+            read->shown = JVector<JString>();
+        });
 }
 
 void RunningLogPage::ShowAfterJob()
 {
-    if (mReadText)
-        ShowLog(*mReadText);
-    mReadText.reset();
+    if (mRead) {
+        mLines->SetItems(std::move(mRead->lines));
+        mLogDevice = CurrentDevice();
+    }
+    mRead.reset();
+}
+
+void RunningLogPage::ShowAfterFailedRead()
+{
+    if (mRead)
+        mLines->SetItems(std::move(mRead->shown));
+    mRead.reset();
 }
 
 void RunningLogPage::OnDownloadButtonClicked(JButton*)

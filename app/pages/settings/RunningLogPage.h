@@ -19,6 +19,7 @@ public:
 
     // The lines of the text as a stream reads them line by line, each
     // without one '\r' at its end.
+    static JVector<JString> LogLines(const JString& text);
     void ShowLog(const JString& text);
 
     void OnDownloadButtonClicked(JButton* button);
@@ -39,11 +40,20 @@ protected:
     void Clear() override;
     std::optional<SettingJob> ReadJob() override;
     void ShowAfterJob() override;
+    void ShowAfterFailedRead() override;
 
 private:
     JItemList* mLines = nullptr;
     // The device whose log the list holds; null for none.
     std::weak_ptr<Device> mLogDevice;
-    // The text the running read fills.
-    std::shared_ptr<JString> mReadText;
+    // What the running read fills on the task thread: the log, then its
+    // lines; and the lines shown before, freed there once new ones are in
+    // hand (a million of them would hold the UI thread), or shown again.
+    struct Read
+    {
+        JString text;
+        JVector<JString> lines;
+        JVector<JString> shown;
+    };
+    std::shared_ptr<Read> mRead;
 };

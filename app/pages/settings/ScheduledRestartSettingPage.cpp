@@ -37,6 +37,7 @@ ScheduledRestartSettingPage::ScheduledRestartSettingPage(JWidget* parent)
     : SettingPageBase(parent, "ScheduledRestartSettingPage", PageHeight, WithUpdateAndSave)
 {
     AddRows(ScheduledRestartRows());
+    ShowsLoginReads({Device::LoginRead::ScheduledRestartSetting});
     Box(Hour)->SetType(JTextBox::TypeDigits);
     Box(Minute)->SetType(JTextBox::TypeDigits);
     Label(Colon)->SetText(":");

@@ -19,12 +19,22 @@ SettingJob& SettingJob::ThenEmit(JSignal<Device*> Device::*signal)
     return *this;
 }
 
+SettingJob& SettingJob::ThenWork(std::function<void()> work)
+{
+    mSteps.push_back({nullptr, nullptr, std::move(work)});
+    return *this;
+}
+
 bool SettingJob::Run(const DeviceJob::Requests& requests, Device& device) const
 {
     bool ok = true;
     for (const Step& step : mSteps) {
         if (step.signal) {
             (device.*step.signal)(&device);
+            continue;
+        }
+        if (step.work) {
+            step.work();
             continue;
         }
         ok = requests(step.request);

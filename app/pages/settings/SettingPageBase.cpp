@@ -20,6 +20,8 @@
 namespace {
 
 constexpr JRect TitleRect{20, 15, 219, 40};
+// Beside the title, as wide as a section gets.
+constexpr JRect ReadNoteRect{230, 15, 1199, 40};
 
 bool IsTextBox(SettingPageBase::Kind kind)
 {
@@ -115,6 +117,15 @@ void SettingPageBase::AddRows(const JVector<Row>& rows)
     }
 }
 
+void SettingPageBase::ShowsLoginReads(const JVector<Device::LoginRead>& reads)
+{
+    mLoginReads = reads;
+    mReadNote = new JLabel(this);
+    mReadNote->SetGeometry(ReadNoteRect);
+    Skin::SkipAutoApply(mReadNote);
+    mReadNote->SetForeColor(Skin::Instance()->ErrorColor);
+}
+
 void SettingPageBase::Follow(JWidget* widget, JCheckBox* enabledBy)
 {
     mFollowed.Append({widget, enabledBy, WhileOnline});
@@ -206,7 +217,32 @@ void SettingPageBase::Show()
     else
         Clear();
     KeepFilledTexts();
+    mRetryLogin = !online && LoginFailedHere();
+    ShowReadNote();
     EnableControls(online);
+}
+
+bool SettingPageBase::LoginFailedHere() const
+{
+    const auto device = CurrentDevice();
+    if (!device || device->ConnectState != LoginFailed)
+        return false;
+    const Device::LoginRead failed = device->FailedLoginReadCopy();
+    return failed != Device::LoginRead::None && mLoginReads.Contains(failed);
+}
+
+void SettingPageBase::ShowReadNote()
+{
+    if (!mReadNote)
+        return;
+    const auto device = CurrentDevice();
+    const JList<JString> messages = mRetryLogin && device ? device->LoginMessagesCopy() : JList<JString>();
+    mReadNote->SetText(messages.IsEmpty() ? JString() : messages[0]);
+}
+
+JButton* SettingPageBase::RefreshButton() const
+{
+    return mUpdateButton ? mUpdateButton : dynamic_cast<JButton*>(FindChild("UpdateButton"));
 }
 
 void SettingPageBase::EnableControls(bool on)
@@ -227,15 +263,30 @@ void SettingPageBase::RefreshEnabling()
         if (button)
             button->SetEnabled(mControlsOn);
     }
+    if (JButton* refresh = RefreshButton(); refresh && mRetryLogin)
+        refresh->SetEnabled(true);
 }
 
 void SettingPageBase::OnUpdateButtonClicked(JButton*)
 {
-    if (!Online())
+    if (!Online()) {
+        if (LoginFailedHere()) {
+            (void)RunJob(SettingJob().Then([](Device& device) {
+                device.LoginImpl();
+                return true;
+            }),
+                         false);
+        }
         return;
+    }
     std::optional<SettingJob> job = ReadJob();
-    if (job && RunJob(*job, false))
+    if (!job)
+        return;
+    const JobEnd end = RunJobToItsEnd(*job, false);
+    if (end == JobEnd::Succeeded)
         ShowAfterJob();
+    else if (end != JobEnd::Abandoned)
+        ShowAfterFailedRead();
 }
 
 void SettingPageBase::OnSaveButtonClicked(JButton*)
@@ -293,14 +344,18 @@ bool SettingPageBase::Refuse(const char* caption, JWidget* widget)
 
 bool SettingPageBase::RunJob(const SettingJob& job, bool showSuccess)
 {
+    return RunJobToItsEnd(job, showSuccess) == JobEnd::Succeeded;
+}
+
+JobEnd SettingPageBase::RunJobToItsEnd(const SettingJob& job, bool showSuccess)
+{
     const std::shared_ptr<Device> device = DeviceManager::Instance().Registered(CurrentDevice().get());
     if (!device)
-        return false;
+        return JobEnd::Failed;
     const auto work = [&job, &device](const DeviceJob::Requests& requests) {
         return job.Run(requests, *device);
     };
-    return DeviceJob::Run(this, device, work, showSuccess ? DeviceJob::Change : DeviceJob::Read) ==
-           JobEnd::Succeeded;
+    return DeviceJob::Run(this, device, work, showSuccess ? DeviceJob::Change : DeviceJob::Read);
 }
 
 std::optional<int> SettingPageBase::ReadNumber(const std::function<bool(Device&, int&)>& request)
@@ -334,9 +389,13 @@ void SettingPageBase::ShowAfterJob()
     Show();
 }
 
+void SettingPageBase::ShowAfterFailedRead() {}
+
 void SettingPageBase::OnSkinChanged()
 {
     const Skin* skin = Skin::Instance();
     SetBorderColor(skin->BorderColor);
     mTitleLabel->SetForeColor(skin->AccentColor);
+    if (mReadNote)
+        mReadNote->SetForeColor(skin->ErrorColor);
 }

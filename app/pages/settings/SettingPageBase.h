@@ -1,5 +1,8 @@
 #pragma once
 
+#include <app/device/Device.h>
+#include <app/shell/DeviceJob.h>
+
 #include <corekit/JVector.h>
 #include <viewkit/JWidget.h>
 
@@ -9,7 +12,6 @@
 #include <memory>
 #include <optional>
 
-class Device;
 class JButton;
 class JCheckBox;
 class JLabel;
@@ -53,6 +55,8 @@ public:
     void OnSkinChanged();
 
     JLabel* TitleLabel() const { return mTitleLabel; }
+    // Why the page is empty: the login ended on one of its reads.
+    JLabel* ReadNoteLabel() const { return mReadNote; }
     // Null on a page without the flow.
     JButton* UpdateButton() const { return mUpdateButton; }
     JButton* SaveButton() const { return mSaveButton; }
@@ -130,6 +134,10 @@ protected:
 
     // Creates the rows' widgets, disabled but for captions and Always rows.
     void AddRows(const JVector<Row>& rows);
+    // The reads of a login that fill the page. When the client refused the
+    // answer of one of them, so that the login failed, the page says why
+    // beside its title, and its Refresh ("UpdateButton") logs in again.
+    void ShowsLoginReads(const JVector<Device::LoginRead>& reads);
     // A widget the page made itself, enabled by the rule like a row's.
     void Follow(JWidget* widget, JCheckBox* enabledBy = nullptr);
 
@@ -168,14 +176,23 @@ protected:
     virtual std::optional<SettingJob> SaveJob();
     // What the page shows after a successful Update or Save.
     virtual void ShowAfterJob();
+    // After an Update that failed or was cancelled, for a page whose read
+    // job took what it showed: nothing by default, the page keeps it.
+    virtual void ShowAfterFailedRead();
 
 private:
+    JobEnd RunJobToItsEnd(const SettingJob& job, bool showSuccess);
     // A box the operator left as the device filled it passes as read: only
     // what the operator typed is checked.
     bool CheckRow(const Row& row, JWidget* widget, const JString& filled);
     // The text boxes' texts as the page was filled, by row.
     void KeepFilledTexts();
     void RefreshEnabling();
+    JButton* RefreshButton() const;
+    // The login of the device shown failed on one of the page's reads.
+    bool LoginFailedHere() const;
+    // Shows or hides the reason beside the title.
+    void ShowReadNote();
 
     struct Followed
     {
@@ -195,6 +212,9 @@ private:
     // Index by row; empty for rows that are not text boxes.
     JVector<JString> mFilledTexts;
     JVector<Followed> mFollowed;
+    JVector<Device::LoginRead> mLoginReads;
+    JLabel* mReadNote = nullptr;
     Flow mFlow;
     bool mControlsOn = false;
+    bool mRetryLogin = false;
 };

@@ -52,6 +52,7 @@ TimeSettingPage::TimeSettingPage(JWidget* parent)
     : SettingPageBase(parent, "TimeSettingPage", PageHeight, WithUpdateAndSave)
 {
     AddRows(TimeRows());
+    ShowsLoginReads({Device::LoginRead::NtpSetting, Device::LoginRead::DateTime});
     ButtonAt(CheckTime)->mClicked.Connect(this, &TimeSettingPage::OnCheckTimeButtonClicked);
     ButtonAt(SyncTime)->mClicked.Connect(this, &TimeSettingPage::OnSyncTimeButtonClicked);
     ButtonAt(ImmediatelySyncTime)

@@ -41,6 +41,7 @@ UserSettingPage::UserSettingPage(JWidget* parent)
     mUserList->SetBorder(Skin::ThinBorder);
     mUserList->SetModel(&mModel);
     AddRows(UserRows());
+    ShowsLoginReads({Device::LoginRead::UserList, Device::LoginRead::OnlineUserList});
     mEditor = new EditUserWindow(this);
     ButtonAt(Reload)->mClicked.Connect([this](JButton* button) { OnUpdateButtonClicked(button); });
     ButtonAt(AddUser)->mClicked.Connect(this, &UserSettingPage::OnAddUserButtonClicked);

@@ -103,8 +103,13 @@ TEST_F(DeviceInfoPageTest, LoginAndLogoutFollowTheState)
 
     TypeLogin(recorder, "not the password");
     Click(Page::Login);
-    EXPECT_EQ(TakeTip(), "");
     ASSERT_TRUE(WaitForState(recorder, LoginFailed));
+    // The login's job itself says nothing; the refusal says why, once the
+    // state's signal has come.
+    std::string tip;
+    EXPECT_TRUE(PumpUntil([&] { return !(tip = TakeTip()).empty(); }));
+    EXPECT_EQ(tip, std::string("Logging in to \"Recorder A\" failed: ") +
+                       RecorderErrors::WrongUserNameOrPassword[0]);
     Settle();
     EXPECT_EQ(Text(Page::StateValue), RecorderErrors::WrongUserNameOrPassword[0]);
     EXPECT_EQ(Color(Page::StateValue), Red);

@@ -1,17 +1,26 @@
 #include "SettingPageSession.h"
 
+#include <app/device/DeviceLists.h>
 #include <app/pages/settings/RunningLogPage.h>
 #include <app/shell/DeviceTabBar.h>
 
 #include "shell/ScriptedFileDialog.h"
 
+#include <corekit/JSignalSlot.h>
 #include <viewkit/JButton.h>
 #include <viewkit/JItemList.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -157,6 +166,81 @@ TEST_F(RunningLogPageTest, ADownloadWhosePageWentSendsNothing)
 TEST_F(RunningLogPageTest, ADeletionWhosePageWentSendsNothing)
 {
     ClickWhileThePageGoes(AddRecorder("A"), &Page::OnDeleteButtonClicked);
+}
+
+// The longest the UI thread took to run calls queued to it from another
+// thread, which asks every few milliseconds while the watch lives: how long
+// the thread was held at most.
+class LoopWatch
+{
+public:
+    LoopWatch()
+    {
+        mAsking = std::thread([state = mState] {
+            while (!state->stop) {
+                const auto asked = std::chrono::steady_clock::now();
+                JSignalSlot::Push([state, asked] {
+                    const auto waited = std::chrono::steady_clock::now() - asked;
+                    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(waited).count();
+                    state->longest = std::max<int64_t>(state->longest, ms);
+                });
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+    }
+    ~LoopWatch()
+    {
+        mState->stop = true;
+        mAsking.join();
+    }
+    int64_t LongestMilliseconds() const { return mState->longest; }
+
+private:
+    struct State
+    {
+        std::atomic<bool> stop = false;
+        // Written on the UI thread only.
+        int64_t longest = 0;
+    };
+    std::shared_ptr<State> mState = std::make_shared<State>();
+    std::thread mAsking;
+};
+
+// A log of as many lines as the page shows, read twice, is cut into lines
+// off the UI thread: the window keeps answering throughout, and shows every
+// line. One line more is refused with the device client's message and
+// leaves the lines shown.
+TEST_F(RunningLogPageTest, TheLongestLogNeverHoldsTheWindow)
+{
+    Recorder& recorder = AddRecorder("A");
+    std::string log;
+    const std::string line = "2024-03-05 10:20:30 line ";
+    log.reserve((line.size() + 8) * DeviceLists::MaxRunningLogLines);
+    for (size_t number = 0; number < DeviceLists::MaxRunningLogLines; ++number)
+        log += line + std::to_string(number % 10000) + "\n";
+    WriteLog(recorder, log);
+    int64_t longest = 0;
+    {
+        LoopWatch watch;
+        for (int read = 0; read < 2; ++read) {
+            Click(Page::Reload);
+            EXPECT_EQ(TakeTip(), "");
+            EXPECT_EQ(size_t(LogPage()->LogList()->Items().Size()), DeviceLists::MaxRunningLogLines);
+        }
+        Settle();
+        longest = watch.LongestMilliseconds();
+    }
+    Settle();
+    std::printf("the UI thread was held %lld ms at most while %zu lines were read twice\n",
+                static_cast<long long>(longest), DeviceLists::MaxRunningLogLines);
+    EXPECT_LT(longest, 1000);
+    EXPECT_EQ(LogPage()->LogList()->Items()[9999].StdString(), line + "9999");
+
+    WriteLog(recorder, log + "one more\n");
+    Click(Page::Reload);
+    EXPECT_EQ(TakeTip(), "The device's list held more than " +
+                             std::to_string(DeviceLists::MaxRunningLogLines) + " entries and was refused");
+    EXPECT_EQ(size_t(LogPage()->LogList()->Items().Size()), DeviceLists::MaxRunningLogLines);
 }
 
 // The list holds the lines of the device shown while it stays online.

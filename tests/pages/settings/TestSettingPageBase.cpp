@@ -1,5 +1,6 @@
 #include "SettingPageSession.h"
 
+#include <app/device/DeviceLists.h>
 #include <app/pages/settings/BaseSettingPage.h>
 #include <app/pages/settings/ChannelSettingPage.h>
 #include <app/pages/settings/KeyControlSettingPage.h>
@@ -8,6 +9,7 @@
 
 #include <viewkit/JApplication.h>
 #include <viewkit/JButton.h>
+#include <viewkit/JLabel.h>
 #include <viewkit/JTextBox.h>
 
 #include <algorithm>
@@ -112,6 +114,72 @@ TEST_F(SettingPagePattern, AWriteWhoseReadBackFailsShowsTheReadsErrorAndKeepsThe
     const nlohmann::json stored = *recorder.Fixture().Read(RecorderFixture::SettingFile("BaseSetting"));
     EXPECT_EQ(stored["MinimumRecordTime"], 42);
     EXPECT_EQ(stored["LeadingDigits"], "");
+}
+
+struct FailedRead
+{
+    const char* name;
+    const char* operation;
+    // The answer the client refuses.
+    std::string answer;
+    const char* reason;
+    // The sections that show the reason, by their place.
+    std::vector<int> saying;
+};
+
+// A login that fails on a section's read, the answer refused by the client,
+// leaves that section saying why beside its title with its Refresh enabled;
+// a tip says it too. Refresh logs in again, and the section fills once the
+// device answers well. The other sections stay empty and silent.
+TEST_F(SettingPagePattern, ASectionWhoseLoginReadFailedSaysWhyAndRefreshTriesAgain)
+{
+    std::string files = R"({"List":[)";
+    for (size_t name = 0; name <= DeviceLists::MaxPlayBackFiles; ++name)
+        files += name == 0 ? "\"a.wav\"" : ",\"a.wav\"";
+    files += "]}";
+    const FailedRead cases[] = {
+        {"key control",
+         "GetKeyControlSetting",
+         "not JSON",
+         "The device's answer to GetKeyControlSetting was not valid",
+         {4}},
+        {"play-back files",
+         "GetPlayBackFileList",
+         files,
+         "The device's list in its answer to GetPlayBackFileList held more than 1024 entries and was refused",
+         {3, 4}},
+    };
+    Recorder& recorder = AddRecorder("A", LoggedOut);
+    const JVector<SettingPageBase*>& sections = mPage->Sections();
+    for (const FailedRead& test : cases) {
+        SCOPED_TRACE(test.name);
+        recorder.server.Answer(test.operation, 200, test.answer);
+        recorder.LogIn();
+        // The state's signal comes after the state: the tip tells it has.
+        std::string tip;
+        ASSERT_TRUE(PumpUntil([&] { return !(tip = TakeTip()).empty(); }));
+        EXPECT_EQ(tip, std::string("Logging in to \"Recorder A\" failed: ") + test.reason);
+        Settle();
+        for (int place = 1; place < sections.Size(); ++place) {
+            SCOPED_TRACE(sections[place]->mName.StdString());
+            const bool saying = std::find(test.saying.begin(), test.saying.end(), place) != test.saying.end();
+            JLabel* note = sections[place]->ReadNoteLabel();
+            EXPECT_EQ(note ? note->Text().StdString() : "", saying ? test.reason : "");
+            JButton* refresh = sections[place]->UpdateButton();
+            EXPECT_EQ(refresh && refresh->Enabled(), saying);
+            JButton* save = sections[place]->SaveButton();
+            EXPECT_FALSE(save && save->Enabled());
+        }
+
+        recorder.server.ClearScript();
+        ClickUpdate(sections[test.saying[0]]);
+        JTextBox* stopKey = Find<KeyControlSettingPage>()->Box(KeyControlSettingPage::StopKey);
+        EXPECT_TRUE(PumpUntil([&] { return stopKey->Text().StdString() == "#"; }));
+        for (int place : test.saying)
+            EXPECT_EQ(sections[place]->ReadNoteLabel()->Text().StdString(), "");
+        LogOut(recorder);
+        Settle();
+    }
 }
 
 // What the standard conversion makes of a text, saturated to 32 bits;
