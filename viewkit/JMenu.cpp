@@ -59,6 +59,8 @@ void JMenu::Show(const JPoint& point)
     }
     SetGeometry({x, y, x + size.width - 1, y + size.height - 1});
     SetVisible(true);
+    // For Esc.
+    mFocusReturn.Lend(this);
 }
 
 JMenuItem* JMenu::ItemAt(int y) const
@@ -82,7 +84,13 @@ bool JMenu::Event(JEvent* event)
         mHoverItem = nullptr;
         Repaint();
         break;
+    case JEvent::KeyPress:
+        if (static_cast<JKeyEvent*>(event)->mKey != JKeyEscape)
+            break;
+        SetVisible(false);
+        return true;
     case JEvent::Hide:
+        mFocusReturn.GiveBack();
         Quit();
         break;
     default:

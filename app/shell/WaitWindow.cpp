@@ -76,8 +76,6 @@ void WaitWindow::OfferCancel()
     LanguageApplier::Apply(this);
     mCancelButton->SetEnabled(true);
     mCancelButton->SetVisible(true);
-    // Keys go to the focus widget: the window itself takes Esc.
-    JApplication::SetFocus(this);
     Repaint();
 }
 
@@ -125,11 +123,14 @@ bool WaitWindow::RunTask(const std::function<void()>& job, std::function<void()>
         return false;
     }
     SetVisible(true);
+    // Keys go to the focus widget: the window itself takes Esc.
+    mFocusReturn.Lend(this);
     JApplication::Exec(&loop);
     // The window may have gone with its parent meanwhile; its destructor
     // then waited for the job.
     if (alive.expired())
         return true;
+    mFocusReturn.GiveBack();
     mLoop = nullptr;
     WithdrawCancel();
     mTaskThread.Join();
