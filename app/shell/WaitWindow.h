@@ -26,13 +26,14 @@ class JButton;
 // window manager left the focus.
 //
 // SDL windows have no per-pixel alpha: the window shows its owner's pixels
-// beneath its corners and draws the frames in the accent colour on a
-// translucent dark rounded backing, so that they show on any owner.
+// beneath its corners and draws the frames in the accent colour on an
+// opaque dark rounded backing, so that they show on any owner and nothing
+// of the owner (a grid's text) shows through.
 class WaitWindow : public JWindow
 {
 public:
     static constexpr int WindowSize = 100;
-    static constexpr JColor BackingColor = 0xC8282828;
+    static constexpr JColor BackingColor = 0xFF282828;
     static constexpr int BackingRadius = 16;
     // Milliseconds of a job before Cancel is offered.
     static constexpr int CancelDelay = 2000;
