@@ -15,9 +15,9 @@
 #include <cstring>
 
 namespace {
-
-// The window manager's move or resize for each toolkit hit code (0-10) that
-// starts one: the caption and the border zones.
+// The window manager's move or resize by toolkit hit code (0-10): the
+// caption (1) and the border zones (3-10) start one; client area (0) and the
+// maximize button (2) never do.
 X11WindowManager::MoveResize DragAction(int hitCode)
 {
     static constexpr X11WindowManager::MoveResize actions[] = {

@@ -14,6 +14,9 @@
 #include <app/shell/UI.h>
 #include <app/shell/WaitWindow.h>
 
+#include "support/EmptyPhoneBook.h"
+#include "support/LanguageGuard.h"
+#include "support/ServicesGuard.h"
 #include "ScriptedFileDialog.h"
 #include "SdlClicks.h"
 #include "ShownWindows.h"
@@ -22,10 +25,7 @@
 #include "recorder/RecorderFixture.h"
 #include "recorder/RecorderIndexFile.h"
 #include "recorder/TestRecorder.h"
-#include "support/EmptyPhoneBook.h"
-#include "support/LanguageGuard.h"
 #include "support/OffscreenApplication.h"
-#include "support/ServicesGuard.h"
 #include "support/TestEnvironment.h"
 #include "support/UiLoop.h"
 

@@ -110,6 +110,7 @@ protected:
         while (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_USEREVENT - 1) > 0);
     }
 
+
     static void PushWindowEvent(JWidget* window, uint8_t kind)
     {
         SDL_Event event{};
