@@ -121,7 +121,8 @@ protected:
 
 // A call popup shows without the keyboard, which stays with the main window.
 // With the speed list open, the next popup comes beneath the list, over the
-// same place, and the operator's click on "0.5x" there chooses it.
+// same place, and the operator's click on "0.5x" there chooses it; Esc
+// closes the list.
 TEST_F(OperatorInput, ACallPopupTakesNoKeyboardAndAnOpenListKeepsTheNextChoice)
 {
     WritePopupSettings();
@@ -140,11 +141,18 @@ TEST_F(OperatorInput, ACallPopupTakesNoKeyboardAndAnOpenListKeepsTheNextChoice)
     ASSERT_TRUE(SaveScreenshot(mX, MakeTestFolder("probe") + "/speed.png", before));
 
     // The list opens above the box: "0.5x", its last row, lies where the
-    // next popup comes.
+    // next popup comes. Esc closes it; opened again, it is as it was.
+    auto listShown = [&](bool shown) {
+        return WaitForScreen([&](const JImage& screen) {
+            return (Changed(before, screen, mLeft + 735, mTop + 490, 60, 110) > 100) == shown;
+        });
+    };
     ASSERT_EQ(Click(mLeft + SpeedX, mTop + SpeedY), 0);
-    ASSERT_TRUE(WaitForScreen([&](const JImage& screen) {
-        return Changed(before, screen, mLeft + 735, mTop + 490, 60, 110) > 100;
-    })) << "the list did not open";
+    ASSERT_TRUE(listShown(true)) << "the list did not open";
+    ASSERT_EQ(mX.XDoTool({"key", "Escape"}), 0);
+    ASSERT_TRUE(listShown(false)) << "Esc left the list open";
+    ASSERT_EQ(Click(mLeft + SpeedX, mTop + SpeedY + 1), 0);
+    ASSERT_TRUE(listShown(true)) << "the list did not open again";
     ASSERT_NO_FATAL_FAILURE(Ring(2, "5559876"));
     ASSERT_TRUE(WaitForWindowsSized(440, 270, 1)) << "no second popup";
     ASSERT_TRUE(WaitForPixel(PopupLeft + 6, PopupTop + 6, Accent));
