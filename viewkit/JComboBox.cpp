@@ -171,8 +171,8 @@ void JComboBox::ShowDropdown()
     mDropDown->SetBorderColor(BorderColor());
     mDropDown->SetVisible(true);
     JApplication::SetCapture(mDropDown);
-    // For Esc.
-    mFocusReturn.Lend(mDropDown);
+    // For Esc; hiding the list releases them.
+    JApplication::HoldKeys(mDropDown);
 }
 
 JRect JComboBox::DropDownPlace(int height) const
@@ -247,10 +247,6 @@ bool JComboBox::EventFilter(JObject* watched, JEvent* event)
                 return false;
             HideDropdown();
             return true;
-        // However the list closes.
-        case JEvent::Hide:
-            mFocusReturn.GiveBack();
-            return false;
         default:
             return false;
         }

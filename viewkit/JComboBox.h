@@ -4,7 +4,6 @@
 #include <corekit/JString.h>
 #include <corekit/JVector.h>
 #include <viewkit/JBitmap.h>
-#include <viewkit/JFocusReturn.h>
 #include <viewkit/JWidget.h>
 
 class JScrollContainer;
@@ -15,9 +14,9 @@ class JScrollContainer;
 // box itself, as an event filter on the popup and its content. The list opens
 // below the box, or above it where the screen's work area ends. There is no
 // keyboard handling and no editing but Esc, which closes the open list: the
-// list has the keyboard focus while it is open and gives it back when it
-// closes. The popup closes when it loses the activation, which a press
-// anywhere else or the application losing the focus takes from it.
+// list holds the keys while it is open (JApplication::HoldKeys). The popup
+// closes when it loses the activation, which a press anywhere else or the
+// application losing the focus takes from it.
 class VIEWKIT_API JComboBox : public JWidget
 {
 public:
@@ -89,5 +88,4 @@ private:
     int mSelectedIndex = -1;
     int mHoverIndex = -1;
     bool mHovering = false;
-    JFocusReturn mFocusReturn;
 };

@@ -1,3 +1,4 @@
+#include <viewkit/JApplication.h>
 #include <viewkit/JFontMetrics.h>
 #include <viewkit/JMenu.h>
 #include <viewkit/JPainter.h>
@@ -59,8 +60,8 @@ void JMenu::Show(const JPoint& point)
     }
     SetGeometry({x, y, x + size.width - 1, y + size.height - 1});
     SetVisible(true);
-    // For Esc.
-    mFocusReturn.Lend(this);
+    // For Esc; hiding the menu releases them.
+    JApplication::HoldKeys(this);
 }
 
 JMenuItem* JMenu::ItemAt(int y) const
@@ -90,7 +91,6 @@ bool JMenu::Event(JEvent* event)
         SetVisible(false);
         return true;
     case JEvent::Hide:
-        mFocusReturn.GiveBack();
         Quit();
         break;
     default:

@@ -2,15 +2,14 @@
 
 #include <corekit/JSignal.h>
 #include <corekit/JVector.h>
-#include <viewkit/JFocusReturn.h>
 #include <viewkit/JMenuItem.h>
 #include <viewkit/JWidget.h>
 
 // A popup menu of text entries shown at a screen point. A left release over
 // an enabled entry hides the menu and then reports the entry; losing the
 // activation (a press anywhere else) or Esc hides it without a report: the
-// open menu has the keyboard focus and gives it back when it closes. The
-// menu is kept inside the work area of the display it opens on.
+// open menu holds the keys (JApplication::HoldKeys). The menu is kept inside
+// the work area of the display it opens on.
 class VIEWKIT_API JMenu : public JWidget
 {
 public:
@@ -52,5 +51,4 @@ private:
     JColor mItemForeColorDisabled = 0;
     JMargin mPadding;
     int mItemHeight = 20;
-    JFocusReturn mFocusReturn;
 };

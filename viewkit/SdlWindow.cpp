@@ -591,15 +591,20 @@ bool SdlWindow::IsKeyEvent(const SDL_Event& event)
 void SdlWindow::ForwardKeyEvent(const SDL_Event& event)
 {
     // A window manager may leave the keyboard with a window that a modal one
-    // blocks: its keys go to that modal window, when the focus widget is one
-    // of the modal window's own.
+    // blocks: its keys go to that modal window as if they had come there,
+    // when its own widget has the focus, or else to its widget that holds
+    // the keys alone. No key reaches a blocked window.
     SdlWindow* modal = SdlPlatform::Instance().BlockingModal(this);
     if (!IsKeyEvent(event) || modal == nullptr)
         return;
     auto* owner = static_cast<JWidget*>(modal->mOwner);
-    JWidget* focus = JApplication::FocusWidget();
-    if (focus != nullptr && (focus == owner || owner->IsAncestorOf(focus)))
+    auto within = [owner](JWidget* widget) {
+        return widget != nullptr && (widget == owner || owner->IsAncestorOf(widget)) ? widget : nullptr;
+    };
+    if (within(JApplication::FocusWidget()) != nullptr)
         modal->HandleEvent(event);
+    else if (JWidget* holder = within(JApplication::KeyHolder()))
+        modal->HandleKeyEvent(event, holder);
 }
 
 void SdlWindow::BeginMoveResize(int hitCode)
@@ -730,12 +735,18 @@ void SdlWindow::HandleMouseEvent(const SDL_Event& event)
     }
 }
 
-void SdlWindow::HandleKeyEvent(const SDL_Event& event)
+void SdlWindow::HandleKeyEvent(const SDL_Event& event, JWidget* onlyTo)
 {
+    auto deliver = [this, onlyTo](JEvent* made) {
+        if (onlyTo != nullptr)
+            onlyTo->Notify(made, false);
+        else
+            Send(made);
+    };
     if (event.type == SDL_TEXTINPUT) {
         for (const JString& text : SdlInput::TranslateText(event.text.text, SDL_GetModState())) {
             JTextEvent typed(text);
-            Send(&typed);
+            deliver(&typed);
         }
         return;
     }
@@ -745,5 +756,5 @@ void SdlWindow::HandleKeyEvent(const SDL_Event& event)
         return;
     JKeyEvent keyEvent(event.type == SDL_KEYDOWN ? JEvent::KeyPress : JEvent::KeyRelease, uint32_t(code),
                        SdlInput::TranslateModifiers(key.mod));
-    Send(&keyEvent);
+    deliver(&keyEvent);
 }

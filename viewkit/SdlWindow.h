@@ -10,6 +10,7 @@
 struct SDL_Window;
 struct SDL_Rect;
 union SDL_Event;
+class JWidget;
 
 // A native window on SDL2: borderless (the toolkit draws the caption), with
 // our own 32-bit frame buffer presented through the window surface. SDL has
@@ -92,7 +93,8 @@ private:
     void Send(JEvent* event);
     void HandleWindowEvent(const SDL_Event& event);
     void HandleMouseEvent(const SDL_Event& event);
-    void HandleKeyEvent(const SDL_Event& event);
+    // Keys to the application, or only to that widget when one is given.
+    void HandleKeyEvent(const SDL_Event& event, JWidget* onlyTo = nullptr);
     static bool IsKeyEvent(const SDL_Event& event);
     void ForwardKeyEvent(const SDL_Event& event);
     void BeginMoveResize(int hitCode);

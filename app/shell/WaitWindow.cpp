@@ -123,14 +123,13 @@ bool WaitWindow::RunTask(const std::function<void()>& job, std::function<void()>
         return false;
     }
     SetVisible(true);
-    // Keys go to the focus widget: the window itself takes Esc.
-    mFocusReturn.Lend(this);
+    // Hiding the window releases them.
+    JApplication::HoldKeys(this);
     JApplication::Exec(&loop);
     // The window may have gone with its parent meanwhile; its destructor
     // then waited for the job.
     if (alive.expired())
         return true;
-    mFocusReturn.GiveBack();
     mLoop = nullptr;
     WithdrawCancel();
     mTaskThread.Join();
@@ -162,8 +161,9 @@ bool WaitWindow::Event(JEvent* event)
 {
     if (event->Type() == JEvent::Close)
         return false;
-    if (event->Type() == JEvent::KeyPress && static_cast<JKeyEvent*>(event)->mKey == JKeyEscape &&
-        mCancelOffered) {
+    // Taken whether Cancel is offered yet or not: Esc closes no window this
+    // one blocks.
+    if (event->Type() == JEvent::KeyPress && static_cast<JKeyEvent*>(event)->mKey == JKeyEscape) {
         Cancel();
         return true;
     }

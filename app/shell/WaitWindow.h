@@ -4,7 +4,6 @@
 #include <app/shell/WaitAnimationThread.h>
 #include <app/shell/WaitTaskThread.h>
 
-#include <viewkit/JFocusReturn.h>
 #include <viewkit/JImage.h>
 #include <viewkit/JWindow.h>
 
@@ -20,10 +19,10 @@ class JButton;
 //
 // A job that can be cancelled gets a Cancel button (and Esc) once it has run
 // about CancelDelay: the window grows below the animation to show it, runs
-// the cancel action once, and stays until the job has ended. The window has
-// the keyboard focus while its job runs, and keys the window manager hands
-// to the windows it blocks come to it, so that Esc reaches it wherever the
-// window manager left the focus.
+// the cancel action once, and stays until the job has ended. The window
+// holds the keys while its job runs (JApplication::HoldKeys), also those the
+// window manager hands to the windows it blocks, so that Esc reaches it
+// wherever the window manager left the focus.
 //
 // SDL windows have no per-pixel alpha: the window shows its owner's pixels
 // beneath its corners and draws the frames in the accent colour on an
@@ -66,7 +65,8 @@ public:
     void OnTaskFinished();
     void OnFrameChanged();
 
-    // Refuses every close; Esc cancels while Cancel is offered.
+    // Refuses every close and takes Esc, which cancels while Cancel is
+    // offered.
     bool Event(JEvent* event) override;
 
 protected:
@@ -88,5 +88,4 @@ private:
     WaitAnimationThread mAnimationThread;
     // The target of RunTask's nested loop while a job runs.
     JObject* mLoop = nullptr;
-    JFocusReturn mFocusReturn;
 };

@@ -198,7 +198,8 @@ public:
 
 // A window manager may leave the keyboard with a window that a modal one
 // blocks: its keys reach the modal window when the focus is on one of the
-// modal window's widgets, and nobody when it is still on a blocked one.
+// modal window's widgets, or else its widget that holds the keys; never the
+// blocked window's own widgets.
 TEST_F(SdlWindowTest, KeysAtABlockedWindowGoToItsModalWindow)
 {
     auto modal = Overlay(mOwner.get(), {200, 200, 299, 299}, 0xFFFFFFFF);
@@ -220,10 +221,14 @@ TEST_F(SdlWindowTest, KeysAtABlockedWindowGoToItsModalWindow)
     JApplication::SetFocus(inOwner);
     pressEscape();
     EXPECT_EQ(inOwner->mKeys, 0);
+    JApplication::HoldKeys(inModal);
+    pressEscape();
+    EXPECT_EQ(inModal->mKeys, 2);
+    EXPECT_EQ(inOwner->mKeys, 0);
     modal->SetVisible(false);
     pressEscape();
     EXPECT_EQ(inOwner->mKeys, 1);
-    EXPECT_EQ(inModal->mKeys, 1);
+    EXPECT_EQ(inModal->mKeys, 2);
 }
 
 TEST_F(SdlWindowTest, TitleReachesTheSystem)
