@@ -180,7 +180,7 @@ TEST_F(SdlWindowTest, CloseRequestToABlockedWindowIsDropped)
     EXPECT_EQ(mOwner->mCloses, 2);
 }
 
-// Counts the keys that reach it.
+// Counts the keys that reach it, and takes none, so that they go on.
 class KeyCounter : public JWidget
 {
 public:
@@ -190,9 +190,10 @@ public:
 
     bool Event(JEvent* event) override
     {
-        if (event->Type() == JEvent::KeyPress)
-            ++mKeys;
-        return JWidget::Event(event);
+        if (event->Type() != JEvent::KeyPress)
+            return JWidget::Event(event);
+        ++mKeys;
+        return false;
     }
 };
 
