@@ -313,6 +313,25 @@ JWidget* JApplication::CapturedWidget()
     return gCapturedWidgetList.IsEmpty() ? nullptr : gCapturedWidgetList[gCapturedWidgetList.Size() - 1];
 }
 
+void JApplication::HoldKeys(JWidget* widget)
+{
+    if (widget == nullptr)
+        return;
+    ReleaseKeys(widget);
+    gKeyHolders.Append(widget);
+}
+
+void JApplication::ReleaseKeys(JWidget* widget)
+{
+    for (int index = gKeyHolders.IndexOf(widget); index >= 0; index = gKeyHolders.IndexOf(widget))
+        gKeyHolders.Erase(index);
+}
+
+JWidget* JApplication::KeyHolder()
+{
+    return gKeyHolders.IsEmpty() ? nullptr : gKeyHolders[gKeyHolders.Size() - 1];
+}
+
 void JApplication::UnmarkWidget(JWidget* widget, JWidget** ref)
 {
     if (*ref != nullptr && (*ref == widget || widget->IsAncestorOf(*ref)))
@@ -327,11 +346,12 @@ void JApplication::CleanMark(JWidget* widget)
         UnmarkWidget(widget, &pressed);
     for (JWidget*& target : gLastPressTarget)
         UnmarkWidget(widget, &target);
-    for (int index = gCapturedWidgetList.Size() - 1; index >= 0; --index) {
-        JWidget* captured = gCapturedWidgetList[index];
-        if (captured == widget || widget->IsAncestorOf(captured))
-            gCapturedWidgetList.Erase(index);
-    }
+    for (JVector<JWidget*>* list : {&gCapturedWidgetList, &gKeyHolders})
+        for (int index = list->Size() - 1; index >= 0; --index) {
+            JWidget* held = (*list)[index];
+            if (held == widget || widget->IsAncestorOf(held))
+                list->Erase(index);
+        }
 }
 
 int JApplication::GetKeyboardModifiers()

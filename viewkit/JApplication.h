@@ -55,8 +55,15 @@ public:
     static void SetCapture(JWidget* widget);
     static void ReleaseCapture(JWidget* widget);
     static JWidget* CapturedWidget();
-    // Forgets hover, focus, pressed and capture references to the widget and
-    // its descendants, sending nothing.
+    // A widget that sees the keys before the focus widget while it holds
+    // them (an open list or menu, a window waiting on a job): the latest
+    // holder first, and the keys it does not take go on to the focus widget,
+    // which keeps its state. Hiding the widget releases them too.
+    static void HoldKeys(JWidget* widget);
+    static void ReleaseKeys(JWidget* widget);
+    static JWidget* KeyHolder();
+    // Forgets hover, focus, pressed, capture and key references to the
+    // widget and its descendants, sending nothing.
     static void CleanMark(JWidget* widget);
 
     static int GetKeyboardModifiers();

@@ -25,6 +25,8 @@ void JApplication::EventHandle(JObject* window, JEvent* event)
 {
     JEvent::EventType type = event->Type();
     if (type == JEvent::KeyPress || type == JEvent::KeyRelease || type == JEvent::TextInput) {
+        if (JWidget* holder = KeyHolder(); holder != nullptr && holder->Notify(event, false) != nullptr)
+            return;
         if (gFocusWidget != nullptr)
             gFocusWidget->Notify(event, true);
     } else if (IsMouseEvent(type) && type != JEvent::MouseClick) {

@@ -50,6 +50,8 @@ inline JWidget* gPressedWidget[3] = {nullptr, nullptr, nullptr};
 inline JWidget* gLastPressTarget[3] = {nullptr, nullptr, nullptr};
 inline JWidget* gHoveringWidget = nullptr;
 inline JWidget* gFocusWidget = nullptr;
+// Widgets that see the keys before the focus widget, the latest first.
+inline JVector<JWidget*> gKeyHolders;
 inline int32_t CaretEventTime = 0;
 
 // The targets of the running loops, innermost last; Quits delivered for an

@@ -171,6 +171,8 @@ void JComboBox::ShowDropdown()
     mDropDown->SetBorderColor(BorderColor());
     mDropDown->SetVisible(true);
     JApplication::SetCapture(mDropDown);
+    // For Esc; hiding the list releases them.
+    JApplication::HoldKeys(mDropDown);
 }
 
 JRect JComboBox::DropDownPlace(int height) const
@@ -234,12 +236,20 @@ bool JComboBox::Event(JEvent* event)
 bool JComboBox::EventFilter(JObject* watched, JEvent* event)
 {
     if (watched == mDropDown) {
+        switch (event->Type()) {
         // While the popup holds the mouse, a press outside it reaches the
         // frame itself.
-        if (event->Type() != JEvent::MousePress)
+        case JEvent::MousePress:
+            HideDropdown();
+            return true;
+        case JEvent::KeyPress:
+            if (static_cast<JKeyEvent*>(event)->mKey != JKeyEscape)
+                return false;
+            HideDropdown();
+            return true;
+        default:
             return false;
-        HideDropdown();
-        return true;
+        }
     }
     if (watched == DropDownContent())
         return ContentEvent(event);

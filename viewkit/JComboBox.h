@@ -13,9 +13,10 @@ class JScrollContainer;
 // the list and selects that entry. The list is painted and operated by the
 // box itself, as an event filter on the popup and its content. The list opens
 // below the box, or above it where the screen's work area ends. There is no
-// keyboard handling and no editing. The popup closes when it loses the
-// activation, which a press anywhere else or the application losing the
-// focus takes from it.
+// keyboard handling and no editing but Esc, which closes the open list: the
+// list holds the keys while it is open (JApplication::HoldKeys). The popup
+// closes when it loses the activation, which a press anywhere else or the
+// application losing the focus takes from it.
 class VIEWKIT_API JComboBox : public JWidget
 {
 public:

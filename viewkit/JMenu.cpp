@@ -1,3 +1,4 @@
+#include <viewkit/JApplication.h>
 #include <viewkit/JFontMetrics.h>
 #include <viewkit/JMenu.h>
 #include <viewkit/JPainter.h>
@@ -59,6 +60,8 @@ void JMenu::Show(const JPoint& point)
     }
     SetGeometry({x, y, x + size.width - 1, y + size.height - 1});
     SetVisible(true);
+    // For Esc; hiding the menu releases them.
+    JApplication::HoldKeys(this);
 }
 
 JMenuItem* JMenu::ItemAt(int y) const
@@ -82,6 +85,11 @@ bool JMenu::Event(JEvent* event)
         mHoverItem = nullptr;
         Repaint();
         break;
+    case JEvent::KeyPress:
+        if (static_cast<JKeyEvent*>(event)->mKey != JKeyEscape)
+            break;
+        SetVisible(false);
+        return true;
     case JEvent::Hide:
         Quit();
         break;

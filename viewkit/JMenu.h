@@ -7,8 +7,9 @@
 
 // A popup menu of text entries shown at a screen point. A left release over
 // an enabled entry hides the menu and then reports the entry; losing the
-// activation (a press anywhere else) hides it without a report. The menu is
-// kept inside the work area of the display it opens on.
+// activation (a press anywhere else) or Esc hides it without a report: the
+// open menu holds the keys (JApplication::HoldKeys). The menu is kept inside
+// the work area of the display it opens on.
 class VIEWKIT_API JMenu : public JWidget
 {
 public:

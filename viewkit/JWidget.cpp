@@ -425,6 +425,8 @@ void JWidget::SetWindowFlags(JWindowFlags flags)
         mWindow->SetAlwaysOnTop((wanted & JWindowFlagAlwaysOnTop) != 0);
     if (changed & JWindowFlagModal)
         mWindow->SetModal((wanted & JWindowFlagModal) != 0);
+    if (changed & JWindowFlagNotice)
+        mWindow->SetNotice((wanted & JWindowFlagNotice) != 0);
 }
 
 void JWidget::SetWindow(PlatformWindow* window)

@@ -24,6 +24,9 @@ enum JWindowFlags : uint8_t
     JWindowFlagDrawShadow = 16,
     // A popup that stays shown when another window is activated.
     JWindowFlagStayShown = 32,
+    // Shown without taking the keyboard focus, which the window manager
+    // never gives it either: a notice beside the operator's work.
+    JWindowFlagNotice = 64,
 };
 
 // The base of everything on screen: a rectangle in the parent's coordinates

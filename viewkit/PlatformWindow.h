@@ -54,6 +54,9 @@ public:
     // Popups do not keep the application alive.
     virtual void SetPopup(bool enable) = 0;
     virtual void SetModal(bool enable) = 0;
+    // A notice is shown without taking the keyboard focus, and a window
+    // manager never gives it the focus. Platforms without one ignore it.
+    virtual void SetNotice(bool enable) {}
     // The owner window: this one stays above it and hides with it.
     virtual void SetParent(PlatformWindow* parent) = 0;
     // Where the input method shows its candidates: the caret, in logical

@@ -300,9 +300,24 @@ void SdlPlatform::RaiseAbove(const SdlWindow* window)
     }
 }
 
+void SdlPlatform::RaiseOpenPopups(const SdlWindow* notice)
+{
+    for (SdlWindow* other : mWindows) {
+        if (other != notice && other->IsPopup() && !other->IsNotice() && other->Visible())
+            other->Raise();
+    }
+}
+
 bool SdlPlatform::InputBlocked(const SdlWindow* window) const
 {
-    return std::any_of(mWindows.begin(), mWindows.end(), [window](SdlWindow* other) {
-        return other->IsModal() && other->ParentWindow() == window && other->Visible();
-    });
+    return BlockingModal(window) != nullptr;
+}
+
+SdlWindow* SdlPlatform::BlockingModal(const SdlWindow* window) const
+{
+    for (SdlWindow* other : mWindows) {
+        if (other->IsModal() && other->ParentWindow() == window && other->Visible())
+            return other;
+    }
+    return nullptr;
 }

@@ -72,6 +72,10 @@ public:
     void DeactivatePopups(SdlWindow* except);
     // True while a shown modal window owned by this one exists.
     bool InputBlocked(const SdlWindow* window) const;
+    // That modal window; null when there is none.
+    SdlWindow* BlockingModal(const SdlWindow* window) const;
+    // The lists and menus shown now go above a notice just shown.
+    void RaiseOpenPopups(const SdlWindow* notice);
     // Where no window manager keeps them there, the windows that stay above a
     // window just mapped (popups, windows on top, its own) are raised again.
     void RaiseAbove(const SdlWindow* window);

@@ -1,5 +1,7 @@
+#include <viewkit/JApplication.h>
 #include <viewkit/JEvent.h>
 #include <viewkit/JPaintDevice.h>
+#include <viewkit/JWidget.h>
 #include <viewkit/SdlInput.h>
 #include <viewkit/SdlPlatform.h>
 #include <viewkit/SdlWindow.h>
@@ -13,25 +15,25 @@
 #include <cstring>
 
 namespace {
-// Toolkit hit codes 0-10 as SDL hit-test answers. The maximize button is the
-// toolkit's own client area.
-constexpr SDL_HitTestResult HitTestMap[] = {
-    SDL_HITTEST_NORMAL,
-    SDL_HITTEST_DRAGGABLE,
-    SDL_HITTEST_NORMAL,
-    SDL_HITTEST_RESIZE_LEFT,
-    SDL_HITTEST_RESIZE_RIGHT,
-    SDL_HITTEST_RESIZE_TOP,
-    SDL_HITTEST_RESIZE_TOPLEFT,
-    SDL_HITTEST_RESIZE_TOPRIGHT,
-    SDL_HITTEST_RESIZE_BOTTOM,
-    SDL_HITTEST_RESIZE_BOTTOMLEFT,
-    SDL_HITTEST_RESIZE_BOTTOMRIGHT,
-};
-
-SDL_HitTestResult OnHitTest(SDL_Window*, const SDL_Point* area, void* data)
+// The window manager's move or resize by toolkit hit code (0-10): the
+// caption (1) and the border zones (3-10) start one; client area (0) and the
+// maximize button (2) never do.
+X11WindowManager::MoveResize DragAction(int hitCode)
 {
-    return HitTestMap[static_cast<SdlWindow*>(data)->HitTest(area->x, area->y)];
+    static constexpr X11WindowManager::MoveResize actions[] = {
+        X11WindowManager::Move,
+        X11WindowManager::Move,
+        X11WindowManager::Move,
+        X11WindowManager::SizeLeft,
+        X11WindowManager::SizeRight,
+        X11WindowManager::SizeTop,
+        X11WindowManager::SizeTopLeft,
+        X11WindowManager::SizeTopRight,
+        X11WindowManager::SizeBottom,
+        X11WindowManager::SizeBottomLeft,
+        X11WindowManager::SizeBottomRight,
+    };
+    return actions[hitCode];
 }
 
 int Round(double value)
@@ -110,7 +112,8 @@ void SdlWindow::CreateNative()
         return;
     SdlPlatform::Instance().WatchConnection(mWindow);
     SdlPlatform::Instance().ApplyIcon(mWindow);
-    SDL_SetWindowHitTest(mWindow, &OnHitTest, this);
+    if (mNotice)
+        X11WindowManager::MakeNotice(mWindow);
     // NOTE: SDL resizes the window for each limit set, at several round trips
     // to the X server, whether the limit bounds anything or not. A new window
     // has none; it is given only those that bound it, or the program's many
@@ -337,7 +340,14 @@ void SdlWindow::EndFirstShow()
 void SdlWindow::Map()
 {
     X11Connection::MapWait mapping;
-    SDL_ShowWindow(Native());
+    X11WindowManager::RestateBeforeShow(Native());
+    if (!mNotice) {
+        SDL_ShowWindow(Native());
+        return;
+    }
+    X11WindowManager::ShowNotice(Native(), SDL_GetKeyboardFocus());
+    // A list or menu open now stays above the notice, in the operator's reach.
+    SdlPlatform::Instance().RaiseOpenPopups(this);
 }
 
 void SdlWindow::ApplyIcon()
@@ -347,7 +357,8 @@ void SdlWindow::ApplyIcon()
 
 void SdlWindow::Raise()
 {
-    if (Native() != nullptr)
+    // SDL's raise also asks the window manager to activate the window.
+    if (Native() != nullptr && !X11WindowManager::Raise(Native()))
         SDL_RaiseWindow(Native());
 }
 
@@ -407,7 +418,11 @@ void SdlWindow::SetFocus()
 
 void SdlWindow::SetCapture()
 {
-    SDL_CaptureMouse(SDL_TRUE);
+    // SDL captures the mouse for the window with the keyboard focus, which
+    // under a window manager an open list need not be: the capture would
+    // hand the list's own clicks to that window.
+    if (Native() != nullptr && SDL_GetKeyboardFocus() == Native())
+        SDL_CaptureMouse(SDL_TRUE);
 }
 
 void SdlWindow::ReleaseCapture()
@@ -434,6 +449,16 @@ void SdlWindow::SetPopup(bool enable)
         SdlPlatform::Instance().UnregisterWindow(this);
     else
         SdlPlatform::Instance().RegisterWindow(this);
+}
+
+void SdlWindow::SetNotice(bool enable)
+{
+    if (enable == mNotice)
+        return;
+    mNotice = enable;
+    // The window manager reads what a window is when it first maps it.
+    if (mWindow != nullptr)
+        CreateNative();
 }
 
 void SdlWindow::SetParent(PlatformWindow* parent)
@@ -551,11 +576,44 @@ void SdlWindow::HandleEvent(const SDL_Event& event)
     else if (event.type == SDL_WINDOWEVENT)
         HandleWindowEvent(event);
     else if (SdlPlatform::Instance().InputBlocked(this))
-        return;
-    else if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP || event.type == SDL_TEXTINPUT)
+        ForwardKeyEvent(event);
+    else if (IsKeyEvent(event))
         HandleKeyEvent(event);
     else
         HandleMouseEvent(event);
+}
+
+bool SdlWindow::IsKeyEvent(const SDL_Event& event)
+{
+    return event.type == SDL_KEYDOWN || event.type == SDL_KEYUP || event.type == SDL_TEXTINPUT;
+}
+
+void SdlWindow::ForwardKeyEvent(const SDL_Event& event)
+{
+    // A window manager may leave the keyboard with a window that a modal one
+    // blocks: its keys go to that modal window as if they had come there,
+    // when its own widget has the focus, or else to its widget that holds
+    // the keys alone. No key reaches a blocked window.
+    SdlWindow* modal = SdlPlatform::Instance().BlockingModal(this);
+    if (!IsKeyEvent(event) || modal == nullptr)
+        return;
+    auto* owner = static_cast<JWidget*>(modal->mOwner);
+    auto within = [owner](JWidget* widget) {
+        return widget != nullptr && (widget == owner || owner->IsAncestorOf(widget)) ? widget : nullptr;
+    };
+    if (within(JApplication::FocusWidget()) != nullptr)
+        modal->HandleEvent(event);
+    else if (JWidget* holder = within(JApplication::KeyHolder()))
+        modal->HandleKeyEvent(event, holder);
+}
+
+void SdlWindow::BeginMoveResize(int hitCode)
+{
+    // The window has not moved since the press.
+    const JPoint press = mDrag.PressPoint();
+    if (Native() != nullptr)
+        (void)X11WindowManager::BeginMoveResize(Native(), DragAction(hitCode), mGeometry.left + press.x,
+                                                mGeometry.top + press.y);
 }
 
 void SdlWindow::HandleWindowEvent(const SDL_Event& event)
@@ -641,6 +699,9 @@ void SdlWindow::HandleMouseEvent(const SDL_Event& event)
 {
     if (event.type == SDL_MOUSEMOTION) {
         FollowHitTestCursor(HitTest(event.motion.x, event.motion.y));
+        const bool held = (event.motion.state & SDL_BUTTON_LMASK) != 0;
+        if (const int drag = mDrag.Move({event.motion.x, event.motion.y}, held); drag != 0)
+            BeginMoveResize(drag);
         JMouseEvent move(JEvent::MouseMove, ToLogical(event.motion.x, event.motion.y));
         Send(&move);
     } else if (event.type == SDL_MOUSEWHEEL) {
@@ -655,6 +716,10 @@ void SdlWindow::HandleMouseEvent(const SDL_Event& event)
         if (button == JMouseButtonNone)
             return;
         uint32_t type = JEvent::MouseRelease;
+        if (button == JMouseButtonLeft)
+            event.type == SDL_MOUSEBUTTONDOWN
+                ? mDrag.Press(HitTest(event.button.x, event.button.y), {event.button.x, event.button.y})
+                : mDrag.Release();
         if (event.type == SDL_MOUSEBUTTONDOWN) {
             // Without a window manager a press does not move the keyboard.
             if (SDL_GetKeyboardFocus() != Native())
@@ -670,12 +735,18 @@ void SdlWindow::HandleMouseEvent(const SDL_Event& event)
     }
 }
 
-void SdlWindow::HandleKeyEvent(const SDL_Event& event)
+void SdlWindow::HandleKeyEvent(const SDL_Event& event, JWidget* onlyTo)
 {
+    auto deliver = [this, onlyTo](JEvent* made) {
+        if (onlyTo != nullptr)
+            onlyTo->Notify(made, false);
+        else
+            Send(made);
+    };
     if (event.type == SDL_TEXTINPUT) {
         for (const JString& text : SdlInput::TranslateText(event.text.text, SDL_GetModState())) {
             JTextEvent typed(text);
-            Send(&typed);
+            deliver(&typed);
         }
         return;
     }
@@ -685,5 +756,5 @@ void SdlWindow::HandleKeyEvent(const SDL_Event& event)
         return;
     JKeyEvent keyEvent(event.type == SDL_KEYDOWN ? JEvent::KeyPress : JEvent::KeyRelease, uint32_t(code),
                        SdlInput::TranslateModifiers(key.mod));
-    Send(&keyEvent);
+    deliver(&keyEvent);
 }

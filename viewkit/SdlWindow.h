@@ -3,12 +3,14 @@
 #include <corekit/JString.h>
 #include <corekit/JVector.h>
 #include <viewkit/PlatformWindow.h>
+#include <viewkit/SdlWindowDrag.h>
 
 #include <cstdint>
 
 struct SDL_Window;
 struct SDL_Rect;
 union SDL_Event;
+class JWidget;
 
 // A native window on SDL2: borderless (the toolkit draws the caption), with
 // our own 32-bit frame buffer presented through the window surface. SDL has
@@ -22,6 +24,12 @@ union SDL_Event;
 // the display the window is on; its logical geometry stays when it changes.
 // The SDL window is made on the first show; until then the settings are kept
 // and applied when it is made.
+//
+// A press on the caption or a border moves or sizes the window through the
+// window manager only once the pointer has moved with the button held
+// (SdlWindowDrag). Keys that reach a window a modal one blocks go to that
+// modal window. A notice is shown without taking the focus, and lists and
+// menus open at the time stay above it.
 class VIEWKIT_API SdlWindow : public PlatformWindow
 {
 public:
@@ -52,6 +60,7 @@ public:
     void SetAlwaysOnTop(bool enable) override;
     void SetPopup(bool enable) override;
     void SetModal(bool enable) override { mModal = enable; }
+    void SetNotice(bool enable) override;
     void SetParent(PlatformWindow* parent) override;
     void SetTextInputRect(const JRect& rect) override;
     void SetTitle(const JString& title) override;
@@ -60,6 +69,8 @@ public:
     bool IsPopup() const { return mPopup; }
     bool IsModal() const { return mModal; }
     bool IsAlwaysOnTop() const { return mAlwaysOnTop; }
+    bool IsNotice() const { return mNotice; }
+    // Above the other windows of its layer, without activating it.
     void Raise();
     SdlWindow* ParentWindow() const { return mParent; }
     void ForgetParent(SdlWindow* parent);
@@ -82,7 +93,11 @@ private:
     void Send(JEvent* event);
     void HandleWindowEvent(const SDL_Event& event);
     void HandleMouseEvent(const SDL_Event& event);
-    void HandleKeyEvent(const SDL_Event& event);
+    // Keys to the application, or only to that widget when one is given.
+    void HandleKeyEvent(const SDL_Event& event, JWidget* onlyTo = nullptr);
+    static bool IsKeyEvent(const SDL_Event& event);
+    void ForwardKeyEvent(const SDL_Event& event);
+    void BeginMoveResize(int hitCode);
     void UpdateFrameBuffer(int width, int height);
     void EraseRow(int y, int x1, int x2);
     // A logical rectangle's pixels in the frame buffer: x, y, width, height.
@@ -106,7 +121,9 @@ private:
     bool mModal = false;
     bool mDrawShadow = false;
     bool mAlwaysOnTop = false;
+    bool mNotice = false;
     int mHitCursor = 0;
+    SdlWindowDrag mDrag;
     bool mFirstShowPending = false;
     int mFirstShowTimer = 0;
 };

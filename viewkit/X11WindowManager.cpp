@@ -4,6 +4,9 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <vector>
 
 namespace {
 
@@ -73,5 +76,139 @@ bool X11WindowManager::RequestMaximized(SDL_Window* window, bool maximized)
     XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
                &event);
     XFlush(display);
+    return true;
+}
+
+bool X11WindowManager::BeginMoveResize(SDL_Window* window, MoveResize action, int pressX, int pressY)
+{
+    SDL_SysWMinfo info;
+    if (!X11Info(window, info))
+        return false;
+    Display* display = info.info.x11.display;
+    const Window own = info.info.x11.window;
+    if (!WindowManagerRuns(display))
+        return false;
+    Window root = None;
+    Window child = None;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned int buttons = 0;
+    if (!XQueryPointer(display, own, &root, &child, &rootX, &rootY, &x, &y, &buttons) ||
+        (buttons & Button1Mask) == 0)
+        return false;
+    // The window manager takes the pointer only once no client holds it.
+    XUngrabPointer(display, CurrentTime);
+    // The release goes to the window manager: SDL, and the widgets through
+    // it, see the press end here, before anything the window manager sends.
+    XEvent release{};
+    release.xbutton.type = ButtonRelease;
+    release.xbutton.display = display;
+    release.xbutton.window = own;
+    release.xbutton.root = root;
+    release.xbutton.x = x;
+    release.xbutton.y = y;
+    release.xbutton.x_root = rootX;
+    release.xbutton.y_root = rootY;
+    release.xbutton.state = buttons;
+    release.xbutton.button = Button1;
+    release.xbutton.same_screen = True;
+    XPutBackEvent(display, &release);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = own;
+    event.xclient.message_type = XInternAtom(display, "_NET_WM_MOVERESIZE", False);
+    event.xclient.format = 32;
+    // The window follows the pointer's way from the press on.
+    event.xclient.data.l[0] = pressX;
+    event.xclient.data.l[1] = pressY;
+    event.xclient.data.l[2] = action;
+    event.xclient.data.l[3] = Button1;
+    event.xclient.data.l[4] = SourceApplication;
+    XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(display);
+    return true;
+}
+
+void X11WindowManager::RestateBeforeShow(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    const uint32_t flags = SDL_GetWindowFlags(window);
+    if ((flags & (SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR)) == 0 || !X11Info(window, info))
+        return;
+    Display* display = info.info.x11.display;
+    std::vector<Atom> states;
+    if (flags & SDL_WINDOW_ALWAYS_ON_TOP)
+        states.push_back(XInternAtom(display, "_NET_WM_STATE_ABOVE", False));
+    if (flags & SDL_WINDOW_SKIP_TASKBAR) {
+        states.push_back(XInternAtom(display, "_NET_WM_STATE_SKIP_TASKBAR", False));
+        states.push_back(XInternAtom(display, "_NET_WM_STATE_SKIP_PAGER", False));
+    }
+    // An unmapped window states its own; the window manager reads it as it
+    // maps the window.
+    XChangeProperty(display, info.info.x11.window, XInternAtom(display, "_NET_WM_STATE", False), XA_ATOM, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(states.data()), int(states.size()));
+    XFlush(display);
+}
+
+void X11WindowManager::MakeNotice(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    if (!X11Info(window, info))
+        return;
+    Display* display = info.info.x11.display;
+    const Window own = info.info.x11.window;
+    Atom type = XInternAtom(display, "_NET_WM_WINDOW_TYPE_NOTIFICATION", False);
+    XChangeProperty(display, own, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(&type), 1);
+    // The input model that a window manager never focuses: no input hint,
+    // and no WM_TAKE_FOCUS protocol, which SDL would answer by taking it.
+    XWMHints* hints = XGetWMHints(display, own);
+    if (hints == nullptr)
+        hints = XAllocWMHints();
+    if (hints != nullptr) {
+        hints->flags |= InputHint;
+        hints->input = False;
+        XSetWMHints(display, own, hints);
+        XFree(hints);
+    }
+    Atom* protocols = nullptr;
+    int count = 0;
+    if (XGetWMProtocols(display, own, &protocols, &count) != 0) {
+        const Atom takeFocus = XInternAtom(display, "WM_TAKE_FOCUS", False);
+        std::vector<Atom> kept;
+        for (int i = 0; i < count; ++i)
+            if (protocols[i] != takeFocus)
+                kept.push_back(protocols[i]);
+        XSetWMProtocols(display, own, kept.data(), int(kept.size()));
+        XFree(protocols);
+    }
+    XFlush(display);
+}
+
+void X11WindowManager::ShowNotice(SDL_Window* window, SDL_Window* focused)
+{
+    SDL_SysWMinfo info;
+    if (!X11Info(window, info)) {
+        SDL_ShowWindow(window);
+        return;
+    }
+    Display* display = info.info.x11.display;
+    // A user time of 0 asks the window manager not to activate the window
+    // as it maps it; SDL sets the time anew at each input in the window.
+    long never = 0;
+    XChangeProperty(display, info.info.x11.window, XInternAtom(display, "_NET_WM_USER_TIME", False),
+                    XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&never), 1);
+    const bool managed = WindowManagerRuns(display);
+    SDL_ShowWindow(window);
+    if (!managed && focused != nullptr && focused != window)
+        SDL_SetWindowInputFocus(focused);
+}
+
+bool X11WindowManager::Raise(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    if (!X11Info(window, info))
+        return false;
+    XRaiseWindow(info.info.x11.display, info.info.x11.window);
+    XFlush(info.info.x11.display);
     return true;
 }

@@ -2,7 +2,10 @@
 
 #include <app/common/Language.h>
 
-UserListModel::UserListModel() : GridModelBase({128, 100, 100, 100, 100, 100})
+// The rights' columns grow to their headers (the English ones are the
+// widest); at these widths all six columns, headers whole, fit the grid of
+// the settings page in every language.
+UserListModel::UserListModel() : GridModelBase({110, 80, 80, 80, 80, 80})
 {
     Language::Instance()->Changed.Connect(this, &UserListModel::OnLanguageChanged);
     OnLanguageChanged();

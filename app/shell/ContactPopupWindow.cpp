@@ -19,12 +19,13 @@ namespace {
 // The gap between the popup and the work area's edges.
 constexpr int CornerGap = 10;
 
-// Popup, always on top and drop shadow; and shown until closed, which a
-// press in another window would otherwise undo.
+// Popup, always on top and drop shadow; shown until closed, which a press
+// in another window would otherwise undo; and a notice, which takes the
+// keyboard from no list, menu or editor the operator is using.
 void InitializePopup(JWindow* window)
 {
     window->SetWindowFlags(JWindowFlags(JWindowFlagPopup | JWindowFlagAlwaysOnTop | JWindowFlagDrawShadow |
-                                        JWindowFlagStayShown));
+                                        JWindowFlagStayShown | JWindowFlagNotice));
     window->SetSystemButtonSize({0, 0});
     window->SetCaptionHeight(30);
     window->SetTitleAlign(JAlignHCenter | JAlignVCenter);

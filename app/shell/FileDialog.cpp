@@ -17,6 +17,25 @@
 namespace {
 
 FileDialog::Backend* gBackend = nullptr;
+int gShown = 0;
+
+// Counts a dialog as shown for as long as it lives.
+class ShownDialog
+{
+public:
+    ShownDialog()
+    {
+        if (gShown++ == 0)
+            FileDialog::ShowingChanged()(true);
+    }
+    ~ShownDialog()
+    {
+        if (--gShown == 0)
+            FileDialog::ShowingChanged()(false);
+    }
+    ShownDialog(const ShownDialog&) = delete;
+    ShownDialog& operator=(const ShownDialog&) = delete;
+};
 
 // Runs one dialog on its own thread and says when it has an answer.
 class DialogWorker final : public JThread
@@ -74,6 +93,7 @@ FileDialog::Answer FileDialog::Show(const Request& request)
     worker.Finished.Connect(&waiter, &DialogWaiter::OnFinished);
     if (!worker.Start())
         return {};
+    const ShownDialog shown;
     // Ends with the answer, or early on a system quit.
     JApplication::Exec(&waiter);
     worker.Stop();
@@ -123,4 +143,15 @@ JString FileDialog::StartFolder(const JString& folder)
 void FileDialog::SetBackend(Backend* backend)
 {
     gBackend = backend;
+}
+
+bool FileDialog::Showing()
+{
+    return gShown > 0;
+}
+
+JSignal<bool>& FileDialog::ShowingChanged()
+{
+    static JSignal<bool> changed;
+    return changed;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <corekit/JSignal.h>
 #include <corekit/JString.h>
 #include <corekit/JVector.h>
 
@@ -11,6 +12,7 @@
 // our windows still take input. The dialog runs on a worker through a
 // backend: zenity by default, a scripted stand-in in tests. A system quit
 // during the wait closes the dialog, and the call answers as a cancel.
+// While a dialog is shown the program's popups keep off it (Showing).
 //
 // UI thread only, with the application object alive.
 class FileDialog
@@ -80,4 +82,9 @@ public:
 
     // Null restores zenity. Not owned; must outlive every dialog it runs.
     static void SetBackend(Backend* backend);
+
+    // Whether one of these dialogs is shown now; the signal says when that
+    // changes, with the new value.
+    static bool Showing();
+    static JSignal<bool>& ShowingChanged();
 };

@@ -201,6 +201,8 @@ void MainWindow::OnSkinChanged()
     // The logo stands where the caption draws the title, which the system
     // shows too: the logo's back hides the caption's copy.
     mLogoButton->SetBackColor(skin->AccentColor);
+    // The tabs' colour below the tabs too, however tall the window.
+    mTabControl->TabBar()->SetBackColor(skin->AccentColor);
 }
 
 void MainWindow::OnLanguageChanged()

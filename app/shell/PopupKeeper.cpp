@@ -2,6 +2,7 @@
 
 #include <app/device/DeviceManager.h>
 #include <app/shell/CallPopupWindow.h>
+#include <app/shell/FileDialog.h>
 #include <app/shell/RecordPopupWindow.h>
 
 #include <app/common/ContactManager.h>
@@ -12,6 +13,7 @@
 PopupKeeper::PopupKeeper(JWidget* window) : mWindow(window)
 {
     mOpenRequested.Connect(this, &PopupKeeper::OpenWaiting, QueuedConnection);
+    FileDialog::ShowingChanged().Connect(this, &PopupKeeper::OnFileDialogShowing);
     DeviceManager& registry = DeviceManager::Instance();
     registry.DeviceRegistered.Connect(this, &PopupKeeper::OnDeviceRegistered);
     registry.DeviceUnregistered.Connect(this, &PopupKeeper::OnDeviceUnregistered);
@@ -139,6 +141,9 @@ void PopupKeeper::Ask(std::deque<Wanted>& waiting, Wanted wanted)
 void PopupKeeper::OpenWaiting()
 {
     mOpenQueued = false;
+    // They open once the file chooser has closed.
+    if (mHidden)
+        return;
     for (const Wanted& wanted : std::exchange(mWaitingCalls, {}))
         Show(mCallPopups, wanted);
     for (const Wanted& wanted : std::exchange(mWaitingRecords, {}))
@@ -189,10 +194,35 @@ template <typename Popup> void PopupKeeper::Show(OpenPopups<Popup>& open, const 
     open.push_back({popup->SlotToken(), popup, wanted.DeviceId, wanted.Channel});
 }
 
-template <typename Popup> size_t PopupKeeper::Forget(OpenPopups<Popup>& open)
+template <typename Popup> size_t PopupKeeper::Forget(OpenPopups<Popup>& open) const
 {
-    std::erase_if(open, [](const OpenPopup<Popup>& each) {
-        return each.Alive.expired() || !each.Window->Visible(false);
+    // Hidden for the file chooser, a popup is still open.
+    std::erase_if(open, [this](const OpenPopup<Popup>& each) {
+        return each.Alive.expired() || (!mHidden && !each.Window->Visible(false));
     });
     return open.size();
+}
+
+void PopupKeeper::OnFileDialogShowing(bool showing)
+{
+    if (showing == mHidden)
+        return;
+    if (showing) {
+        Forget(mCallPopups);
+        Forget(mRecordPopups);
+        mHidden = true;
+    }
+    ShowOpen(mCallPopups, !showing);
+    ShowOpen(mRecordPopups, !showing);
+    if (showing)
+        return;
+    mHidden = false;
+    OpenWaiting();
+}
+
+template <typename Popup> void PopupKeeper::ShowOpen(OpenPopups<Popup>& open, bool shown)
+{
+    for (const OpenPopup<Popup>& each : open)
+        if (!each.Alive.expired())
+            each.Window->SetVisible(shown);
 }

@@ -31,6 +31,8 @@ class RecordPopupWindow;
 // others, rather than closed and made anew. The popups asked for are opened
 // together once per turn of the GUI loop, the newest of each line winning.
 // A popup the operator has started working in (HoldOpen) never gives way.
+// While the program's file chooser is shown, no popup covers it: the open
+// ones hide and the new ones wait, and all show once it has closed.
 //
 // A device's status and recording signals arrive queued, and may name a
 // device already unregistered and deleted: the slots find the device in the
@@ -95,7 +97,9 @@ private:
     CallPopupWindow* Open(CallPopupWindow* reused, const Wanted& wanted);
     RecordPopupWindow* Open(RecordPopupWindow* reused, const Wanted& wanted);
     // Forgets popups that have closed; how many are left.
-    template <typename Popup> static size_t Forget(OpenPopups<Popup>& open);
+    template <typename Popup> size_t Forget(OpenPopups<Popup>& open) const;
+    void OnFileDialogShowing(bool showing);
+    template <typename Popup> void ShowOpen(OpenPopups<Popup>& open, bool shown);
 
     JWidget* const mWindow;
     // Keyed by registered devices only; an entry is dropped when its device
@@ -107,4 +111,6 @@ private:
     JSignal<> mOpenRequested;
     OpenPopups<CallPopupWindow> mCallPopups;
     OpenPopups<RecordPopupWindow> mRecordPopups;
+    // The open popups are hidden for the file chooser.
+    bool mHidden = false;
 };

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -134,9 +135,9 @@ void TipWindow::Open(bool ok, const JString& text)
         CenterToScreen();
     if (work.IsValid())
         KeepWithin(work);
+    // Its time counts once it is on screen (Event).
+    mDuration = ok ? SuccessDuration : FailureDuration;
     SetVisible(true);
-    // A timer that cannot start leaves the tip to its parent, or to a close.
-    (void)mTimer.StartTimer(ok ? SuccessDuration : FailureDuration);
 }
 
 // Centred over a window near the screen's edge, a wide tip would reach past it.
@@ -168,5 +169,9 @@ bool TipWindow::Event(JEvent* event)
 {
     if (event->Type() == JEvent::Close)
         mTimer.StopTimer();
+    // A timer that cannot start leaves the tip to its parent, or to a close.
+    if (event->Type() == JEvent::WindowEvent &&
+        static_cast<JWindowEvent*>(event)->mKind == JWindowEvent::Mapped && mDuration != 0)
+        (void)mTimer.StartTimer(std::exchange(mDuration, 0u));
     return JWindow::Event(event);
 }

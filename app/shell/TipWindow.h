@@ -10,7 +10,8 @@ class JLabel;
 class TipText;
 
 // A small window that reports an outcome and closes by itself: a tick and
-// the text for 2 s after success, a cross for 3 s after a failure. It lives
+// the text for 2 s after success, a cross for 3 s after a failure, counted
+// from when it is on screen, however long it took to appear. It lives
 // in its parent's widget tree, goes with its parent, and nobody keeps a
 // pointer to it: the toolkit deletes it once it has closed.
 class TipWindow : public JWindow
@@ -61,4 +62,6 @@ private:
     JImageButton* mIcon = nullptr;
     TipText* mLabel = nullptr;
     TipWindowTimer mTimer;
+    // Milliseconds to show, until the tip is on screen.
+    unsigned mDuration = 0;
 };

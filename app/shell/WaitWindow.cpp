@@ -76,8 +76,6 @@ void WaitWindow::OfferCancel()
     LanguageApplier::Apply(this);
     mCancelButton->SetEnabled(true);
     mCancelButton->SetVisible(true);
-    // Keys go to the focus widget: the window itself takes Esc.
-    JApplication::SetFocus(this);
     Repaint();
 }
 
@@ -125,6 +123,8 @@ bool WaitWindow::RunTask(const std::function<void()>& job, std::function<void()>
         return false;
     }
     SetVisible(true);
+    // Hiding the window releases them.
+    JApplication::HoldKeys(this);
     JApplication::Exec(&loop);
     // The window may have gone with its parent meanwhile; its destructor
     // then waited for the job.
@@ -161,8 +161,9 @@ bool WaitWindow::Event(JEvent* event)
 {
     if (event->Type() == JEvent::Close)
         return false;
-    if (event->Type() == JEvent::KeyPress && static_cast<JKeyEvent*>(event)->mKey == JKeyEscape &&
-        mCancelOffered) {
+    // Taken whether Cancel is offered yet or not: Esc closes no window this
+    // one blocks.
+    if (event->Type() == JEvent::KeyPress && static_cast<JKeyEvent*>(event)->mKey == JKeyEscape) {
         Cancel();
         return true;
     }

@@ -19,16 +19,20 @@ class JButton;
 //
 // A job that can be cancelled gets a Cancel button (and Esc) once it has run
 // about CancelDelay: the window grows below the animation to show it, runs
-// the cancel action once, and stays until the job has ended.
+// the cancel action once, and stays until the job has ended. The window
+// holds the keys while its job runs (JApplication::HoldKeys), also those the
+// window manager hands to the windows it blocks, so that Esc reaches it
+// wherever the window manager left the focus.
 //
 // SDL windows have no per-pixel alpha: the window shows its owner's pixels
-// beneath its corners and draws the frames in the accent colour on a
-// translucent dark rounded backing, so that they show on any owner.
+// beneath its corners and draws the frames in the accent colour on an
+// opaque dark rounded backing, so that they show on any owner and nothing
+// of the owner (a grid's text) shows through.
 class WaitWindow : public JWindow
 {
 public:
     static constexpr int WindowSize = 100;
-    static constexpr JColor BackingColor = 0xC8282828;
+    static constexpr JColor BackingColor = 0xFF282828;
     static constexpr int BackingRadius = 16;
     // Milliseconds of a job before Cancel is offered.
     static constexpr int CancelDelay = 2000;
@@ -61,7 +65,8 @@ public:
     void OnTaskFinished();
     void OnFrameChanged();
 
-    // Refuses every close; Esc cancels while Cancel is offered.
+    // Refuses every close and takes Esc, which cancels while Cancel is
+    // offered.
     bool Event(JEvent* event) override;
 
 protected:

@@ -72,6 +72,18 @@ void ParlonAppSession::WaitForMainWindowOnline()
     ASSERT_TRUE(WaitForPixel(mLeft + 700, mTop + 40, Accent));
 }
 
+bool ParlonAppSession::WaitForRequest(const std::string& operation)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Watchdog);
+    while (std::chrono::steady_clock::now() < deadline) {
+        for (const RecorderRequest& request : mRecorder.Requests())
+            if (request.Target.starts_with("/Device/" + operation + "?"))
+                return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
 bool ParlonAppSession::WaitForPixel(int x, int y, uint32_t colour)
 {
     return WaitForScreen([&](const JImage& screen) { return ScreenPixel(screen, x, y) == colour; });

@@ -36,6 +36,8 @@ protected:
     // Until the main window is on screen and the device online; the window's
     // top-left corner.
     void WaitForMainWindowOnline();
+    // Until the recorder has received a request of that operation.
+    bool WaitForRequest(const std::string& operation);
     // Takes screenshots until the pixel has that colour.
     bool WaitForPixel(int x, int y, uint32_t colour);
     // Takes screenshots until one satisfies the condition.

@@ -43,19 +43,6 @@ void PrintTo(SystemQuit quit, std::ostream* out)
 class QuitWhileWaiting : public ParlonAppSession, public testing::WithParamInterface<SystemQuit>
 {
 protected:
-    // Until the recorder has received a request of that operation.
-    bool WaitForRequest(const std::string& operation)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Watchdog);
-        while (std::chrono::steady_clock::now() < deadline) {
-            for (const RecorderRequest& request : mRecorder.Requests())
-                if (request.Target.starts_with("/Device/" + operation + "?"))
-                    return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-
     // Pixels of the box (main window coordinates) that differ between two
     // screens.
     int Changed(const JImage& before, const JImage& after, int left, int top, int width, int height) const

@@ -14,6 +14,7 @@
 #include "support/UiLoop.h"
 
 #include <corekit/JSignalSlot.h>
+#include <viewkit/JApplication.h>
 #include <viewkit/JButton.h>
 #include <viewkit/JLabel.h>
 #include <viewkit/SdlWindow.h>
@@ -34,6 +35,17 @@
 // device is a client that is never logged in; the jobs act on it directly.
 
 namespace {
+
+void PushEscape(JWidget* window)
+{
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.windowID = static_cast<SdlWindow*>(window->Window())->WindowID();
+    key.key.state = SDL_PRESSED;
+    key.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+    key.key.keysym.sym = SDLK_ESCAPE;
+    SDL_PushEvent(&key);
+}
 
 class DeviceJobTest : public ::testing::Test
 {
@@ -151,19 +163,14 @@ TEST_F(DeviceJobTest, CancelEndsAJobThatWaitsForTheDevice)
          [](WaitWindow* window) {
              QueueClick(window->CancelButton(), {20, 10});
          }},
-        {"Esc",
-         [](WaitWindow* window) {
-             SDL_Event key{};
-             key.type = SDL_KEYDOWN;
-             key.key.windowID = static_cast<SdlWindow*>(window->Window())->WindowID();
-             key.key.state = SDL_PRESSED;
-             key.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
-             key.key.keysym.sym = SDLK_ESCAPE;
-             SDL_PushEvent(&key);
-         }},
+        {"Esc", [](WaitWindow* window) { PushEscape(window); }},
+        // Where a window manager left the keyboard.
+        {"Esc at the owner", [this](WaitWindow*) { PushEscape(mOwner.get()); }},
     };
+    auto* editor = new JWidget(mOwner.get());
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
+        JApplication::SetFocus(editor);
         std::unique_lock busy(mDevice->Mutex);
         std::atomic<bool> called = false;
         const auto started = std::chrono::steady_clock::now();
@@ -195,6 +202,8 @@ TEST_F(DeviceJobTest, CancelEndsAJobThatWaitsForTheDevice)
         EXPECT_EQ(offered.Height(), WaitWindow::HeightWithCancel);
         EXPECT_EQ(offered.Width(), WaitWindow::WindowSize);
         EXPECT_EQ(TakeTip(), "Operation cancelled");
+        // The wait window had the keyboard while its job ran.
+        EXPECT_EQ(JApplication::FocusWidget(), editor);
         busy.unlock();
 
         EXPECT_EQ(DeviceJob::Run(

@@ -16,6 +16,7 @@
 #include "support/OffscreenApplication.h"
 #include "SdlClicks.h"
 #include "support/UiLoop.h"
+#include "shell/WindowPicture.h"
 #include "support/WaitFor.h"
 #include "support/TestEnvironment.h"
 
@@ -252,6 +253,24 @@ TEST_F(MainWindowTest, NeverShrinksBelowWhatKeepsEveryControlInReach)
     EXPECT_EQ(mWindow->DownloadButton()->Geometry(), (JRect{755, 0, 799, 49}));
     EXPECT_EQ(mWindow->DeviceManageButton()->Geometry(), (JRect{800, 0, 844, 49}));
     EXPECT_EQ(mWindow->SettingButton()->Geometry(), (JRect{845, 0, 889, 49}));
+}
+
+// Taller than drawn, as maximized, the tab bar's colour reaches below its
+// six tabs down to the player panel.
+TEST_F(MainWindowTest, TheTabBarsColourFillsItsHeight)
+{
+    mAlive = mWindow->SlotToken();
+    mWindow->SetVisible(true);
+    const JRect& at = mWindow->Geometry();
+    mWindow->SetGeometry({at.left, at.top, at.left + 1279, at.top + 799});
+    UiLoop::Settle();
+    JApplication::RequestUpdate(mWindow, mWindow->LocalRect(), true);
+    const std::string picture = SaveWindowPicture({mWindow}, "MainWindowTaller");
+    std::printf("picture: %s\n", picture.c_str());
+    // Below the sixth tab, which ends at 50 + 6 x 90.
+    const uint32_t* pixels = mWindow->Window()->mPixels;
+    for (int y : {600, 700, 729})
+        EXPECT_EQ(pixels[y * 1280 + 60], Skin::Instance()->AccentColor) << y;
 }
 
 TEST_F(MainWindowTest, ThePanelFollowsThePlayerAndTheOperator)

@@ -4,6 +4,7 @@
 #include <app/device/DeviceManager.h>
 #include <app/shell/CallPopupWindow.h>
 #include <app/shell/EditContactWindow.h>
+#include <app/shell/FileDialog.h>
 #include <app/shell/MainWindow.h>
 #include <app/shell/PopupKeeper.h>
 #include <app/shell/PopupNotesTextBox.h>
@@ -16,6 +17,7 @@
 #include "support/EmptyPhoneBook.h"
 #include "support/LanguageGuard.h"
 #include "support/ServicesGuard.h"
+#include "ScriptedFileDialog.h"
 #include "SdlClicks.h"
 #include "ShownWindows.h"
 #include "WindowPicture.h"
@@ -752,6 +754,28 @@ TEST_F(PopupTest, TwoRecordersOnTheSameLineNumberEachHaveTheirPopups)
     for (size_t index = 0; index < registry.Devices.size(); ++index)
         if (registry.Devices[index] == first)
             registry.UnregisterDevice(int(index));
+}
+
+// While the program's file chooser is shown no popup covers it: the popup
+// open then hides, a call that rings meanwhile waits, and both show once the
+// chooser has closed.
+TEST_F(PopupTest, NoPopupCoversTheFileChooser)
+{
+    SoftwareSettings::Instance()->StatusPopupStrangeNumber = true;
+    AddRecorder();
+    PushLine(1, 3, 2, "5551111");
+    ASSERT_EQ(Shown<CallPopupWindow>(mWindow).size(), 1u);
+    ScriptedFileDialog chooser;
+    size_t shownWhileOpen = 0;
+    chooser.Script({}, [&] {
+        PushLine(2, 3, 2, "5552222");
+        UiLoop::Settle();
+        shownWhileOpen = Shown<CallPopupWindow>(mWindow).size();
+    });
+    EXPECT_TRUE(FileDialog::SelectFolder("Backups", "/").IsEmpty());
+    EXPECT_EQ(shownWhileOpen, 0u);
+    EXPECT_TRUE(UiLoop::RunUntil([&] { return Shown<CallPopupWindow>(mWindow).size() == 2; }));
+    EXPECT_EQ(mWindow->Popups()->OpenCallPopups(), 2u);
 }
 
 // A login that may see only some lines gets popups for those lines only:

@@ -7,6 +7,7 @@
 #include "shell/DeviceTexts.h"
 #include "shell/SdlClicks.h"
 #include "shell/WindowPicture.h"
+#include "support/ChildTest.h"
 #include "support/LanguageGuard.h"
 #include "support/OffscreenApplication.h"
 #include "support/UiLoop.h"
@@ -24,7 +25,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -261,6 +264,46 @@ TEST_F(TipWindowTest, ClosesItselfWhenItsTimeIsUp)
         std::weak_ptr<const void> alive = tip->SlotToken();
         EXPECT_TRUE(UiLoop::RunUntil([&] { return alive.expired(); })) << ok;
     }
+}
+
+// Notes when a window is on screen.
+class MappedWatch : public JObject
+{
+public:
+    bool EventFilter(JObject*, JEvent* event) override
+    {
+        if (event->Type() == JEvent::WindowEvent &&
+            static_cast<JWindowEvent*>(event)->mKind == JWindowEvent::Mapped)
+            mMapped = std::chrono::steady_clock::now();
+        return false;
+    }
+
+    std::optional<std::chrono::steady_clock::time_point> mMapped;
+};
+
+// A tip is readable for its whole time once it is on screen, also when it
+// appears later than it was opened: the first window of a program appears
+// only after a delay.
+TEST(TipWindowOnScreen, ItsTimeCountsFromWhenItAppears)
+{
+    // The first window of a process of its own.
+    if (RanInChild())
+        return;
+    OffscreenApplication application;
+    UiLoop::Watchdog watchdog;
+    // Not shown, it keeps the loop going once the tip has gone.
+    JWindow owner;
+    auto* tip = new TipWindow(&owner);
+    MappedWatch watch;
+    tip->InstallEventFilter(&watch);
+    const std::weak_ptr<const void> alive = tip->SlotToken();
+    tip->Open(false, "Settings set aside");
+    ASSERT_TRUE(UiLoop::RunUntil([&] { return alive.expired(); }));
+    const auto closed = std::chrono::steady_clock::now();
+    ASSERT_TRUE(watch.mMapped.has_value()) << "never on screen";
+    // The timer counts in 50 ms steps.
+    EXPECT_GE(closed - *watch.mMapped, std::chrono::milliseconds(TipWindow::FailureDuration - 50));
+    EXPECT_FALSE(watchdog.Fired());
 }
 
 // A tip goes with its parent at once, whatever time it had left; its timer

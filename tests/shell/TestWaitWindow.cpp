@@ -163,8 +163,9 @@ TEST_F(WaitWindowTest, StaysUntilItsJobEnds)
 }
 
 // SDL has no per-pixel alpha: the corners show the owner's pixels beneath,
-// the rest a dark backing under the frame, whatever the owner's colour.
-TEST_F(WaitWindowTest, CornersShowTheOwnerAndTheBackingShowsOnAnyOwner)
+// the rest a dark backing under the frame, which nothing of the owner shows
+// through, whatever its colour (a grid's text, say).
+TEST_F(WaitWindowTest, CornersShowTheOwnerAndTheBackingHidesIt)
 {
     const std::pair<JColor, const char*> owners[] = {{OwnerBack, "WaitWindowOnBlue"},
                                                      {0xFFFFFFFF, "WaitWindowOnWhite"},
@@ -183,16 +184,10 @@ TEST_F(WaitWindowTest, CornersShowTheOwnerAndTheBackingShowsOnAnyOwner)
                 ASSERT_NE(pixels, nullptr);
                 EXPECT_EQ(pixels[0], back.Value());
                 EXPECT_EQ(pixels[99 * 100 + 99], back.Value());
-                // Inside the ring of dots: the backing over the owner,
-                // blended as source over destination.
-                const JColor backing = WaitWindow::BackingColor;
-                const double a = backing.AlphaF();
-                uint32_t middle = pixels[50 * 100 + 50];
-                for (int shift : {0, 8, 16}) {
-                    double over =
-                        a * ((backing.Value() >> shift) & 0xFF) + (1 - a) * ((back.Value() >> shift) & 0xFF);
-                    EXPECT_NEAR(double((middle >> shift) & 0xFF), over, 2.0) << std::hex << back.Value();
-                }
+                // Inside the ring of dots, and between the dots.
+                for (const JPoint point : {JPoint{50, 50}, JPoint{50, 32}, JPoint{32, 50}})
+                    EXPECT_EQ(pixels[point.y * 100 + point.x] | 0xFF000000u, 0xFF282828u)
+                        << std::hex << back.Value() << " at " << std::dec << point.x << ", " << point.y;
                 EXPECT_NE(SaveWindowPicture({mOwner.get(), window}, picture), "");
             }));
             return true;

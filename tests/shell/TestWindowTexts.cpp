@@ -30,6 +30,7 @@
 #include <viewkit/JLabel.h>
 #include <viewkit/JMenu.h>
 #include <viewkit/JScrollContainer.h>
+#include <viewkit/JTabControl.h>
 #include <viewkit/JTextBox.h>
 #include <viewkit/JWindow.h>
 #include <viewkit/PlatformWindow.h>
@@ -162,11 +163,23 @@ TEST_F(WindowTextsTest, EveryWindowTakesItsTextsInEachLanguage)
 }
 
 // Lays out every container from the window down, pages not shown included,
-// as showing each of them would.
+// as showing each of them would: a tab control lays out only the page it
+// shows, so each is shown in turn, and the grids docked in them take the
+// size they have on screen.
 void LayOutAll(JWidget* widget)
 {
     if (auto* container = dynamic_cast<JContainer*>(widget))
         container->Relayout();
+    if (auto* tabs = dynamic_cast<JTabControl*>(widget)) {
+        const int shown = tabs->SelectedIndex();
+        for (int index = 0; index < tabs->Pages().Size(); ++index) {
+            tabs->SetSelectedIndex(index);
+            tabs->Relayout();
+            LayOutAll(tabs->CurrentPage());
+        }
+        tabs->SetSelectedIndex(shown);
+        tabs->Relayout();
+    }
     for (JObject* child : widget->Children())
         if (child->IsWidget())
             LayOutAll(static_cast<JWidget*>(child));
@@ -291,6 +304,8 @@ TEST_F(WindowTextsTest, FitCheckListsEveryTextTooWide)
     combo->SetItems({"Short", "A much longer item"});
     TwoHeadersModel model;
     named(new JGridList(panel), "Grid", {0, 180, 399, 299})->SetModel(&model);
+    // The second column's header runs past the grid's right edge.
+    named(new JGridList(panel), "NarrowGrid", {0, 300, 199, 349})->SetModel(&model);
     auto* menu = named(new JMenu(&window), "Menu", {0, 0, 9, 9});
     menu->AddItem(new JMenuItem);
     menu->Items()[0]->mText = "Channel settings";
@@ -305,6 +320,8 @@ TEST_F(WindowTextsTest, FitCheckListsEveryTextTooWide)
         "Fixture/Panel/Check",
         "Fixture/Panel/Combo[A much longer item]",
         "Fixture/Panel/Grid#0",
+        "Fixture/Panel/NarrowGrid#0",
+        "Fixture/Panel/NarrowGrid#1",
         "Fixture/Menu[Channel settings]",
     };
     EXPECT_EQ(listed, expected) << testing::PrintToString(problems);

@@ -195,11 +195,20 @@ void MeasureWidget(JWidget* widget, const std::string& parentPath, const std::st
     } else if (auto* grid = dynamic_cast<JGridList*>(widget); grid && grid->Model()) {
         JGridListModel* model = grid->Model();
         model->Lock();
+        // The headers as the grid shows them before it is scrolled: each
+        // centred in its column, and whole within the grid's borders.
+        const int shown = grid->InnerRect().Width();
+        int left = 0;
         for (int column = 0; column < model->ColumnCount(); ++column) {
             const int room = model->ColumnWidth(column);
             const std::string where = path + "#" + std::to_string(column);
-            Measure(grid->Font(), JString(VariantText(model->ColumnHeaderData(column))), room, scale, where,
-                    problems);
+            const JString header(VariantText(model->ColumnHeaderData(column)));
+            Measure(grid->Font(), header, room, scale, where, problems);
+            const int headerEnd = left + (room + TextWidth(grid->Font(), header)) / 2;
+            if (!header.IsEmpty() && headerEnd > shown)
+                problems.push_back(where + ": \"" + header.StdString() + "\" ends at " +
+                                   std::to_string(headerEnd) + ", past the grid's " + std::to_string(shown));
+            left += room;
             for (int row = 0; row < model->RowCount(); ++row)
                 Measure(grid->Font(), JString(VariantText(model->RowData(row, column))), room, scale,
                         where + " row " + std::to_string(row), problems);

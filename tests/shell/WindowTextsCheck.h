@@ -27,7 +27,8 @@ std::vector<std::string> CheckWindowTexts(JWindow* window, const nlohmann::json&
 // rectangle (tabs and bookmarks are buttons), a check box's right of its
 // box, a combo box's items left of its arrow, a menu item's within the
 // menu's text column when the menu opens, a grid's headers and the cells of
-// the rows its model holds within their column. A left-aligned text must
+// the rows its model holds within their column, and each header whole within
+// the grid as it shows before it is scrolled. A left-aligned text must
 // also end clear of the next sibling on its right. Returns one line per
 // text that does not fit, with the widget's path, the text, its width and
 // its room.

@@ -40,6 +40,7 @@ public:
     void SetAlwaysOnTop(bool enable) override { mAlwaysOnTop = enable; }
     void SetPopup(bool enable) override;
     void SetModal(bool enable) override { mModal = enable; }
+    void SetNotice(bool enable) override { mNotice = enable; }
     void SetParent(PlatformWindow* parent) override { mParent = parent; }
     void SetTextInputRect(const JRect& rect) override { mTextInputRect = rect; }
 
@@ -55,6 +56,7 @@ public:
     bool mAlwaysOnTop = false;
     bool mPopup = false;
     bool mModal = false;
+    bool mNotice = false;
     PlatformWindow* mParent = nullptr;
     int mUpdates = 0;
     JVector<JRect> mErased;

@@ -171,6 +171,32 @@ TEST_F(ComboBoxTest, PressOutsideOrLostActivationClosesWithoutChoosing)
     EXPECT_EQ(mCombo->SelectedIndex(), -1);
 }
 
+// Esc closes an open list without choosing, wherever the key arrives: the
+// open list has the keyboard and gives it back to the widget that had it,
+// however it closes.
+TEST_F(ComboBoxTest, EscClosesTheListAndTheKeyboardGoesBack)
+{
+    mCombo->SetItems(Texts(3));
+    auto* editor = new JWidget(&mWindow);
+    for (const bool byEsc : {true, false}) {
+        SCOPED_TRACE(byEsc ? "Esc" : "deactivation");
+        JApplication::SetFocus(editor);
+        Open();
+        Move(Popup(), InPopup(30, 30));
+        Key(&mWindow, JKeyA);
+        EXPECT_TRUE(Popup()->Visible(false));
+        if (byEsc)
+            Key(&mWindow, JKeyEscape);
+        else
+            Deactivate(Popup());
+        EXPECT_FALSE(Popup()->Visible(false));
+        EXPECT_EQ(JApplication::CapturedWidget(), nullptr);
+        EXPECT_EQ(JApplication::FocusWidget(), editor);
+    }
+    EXPECT_TRUE(mEmitted.IsEmpty());
+    EXPECT_EQ(mCombo->SelectedIndex(), -1);
+}
+
 // One notch scrolls one item, whatever the item height.
 TEST_F(ComboBoxTest, WheelScrollsALongListOnly)
 {

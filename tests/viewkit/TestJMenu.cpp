@@ -148,6 +148,28 @@ TEST_F(MenuTest, DeactivationHidesWithoutChoosing)
     EXPECT_TRUE(mChosen.IsEmpty());
 }
 
+// Esc closes the open menu without choosing; the keyboard goes back to the
+// widget that had it, also after a choice.
+TEST_F(MenuTest, EscHidesWithoutChoosingAndTheKeyboardGoesBack)
+{
+    JVector<JMenuItem*> items = AddItems({new CountedItem("A"), new CountedItem("B")});
+    auto* grid = new JWidget(&mOwner);
+    JApplication::SetFocus(grid);
+    mMenu->Show({100, 100});
+    Move(mMenu, {20, 10});
+    Key(&mOwner, JKeyLeft);
+    EXPECT_TRUE(Native(mMenu)->mShown);
+    Key(&mOwner, JKeyEscape);
+    EXPECT_FALSE(Native(mMenu)->mShown);
+    EXPECT_TRUE(mChosen.IsEmpty());
+    EXPECT_EQ(JApplication::FocusWidget(), grid);
+    mMenu->Show({100, 100});
+    Move(mMenu, {20, 30});
+    Click(mMenu, {20, 30});
+    EXPECT_EQ(mChosen, (JVector<JMenuItem*>{items[1]}));
+    EXPECT_EQ(JApplication::FocusWidget(), grid);
+}
+
 TEST_F(MenuTest, AChoiceEndsTheMenusOwnLoop)
 {
     JVector<JMenuItem*> items = AddItems({new CountedItem("A"), new CountedItem("B")});

@@ -180,6 +180,58 @@ TEST_F(SdlWindowTest, CloseRequestToABlockedWindowIsDropped)
     EXPECT_EQ(mOwner->mCloses, 2);
 }
 
+// Counts the keys that reach it, and takes none, so that they go on.
+class KeyCounter : public JWidget
+{
+public:
+    using JWidget::JWidget;
+
+    int mKeys = 0;
+
+    bool Event(JEvent* event) override
+    {
+        if (event->Type() != JEvent::KeyPress)
+            return JWidget::Event(event);
+        ++mKeys;
+        return false;
+    }
+};
+
+// A window manager may leave the keyboard with a window that a modal one
+// blocks: its keys reach the modal window when the focus is on one of the
+// modal window's widgets, or else its widget that holds the keys; never the
+// blocked window's own widgets.
+TEST_F(SdlWindowTest, KeysAtABlockedWindowGoToItsModalWindow)
+{
+    auto modal = Overlay(mOwner.get(), {200, 200, 299, 299}, 0xFFFFFFFF);
+    auto* inModal = new KeyCounter(modal.get());
+    auto* inOwner = new KeyCounter(mOwner.get());
+    modal->SetVisible(true);
+    auto pressEscape = [this] {
+        SDL_Event key{};
+        key.type = SDL_KEYDOWN;
+        key.key.windowID = Native(mOwner.get())->WindowID();
+        key.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+        key.key.keysym.sym = SDLK_ESCAPE;
+        SDL_PushEvent(&key);
+        Pump();
+    };
+    JApplication::SetFocus(inModal);
+    pressEscape();
+    EXPECT_EQ(inModal->mKeys, 1);
+    JApplication::SetFocus(inOwner);
+    pressEscape();
+    EXPECT_EQ(inOwner->mKeys, 0);
+    JApplication::HoldKeys(inModal);
+    pressEscape();
+    EXPECT_EQ(inModal->mKeys, 2);
+    EXPECT_EQ(inOwner->mKeys, 0);
+    modal->SetVisible(false);
+    pressEscape();
+    EXPECT_EQ(inOwner->mKeys, 1);
+    EXPECT_EQ(inModal->mKeys, 2);
+}
+
 TEST_F(SdlWindowTest, TitleReachesTheSystem)
 {
     auto title = [this] {

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 // A main window and its dialog driven from outside on a private X server,
@@ -163,6 +165,80 @@ TEST_P(UnderWindowManager, MaximizeAndRestoreFollowTheWindowManager)
     ASSERT_TRUE(ReadAll({"state 0", "size 800 540"}));
     EXPECT_EQ(XvfbSession::Property("_NET_WM_STATE", mWindow), "");
     Screenshot("WindowDemoRestored");
+}
+
+// A click on the caption, released at once, leaves the window where it is;
+// the pointer moving on takes nothing with it, and the next click reaches a
+// button. A press dragged with the button held moves the window by the
+// drag, from the press on, and ends with the release.
+TEST_P(UnderWindowManager, TheCaptionMovesTheWindowOnlyWhileDragged)
+{
+    int left = 0, top = 0;
+    ASSERT_TRUE(WindowTopLeft(mX, mWindow, left, top));
+    // Between the logo and the top bar's buttons.
+    const int x = left + 300, y = top + 25;
+    ASSERT_EQ(ClickAt(x, y), 0);
+    ASSERT_EQ(mX.XDoTool({"mousemove", "--sync", std::to_string(x + 200), std::to_string(y + 150)}), 0);
+    ASSERT_EQ(Click("get"), 0);
+    ASSERT_EQ(Read("clicked"), "clicked get");
+    int now = 0, nowTop = 0;
+    ASSERT_TRUE(WindowTopLeft(mX, mWindow, now, nowTop));
+    EXPECT_EQ(now, left);
+    EXPECT_EQ(nowTop, top);
+    Screenshot("WindowDemoCaptionClicked");
+
+    // Two pixels with the button held move nothing yet; the rest of the way
+    // the window follows.
+    ASSERT_EQ(mX.XDoTool({"mousemove", "--sync", std::to_string(x), std::to_string(y), "mousedown", "1"}), 0);
+    ASSERT_EQ(mX.XDoTool({"mousemove", "--sync", std::to_string(x + 2), std::to_string(y)}), 0);
+    ASSERT_EQ(mX.XDoTool({"mousemove", "--sync", std::to_string(x + 60), std::to_string(y + 30)}), 0);
+    ASSERT_EQ(mX.XDoTool({"mousemove", "--sync", std::to_string(x + 120), std::to_string(y + 70)}), 0);
+    // The window manager moves the window while the button is held, and
+    // tells the program where it went once it is released.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!WindowTopLeft(mX, mWindow, now, nowTop) || now != left + 120 || nowTop != top + 70) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline)
+            << "the window did not follow: " << now << " " << nowTop;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_EQ(mX.XDoTool({"mouseup", "1"}), 0);
+    mPointer = {x + 120, y + 70};
+    const std::string moved = "moved " + std::to_string(left + 120) + " " + std::to_string(top + 70);
+    EXPECT_EQ(Read(moved), moved);
+    Screenshot("WindowDemoCaptionDragged");
+    // The first click after the drag.
+    ASSERT_EQ(Click("get"), 0);
+    EXPECT_EQ(Read("clicked"), "clicked get");
+}
+
+// Esc closes the dialog's open list and the main window's open menu,
+// choosing nothing, wherever the window manager left the keyboard.
+TEST_P(WindowDemoTest, EscClosesTheListAndTheMenu)
+{
+    ASSERT_EQ(Click("set"), 0);
+    ASSERT_FALSE(Read("dialog").empty());
+    const std::string dialog = WindowNamed(mX, "Preferences demo");
+    int left = 0, top = 0;
+    ASSERT_TRUE(WindowTopLeft(mX, dialog, left, top));
+    ASSERT_EQ(ClickAt(left + ComboLeft + 100, top + ComboBottom - 13), 0);
+    ASSERT_FALSE(Read("list").empty());
+    Screenshot("WindowDemoListBeforeEsc" + Name({GetParam(), 0}));
+    ASSERT_EQ(mX.XDoTool({"key", "Escape"}), 0);
+    for (std::string line = mProgram->ReadLine(); line != "list hidden"; line = mProgram->ReadLine()) {
+        ASSERT_FALSE(line.empty()) << "the list stayed open";
+        EXPECT_FALSE(line.starts_with("language")) << line;
+    }
+    ASSERT_EQ(ClickAt(left + 240 + 50, top + 190 + 15), 0);
+    ASSERT_EQ(Read("closed"), "closed");
+
+    ASSERT_EQ(Click("menu"), 0);
+    ASSERT_FALSE(Read("menu").empty());
+    ASSERT_EQ(mX.XDoTool({"key", "Escape"}), 0);
+    for (std::string line = mProgram->ReadLine(); line != "menu hidden"; line = mProgram->ReadLine()) {
+        ASSERT_FALSE(line.empty()) << "the menu stayed open";
+        EXPECT_FALSE(line.starts_with("chose")) << line;
+    }
+    Screenshot("WindowDemoMenuAfterEsc" + Name({GetParam(), 0}));
 }
 
 // Dragged down to less than its layout needs and back, the window shows what

@@ -15,6 +15,9 @@
 //   "dialog <x> <y>"      the dialog is shown; where it believes it is
 //   "list <l> <t> <r> <b>"  the dialog's combo list is shown and painted
 //   "menu <l> <t> <r> <b>"  the menu is shown and painted
+//   "list hidden", "menu hidden"  the list or the menu closed
+//   "language <index>"    a language was chosen in the list
+//   "chose <text>"        an entry of the menu was chosen
 //   "closed"              the dialog has closed
 //   "clicked <name>"      a button of the top bar was clicked
 
@@ -71,6 +74,8 @@ public:
     {
         if (event->Type() == JEvent::Show)
             mShown = true;
+        if (event->Type() == JEvent::Hide)
+            Report(mName + " hidden");
         if (event->Type() == JEvent::Paint && mShown) {
             mShown = false;
             JSignalSlot::Push([line = mName + " " + RectText(mPopup->Geometry())] { Report(line); });
@@ -129,6 +134,8 @@ public:
         for (const char* language : {"English", "简体中文", "繁體中文"})
             mLanguage->AddItem(language);
         mLanguage->SetSelectedIndex(0);
+        mLanguage->mSelectedIndexChanged.Connect(
+            [](int index) { Report(JString::Format("language %d", index)); });
         mWatcher = new PopupWatcher("list", mLanguage->DropDown());
         auto* ok = MakeButton(this, "OK", {240, 190, 339, 219});
         ok->mClicked.Connect([this](JButton*) { Quit(); });
@@ -234,6 +241,7 @@ public:
             item->mText = text;
             mMenu->AddItem(item);
         }
+        mMenu->mItemClicked.Connect([](JMenuItem* item) { Report("chose " + item->mText); });
         mMenuWatcher = new PopupWatcher("menu", mMenu);
 
         mDialog = new DemoDialog(this);
