@@ -104,8 +104,9 @@ TEST_F(LiveListeningTest, ARingKeepsOnlyTheNewestTwoSeconds)
             << test.Message;
         EXPECT_EQ(std::count(samples.begin(), samples.begin() + ptrdiff_t(Ring - newest), last), 0)
             << test.Message;
-        if (newest == Ring)
+        if (newest == Ring) {
             EXPECT_EQ(last, AlawDecodeArray[ChannelCodes[1]]);
+        }
     }
 }
 
