@@ -5,17 +5,20 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <string>
 
-// A keystroke and a caret blink in a 400-pixel text box holding 1 KB, 100 KB
-// and 1 MB of text, on SDL's offscreen driver, the caret in the middle of the
+// A keystroke and a caret blink in a 400-pixel text box holding 100 KB and
+// 1 MB of text, on SDL's offscreen driver, the caret in the middle of the
 // text. The clock runs from the event the native window hands to the
 // application until the box is repainted: a keystroke alternately types a
 // character and erases it with Backspace, so the text keeps its size. The
-// cost must follow what is visible, not the text: reported is the time as a
-// ratio to the 1 KB box of the same action, measured first (x_1kb).
+// cost must follow what is visible, not the text: every iteration measures
+// the same action on a 1 KB box of the same window too, the two in turns, so
+// that both see the same warm caches and the same machine. Reported is the
+// large box's time and its ratio to the 1 KB box's (x_1kb).
 
 namespace {
 
@@ -24,8 +27,6 @@ enum Action
     Keystroke = 0,
     Blink = 1,
 };
-
-double gBaselineSeconds[2] = {0, 0};
 
 // Words of a recorder's notes, ASCII and Chinese, cut to a byte count.
 JString Text(int bytes)
@@ -38,58 +39,89 @@ JString Text(int bytes)
     return JString(std::move(text));
 }
 
-void TextBox(benchmark::State& state)
+// A box of the window holding that many bytes, and the state of its
+// keystrokes.
+struct Box
 {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    const int bytes = int(state.range(0));
-    const auto action = Action(state.range(1));
-    JApplication application;
-    JWindow window;
-    window.SetGeometry({0, 0, 599, 99});
-    window.SetTitle("Text box");
+    JTextBox* Widget;
+    int Bytes;
+    bool Erase = false;
+    double Seconds = 0;
+};
+
+JTextBox* MakeBox(JWindow& window, int top, int bytes)
+{
     auto* box = new JTextBox(&window);
     box->SetFont(JFont("Microsoft YaHei", 14, JFont::Normal, 80));
-    box->SetGeometry({20, 40, 419, 69});
+    box->SetGeometry({20, top, 419, top + 29});
     box->SetForeColor(0xFF202020);
     box->SetBackColor(0xFFFFFFFF);
     box->SetBorder({1, 1, 1, 1});
     box->SetBorderColor(0xFF909090);
     box->SetText(Text(bytes));
-    JApplication::SetFocus(box);
-    box->ChangeCaretIndex(box->Text().Count() / 2, true);
-    window.RequestUpdate(window.LocalRect(), true);
+    return box;
+}
 
-    JTextEvent typed("k");
-    JKeyEvent backspace(JEvent::KeyPress, JKeyBackspace, 0);
-    bool erase = false;
+// One action on the box, timed; the focus and the caret in the middle are
+// set before the clock starts (a box that loses the focus puts its caret at
+// the start).
+double TimedAction(JWindow& window, Box& box, Action action)
+{
+    static JTextEvent typed("k");
+    static JKeyEvent backspace(JEvent::KeyPress, JKeyBackspace, 0);
+    JApplication::SetFocus(box.Widget);
+    box.Widget->ChangeCaretIndex(box.Widget->Text().Count() / 2, true);
+    JApplication::RefreshAll();
     const auto start = std::chrono::steady_clock::now();
+    if (action == Blink)
+        JApplication::Notify(box.Widget, JEvent::CaretBlink);
+    else
+        JApplication::EventHandle(&window, box.Erase ? static_cast<JEvent*>(&backspace) : &typed);
+    box.Erase = !box.Erase;
+    JApplication::RefreshAll();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void TextBox(benchmark::State& state)
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    const auto action = Action(state.range(1));
+    JApplication application;
+    JWindow window;
+    window.SetGeometry({0, 0, 599, 129});
+    window.SetTitle("Text box");
+    Box small{MakeBox(window, 20, 1000), 1000};
+    Box large{MakeBox(window, 70, int(state.range(0))), int(state.range(0))};
+    window.RequestUpdate(window.LocalRect(), true);
+    JApplication::RefreshAll();
+
+    bool smallFirst = true;
     for (auto _ : state) {
-        if (action == Blink)
-            JApplication::Notify(box, JEvent::CaretBlink);
-        else
-            JApplication::EventHandle(&window, erase ? static_cast<JEvent*>(&backspace) : &typed);
-        erase = !erase;
-        JApplication::RefreshAll();
+        for (Box* box : smallFirst ? std::array{&small, &large} : std::array{&large, &small}) {
+            const double seconds = TimedAction(window, *box, action);
+            box->Seconds += seconds;
+            if (box == &large)
+                state.SetIterationTime(seconds);
+        }
+        smallFirst = !smallFirst;
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-                           double(state.iterations());
-    if (box->Text().ByteCount() < bytes || box->Text().ByteCount() > bytes + 1)
-        state.SkipWithError("the text changed its size");
-    if (bytes == 1000)
-        gBaselineSeconds[action] = seconds;
-    else if (gBaselineSeconds[action] > 0)
-        state.counters["x_1kb"] = seconds / gBaselineSeconds[action];
+    for (const Box& box : {small, large}) {
+        const int bytes = box.Widget->Text().ByteCount();
+        if (bytes < box.Bytes || bytes > box.Bytes + 1)
+            state.SkipWithError("the text changed its size");
+    }
+    state.counters["x_1kb"] = large.Seconds / small.Seconds;
+    state.counters["1kb_us"] = small.Seconds * 1e6 / double(state.iterations());
 }
 
 BENCHMARK(TextBox)
     ->ArgNames({"bytes", "blink"})
-    ->Args({1000, Keystroke})
     ->Args({100'000, Keystroke})
     ->Args({1'000'000, Keystroke})
-    ->Args({1000, Blink})
     ->Args({100'000, Blink})
     ->Args({1'000'000, Blink})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->Iterations(200);
 
 } // namespace
