@@ -4,6 +4,7 @@
 // nothing new.
 #include "BenchFolder.h"
 #include "BenchProcess.h"
+#include "InTurns.h"
 
 #include <tests/recorder/RecorderDefaults.h>
 #include <tests/recorder/RecorderRecordings.h>
@@ -167,27 +168,12 @@ void FirstBackup(benchmark::State& state)
         state.SkipWithError("curl or the backup failed");
         return;
     }
-    double curlSeconds = 0;
-    double backupSeconds = 0;
-    bool curlFirst = true;
-    for (auto _ : state) {
-        double curl = curlFirst ? TimedCurl(config, target) : 0;
-        const double backup = TimedFirstBackup(setup);
-        if (!curlFirst)
-            curl = TimedCurl(config, target);
-        if (curl < 0 || backup < 0) {
-            state.SkipWithError("curl or the backup failed");
-            break;
-        }
-        curlSeconds += curl;
-        backupSeconds += backup;
-        state.SetIterationTime(backup);
-        curlFirst = !curlFirst;
-    }
+    const InTurnsSeconds seconds = TimeInTurns(
+        state, [&] { return TimedCurl(config, target); }, [&] { return TimedFirstBackup(setup); });
     state.SetBytesProcessed(int64_t(state.iterations()) * setup.Bytes);
     // Above 1 is faster than curl.
-    if (backupSeconds > 0)
-        state.counters["ratio_to_curl"] = curlSeconds / backupSeconds;
+    if (seconds.Measured > 0)
+        state.counters["ratio_to_curl"] = seconds.Baseline / seconds.Measured;
 }
 
 void SecondBackupNothingNew(benchmark::State& state)

@@ -1,5 +1,6 @@
 #include "BenchFolder.h"
 #include "BenchProcess.h"
+#include "InTurns.h"
 
 #include <app/services/DownloadManager.h>
 
@@ -142,26 +143,12 @@ void DownloadAgainstCurl(benchmark::State& state)
     const std::string url = server.BaseUrl() + "big.wav";
     const std::string curlTarget = Files().Folder + "/curl.wav";
     const JString managerTarget((Files().Folder + "/manager.wav").c_str());
-    double curlSeconds = 0;
-    double managerSeconds = 0;
-    bool curlFirst = true;
-    for (auto _ : state) {
-        double curl = curlFirst ? TimedCurl(url, curlTarget) : 0;
-        const double manager = TimedManagerDownload(JString(url.c_str()), managerTarget);
-        if (!curlFirst)
-            curl = TimedCurl(url, curlTarget);
-        if (curl < 0 || manager < 0) {
-            state.SkipWithError("a download failed");
-            break;
-        }
-        curlSeconds += curl;
-        managerSeconds += manager;
-        state.SetIterationTime(manager);
-        curlFirst = !curlFirst;
-    }
+    const InTurnsSeconds seconds = TimeInTurns(
+        state, [&] { return TimedCurl(url, curlTarget); },
+        [&] { return TimedManagerDownload(JString(url.c_str()), managerTarget); });
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(FileSize));
-    if (managerSeconds > 0)
-        state.counters["x_curl"] = curlSeconds / managerSeconds;
+    if (seconds.Measured > 0)
+        state.counters["x_curl"] = seconds.Baseline / seconds.Measured;
 }
 BENCHMARK(DownloadAgainstCurl)->Iterations(4)->UseManualTime()->Unit(benchmark::kMillisecond);
 

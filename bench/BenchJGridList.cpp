@@ -1,3 +1,5 @@
+#include "InTurns.h"
+
 #include <viewkit/JApplication.h>
 #include <viewkit/JGridList.h>
 #include <viewkit/JGridListModel.h>
@@ -6,7 +8,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <array>
 #include <chrono>
 #include <cstdlib>
 
@@ -84,7 +85,6 @@ struct PaintedGrid
     CountingModel model;
     JWindow window;
     JGridList* grid = nullptr;
-    double seconds = 0;
 };
 
 void GridPaint(benchmark::State& state)
@@ -94,18 +94,9 @@ void GridPaint(benchmark::State& state)
     PaintedGrid baseline(100, false);
     PaintedGrid measured(int(state.range(0)), state.range(1) != 0);
     measured.model.mCellReads = 0;
-    bool baselineFirst = true;
-    for (auto _ : state) {
-        for (PaintedGrid* grid :
-             baselineFirst ? std::array{&baseline, &measured} : std::array{&measured, &baseline}) {
-            const double seconds = grid->TimedPaint();
-            grid->seconds += seconds;
-            if (grid == &measured)
-                state.SetIterationTime(seconds);
-        }
-        baselineFirst = !baselineFirst;
-    }
-    state.counters["x_100_rows"] = measured.seconds / baseline.seconds;
+    const InTurnsSeconds seconds = TimeInTurns(
+        state, [&] { return baseline.TimedPaint(); }, [&] { return measured.TimedPaint(); });
+    state.counters["x_100_rows"] = seconds.Measured / seconds.Baseline;
     state.counters["cell_reads_per_paint"] = double(measured.model.mCellReads) / double(state.iterations());
 }
 

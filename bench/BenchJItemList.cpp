@@ -3,6 +3,7 @@
 // without line breaks), against a list of ten lines given its lines in every
 // iteration too, the two in turns (x_ten_lines). The clock starts when the
 // lines are handed over.
+#include "InTurns.h"
 #include "PaintCount.h"
 
 #include <viewkit/JApplication.h>
@@ -12,7 +13,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <malloc.h>
@@ -64,7 +64,6 @@ struct PaintedList
     const JVector<JString> lines;
     JWindow window;
     JItemList* list = nullptr;
-    double seconds = 0;
 };
 
 void SetItemsToPaintedList(benchmark::State& state)
@@ -76,19 +75,10 @@ void SetItemsToPaintedList(benchmark::State& state)
     PaintedList baseline(10, 100);
     PaintedList measured(int(state.range(0)), int(state.range(1)));
     PaintCount paints(measured.list);
-    bool baselineFirst = true;
-    for (auto _ : state) {
-        for (PaintedList* list :
-             baselineFirst ? std::array{&baseline, &measured} : std::array{&measured, &baseline}) {
-            const double seconds = list->TimedSetItems();
-            list->seconds += seconds;
-            if (list == &measured)
-                state.SetIterationTime(seconds);
-        }
-        baselineFirst = !baselineFirst;
-    }
+    const InTurnsSeconds seconds = TimeInTurns(
+        state, [&] { return baseline.TimedSetItems(); }, [&] { return measured.TimedSetItems(); });
     paints.Report(state, int(state.iterations()));
-    state.counters["x_ten_lines"] = measured.seconds / baseline.seconds;
+    state.counters["x_ten_lines"] = seconds.Measured / seconds.Baseline;
 }
 
 BENCHMARK(SetItemsToPaintedList)

@@ -1,3 +1,5 @@
+#include "InTurns.h"
+
 #include <viewkit/JApplication.h>
 #include <viewkit/JEvent.h>
 #include <viewkit/JTextBox.h>
@@ -5,7 +7,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -46,7 +47,6 @@ struct Box
     JTextBox* Widget;
     int Bytes;
     bool Erase = false;
-    double Seconds = 0;
 };
 
 JTextBox* MakeBox(JWindow& window, int top, int bytes)
@@ -95,23 +95,16 @@ void TextBox(benchmark::State& state)
     window.RequestUpdate(window.LocalRect(), true);
     JApplication::RefreshAll();
 
-    bool smallFirst = true;
-    for (auto _ : state) {
-        for (Box* box : smallFirst ? std::array{&small, &large} : std::array{&large, &small}) {
-            const double seconds = TimedAction(window, *box, action);
-            box->Seconds += seconds;
-            if (box == &large)
-                state.SetIterationTime(seconds);
-        }
-        smallFirst = !smallFirst;
-    }
+    const InTurnsSeconds seconds = TimeInTurns(
+        state, [&] { return TimedAction(window, small, action); },
+        [&] { return TimedAction(window, large, action); });
     for (const Box& box : {small, large}) {
         const int bytes = box.Widget->Text().ByteCount();
         if (bytes < box.Bytes || bytes > box.Bytes + 1)
             state.SkipWithError("the text changed its size");
     }
-    state.counters["x_1kb"] = large.Seconds / small.Seconds;
-    state.counters["1kb_us"] = small.Seconds * 1e6 / double(state.iterations());
+    state.counters["x_1kb"] = seconds.Measured / seconds.Baseline;
+    state.counters["1kb_us"] = seconds.Baseline * 1e6 / double(state.iterations());
 }
 
 BENCHMARK(TextBox)

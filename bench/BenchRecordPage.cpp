@@ -3,6 +3,7 @@
 // in turns with it; the peak memory a listed record costs; deleting 5 000 of
 // 20 000 listed rows in one pass, against erasing them one by one.
 #include "BenchPageHome.h"
+#include "InTurns.h"
 #include "PaintCount.h"
 
 #include <tests/recorder/RecorderIndexFile.h>
@@ -137,22 +138,11 @@ void QueryClickToPaintedGrid(benchmark::State& state)
     (void)TimedQueryAlone(setup, state);
     (void)TimedClick(setup, state, peakPerRecord, keptPerRecord);
     PaintCount paints(setup.Page->GridList());
-    double aloneSeconds = 0;
-    double clickSeconds = 0;
-    bool aloneFirst = true;
-    for (auto _ : state) {
-        if (aloneFirst)
-            aloneSeconds += TimedQueryAlone(setup, state);
-        const double click = TimedClick(setup, state, peakPerRecord, keptPerRecord);
-        clickSeconds += click;
-        if (!aloneFirst)
-            aloneSeconds += TimedQueryAlone(setup, state);
-        state.SetIterationTime(click);
-        aloneFirst = !aloneFirst;
-    }
-    const double iterations = double(state.iterations());
-    state.counters["query_alone_ms"] = aloneSeconds * 1000 / iterations;
-    state.counters["x_query_alone"] = clickSeconds / aloneSeconds;
+    const InTurnsSeconds seconds = TimeInTurns(
+        state, [&] { return TimedQueryAlone(setup, state); },
+        [&] { return TimedClick(setup, state, peakPerRecord, keptPerRecord); });
+    state.counters["query_alone_ms"] = seconds.Baseline * 1000 / double(state.iterations());
+    state.counters["x_query_alone"] = seconds.Measured / seconds.Baseline;
     state.counters["peak_bytes_per_record"] = peakPerRecord;
     state.counters["kept_bytes_per_record"] = keptPerRecord;
     // Each click ends in a painted grid.
