@@ -1,3 +1,5 @@
+#include "BenchFolder.h"
+
 #include <app/services/AudioPlayer.h>
 
 #include <benchmark/benchmark.h>
@@ -27,12 +29,12 @@ double ThreadCpuSeconds()
 void FillOneHourAtDoubleSpeed(benchmark::State& state)
 {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    char folder[] = "/tmp/parlon-bench-XXXXXX";
-    if (!mkdtemp(folder)) {
+    const std::string folder = MakeBenchFolder("BenchAudioPlayer");
+    if (folder.empty()) {
         state.SkipWithError("no temporary folder");
         return;
     }
-    std::string path = std::string(folder) + "/hour.al";
+    std::string path = folder + "/hour.al";
     {
         std::string second(8000, '\0');
         for (size_t i = 0; i < second.size(); ++i)
@@ -83,7 +85,7 @@ void FillOneHourAtDoubleSpeed(benchmark::State& state)
     player->ReadPercentChanged.Disconnect(percentConnection);
     player->Stop();
     std::remove(path.c_str());
-    std::remove(folder);
+    std::remove(folder.c_str());
 }
 BENCHMARK(FillOneHourAtDoubleSpeed)->Iterations(3)->Unit(benchmark::kMillisecond);
 

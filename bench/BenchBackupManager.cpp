@@ -2,6 +2,10 @@
 // recordings x 200 KiB), against the curl command-line tool fetching the same
 // audio files over one kept-alive connection, and a second run that finds
 // nothing new.
+#include "BenchFolder.h"
+#include "BenchProcess.h"
+#include "InTurns.h"
+
 #include <tests/recorder/RecorderDefaults.h>
 #include <tests/recorder/RecorderRecordings.h>
 #include <tests/recorder/TestRecorder.h>
@@ -42,7 +46,6 @@ struct Setup
     // The audio files a backup fetches (every type but 2), as URLs.
     std::vector<std::string> Urls;
     int64_t Bytes = 0;
-    double CurlSeconds = 0;
 
     ~Setup()
     {
@@ -53,8 +56,7 @@ struct Setup
 
     Setup()
     {
-        char folder[] = "/tmp/BenchBackupManagerXXXXXX";
-        Folder = mkdtemp(folder);
+        Folder = MakeBenchFolder("BenchBackupManager");
         // The registry and settings live in the user's folders; keep them here.
         SetEnvironment(HomeVariables(Folder));
         Backup = Folder + "/Backup";
@@ -127,8 +129,31 @@ bool RunBackup(Setup& setup)
     }
 }
 
-// One curl process, every URL on the command line's config, one connection.
-void CurlCommandLine(benchmark::State& state)
+// One curl process fetching every URL of the config over one connection;
+// its seconds, negative when it failed.
+double TimedCurl(const std::string& config, const std::string& target)
+{
+    fs::remove_all(target);
+    fs::create_directories(target);
+    const auto start = std::chrono::steady_clock::now();
+    if (!RunProgram({"curl", "--silent", "--fail", "--noproxy", "*", "--config", config}))
+        return -1;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A first backup into an empty folder; its seconds, negative when it failed.
+double TimedFirstBackup(Setup& setup)
+{
+    fs::remove_all(setup.Backup);
+    const auto start = std::chrono::steady_clock::now();
+    if (!RunBackup(setup))
+        return -1;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The first backup (the reported time) against curl fetching the same audio
+// files: both in every iteration, in turns, after one untimed run of each.
+void FirstBackup(benchmark::State& state)
 {
     auto& setup = Shared();
     const std::string target = setup.Folder + "/Curl";
@@ -139,39 +164,16 @@ void CurlCommandLine(benchmark::State& state)
             out << "url = \"" << setup.Urls[index] << "\"\noutput = \"" << target << "/" << index
                 << ".wav\"\n";
     }
-    const std::string command = "curl --silent --fail --noproxy '*' --config '" + config + "'";
-    double seconds = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        fs::remove_all(target);
-        fs::create_directories(target);
-        state.ResumeTiming();
-        auto start = std::chrono::steady_clock::now();
-        if (std::system(command.c_str()) != 0)
-            state.SkipWithError("curl failed");
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (TimedCurl(config, target) < 0 || TimedFirstBackup(setup) < 0) {
+        state.SkipWithError("curl or the backup failed");
+        return;
     }
-    setup.CurlSeconds = seconds / double(state.iterations());
-    state.SetBytesProcessed(int64_t(state.iterations()) * setup.Bytes);
-}
-
-void FirstBackup(benchmark::State& state)
-{
-    auto& setup = Shared();
-    double seconds = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        fs::remove_all(setup.Backup);
-        state.ResumeTiming();
-        auto start = std::chrono::steady_clock::now();
-        if (!RunBackup(setup))
-            state.SkipWithError("backup failed");
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
+    const InTurnsSeconds seconds = TimeInTurns(
+        state, [&] { return TimedCurl(config, target); }, [&] { return TimedFirstBackup(setup); });
     state.SetBytesProcessed(int64_t(state.iterations()) * setup.Bytes);
     // Above 1 is faster than curl.
-    if (setup.CurlSeconds > 0)
-        state.counters["ratio_to_curl"] = setup.CurlSeconds / (seconds / double(state.iterations()));
+    if (seconds.Measured > 0)
+        state.counters["ratio_to_curl"] = seconds.Baseline / seconds.Measured;
 }
 
 void SecondBackupNothingNew(benchmark::State& state)
@@ -187,6 +189,5 @@ void SecondBackupNothingNew(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(CurlCommandLine)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
-BENCHMARK(FirstBackup)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(FirstBackup)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
 BENCHMARK(SecondBackupNothingNew)->Unit(benchmark::kMillisecond)->UseRealTime();

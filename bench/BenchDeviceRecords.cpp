@@ -2,6 +2,8 @@
 // across a network round trip with the index files asked for side by side and
 // one after another, and a firmware upload against the test recorder on
 // loopback.
+#include "BenchFolder.h"
+
 #include <tests/recorder/RecorderDefaults.h>
 #include <tests/recorder/RecorderIndexFile.h>
 #include <tests/recorder/TestRecorder.h>
@@ -40,8 +42,7 @@ struct Setup
 
     Setup()
     {
-        char folder[] = "/tmp/BenchDeviceRecordsXXXXXX";
-        Folder = mkdtemp(folder);
+        Folder = MakeBenchFolder("BenchDeviceRecords");
         RecorderIdentity identity;
         identity.Channels = Channels;
         identity.Password = "secret";

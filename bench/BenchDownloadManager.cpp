@@ -1,3 +1,7 @@
+#include "BenchFolder.h"
+#include "BenchProcess.h"
+#include "InTurns.h"
+
 #include <app/services/DownloadManager.h>
 
 #include <benchmark/benchmark.h>
@@ -5,9 +9,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <spawn.h>
@@ -15,11 +18,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
-
-// A 200 MB download from a loopback server (python3 -m http.server), timed
-// for the download manager and for the curl command-line tool in the same run.
-// curl is the baseline: compare the throughputs.
+// A 200 MB download from a loopback server (python3 -m http.server) by the
+// download manager, against the curl command-line tool: both in every
+// iteration, in turns, from the same server. Reported is the manager's time
+// and throughput, and its throughput as a share of curl's (x_curl).
 namespace {
 
 constexpr size_t FileSize = 200'000'000;
@@ -70,10 +72,9 @@ struct Fixture
 {
     Fixture()
     {
-        char name[] = "/tmp/parlon-bench-XXXXXX";
-        if (!mkdtemp(name))
+        Folder = MakeBenchFolder("BenchDownloadManager");
+        if (Folder.empty())
             return;
-        Folder = name;
         std::string block(1 << 20, '\0');
         for (size_t i = 0; i < block.size(); ++i)
             block[i] = char(i * 131 % 251);
@@ -81,7 +82,11 @@ struct Fixture
         for (size_t written = 0; written < FileSize; written += block.size())
             file.write(block.data(), std::streamsize(std::min(block.size(), FileSize - written)));
     }
-    ~Fixture() { std::system(("rm -rf " + Folder).c_str()); }
+    ~Fixture()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(Folder, ignored);
+    }
     std::string Folder;
 };
 
@@ -91,26 +96,18 @@ Fixture& Files()
     return fixture;
 }
 
-void SetThroughput(benchmark::State& state)
+// One download by the curl tool; its seconds, negative when it failed.
+double TimedCurl(const std::string& url, const std::string& target)
 {
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(FileSize));
+    const auto start = std::chrono::steady_clock::now();
+    if (!RunProgram({"curl", "--silent", "--fail", "--noproxy", "*", "--output", target, url}))
+        return -1;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void CurlBaseline(benchmark::State& state)
+// One download by the manager; its seconds, negative when it failed.
+double TimedManagerDownload(const JString& url, const JString& target)
 {
-    LoopbackServer server(Files().Folder);
-    std::string command = "curl -s -o " + Files().Folder + "/curl.wav " + server.BaseUrl() + "big.wav";
-    for (auto _ : state) {
-        if (std::system(command.c_str()) != 0)
-            state.SkipWithError("curl failed");
-    }
-    SetThroughput(state);
-}
-BENCHMARK(CurlBaseline)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
-
-void DownloadManagerDownload(benchmark::State& state)
-{
-    LoopbackServer server(Files().Folder);
     DownloadManager* manager = DownloadManager::Instance();
     std::mutex mutex;
     std::condition_variable changed;
@@ -120,29 +117,39 @@ void DownloadManagerDownload(benchmark::State& state)
             changed.notify_all();
         },
         DirectConnection);
-    JString url((server.BaseUrl() + "big.wav").c_str());
-    JString target((Files().Folder + "/manager.wav").c_str());
-    for (auto _ : state) {
-        manager->Lock();
-        int index = manager->TaskCount();
-        manager->Unlock();
-        manager->AddTask(url, target);
+    manager->Lock();
+    const int index = manager->TaskCount();
+    manager->Unlock();
+    const auto start = std::chrono::steady_clock::now();
+    manager->AddTask(url, target);
+    int status = DownloadQueued;
+    {
         std::unique_lock lock(mutex);
         changed.wait(lock, [&] {
             manager->Lock();
-            int status = manager->TaskCount() > index ? manager->TaskAt(index)->Status : DownloadQueued;
+            status = manager->TaskCount() > index ? manager->TaskAt(index)->Status : DownloadQueued;
             manager->Unlock();
             return status == DownloadFinished || status == DownloadFailed;
         });
-        manager->Lock();
-        bool failed = manager->TaskAt(index)->Status == DownloadFailed;
-        manager->Unlock();
-        if (failed)
-            state.SkipWithError("download failed");
     }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     manager->TasksChanged.Disconnect(connection);
-    SetThroughput(state);
+    return status == DownloadFinished ? seconds : -1;
 }
-BENCHMARK(DownloadManagerDownload)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void DownloadAgainstCurl(benchmark::State& state)
+{
+    LoopbackServer server(Files().Folder);
+    const std::string url = server.BaseUrl() + "big.wav";
+    const std::string curlTarget = Files().Folder + "/curl.wav";
+    const JString managerTarget((Files().Folder + "/manager.wav").c_str());
+    const InTurnsSeconds seconds = TimeInTurns(
+        state, [&] { return TimedCurl(url, curlTarget); },
+        [&] { return TimedManagerDownload(JString(url.c_str()), managerTarget); });
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(FileSize));
+    if (seconds.Measured > 0)
+        state.counters["x_curl"] = seconds.Baseline / seconds.Measured;
+}
+BENCHMARK(DownloadAgainstCurl)->Iterations(4)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,3 +1,5 @@
+#include "InTurns.h"
+
 #include <viewkit/JApplication.h>
 #include <viewkit/JGridList.h>
 #include <viewkit/JGridListModel.h>
@@ -10,10 +12,11 @@
 #include <cstdlib>
 
 // One repaint of a 1280 x 760 grid list of 11 columns on SDL's offscreen
-// driver, with 100 rows and with 100,000 rows, at the top and in the middle.
-// The cost must follow the visible rows, not the model: reported are the time
-// as a ratio to the 100-row grid measured first (x_100_rows) and the cells the
-// grid read per paint, counted by the model.
+// driver, with 100,000 rows at the top and in the middle, and with 100 rows in
+// the middle. The cost must follow the visible rows, not the model: every
+// iteration repaints a 100-row grid at the top too, the two in turns, and
+// reported are the time as a ratio to that grid's (x_100_rows) and the cells
+// the grid read per paint, counted by its model.
 
 namespace {
 
@@ -53,48 +56,56 @@ public:
     mutable long mCellReads = 0;
 };
 
-double gBaselineSeconds = 0;
+// A grid of that many rows in a window of its own, scrolled to the middle or
+// not.
+struct PaintedGrid
+{
+    PaintedGrid(int rows, bool middle) : model(rows)
+    {
+        window.SetGeometry({0, 0, 1279, 799});
+        window.SetTitle("Grid");
+        window.SetFont(JFont("DejaVu Sans", 14, JFont::Normal, 80));
+        grid = new JGridList(&window);
+        grid->SetGeometry({0, 40, 1279, 799});
+        grid->SetCheckIndicatorColor(0xFF2D7FF9);
+        grid->SetModel(&model);
+        grid->Relayout();
+        if (middle)
+            grid->VerticalScrollBar()->SetValue(grid->VerticalScrollBar()->Maximum() / 2);
+        grid->RequestUpdate(grid->LocalRect(), true);
+    }
+
+    double TimedPaint()
+    {
+        const auto start = std::chrono::steady_clock::now();
+        grid->RequestUpdate(grid->LocalRect(), true);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+
+    CountingModel model;
+    JWindow window;
+    JGridList* grid = nullptr;
+};
 
 void GridPaint(benchmark::State& state)
 {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    const int rows = int(state.range(0));
-    const bool middle = state.range(1) != 0;
     JApplication application;
-    JWindow window;
-    window.SetGeometry({0, 0, 1279, 799});
-    window.SetTitle("Grid");
-    window.SetFont(JFont("DejaVu Sans", 14, JFont::Normal, 80));
-    CountingModel model(rows);
-    auto* grid = new JGridList(&window);
-    grid->SetGeometry({0, 40, 1279, 799});
-    grid->SetCheckIndicatorColor(0xFF2D7FF9);
-    grid->SetModel(&model);
-    grid->Relayout();
-    if (middle)
-        grid->VerticalScrollBar()->SetValue(grid->VerticalScrollBar()->Maximum() / 2);
-    grid->RequestUpdate(grid->LocalRect(), true);
-
-    model.mCellReads = 0;
-    auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
-        grid->RequestUpdate(grid->LocalRect(), true);
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-                     double(state.iterations());
-    if (rows == 100 && !middle)
-        gBaselineSeconds = seconds;
-    else if (gBaselineSeconds > 0)
-        state.counters["x_100_rows"] = seconds / gBaselineSeconds;
-    state.counters["cell_reads_per_paint"] = double(model.mCellReads) / double(state.iterations());
+    PaintedGrid baseline(100, false);
+    PaintedGrid measured(int(state.range(0)), state.range(1) != 0);
+    measured.model.mCellReads = 0;
+    const InTurnsSeconds seconds = TimeInTurns(
+        state, [&] { return baseline.TimedPaint(); }, [&] { return measured.TimedPaint(); });
+    state.counters["x_100_rows"] = seconds.Measured / seconds.Baseline;
+    state.counters["cell_reads_per_paint"] = double(measured.model.mCellReads) / double(state.iterations());
 }
 
 BENCHMARK(GridPaint)
     ->ArgNames({"rows", "middle"})
-    ->Args({100, 0})
     ->Args({100'000, 0})
     ->Args({100'000, 1})
     ->Args({100, 1})
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseManualTime();
 
 } // namespace

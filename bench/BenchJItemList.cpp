@@ -1,7 +1,9 @@
 // An item list given its lines until it has painted them, on SDL's offscreen
 // driver: 100 000 log lines of 100 bytes, and one line of 20 MB (a log
-// without line breaks), against a list of ten lines measured first in the
-// same run (x_ten_lines). The clock starts when the lines are handed over.
+// without line breaks), against a list of ten lines given its lines in every
+// iteration too, the two in turns (x_ten_lines). The clock starts when the
+// lines are handed over.
+#include "InTurns.h"
 #include "PaintCount.h"
 
 #include <viewkit/JApplication.h>
@@ -12,13 +14,11 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <malloc.h>
 #include <cstdlib>
+#include <malloc.h>
 #include <string>
 
 namespace {
-
-double gBaselineSeconds = 0;
 
 JVector<JString> Lines(int count, int bytes)
 {
@@ -33,53 +33,59 @@ JVector<JString> Lines(int count, int bytes)
     return lines;
 }
 
-void SetItemsToPaintedList(benchmark::State& state)
+// A list in a window of its own, and the lines it is given each time.
+struct PaintedList
 {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    const int count = int(state.range(0));
-    const int bytes = int(state.range(1));
-    JApplication application;
-    // The window shows at once, not after the first window's delay.
-    (void)SdlPlatform::Instance().TakeFirstShow();
-    JWindow window;
-    window.SetGeometry({0, 0, 799, 599});
-    auto* list = new JItemList(&window);
-    list->SetGeometry({10, 40, 789, 589});
-    list->SetBackColor(0xFFFFFFFF);
-    window.SetVisible(true);
-    const JVector<JString> lines = Lines(count, bytes);
-    PaintCount paints(list);
-    double total = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
+    PaintedList(int count, int bytes) : lines(Lines(count, bytes))
+    {
+        window.SetGeometry({0, 0, 799, 599});
+        list = new JItemList(&window);
+        list->SetGeometry({10, 40, 789, 589});
+        list->SetBackColor(0xFFFFFFFF);
+        window.SetVisible(true);
+    }
+
+    double TimedSetItems()
+    {
         list->SetItems(JVector<JString>());
         JApplication::RefreshAll();
         JVector<JString> copy = lines;
         // The allocator tidies the last run's freed lines now, not while
         // the clock runs.
         malloc_trim(0);
-        state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         list->SetItems(std::move(copy));
         // The relayout the new lines ask for, then the paint.
         list->Relayout();
         JApplication::RefreshAll();
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
+
+    const JVector<JString> lines;
+    JWindow window;
+    JItemList* list = nullptr;
+};
+
+void SetItemsToPaintedList(benchmark::State& state)
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    JApplication application;
+    // The windows show at once, not after the first window's delay.
+    (void)SdlPlatform::Instance().TakeFirstShow();
+    PaintedList baseline(10, 100);
+    PaintedList measured(int(state.range(0)), int(state.range(1)));
+    PaintCount paints(measured.list);
+    const InTurnsSeconds seconds = TimeInTurns(
+        state, [&] { return baseline.TimedSetItems(); }, [&] { return measured.TimedSetItems(); });
     paints.Report(state, int(state.iterations()));
-    const double seconds = total / double(state.iterations());
-    if (count == 10)
-        gBaselineSeconds = seconds;
-    else if (gBaselineSeconds > 0)
-        state.counters["x_ten_lines"] = seconds / gBaselineSeconds;
+    state.counters["x_ten_lines"] = seconds.Measured / seconds.Baseline;
 }
 
 BENCHMARK(SetItemsToPaintedList)
     ->ArgNames({"lines", "bytes"})
-    ->Args({10, 100})
     ->Args({100'000, 100})
     ->Args({1, 20'000'000})
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseManualTime();
 
 } // namespace

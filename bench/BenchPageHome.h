@@ -1,6 +1,8 @@
 #pragma once
 // What the page benchmarks share: a home of their own, and test recorders
 // registered as devices and online before the clock starts.
+#include "BenchFolder.h"
+
 #include <tests/recorder/RecorderDefaults.h>
 #include <tests/recorder/TestRecorder.h>
 #include <tests/support/ProgramEnvironment.h>
@@ -19,16 +21,16 @@
 #include <string>
 #include <thread>
 
-// HOME and the XDG folders in a new folder under /tmp; SDL offscreen, no sound.
+// HOME and the XDG folders in a new temporary folder; SDL offscreen, no sound.
 inline std::string MakeBenchHome(const std::string& name)
 {
-    std::string pattern = "/tmp/" + name + "XXXXXX";
-    if (!mkdtemp(pattern.data()))
+    const std::string folder = MakeBenchFolder(name);
+    if (folder.empty())
         std::abort();
-    SetEnvironment(HomeVariables(pattern));
+    SetEnvironment(HomeVariables(folder));
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    return pattern;
+    return folder;
 }
 
 // Registers the recorder, which serves `identity`, under `name` and logs it

@@ -1,8 +1,9 @@
 // The record page over 100 000 recordings on the test recorder: a Query
-// click until the grid has painted, against QueryRecordImpl alone; the peak
-// memory a listed record costs; deleting 5 000 of 20 000 listed rows in one
-// pass, against erasing them one by one.
+// click until the grid has painted, against QueryRecordImpl alone measured
+// in turns with it; the peak memory a listed record costs; deleting 5 000 of
+// 20 000 listed rows in one pass, against erasing them one by one.
 #include "BenchPageHome.h"
+#include "InTurns.h"
 #include "PaintCount.h"
 
 #include <tests/recorder/RecorderIndexFile.h>
@@ -65,7 +66,8 @@ struct Setup
         for (int channel = 1; channel <= Channels; ++channel) {
             RecorderIndexFile::Slots slots;
             for (int slot = 0; slot < PerChannel; ++slot)
-                slots[slot] = RecorderSlot{2024, 1, 15, slot / 3600, slot / 60 % 60, slot % 60, 1, 0, 60, "5550100"};
+                slots[slot] =
+                    RecorderSlot{2024, 1, 15, slot / 3600, slot / 60 % 60, slot % 60, 1, 0, 60, "5550100"};
             if (!RecorderIndexFile::WriteDay(Folder + "/Recorder", 2024, 1, 15, channel, slots))
                 std::abort();
         }
@@ -91,52 +93,62 @@ Setup& Shared()
     return setup;
 }
 
-// The baseline: the device's query alone.
-void QueryRecordImplAlone(benchmark::State& state)
+// The device's query alone, the records it lists thrown away; its seconds.
+double TimedQueryAlone(Setup& setup, benchmark::State& state)
 {
-    Setup& setup = Shared();
-    size_t records = 0;
-    for (auto _ : state) {
-        RecordData data;
-        std::lock_guard lock(setup.Target->Mutex);
-        if (!setup.Target->QueryRecordImpl(data, QueryParam{}))
-            state.SkipWithError("query failed");
-        records = data.Items.size();
-    }
-    state.counters["records"] = double(records);
+    RecordData data;
+    std::lock_guard lock(setup.Target->Mutex);
+    const auto start = std::chrono::steady_clock::now();
+    if (!setup.Target->QueryRecordImpl(data, QueryParam{}) ||
+        data.Items.size() != size_t(Channels * PerChannel))
+        state.SkipWithError("query failed");
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
-BENCHMARK(QueryRecordImplAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
-// From the click to the painted grid, with the peak memory of the run.
+// A click on Query until the grid has painted, from an empty list; its
+// seconds, and the peak and kept memory per listed record.
+double TimedClick(Setup& setup, benchmark::State& state, double& peakPerRecord, double& keptPerRecord)
+{
+    setup.Page->ClearRecords();
+    JApplication::RefreshAll();
+    const long before = StatusKilobytes("VmRSS:");
+    // Resets the peak resident size to the current one.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const auto start = std::chrono::steady_clock::now();
+    setup.Page->OnQueryButtonClicked(nullptr);
+    JApplication::RefreshAll();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const int rows = setup.Page->Model().RowCount();
+    if (rows != Channels * PerChannel)
+        state.SkipWithError("not every record listed");
+    peakPerRecord = double(StatusKilobytes("VmHWM:") - before) * 1024.0 / rows;
+    keptPerRecord = double(StatusKilobytes("VmRSS:") - before) * 1024.0 / rows;
+    return seconds;
+}
+
+// From the click to the painted grid (the reported time), against the
+// device's query alone that the click runs: both in every iteration, in
+// turns, after one untimed run of each, so that both see the same warm
+// recorder, caches and machine.
 void QueryClickToPaintedGrid(benchmark::State& state)
 {
     Setup& setup = Shared();
     double peakPerRecord = 0;
     double keptPerRecord = 0;
+    (void)TimedQueryAlone(setup, state);
+    (void)TimedClick(setup, state, peakPerRecord, keptPerRecord);
     PaintCount paints(setup.Page->GridList());
-    for (auto _ : state) {
-        state.PauseTiming();
-        setup.Page->ClearRecords();
-        const long before = StatusKilobytes("VmRSS:");
-        // Resets the peak resident size to the current one.
-        std::ofstream("/proc/self/clear_refs") << "5";
-        state.ResumeTiming();
-        setup.Page->OnQueryButtonClicked(nullptr);
-        JApplication::RefreshAll();
-        state.PauseTiming();
-        const int rows = setup.Page->Model().RowCount();
-        if (rows != Channels * PerChannel)
-            state.SkipWithError("not every record listed");
-        peakPerRecord = double(StatusKilobytes("VmHWM:") - before) * 1024.0 / rows;
-        keptPerRecord = double(StatusKilobytes("VmRSS:") - before) * 1024.0 / rows;
-        state.ResumeTiming();
-    }
+    const InTurnsSeconds seconds = TimeInTurns(
+        state, [&] { return TimedQueryAlone(setup, state); },
+        [&] { return TimedClick(setup, state, peakPerRecord, keptPerRecord); });
+    state.counters["query_alone_ms"] = seconds.Baseline * 1000 / double(state.iterations());
+    state.counters["x_query_alone"] = seconds.Measured / seconds.Baseline;
     state.counters["peak_bytes_per_record"] = peakPerRecord;
     state.counters["kept_bytes_per_record"] = keptPerRecord;
     // Each click ends in a painted grid.
     paints.Report(state, int(state.iterations()));
 }
-BENCHMARK(QueryClickToPaintedGrid)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(QueryClickToPaintedGrid)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
 
 std::vector<RecordItem> Rows(int count)
 {

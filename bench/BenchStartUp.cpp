@@ -1,3 +1,4 @@
+#include "BenchFolder.h"
 #include "XvfbSession.h"
 
 #include <tests/recorder/RecorderDefaults.h>
@@ -135,11 +136,9 @@ double Median(std::vector<double> values)
 // recorder registered for automatic login, and the key of its password.
 bool PrepareHome(TestRecorder& recorder)
 {
-    char pattern[] = "/tmp/parlon-bench-XXXXXX";
-    const char* home = mkdtemp(pattern);
-    if (!home)
+    const std::string root = MakeBenchFolder("BenchStartUp");
+    if (root.empty())
         return false;
-    const std::string root = home;
     SetEnvironment(HomeVariables(root));
     const std::string dataHome = std::getenv("XDG_DATA_HOME");
     const std::string configHome = std::getenv("XDG_CONFIG_HOME");

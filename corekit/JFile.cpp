@@ -230,16 +230,17 @@ JString JFile::KeepCopy(const char* path, const JVector<unsigned char>& content)
                 return JString(name);
             continue;
         }
+        const size_t size = size_t(content.Size());
         size_t written = 0;
-        while (written < content.Size()) {
-            ssize_t count = write(handle, content.Data() + written, content.Size() - written);
+        while (written < size) {
+            ssize_t count = write(handle, content.Data() + written, size - written);
             if (count < 0 && errno == EINTR)
                 continue;
             if (count <= 0)
                 break;
             written += size_t(count);
         }
-        const bool complete = written == content.Size() && fsync(handle) == 0;
+        const bool complete = written == size && fsync(handle) == 0;
         close(handle);
         if (!complete) {
             (void)Remove(name.c_str());

@@ -20,6 +20,10 @@ FTC_Manager mCacheManager = nullptr;
 FTC_CMapCache mCMapCache = nullptr;
 FTC_SBitCache mSBitCache = nullptr;
 JFontManager::FamilyMap mFontDataBase;
+// The registered family fontconfig substitutes for each name asked for that
+// names none (null when it substitutes none): a match takes about a
+// millisecond, and the skin asks for the same few names for many widgets.
+JFontManager::FamilyMap mSubstitutes;
 JFont gDefaultFont;
 
 // NOTE: FreeType 2.12's cache manager reads one of its fields before writing
@@ -168,6 +172,7 @@ void JFontManager::Fini()
         delete family;
     }
     mFontDataBase.Clear();
+    mSubstitutes.Clear();
     gDefaultFont = JFont();
     ShutDown();
     mInitialized = false;
@@ -217,6 +222,8 @@ JFontFace* JFontManager::AddExternalFont(const JString& path)
         return nullptr;
     JFontFace* face = RegisterFont(pattern);
     FcPatternDestroy(pattern);
+    // The new family may be what a name asked for before stands for.
+    mSubstitutes.Clear();
     return face;
 }
 
@@ -226,6 +233,8 @@ JFontFamily* JFontManager::GetFamily(const JString& name)
         return nullptr;
     if (JFontFamily* family = FindFamily(name.Data()))
         return family;
+    if (auto known = mSubstitutes.Find(name); known != mSubstitutes.end())
+        return known->second;
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name.Data()));
     if (!pattern)
         return nullptr;
@@ -241,5 +250,6 @@ JFontFamily* JFontManager::GetFamily(const JString& name)
     if (FcPatternGetString(match, FC_FAMILY, 0, &value) == FcResultMatch)
         family = FindFamily(reinterpret_cast<const char*>(value));
     FcPatternDestroy(match);
+    mSubstitutes[name] = family;
     return family;
 }

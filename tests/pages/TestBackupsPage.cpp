@@ -391,9 +391,11 @@ TEST_F(BackupsPageTest, ARecordingTheDeviceLostIsRedNotOnTheDeviceAndCounted)
     ASSERT_FALSE(time.empty());
     EXPECT_EQ(Shown(), (Header{time, "Start backup", true}));
     // The other rows are done and drawn as usual.
-    for (int row = 0; row < GridRows(); ++row)
-        if (row != lostRow())
+    for (int row = 0; row < GridRows(); ++row) {
+        if (row != lostRow()) {
             EXPECT_EQ(CellAt(row, 0).colour, Skin::Instance()->ForeColor) << row;
+        }
+    }
 }
 
 } // namespace

@@ -54,7 +54,7 @@ TEST_F(ModelsAgainstDataTest, ContactColumnsShowTheirOwnFields)
 {
     ContactModel model;
     Rows expected;
-    for (const std::string& n : {"1", "2"}) {
+    for (const std::string n : {"1", "2"}) {
         ContactItem contact;
         contact.Name = JString("name " + n);
         contact.Gender = JString("gender " + n);
@@ -150,7 +150,7 @@ TEST_F(ModelsAgainstDataTest, OnlineUserColumnsShowTheirOwnFields)
     Rows expected;
     {
         std::lock_guard lock(recorder.device->OnlineUserMutex);
-        for (const std::string& n : {"1", "2"}) {
+        for (const std::string n : {"1", "2"}) {
             OnlineUserItem user;
             user.UserName = JString("user " + n);
             user.Ipaddr = JString("127.0.0.2" + n);

@@ -673,8 +673,9 @@ TEST_F(RecordPageTest, EachMenuItemDoesItsOwnThingOnly)
         // A row that can be downloaded.
         const int checked = mPage->Model().GetRowRecordTypeID(1) == 2 ? 2 : 1;
         (void)mPage->Model().MouseClickEvent(checked, RecordModel::Check);
-        if (mPage->GridList()->SelectedRow() != 0)
+        if (mPage->GridList()->SelectedRow() != 0) {
             ASSERT_TRUE(ClickGrid(mPage->GridList(), 0, RecordModel::StartTime));
+        }
         ScriptedFileDialog dialogs;
         bool editor = false;
         // The editor fills its box with the row's note when it opens; should

@@ -163,8 +163,9 @@ TEST_F(RecordPageXvfb, OneWeekQueryThenDownloadTheCheckedRecords)
         const std::string line = lines->Line();
         if (line.empty())
             break;
-        if (line.starts_with("downloaded "))
+        if (line.starts_with("downloaded ")) {
             EXPECT_TRUE(awaited.contains(line)) << line;
+        }
         awaited.erase(line);
     }
     EXPECT_TRUE(awaited.empty()) << *awaited.begin();

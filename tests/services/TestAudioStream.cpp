@@ -155,8 +155,9 @@ TEST_F(HttpAudioStreamTest, ARecordingIsTakenUpToItsLimit)
             ASSERT_EQ(fetch.wait_for(std::chrono::seconds(60)), std::future_status::ready);
             EXPECT_FALSE(fetch.get());
             EXPECT_EQ(mStream.TotalSize(), 0u);
-            if (AllocationWatch::Available())
+            if (AllocationWatch::Available()) {
                 EXPECT_LT(watch.Largest(), size_t(1) << 20);
+            }
             continue;
         }
         ASSERT_TRUE(PollUntil([&] { return Seen(mStream.FetchedSize(), 8000); }));

@@ -104,8 +104,9 @@ TEST_F(DownloadManagerTest, DownloadsOneAfterTheOtherAndEqualTheSource)
     mManager->AddTask(JString((server.BaseUrl() + "b.wav").c_str()), JString((mFolder + "/b.wav").c_str()));
     ASSERT_TRUE(WaitForStatus(1, DownloadFinished));
     for (auto& state : mStates.Values()) {
-        if (state.size() == 2 && state[0] == DownloadRunning)
+        if (state.size() == 2 && state[0] == DownloadRunning) {
             EXPECT_EQ(state[1], DownloadQueued);
+        }
     }
     for (const char* name : {"/a.wav", "/b.wav"}) {
         EXPECT_EQ(Sha256(mFolder + name), Sha256(served + name)) << name;

@@ -153,8 +153,9 @@ TEST_F(LocalBackupRepositoryTest, QueriesByWindowAndChannelsNewestFirst)
         std::vector<std::string> times;
         for (auto& item : data.Items)
             times.push_back(item.StartTime.StdString());
-        if (c.Result)
+        if (c.Result) {
             EXPECT_EQ(times, c.StartTimes) << c.Begin;
+        }
     }
 }
 

@@ -902,10 +902,12 @@ TEST_F(PopupTest, AStatusFloodLeavesThePopupsBoundedAndTheWindowAnswering)
     settings->NotesPopup = true;
     settings->NotesPopupTime = 1;
     AddRecorder("1", Lines);
-    for (int line = 1; line <= Lines; ++line)
-        if (line != RecordChannel)
+    for (int line = 1; line <= Lines; ++line) {
+        if (line != RecordChannel) {
             ASSERT_TRUE(
                 RecorderIndexFile::WriteDay(mFolder, 2024, 5, 3, line, {{RecordSlot, LastRecording}}));
+        }
+    }
 
     PopupKeeper* keeper = mWindow->Popups();
     const long startKiB = ResidentKiB();

@@ -5,6 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+
+// Wherever a test program is started (by ctest, or by hand from its build
+// folder), it runs in the source folder: the tests name their data files from
+// there, and the code under test reads Resources/ from its working folder, as
+// the program does from its own; the application's images are read during
+// static initialisation, so this comes before every other initialiser.
+__attribute__((constructor(101))) static void EnterSourceFolder()
+{
+    std::filesystem::current_path(PARLON_SOURCE_DIR);
+}
 
 int main(int argc, char** argv)
 {

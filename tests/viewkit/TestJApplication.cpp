@@ -37,8 +37,9 @@ TEST_P(LoopTest, WorkerSignalRunsOnTheGuiThreadAtTheNextTick)
     ASSERT_TRUE(Exec(&receiver));
     EXPECT_EQ(value, 7);
     EXPECT_EQ(ranOn, std::this_thread::get_id());
-    if (mFake)
+    if (mFake) {
         EXPECT_EQ(tick, 1);
+    }
 }
 
 TEST_P(LoopTest, NestedExecReturnsAfterItsQuitAndTheOuterAfterItsOwn)

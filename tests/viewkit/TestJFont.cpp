@@ -56,6 +56,25 @@ TEST(JFont, ResolvesFamiliesLikeFcMatch)
     EXPECT_EQ(JFont("Microsoft YaHei", 12, JFont::Normal, 80).Family(), "WenQuanYi Micro Hei");
 }
 
+// A name that names no installed family stands for the family fontconfig
+// substitutes: the same each time it is asked for, and the new registry's
+// after Fini.
+TEST(JFont, SubstitutedFamiliesFollowTheRegistry)
+{
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(JFontManager::Init());
+        const auto installed = JFontManager::DataBase().Find("WenQuanYi Micro Hei");
+        ASSERT_NE(installed, JFontManager::DataBase().end());
+        for (int ask = 0; ask < 2; ++ask) {
+            JFontFamily* family = JFontManager::GetFamily("Microsoft YaHei");
+            ASSERT_EQ(family, installed->second);
+            EXPECT_EQ(family->Faces().Size(), installed->second->Faces().Size());
+        }
+        JFontManager::Fini();
+    }
+}
+
 TEST(JFont, CollectionFacesOpenTheirOwnFace)
 {
     // Face 1 of the collection is the monospaced one: all its advances are equal.

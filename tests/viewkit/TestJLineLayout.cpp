@@ -115,8 +115,9 @@ TEST(JLineLayout, RandomEditsAndWalks)
         const JLineLayout::Boundary boundary = layout.BoundaryBefore(x);
         EXPECT_EQ(boundary.x, SumBefore(layout, boundary.index));
         EXPECT_TRUE(boundary.index == 0 || boundary.x <= x);
-        if (boundary.index < layout.Count())
+        if (boundary.index < layout.Count()) {
             EXPECT_GT(boundary.x + layout.Glyph(boundary.index).mAdvance, x);
+        }
         const int reaching = layout.IndexReaching(boundary, x + 30);
         EXPECT_TRUE(reaching == layout.Count() || SumBefore(layout, reaching) >= x + 30);
         EXPECT_TRUE(reaching == boundary.index || SumBefore(layout, reaching - 1) < x + 30);

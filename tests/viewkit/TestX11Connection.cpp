@@ -74,8 +74,9 @@ protected:
     {
         if (std::string missing = XvfbSession::MissingTools({"Xvfb"}); !missing.empty())
             GTEST_SKIP() << missing;
-        if (InChildTest())
+        if (InChildTest()) {
             ASSERT_TRUE(mX.Start());
+        }
     }
 
     // A second main window, which shows at once: the first one shown waits

@@ -192,7 +192,8 @@ bool XvfbSession::Start(int width, int height)
         mPid = -1;
         return false;
     }
-    mDisplay = ":" + number.substr(0, number.find('\n'));
+    number.resize(number.find('\n'));
+    mDisplay = ":" + number;
     setenv("DISPLAY", mDisplay.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
     unsetenv("WAYLAND_DISPLAY");

@@ -74,7 +74,7 @@ std::tm LocalDay(int daysAgo)
 std::string RecordDateText(const std::tm& day)
 {
     char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", day.tm_year + 1900, day.tm_mon + 1, day.tm_mday);
+    std::strftime(text, sizeof text, "%Y-%m-%d", &day);
     return text;
 }
 

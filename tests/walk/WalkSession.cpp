@@ -344,9 +344,9 @@ JImage WalkSession::Screen()
 
 void WalkSession::Shot(const std::string& name)
 {
-    char number[8];
-    std::snprintf(number, sizeof number, "%02d", ++mShots);
-    const std::string file = "Walk" + std::string(number) + name;
+    std::string number = std::to_string(++mShots);
+    number.insert(0, number.size() < 2 ? 1 : 0, '0');
+    const std::string file = "Walk" + number + name;
     JImage screen;
     EXPECT_TRUE(SaveScreenshot(mX, ScreenshotPath(file), screen));
     mShotNames.push_back(file + ".png");

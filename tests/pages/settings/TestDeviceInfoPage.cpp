@@ -178,7 +178,7 @@ TEST_F(DeviceInfoPageTest, APortOutsideItsRangeIsRefused)
 {
     Recorder& recorder = Unreached("A");
     const nlohmann::json saved = InfoFile(recorder);
-    for (const std::string& port : {"", "0", "65536", "99999999999999999999999"}) {
+    for (const std::string port : {"", "0", "65536", "99999999999999999999999"}) {
         SCOPED_TRACE(port);
         TypeLogin(recorder, recorder.identity.Password);
         Type(Page::PortBox, port);

@@ -340,8 +340,9 @@ TEST_F(UserSettingPageTest, RefusedEntriesSayWhyAndKeepTheEditorOpen)
             }
         });
         EXPECT_EQ(open, c.sent.empty());
-        if (open)
+        if (open) {
             EXPECT_EQ(nameKept, "kept");
+        }
         EXPECT_EQ(recorder.Operations(), c.sent);
         EXPECT_EQ(TakeTip(), c.tip);
     }
