@@ -225,8 +225,9 @@ TEST_F(AnswerLimits, DeepNestingIsRefusedWithoutBeingParsed)
     std::printf("deep nesting: largest allocation %zu bytes, %s\n", allocated, MemoryFigures().c_str());
     EXPECT_FALSE(taken);
     EXPECT_EQ(mDevice->BaseSettingsCopy().ToJson(), before.ToJson());
-    if (AllocationWatch::Available())
+    if (AllocationWatch::Available()) {
         EXPECT_LE(allocated, 2 * DeviceJson::MaxAnswerBytes + 1);
+    }
 }
 
 // A gigabyte announced and sent slowly: the client refuses on the announced

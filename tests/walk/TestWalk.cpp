@@ -796,7 +796,8 @@ void Walk::ChangeSettings()
     scrolled = ShowSection(3, "ChannelSettingPage");
     ASSERT_NO_FATAL_FAILURE(ReadSection("ChannelSettingPage", "GetChannelSetting", scrolled));
     ASSERT_EQ(Click(InSection("ChannelSettingPage/AutoReplyCheckBox", scrolled)), 0);
-    ASSERT_EQ(Click(InSection("ChannelSettingPage/#35", scrolled)), 0);
+    // The ring count box.
+    ASSERT_EQ(Click(InSection("ChannelSettingPage/#36", scrolled)), 0);
     ASSERT_EQ(Key("ctrl+a"), 0);
     ASSERT_EQ(Type("4"), 0);
     ASSERT_NO_FATAL_FAILURE(SaveSection("ChannelSettingPage", "SetChannelSetting", "GetChannelSetting", scrolled));

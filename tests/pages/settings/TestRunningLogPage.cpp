@@ -208,8 +208,10 @@ private:
 
 // A log of as many lines as the page shows, read twice, is cut into lines
 // off the UI thread: the window keeps answering throughout, and shows every
-// line. One line more is refused with the device client's message and
-// leaves the lines shown.
+// line. What the window may wait is set against the work it must not do,
+// cutting the log into lines, timed here in the same run: under any build and
+// load, cut on the UI thread it would wait about that long. One line more is
+// refused with the device client's message and leaves the lines shown.
 TEST_F(RunningLogPageTest, TheLongestLogNeverHoldsTheWindow)
 {
     Recorder& recorder = AddRecorder("A");
@@ -219,6 +221,17 @@ TEST_F(RunningLogPageTest, TheLongestLogNeverHoldsTheWindow)
     for (size_t number = 0; number < DeviceLists::MaxRunningLogLines; ++number)
         log += line + std::to_string(number % 10000) + "\n";
     WriteLog(recorder, log);
+    const auto cutStarted = std::chrono::steady_clock::now();
+    {
+        JVector<JString> cut;
+        for (size_t start = 0, end; start < log.size(); start = end + 1) {
+            end = log.find('\n', start);
+            cut.Append(JString(log.data() + start, int(end - start)));
+        }
+        ASSERT_EQ(size_t(cut.Size()), DeviceLists::MaxRunningLogLines);
+    }
+    const auto cutTook = std::chrono::steady_clock::now() - cutStarted;
+    const int64_t cutMilliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(cutTook).count();
     int64_t longest = 0;
     {
         LoopWatch watch;
@@ -231,9 +244,11 @@ TEST_F(RunningLogPageTest, TheLongestLogNeverHoldsTheWindow)
         longest = watch.LongestMilliseconds();
     }
     Settle();
-    std::printf("the UI thread was held %lld ms at most while %zu lines were read twice\n",
-                static_cast<long long>(longest), DeviceLists::MaxRunningLogLines);
-    EXPECT_LT(longest, 1000);
+    std::printf(
+        "the UI thread was held %lld ms at most while %zu lines were read twice; cutting them: %lld ms\n",
+        static_cast<long long>(longest), DeviceLists::MaxRunningLogLines,
+        static_cast<long long>(cutMilliseconds));
+    EXPECT_LT(longest * 4, cutMilliseconds * 3);
     EXPECT_EQ(LogPage()->LogList()->Items()[9999].StdString(), line + "9999");
 
     WriteLog(recorder, log + "one more\n");
