@@ -93,13 +93,17 @@ Setup& Shared()
     return setup;
 }
 
-// The device's query alone, the records it lists thrown away; its seconds.
+// The device's query alone, with the query the page's form gives, the
+// records it lists thrown away; its seconds.
 double TimedQueryAlone(Setup& setup, benchmark::State& state)
 {
     RecordData data;
+    QueryParam param;
+    if (!setup.Page->BuildQueryParam(param))
+        state.SkipWithError("the form gives no query");
     std::lock_guard lock(setup.Target->Mutex);
     const auto start = std::chrono::steady_clock::now();
-    if (!setup.Target->QueryRecordImpl(data, QueryParam{}) ||
+    if (!setup.Target->QueryRecordImpl(data, param) ||
         data.Items.size() != size_t(Channels * PerChannel))
         state.SkipWithError("query failed");
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
