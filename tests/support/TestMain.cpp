@@ -17,6 +17,15 @@ __attribute__((constructor(101))) static void EnterSourceFolder()
     std::filesystem::current_path(PARLON_SOURCE_DIR);
 }
 
+// With a display named and no session bus, SDL's video start has libdbus
+// try to launch a bus for that display, and the failed attempt keeps an
+// allocation: a test run by hand from a desktop's terminal, or after
+// scripts/run in it, would otherwise end in a leak report of that library's.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
+
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);

@@ -24,12 +24,6 @@
 // case runs in a child process of its own: SDL's video stays on the display
 // it first opened, here a dead connection, for the life of the process.
 
-// SDL's X11 driver starts libdbus, which keeps a known allocation.
-extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions()
-{
-    return "leak:libdbus-1.so\n";
-}
-
 namespace {
 
 constexpr std::chrono::seconds WatchdogTime{60};
