@@ -1,4 +1,5 @@
 #include "DemoProgram.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -79,7 +80,12 @@ TEST_F(ControlsDemo, EveryControlOnScreenUnderX)
 {
     JImage screen;
     const std::string path = ScreenshotPath("ControlsDemo");
-    ASSERT_TRUE(SaveScreenshot(mX, path, screen));
+    // The window reports its list before it is first painted: the picture is
+    // taken once the list's bottom border shows on the window's white.
+    EXPECT_TRUE(PollUntil([&] {
+        return SaveScreenshot(mX, path, screen) && ScreenPixel(screen, 668, 318) == Line &&
+               ScreenPixel(screen, 668, 319) == White;
+    }));
     std::cout << "screenshot: " << path << "\n";
     // The channel list hangs from the box's bottom border: its own bottom
     // border at y 318, the window's white right beneath it.
