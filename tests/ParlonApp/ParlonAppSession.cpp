@@ -5,7 +5,9 @@
 #include "support/TextFiles.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <sys/socket.h>
 #include <thread>
 #include <vector>
@@ -51,8 +53,13 @@ void ParlonAppSession::Start(const ParlonAppProcess::Environment& extra)
 {
     ParlonAppProcess::Environment environment = ProgramVariables(FreePort(SOCK_DGRAM));
     environment.emplace_back("LSAN_OPTIONS", "suppressions=" LSAN_SUPPRESSIONS);
+    // Added to the options the tests run with, which the program inherits.
+    const char* tsanOptions = std::getenv("TSAN_OPTIONS");
+    environment.emplace_back("TSAN_OPTIONS", std::string(tsanOptions != nullptr ? tsanOptions : "") +
+                                                 ":suppressions=" TSAN_SUPPRESSIONS);
     environment.insert(environment.end(), extra.begin(), extra.end());
-    mProgram = std::make_unique<ParlonAppProcess>(Program, environment, MakeTestFolder("program") + "/stderr.txt");
+    mProgram =
+        std::make_unique<ParlonAppProcess>(Program, environment, MakeTestFolder("program") + "/stderr.txt");
     ASSERT_TRUE(mProgram->IsRunning());
 }
 
