@@ -140,6 +140,7 @@ bool SdlWindow::Visible()
 
 void SdlWindow::GetPaintBuffer(JPaintBuffer* buffer)
 {
+    HoldFrameBuffer();
     buffer->mData = reinterpret_cast<uint8_t*>(mPixels);
     buffer->mWidth = mBufferWidth;
     buffer->mHeight = mBufferHeight;
@@ -197,6 +198,20 @@ void SdlWindow::UpdateFrameBuffer(int width, int height)
 {
     mBufferWidth = std::max(1, width);
     mBufferHeight = std::max(1, height);
+    // The pixels are made when first painted: most of a program's windows
+    // are dialogs that never show, and clearing a frame of each one's size
+    // would hold up its start.
+    const bool held = mPixels != nullptr;
+    mFrameBuffer = JVector<uint32_t>();
+    mPixels = nullptr;
+    if (held)
+        HoldFrameBuffer();
+}
+
+void SdlWindow::HoldFrameBuffer()
+{
+    if (mPixels != nullptr || mBufferWidth <= 0 || mBufferHeight <= 0)
+        return;
     mFrameBuffer = JVector<uint32_t>(mBufferWidth * mBufferHeight);
     mPixels = mFrameBuffer.Data();
 }
@@ -212,7 +227,10 @@ SDL_Rect SdlWindow::PhysicalArea(const JRect& rect) const
 
 void SdlWindow::Erase(const JRect& rect)
 {
-    if (mWindowState == Minimized || mPixels == nullptr)
+    if (mWindowState == Minimized)
+        return;
+    HoldFrameBuffer();
+    if (mPixels == nullptr)
         return;
     const SDL_Rect area = PhysicalArea(rect);
     for (int y = area.y; y < area.y + area.h && area.w > 0; ++y)
@@ -316,12 +334,24 @@ void SdlWindow::Show()
         mFirstShowTimer =
             SDL_AddTimer(FirstShowDelayMs, &OnFirstShowTimer, reinterpret_cast<void*>(uintptr_t(mWindowID)));
         mFirstShowPending = mFirstShowTimer != 0;
-        if (mFirstShowPending)
+        if (mFirstShowPending) {
+            PrepareSurface();
             return;
+        }
     }
     Map();
     Update();
     SendMapped();
+}
+
+void SdlWindow::PrepareSurface()
+{
+    // Made, and its memory touched, while the first show waits: the first
+    // frame is then only copied, which for a large window is most of the
+    // time the operator waits for it.
+    SDL_Surface* surface = SDL_GetWindowSurface(Native());
+    if (surface != nullptr && surface->pixels != nullptr && !SDL_MUSTLOCK(surface))
+        std::memset(surface->pixels, 0, size_t(surface->pitch) * size_t(surface->h));
 }
 
 void SdlWindow::EndFirstShow()

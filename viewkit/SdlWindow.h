@@ -89,6 +89,7 @@ private:
     void DestroyNative();
     void Map();
     void EndFirstShow();
+    void PrepareSurface();
     void CancelFirstShow();
     void Send(JEvent* event);
     void HandleWindowEvent(const SDL_Event& event);
@@ -99,6 +100,8 @@ private:
     void ForwardKeyEvent(const SDL_Event& event);
     void BeginMoveResize(int hitCode);
     void UpdateFrameBuffer(int width, int height);
+    // Makes the pixels of the frame buffer's size, cleared, unless held.
+    void HoldFrameBuffer();
     void EraseRow(int y, int x1, int x2);
     // A logical rectangle's pixels in the frame buffer: x, y, width, height.
     SDL_Rect PhysicalArea(const JRect& rect) const;

@@ -346,3 +346,26 @@ TEST_F(SdlWindowTest, TheCloseOfAWindowNeverShownReachesIt)
     Pump();
     EXPECT_EQ(hidden.mCloses, 1);
 }
+
+// A window holds no frame of pixels until it is first painted, however often
+// it is sized; once it holds one, a new size gives it a frame of that size.
+TEST_F(SdlWindowTest, AWindowHoldsItsPixelsFromItsFirstPaint)
+{
+    constexpr JColor Back = 0xFF224466;
+    auto dialog = Overlay(mOwner.get(), {150, 150, 349, 299}, Back);
+    dialog->SetMinimumSize({120, 90});
+    dialog->SetGeometry({150, 150, 449, 349});
+    EXPECT_EQ(Native(dialog.get())->mPixels, nullptr);
+
+    dialog->SetVisible(true);
+    Paint(dialog.get());
+    ASSERT_NE(Native(dialog.get())->mPixels, nullptr);
+    EXPECT_EQ(Pixel(dialog.get(), 0, 0), Back);
+    EXPECT_EQ(Pixel(dialog.get(), 299, 199), Back);
+
+    dialog->SetGeometry({150, 150, 549, 399});
+    ASSERT_NE(Native(dialog.get())->mPixels, nullptr);
+    Paint(dialog.get());
+    EXPECT_EQ(Pixel(dialog.get(), 399, 249), Back);
+    EXPECT_EQ(Shown(dialog.get(), 399, 249), Back & 0xFFFFFF);
+}
