@@ -32,12 +32,13 @@ extern char** environ;
 // Start-up as the operator waits for it: from the spawn of the program to its
 // main window's first frame on a private X server, seen from outside through
 // one pixel of the caption, against the widgets demo measured the same way in
-// the same run (five runs each, interleaved; medians). The first main window
-// of a program appears two seconds after it is shown, by design: reported is
-// the time with that delay and without it. Then the top-level X windows each
-// program has made once its window shows, before any popup opens, and the
-// resident memory of each 5 s later, ParlonApp with one device registered and
-// online.
+// the same run (five runs each, interleaved, each program starting first in
+// turn; medians). The first main window of a program appears two seconds after
+// it is shown, by design; here that wait is cut to a millisecond in both
+// programs (FirstShowCut.cpp, preloaded), so that the time is the start-up's
+// own. Then the top-level X windows each program has made once its window
+// shows, before any popup opens, and the resident memory of each 5 s later,
+// ParlonApp with one device registered and online.
 
 namespace {
 
@@ -45,8 +46,9 @@ constexpr unsigned long Accent = 0x52B2FA;
 constexpr int ScreenWidth = 1280;
 constexpr int ScreenHeight = 800;
 constexpr int Runs = 5;
-// The deliberate delay before the first main window of a program appears.
-constexpr double FirstShowDelaySeconds = 2.0;
+// The first main window's wait, which the preloaded library cuts: a window
+// that took longer waited it out.
+constexpr double FirstShowWaitSeconds = 2.0;
 
 struct Probe
 {
@@ -192,6 +194,8 @@ void StartUp(benchmark::State& state)
         state.SkipWithError("Xvfb did not start");
         return;
     }
+    // For the two programs alone: Xvfb has started.
+    SetEnvironment({{"LD_PRELOAD", FIRST_SHOW_CUT}});
     // Centred on the screen, 1024 x 660 with a 50-pixel caption; the demo's
     // window stands at (40, 40).
     const Probe app{PARLON_APP, (ScreenWidth - 1024) / 2 + 700, (ScreenHeight - 660) / 2 + 40};
@@ -200,10 +204,22 @@ void StartUp(benchmark::State& state)
     std::vector<double> appSeconds, demoSeconds, appMemory, demoMemory, appWindows, demoWindows;
     for (auto _ : state) {
         for (int run = 0; run < Runs; ++run) {
-            const Result demoRun = Measure(display, demo, appFolder);
-            const Result appRun = Measure(display, app, appFolder);
+            // Each program starts first in turn: the second finds the caches
+            // the first warmed.
+            Result demoRun, appRun;
+            if (run % 2 == 0) {
+                demoRun = Measure(display, demo, appFolder);
+                appRun = Measure(display, app, appFolder);
+            } else {
+                appRun = Measure(display, app, appFolder);
+                demoRun = Measure(display, demo, appFolder);
+            }
             if (demoRun.seconds < 0 || appRun.seconds < 0) {
                 state.SkipWithError("a window never showed");
+                break;
+            }
+            if (demoRun.seconds >= FirstShowWaitSeconds || appRun.seconds >= FirstShowWaitSeconds) {
+                state.SkipWithError("a window waited out its first show: the wait was not cut");
                 break;
             }
             demoSeconds.push_back(demoRun.seconds);
@@ -221,16 +237,6 @@ void StartUp(benchmark::State& state)
     state.counters["app_ms"] = Median(appSeconds) * 1000;
     state.counters["demo_ms"] = Median(demoSeconds) * 1000;
     state.counters["ratio"] = Median(appSeconds) / Median(demoSeconds);
-    // A program whose window took longer than the delay waited it out.
-    auto undelayed = [](double seconds) {
-        return seconds > FirstShowDelaySeconds ? seconds - FirstShowDelaySeconds : seconds;
-    };
-    const double appUndelayed = undelayed(Median(appSeconds));
-    const double demoUndelayed = undelayed(Median(demoSeconds));
-    state.counters["app_ms_without_delay"] = appUndelayed * 1000;
-    state.counters["demo_ms_without_delay"] = demoUndelayed * 1000;
-    if (demoUndelayed > 0)
-        state.counters["ratio_without_delay"] = appUndelayed / demoUndelayed;
     state.counters["app_windows"] = Median(appWindows);
     state.counters["demo_windows"] = Median(demoWindows);
     state.counters["app_rss_MiB"] = Median(appMemory);

@@ -1,12 +1,14 @@
 # The layer check: every build fails when a library reaches above its layer
 # (cmake/Layers.cmake). It runs after the libraries and programs of the layers
 # are built and reads what the build really did, every generator expression
-# evaluated (cmake/LayerCheck.py says how):
-#   - CMake's file API: every target, its sources, include folders and the
-#     targets it links, and for each library what it passes on to those that
-#     link it;
-#   - Ninja's log of what each compile read;
-#   - the text of every file under the layered folders.
+# evaluated and every path taken where it leads (cmake/LayerCheck.py says how):
+#   - CMake's file API: every target, its sources, include folders and link
+#     line, and for each library what a program that links it links;
+#   - the links each target wrote, to name the one that reaches up;
+#   - what each compile read: Ninja's log, or with Unix Makefiles the
+#     dependency file each compile wrote beside its object;
+#   - the C and C++ text of the files those compiles read, as the
+#     preprocessor reads it, for the #include that reached up.
 # Include this early; call parlon_layer_check() at the end of the top
 # CMakeLists.txt, when every target is defined. The target `layer_check` runs
 # the check.
@@ -69,9 +71,33 @@ function(parlon_layer_candidate target result)
     endforeach()
 endfunction()
 
+# The links `target` wrote, as written, added to the JSON object in the
+# variable named `linksVariable`.
+function(parlon_written_links target linksVariable)
+    set(items "")
+    foreach(property IN ITEMS LINK_LIBRARIES INTERFACE_LINK_LIBRARIES INTERFACE_LINK_LIBRARIES_DIRECT
+            LINK_OPTIONS INTERFACE_LINK_OPTIONS STATIC_LIBRARY_OPTIONS)
+        get_target_property(values ${target} ${property})
+        if(values)
+            list(APPEND items ${values})
+        endif()
+    endforeach()
+    list(REMOVE_DUPLICATES items)
+    set(array "[]")
+    foreach(item IN LISTS items)
+        string(REPLACE "\\" "\\\\" item "${item}")
+        string(REPLACE "\"" "\\\"" item "${item}")
+        string(JSON length LENGTH "${array}")
+        string(JSON array SET "${array}" ${length} "\"${item}\"")
+    endforeach()
+    string(JSON links SET "${${linksVariable}}" ${target} "${array}")
+    set(${linksVariable} "${links}" PARENT_SCOPE)
+endfunction()
+
 function(parlon_layer_check)
-    if(NOT CMAKE_GENERATOR STREQUAL "Ninja")
-        message(FATAL_ERROR "The layer check reads Ninja's log of what each compile read: configure with -G Ninja")
+    if(NOT CMAKE_GENERATOR MATCHES "^(Ninja|Unix Makefiles)$")
+        message(FATAL_ERROR "The layer check reads what each compile read from Ninja's log or from the "
+            "compilers' dependency files of Unix Makefiles: configure with -G Ninja or -G \"Unix Makefiles\"")
     endif()
     set(folder ${CMAKE_BINARY_DIR}/layers)
 
@@ -82,14 +108,15 @@ function(parlon_layer_check)
     file(GLOB asked CONFIGURE_DEPENDS ${queries}/*)
     file(WRITE ${queries}/codemodel-v2 "")
 
-    # What the check waits for, and a probe for each library of them: an
-    # unbuilt library that links it, so that the file API names what the
-    # library passes on to those that link it.
+    # What the check waits for, the links each of them wrote, and a probe for
+    # each library of them and each library they link: an unbuilt program
+    # that links it, so that the file API gives the link line of a program
+    # that links the library.
     parlon_build_folders(${PROJECT_SOURCE_DIR} buildFolders)
     set(waitFor "")
     set(builtFiles "")
-    set(probes "{}")
-    file(WRITE ${folder}/probe.cpp "")
+    set(links "{}")
+    set(libraries "")
     foreach(buildFolder IN LISTS buildFolders)
         get_property(targets DIRECTORY ${buildFolder} PROPERTY BUILDSYSTEM_TARGETS)
         foreach(target IN LISTS targets)
@@ -104,12 +131,32 @@ function(parlon_layer_check)
             else()
                 list(APPEND builtFiles $<TARGET_FILE:${target}>)
             endif()
-            if(type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY)$")
-                add_library(layer_check.${target} STATIC EXCLUDE_FROM_ALL ${folder}/probe.cpp)
-                target_link_libraries(layer_check.${target} PRIVATE ${target})
-                string(JSON probes SET "${probes}" layer_check.${target} "\"${target}\"")
-            endif()
+            parlon_written_links(${target} links)
+            foreach(property IN ITEMS LINK_LIBRARIES INTERFACE_LINK_LIBRARIES INTERFACE_LINK_LIBRARIES_DIRECT)
+                get_target_property(linked ${target} ${property})
+                if(linked)
+                    list(APPEND libraries ${linked})
+                endif()
+            endforeach()
+            list(APPEND libraries ${target})
         endforeach()
+    endforeach()
+    set(probes "{}")
+    file(WRITE ${folder}/probe.cpp "")
+    list(REMOVE_DUPLICATES libraries)
+    foreach(library IN LISTS libraries)
+        if(NOT TARGET ${library})
+            continue()
+        endif()
+        get_target_property(type ${library} TYPE)
+        get_target_property(imported ${library} IMPORTED)
+        get_target_property(aliased ${library} ALIASED_TARGET)
+        if(imported OR aliased OR NOT type MATCHES "^(STATIC|SHARED|OBJECT|INTERFACE)_LIBRARY$")
+            continue()
+        endif()
+        add_executable(layer_check.${library} EXCLUDE_FROM_ALL ${folder}/probe.cpp)
+        target_link_libraries(layer_check.${library} PRIVATE ${library})
+        string(JSON probes SET "${probes}" layer_check.${library} "\"${library}\"")
     endforeach()
 
     set(config "{}")
@@ -124,24 +171,22 @@ function(parlon_layer_check)
     endforeach()
     string(JSON config SET "${config}" PARLON_USES "${uses}")
     string(JSON config SET "${config}" probes "${probes}")
-    set(keys source build stamp target)
-    set(values ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR} ${folder}/checked layer_check)
+    string(JSON config SET "${config}" links "${links}")
+    set(keys source build stamp target generator)
+    set(values ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR} ${folder}/checked layer_check ${CMAKE_GENERATOR})
     foreach(key value IN ZIP_LISTS keys values)
         string(JSON config SET "${config}" ${key} "\"${value}\"")
     endforeach()
     file(WRITE ${folder}/config.json "${config}\n")
 
-    set(tops ${PARLON_LAYERS} ${PARLON_OUTSIDE_LINE})
-    list(TRANSFORM tops REPLACE "/.*" "")
-    list(REMOVE_DUPLICATES tops)
-    list(TRANSFORM tops PREPEND ${PROJECT_SOURCE_DIR}/ OUTPUT_VARIABLE globs)
-    list(TRANSFORM globs APPEND /*)
-    file(GLOB_RECURSE layeredFiles CONFIGURE_DEPENDS ${globs})
+    # -B: the check's modules are compiled nowhere, the source tree least.
     add_custom_command(OUTPUT ${folder}/checked
-        COMMAND ${PARLON_PYTHON} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/LayerCheck.py ${folder}/config.json
+        COMMAND ${PARLON_PYTHON} -B ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/LayerCheck.py ${folder}/config.json
         # The file API's answer changes with every run of CMake.
-        DEPENDS ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/LayerCheck.py ${CMAKE_BINARY_DIR}/.cmake/api/v1/reply
-            ${layeredFiles} ${builtFiles}
+        DEPENDS ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/LayerCheck.py
+            ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/LayerCheckIncludes.py
+            ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/LayerCheckRecords.py
+            ${CMAKE_BINARY_DIR}/.cmake/api/v1/reply ${builtFiles}
         COMMENT "Checking that no library reaches up"
         VERBATIM)
     add_custom_target(layer_check ALL DEPENDS ${folder}/checked)

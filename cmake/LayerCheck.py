@@ -1,39 +1,48 @@
 #!/usr/bin/env python3
 """Fails when a library reaches above its layer (the table: cmake/Layers.cmake).
 
-It reads what the build really does, after CMake has evaluated every generator
-expression, so that no way of spelling a link or an include hides one:
+It reads what the build really did, after CMake has evaluated every generator
+expression, and takes every path where it leads (symbolic links resolved), so
+that no way of spelling a link or an include hides one. Each fault names the
+link or the #include as it was written.
 
 - CMake's file API (the codemodel): every target with its sources, include
-  folders, link line and the targets it builds on, directly or through others.
-  A target belongs to the layer its sources lie in; a generated source to the
-  folder whose build folder holds it. A target whose sources span layers is
-  refused. What a library passes on to those that link it is what its probe
-  (an unbuilt library that links it, `layer_check.<library>`) builds on.
-- Ninja's dependency log: every file each compile of a layered target read,
-  whatever its #include said (a macro, a comment, an absolute path, a header
-  found through an include folder, a generated header).
-- The text of every file under the layered folders, compiled or not, and of
-  every file those compiles read: each #include is a plain "path" or <path>,
-  and one that names a file of the tree names one its layer may use.
+  folders and link line. A target belongs to the layer its sources lie in; a
+  generated source to the folder whose build folder holds it. A target whose
+  sources span layers is refused. What a library brings to a program that
+  links it is what its probe (an unbuilt program that links it,
+  `layer_check.<library>`) links; the links a target wrote (its link
+  properties as written, in config.json) tell which of them brought a
+  library its layer may not use.
+- What each compile read, as the build recorded it (LayerCheckRecords.py).
+  Every file a compile of a layered target read lies in its layer or beneath,
+  whatever its #include said: a macro, an absolute path, a header found
+  through an include folder or a symbolic link, one generated in the build
+  tree. A file outside the source tree that holds the text of a file of the
+  layers counts as that file. In every compile of a target the check waits
+  for, each #include that a file of a layer wrote and the compile followed
+  names a file that layer may use; the C and C++ text of the files the
+  compiles read is read as the preprocessor reads it (LayerCheckIncludes.py),
+  and no other file is.
 
 Usage: LayerCheck.py <build>/layers/config.json (written by LayerCheck.cmake).
 Touches the stamp it names when every check passes.
 """
-import array
 import glob
 import json
 import os
 import re
 import shlex
-import struct
 import sys
 
-INCLUDE_LINE = re.compile(r"\s*#\s*(?:include|include_next|import)\b(.*)")
-# A comment may follow the path, not stand before it.
-PLAIN_INCLUDE = re.compile(r'\s*(?:"([^"]+)"|<([^>]+)>)\s*(?://.*)?')
+from LayerCheckIncludes import include_lines
+from LayerCheckRecords import makefile_records, ninja_records
+
 OBJECT_FOLDER = re.compile(r"(?:(.*)/)?CMakeFiles/([^/]+)\.dir/")
+OBJECT_FILE = re.compile(r"\.(?:o|obj|lo)$")
+LINK_ONLY = re.compile(r"\$<LINK_ONLY:(.*)>")
 COMPILED = {"EXECUTABLE", "STATIC_LIBRARY", "SHARED_LIBRARY", "MODULE_LIBRARY", "OBJECT_LIBRARY"}
+LINKED = {"EXECUTABLE", "SHARED_LIBRARY", "MODULE_LIBRARY"}
 INCLUDE_FOLDER_FLAGS = ("-I", "-isystem", "-iquote", "-idirafter", "--include-directory")
 
 
@@ -70,31 +79,78 @@ class Layers:
 
 
 class Tree:
-    """Where a path lies: in the build tree, the source tree, or outside both."""
+    """Where a path lies: in the build tree, the source tree, or outside both;
+    and where it leads."""
 
     def __init__(self, source, build):
         self.source = os.path.realpath(source)
         self.build = os.path.realpath(build)
-        self.places = {}
+        self.real = {}
+
+    def resolve(self, path):
+        """Where a path (absolute, or relative to the build folder) leads."""
+        path = os.path.join(self.build, path)
+        if path not in self.real:
+            self.real[path] = os.path.realpath(path)
+        return self.real[path]
 
     def place(self, path):
-        if path not in self.places:
-            normal = os.path.normpath(os.path.join(self.build, path))
-            self.places[path] = ("system", normal)
-            for kind, root in (("build", self.build), ("source", self.source)):
-                if normal == root or normal.startswith(root + "/"):
-                    self.places[path] = (kind, normal[len(root) + 1 :])
-                    break
-        return self.places[path]
+        """(kind, relative) of an absolute path, taken as it stands."""
+        normal = os.path.normpath(path)
+        for kind, root in (("build", self.build), ("source", self.source)):
+            if normal == root or normal.startswith(root + "/"):
+                return kind, normal[len(root) + 1 :]
+        return "system", normal
 
-    @staticmethod
-    def show(kind, relative):
+    def show(self, path):
+        kind, relative = self.place(path)
         return "<build>/" + relative if kind == "build" else relative
 
     @staticmethod
     def in_no_layer(kind):
         """What a path of the tree outside every layer's folder is."""
         return "which no layer generates" if kind == "build" else "which lies in no layer"
+
+
+class Copies:
+    """Files outside the source tree that hold the text of a file under the
+    layered folders, found by their size first."""
+
+    def __init__(self, tree, layers):
+        self.tree = tree
+        self.by_size = {}
+        self.texts = {}
+        self.found = {}
+        for top in layers.tops:
+            for folder, _, names in os.walk(os.path.join(tree.source, top)):
+                for name in names:
+                    path = os.path.join(folder, name)
+                    if self.tree.place(path)[0] != "source" or not os.path.isfile(path):
+                        continue
+                    size = os.path.getsize(path)
+                    if size:
+                        self.by_size.setdefault(size, []).append(path)
+
+    def text(self, path):
+        if path not in self.texts:
+            with open(path, "rb") as file:
+                self.texts[path] = file.read()
+        return self.texts[path]
+
+    def originals(self, real):
+        """The files of the layers (relative to the source root) whose text
+        `real`, a file outside the source tree, holds."""
+        if real not in self.found:
+            self.found[real] = []
+            try:
+                same_size = self.by_size.get(os.path.getsize(real), [])
+                if same_size:
+                    text = self.text(real)
+                    same_text = [path for path in same_size if self.text(path) == text]
+                    self.found[real] = [self.tree.place(path)[1] for path in same_text]
+            except OSError:
+                pass
+        return self.found[real]
 
 
 class Target:
@@ -104,19 +160,22 @@ class Target:
         self.type = data["type"]
         self.data = data
         build = data["paths"]["build"]
+        self.build_folder = "" if build == "." else build
         self.object_folder = ("" if build == "." else build + "/") + "CMakeFiles/" + self.name + ".dir/"
         self.sources = [os.path.join(tree.source, source["path"]) for source in data.get("sources", [])]
         self.compiled = {
-            os.path.normpath(os.path.join(tree.source, source["path"]))
+            tree.resolve(os.path.join(tree.source, source["path"]))
             for source in data.get("sources", [])
             if "compileGroupIndex" in source
         }
-        self.artifacts = [os.path.normpath(os.path.join(tree.build, a["path"])) for a in data.get("artifacts", [])]
+        self.artifacts = [tree.resolve(a["path"]) for a in data.get("artifacts", [])]
         self.folder = None  # its layer's folder, None outside the layers
         self.spans = False  # builds sources of several layers
         self.own = []  # its sources, relative to the source root, generated ones to the build root
         self.objects_of = set()  # targets whose objects it builds in
+        self.unbuilt = []  # object files it builds in that no target compiles
         self.reach = None  # every target it builds on, once asked
+        self.closure = None  # every target whose code it links, once asked
 
 
 class Check:
@@ -124,13 +183,16 @@ class Check:
         self.config = config
         self.layers = Layers(config)
         self.tree = Tree(config["source"], config["build"])
+        self.copies = Copies(self.tree, self.layers)
+        self.makefiles = config["generator"] != "Ninja"
         self.faults = set()
-        self.judged = set()
         self.targets = self.read_codemodel()
         self.by_name = {target.name: target for target in self.targets}
         self.by_id = {target.id: target for target in self.targets}
         self.by_artifact = {path: target for target in self.targets for path in target.artifacts}
         self.probes = {library: self.by_name[probe] for probe, library in config["probes"].items()}
+        self.texts = {}
+        self.relevant = {}
         for target in self.targets:
             self.classify(target)
 
@@ -154,6 +216,11 @@ class Check:
                 targets.append(Target(json.load(file), self.tree))
         return targets
 
+    def ran_in(self, target):
+        """The folder, relative to the build folder, where the commands that
+        build `target` run: the top one with Ninja, its own with Makefiles."""
+        return target.build_folder if self.makefiles else ""
+
     def object_owner(self, relative):
         """The target whose object folder holds `relative` (in the build tree)."""
         match = OBJECT_FOLDER.match(relative)
@@ -162,21 +229,33 @@ class Check:
         owner = self.by_name.get(match.group(2))
         return owner if owner and relative.startswith(owner.object_folder) else None
 
+    def where(self, target):
+        return f"{target.name} in {target.folder}"
+
+    @staticmethod
+    def describe(target):
+        if target.folder:
+            return f"{target.name} of {target.folder}"
+        return f"{target.name}, which lies in no layer"
+
     def classify(self, target):
         if target.type not in COMPILED:
             return
         folders = set()
-        for source in target.sources:
+        for source, data in zip(target.sources, target.data.get("sources", [])):
             if source.endswith(".rule"):
                 continue
-            kind, relative = self.tree.place(source)
-            if kind == "build":
-                owner = self.object_owner(relative)
-                if owner is target:
-                    continue
+            real = self.tree.resolve(source)
+            if "compileGroupIndex" not in data and OBJECT_FILE.search(real):
+                owner = self.by_artifact.get(real)
                 if owner:
                     target.objects_of.add(owner)
-                    continue
+                elif self.tree.place(real)[0] != "system":
+                    target.unbuilt.append(real)
+                continue
+            kind, relative = self.tree.place(real)
+            if kind == "build" and self.object_owner(relative):
+                continue
             folder = self.layers.folder(relative) if kind != "system" else None
             if kind == "source" and not folder and self.layers.under_tops(relative):
                 self.fault(f"{target.name} builds {relative}, whose folder is in no layer")
@@ -190,9 +269,8 @@ class Check:
             target.folder = folders.pop()
 
     def reach(self, target):
-        """Every target `target` builds on, as the file API names them: after
-        CMake has broken the cycles among libraries that link each other into
-        a chain, so that one of them may stand for the others."""
+        """Every target `target` builds on, as the file API names them (after
+        CMake has broken the cycles among libraries that link each other)."""
         if target.reach is None:
             target.reach = set()
             pending = [target]
@@ -212,190 +290,295 @@ class Check:
 
     # Links ------------------------------------------------------------------
 
+    def linked_files(self, target):
+        """The files of the trees on the link (or archiving) line of `target`,
+        each as it leads."""
+        for part in ("link", "archive"):
+            for fragment in target.data.get(part, {}).get("commandFragments", []):
+                try:
+                    words = shlex.split(fragment["fragment"])
+                except ValueError:
+                    words = fragment["fragment"].split()
+                for word in words:
+                    for item in word.split(",") if word.startswith("-Wl,") else [word]:
+                        path = os.path.join(self.tree.build, self.ran_in(target), item)
+                        if not item.startswith("-") and os.path.isfile(path):
+                            yield self.tree.resolve(path)
+
+    def closure(self, target):
+        """Every target whose code a program that links `target` links (for a
+        program, its own), as the link line of its probe or its own says."""
+        if target.closure is None:
+            holder = target if target.type in LINKED else self.probes.get(target.name)
+            found = set(target.objects_of)
+            if holder is None:
+                found |= self.reach(target)
+            else:
+                found |= holder.objects_of
+                for builder in {holder, target}:
+                    paths = set(self.linked_files(builder)) & self.by_artifact.keys()
+                    found |= {self.by_artifact[path] for path in paths}
+            found.discard(target)
+            target.closure = found
+        return target.closure
+
+    def written_links(self, target):
+        """What `target` wrote to link, each as written with the target it
+        names (None when it names none: another kind of target, a flag, a
+        generator expression)."""
+        written = [(other.name, other) for other in target.objects_of]
+        for item in self.config["links"].get(target.name, []):
+            while LINK_ONLY.fullmatch(item):
+                item = LINK_ONLY.fullmatch(item).group(1)
+            if not item:
+                continue
+            other = self.by_name.get(item)
+            if other is None and "/" in item and "$<" not in item and not item.startswith("-"):
+                path = os.path.join(self.tree.build, self.ran_in(target), item)
+                if os.path.isfile(path):
+                    other = self.by_artifact.get(self.tree.resolve(path))
+            written.append((item, other if other and other.type in COMPILED else None))
+        return written
+
+    def refused_links(self, target):
+        """The libraries whose code `target` links and its layer may not use."""
+        return {
+            other
+            for other in self.closure(target)
+            if other.type in COMPILED and not other.spans
+            and not (other.folder and self.allows_target(target.folder, other))
+        }
+
+    def brought_along(self, other, unnamed, others):
+        """Whether `other`, which none of the links a target wrote names, came
+        with another library of `unnamed`: of libraries that bring each other
+        (a cycle), the one the links `others` name in their text stands for
+        the rest, else the highest."""
+
+        def rank(library):
+            named_in = rf"(?<![A-Za-z0-9]){re.escape(library.name)}(?![A-Za-z0-9])"
+            level = self.layers.line.index(library.folder) if library.folder in self.layers.line else -1
+            return (not any(re.search(named_in, item) for item in others), -level, library.name)
+
+        return any(
+            other in self.closure(bringer)
+            and (bringer not in self.closure(other) or rank(bringer) < rank(other))
+            for bringer in unnamed
+            if bringer is not other
+        )
+
     def check_links(self):
         for target in self.layered():
-            linked = set(target.objects_of)
-            for builder in (target, self.probes.get(target.name)):
-                if builder:
-                    linked |= self.reach(builder)
-            for fragment in target.data.get("link", {}).get("commandFragments", []):
-                if fragment["role"] != "libraries" or fragment["fragment"].startswith("-"):
-                    continue
-                path = os.path.normpath(os.path.join(self.tree.build, fragment["fragment"]))
-                kind, relative = self.tree.place(path)
-                if path in self.by_artifact:
-                    linked.add(self.by_artifact[path])
-                elif kind != "system":
-                    shown = Tree.show(kind, relative)
-                    self.fault(f"{target.name} in {target.folder} links {shown}, which no target builds")
-            refused = {
-                other
-                for other in linked
-                if other is not target and other.type in COMPILED and not other.spans
-                and not (other.folder and self.allows_target(target.folder, other))
-            }
-            for other in refused:
-                # What a refused library brings along is not named again.
-                if any(other in self.reach(bringer) for bringer in refused):
-                    continue
-                if other.folder:
-                    self.fault(f"{target.name} in {target.folder} links {other.name} of {other.folder}")
-                else:
-                    self.fault(f"{target.name} in {target.folder} links {other.name}, which lies in no layer")
+            where = self.where(target)
+            refused = self.refused_links(target)
+            written = self.written_links(target)
+            named = {other for _, other in written if other}
+            for item, other in written:
+                if other in refused and item == other.name:
+                    self.fault(f"{where} links {self.describe(other)}")
+                elif other in refused:
+                    shown = self.tree.show(os.path.join(self.tree.build, self.ran_in(target), item))
+                    self.fault(f"{where} links {shown}, which is {self.describe(other)}")
+            # What a library it names brings is named with that library's link.
+            others = list(dict.fromkeys(item for item, other in written if other is None))
+            unnamed = {other for other in refused - named if not any(other in self.closure(n) for n in named)}
+            for other in unnamed:
+                if not self.brought_along(other, unnamed, others):
+                    through = f" through {', '.join(others)}" if others else ""
+                    self.fault(f"{where} links {self.describe(other)}{through}")
+            for path in target.unbuilt:
+                self.fault(f"{where} links {self.tree.show(path)}, which no target builds")
 
     # Include folders --------------------------------------------------------
 
     @staticmethod
-    def include_folders(group):
-        for include in group.get("includes", []):
-            yield include["path"]
-        for fragment in group.get("compileCommandFragments", []):
-            words = shlex.split(fragment["fragment"])
-            for index, word in enumerate(words):
-                for flag in INCLUDE_FOLDER_FLAGS:
-                    if word == flag and index + 1 < len(words):
-                        yield words[index + 1]
-                    elif word.startswith(flag) and word != flag:
-                        yield word[len(flag) :].lstrip("=")
+    def include_folders(target):
+        for group in target.data.get("compileGroups", []):
+            for include in group.get("includes", []):
+                yield include["path"]
+            for fragment in group.get("compileCommandFragments", []):
+                words = shlex.split(fragment["fragment"])
+                for index, word in enumerate(words):
+                    for flag in INCLUDE_FOLDER_FLAGS:
+                        if word == flag and index + 1 < len(words):
+                            yield words[index + 1]
+                        elif word.startswith(flag) and word != flag:
+                            yield word[len(flag) :].lstrip("=")
 
     def check_include_folders(self):
         for target in self.layered():
-            for group in target.data.get("compileGroups", []):
-                for path in self.include_folders(group):
-                    kind, relative = self.tree.place(path)
-                    if kind == "system" or (kind == "source" and relative == ""):
-                        continue
-                    shown = Tree.show(kind, relative)
-                    where = f"{target.name} in {target.folder} searches {shown} for headers"
-                    if not self.layers.folder(relative + "/"):
-                        self.fault(f"{where}, {Tree.in_no_layer(kind)}")
-                    elif not self.layers.allows(target.folder, relative + "/"):
-                        self.fault(where)
+            for path in self.include_folders(target):
+                real = self.tree.resolve(path)
+                kind, relative = self.tree.place(real)
+                if kind == "system" or (kind == "source" and relative == ""):
+                    continue
+                written = self.tree.show(os.path.join(self.tree.build, path))
+                shown = self.tree.show(real)
+                fault = f"{self.where(target)} searches {written} for headers"
+                if written != shown:
+                    fault += f", which is {shown}"
+                if not self.layers.folder(relative + "/"):
+                    self.fault(f"{fault}, {Tree.in_no_layer(kind)}")
+                elif not self.layers.allows(target.folder, relative + "/"):
+                    self.fault(fault)
 
     # What the compiles read -------------------------------------------------
 
-    def read_deps_log(self):
-        """Ninja's dependency log, read-only (Ninja's own tools may rewrite it,
-        and the build that runs this check still writes to it): the files each
-        output read, by output, relative to the build folder or absolute."""
-        with open(os.path.join(self.tree.build, ".ninja_deps"), "rb") as file:
-            data = file.read()
-        if not data.startswith(b"# ninjadeps\n") or struct.unpack_from("<i", data, 12)[0] != 4:
-            sys.exit("The layer check reads version 4 of Ninja's dependency log (Ninja 1.10 or later)")
-        paths = []
-        deps = {}
-        position = 16
-        while position + 4 <= len(data):
-            (size,) = struct.unpack_from("<I", data, position)
-            is_deps = size >> 31
-            size &= 0x7FFFFFFF
-            record = data[position + 4 : position + 4 + size]
-            if len(record) < size or size < 4:
-                break  # a record still being written
-            position += 4 + size
-            if is_deps:
-                ids = array.array("i", record[12:])
-                if not ids or max(ids) >= len(paths):
-                    break
-                deps[paths[struct.unpack_from("<i", record)[0]]] = [paths[i] for i in ids]
-            else:
-                if struct.unpack_from("<I", record, size - 4)[0] != (~len(paths) & 0xFFFFFFFF):
-                    break
-                paths.append(record[: size - 4].rstrip(b"\0").decode("utf-8", "surrogateescape"))
-        return deps
+    def compiles(self, waited):
+        """Each compile the build recorded whose object a target the check
+        waits for still builds: (target, [(path as the compile opened it,
+        where it leads)]). Others may not be built yet."""
+        if self.makefiles:
+            compiled = [target for target in waited if target.type in COMPILED]
+            folders = {target.object_folder: target.build_folder for target in compiled}
+            records = makefile_records(self.tree.build, folders)
+        else:
+            records = ninja_records(self.tree.build)
+        for output, inputs in records.items():
+            target = self.object_owner(output)
+            if target not in waited:
+                continue
+            read = [(os.path.normpath(path), self.tree.resolve(path)) for path in inputs]
+            if target.compiled & {real for _, real in read}:
+                yield target, read
 
-    def judge_read(self, target, path):
-        if (target.name, path) in self.judged:
-            return
-        self.judged.add((target.name, path))
-        kind, relative = self.tree.place(path)
+    def is_relevant(self, real):
+        """Whether a file a compile read is one of the trees' or a copy of one."""
+        if real not in self.relevant:
+            kind = self.tree.place(real)[0]
+            self.relevant[real] = kind != "system" or bool(self.copies.originals(real))
+        return self.relevant[real]
+
+    def layer_of(self, real):
+        """The layer whose code a file is: where it lies, its original's for a
+        copy, and its target's for a file of an object folder."""
+        kind, relative = self.tree.place(real)
+        originals = self.copies.originals(real) if kind != "source" else []
+        if originals:
+            return self.layers.folder(originals[0])
+        if kind == "build" and self.object_owner(relative):
+            return self.object_owner(relative).folder
+        return self.layers.folder(relative) if kind != "system" else None
+
+    def judge(self, folder, real, reader):
+        """None when code of `folder` (built by `reader`) may read `real`; how
+        the file is named in the fault otherwise."""
+        kind, relative = self.tree.place(real)
+        shown = self.tree.show(real)
+        originals = self.copies.originals(real) if kind != "source" else []
+        if originals:
+            if any(self.layers.allows(folder, original) for original in originals):
+                return None
+            return f"{shown}, a copy of {originals[0]}"
         if kind == "system":
-            return
-        shown = Tree.show(kind, relative)
-        where = f"{target.name} in {target.folder} reads {shown}"
+            return None
         if kind == "build":
             owner = self.object_owner(relative)
-            if owner is target or (owner and self.allows_target(target.folder, owner)):
-                return
-        folder = self.layers.folder(relative)
-        if not folder:
-            self.fault(f"{where}, {Tree.in_no_layer(kind)}")
-        elif not self.layers.allows(target.folder, relative):
-            self.fault(where)
+            if owner is reader or (owner and self.allows_target(folder, owner)):
+                return None
+        if not self.layers.folder(relative):
+            return f"{shown}, {Tree.in_no_layer(kind)}"
+        return None if self.layers.allows(folder, relative) else shown
 
-    def check_reads(self):
-        """Judges every file a layered compile read; returns those in the trees."""
-        deps = self.read_deps_log()
-        read = set()
-        for target in self.layered():
-            recorded = set()
-            for output, inputs in deps.items():
-                if not output.startswith(target.object_folder):
-                    continue
-                inputs = {os.path.normpath(os.path.join(self.tree.build, path)) for path in inputs}
-                sources = inputs & target.compiled
-                if not sources:
-                    continue  # an object the target no longer builds
-                recorded |= sources
-                for path in inputs:
-                    self.judge_read(target, path)
-                read |= inputs
-            for source in sorted(target.compiled - recorded):
-                shown = Tree.show(*self.tree.place(source))
-                self.fault(f"{target.name} in {target.folder}: Ninja holds no record of what {shown} read")
-        return read
-
-    # The text of the files --------------------------------------------------
-
-    def check_text(self, read):
-        layered_files = []
-        for top in self.layers.tops:
-            for folder, _, names in os.walk(os.path.join(self.tree.source, top)):
-                layered_files += [os.path.join(folder, name) for name in names]
-        for path in sorted(set(layered_files) | read):
-            kind, relative = self.tree.place(path)
-            if kind == "system" or os.path.basename(path) == "CMakeLists.txt" or path.endswith(".cmake"):
-                continue
-            shown = Tree.show(kind, relative)
-            folder = self.layers.folder(relative) if kind == "source" else None
-            if kind == "source" and self.layers.under_tops(relative) and not folder:
-                self.fault(f"{shown}: its folder is in no layer")
+    def include_lines(self, real):
+        if real not in self.texts:
             try:
-                with open(path, "rb") as file:
-                    text = file.read()
+                with open(real, encoding="utf-8", errors="replace") as file:
+                    self.texts[real] = include_lines(file.read())
             except OSError:
-                continue
-            if b"\0" in text:
-                continue
-            for line in text.decode("utf-8", "replace").splitlines():
-                match = INCLUDE_LINE.match(line)
-                if not match:
-                    continue
-                plain = PLAIN_INCLUDE.fullmatch(match.group(1))
-                if not plain:
-                    self.fault(f'{shown} includes {match.group(1).strip()}, which is not a plain "path" or <path>')
-                elif folder:
-                    self.judge_include(shown, folder, path, plain.group(1), plain.group(2))
+                self.texts[real] = []
+        return self.texts[real]
 
-    def judge_include(self, shown, folder, path, quoted, angled):
-        """The include as written: a quoted name is looked up beside the file
-        first; either way the path is taken where it leads."""
-        header = os.path.join(self.tree.source, quoted or angled)
-        beside = os.path.join(os.path.dirname(path), quoted or angled)
-        if quoted and os.path.exists(beside):
-            header = beside
-        kind, relative = self.tree.place(header)
-        if kind != "source" or not (self.layers.under_tops(relative) or os.path.exists(header)):
+    def follow(self, opened, path, quoted, folders, read):
+        """The file an #include of `path` in the file opened as `opened` led
+        to, among those the compile read: beside that file for a quoted path,
+        then through the target's include folders."""
+        candidates = [os.path.join(os.path.dirname(opened), path)] if quoted else []
+        candidates += [os.path.join(folder, path) for folder in folders]
+        for candidate in candidates if not os.path.isabs(path) else [path]:
+            real = self.tree.resolve(candidate)
+            if real in read and os.path.exists(candidate):
+                return real
+        return None
+
+    def check_compile(self, target, read, folders):
+        opened = {}
+        for path, real in read:
+            if self.is_relevant(real):
+                opened.setdefault(real, path)
+        layers = {real: self.layer_of(real) for real in opened}
+        readers = {layer for layer in layers.values() if layer} | {target.folder} - {None}
+        refused = {
+            layer: {
+                real: shown
+                for real in opened
+                if (shown := self.judge(layer, real, target if layer == target.folder else None))
+            }
+            for layer in readers
+        }
+        names = {os.path.basename(opened[real]) for files in refused.values() for real in files}
+        if not names:
             return
-        if not self.layers.allows(folder, relative):
-            self.fault(f"{shown} includes {relative}")
+        # The #includes of files of a layer that led to files it may not use.
+        includers = {}
+        for real, layer in layers.items():
+            if not layer:
+                continue
+            for written, path, quoted in self.include_lines(real):
+                if path is None or os.path.basename(path) not in names:
+                    continue
+                led = self.follow(opened[real], path, quoted, folders, opened)
+                if led is None:
+                    continue
+                includers.setdefault(led, []).append((real, written))
+                shown = refused[layer].get(led)
+                if shown:
+                    text = written if path == shown else f"{written}, which is {shown}"
+                    self.fault(f"{self.tree.show(real)} includes {text}")
+        if not target.folder:
+            return
+        own = refused[target.folder]
+        for real, shown in own.items():
+            by = includers.get(real, [])
+            # Named above as its layer's #include, or brought along by a
+            # file this target may not read either.
+            if any(layers[includer] == target.folder for includer, _ in by):
+                continue
+            if by and all(includer in own for includer, _ in by):
+                continue
+            how = next((f": {self.tree.show(f)} includes {w}" for f, w in by if f not in own), "")
+            if not how:
+                how = next(
+                    (
+                        f": {self.tree.show(f)} includes {w}"
+                        for f, layer in layers.items()
+                        if layer == target.folder
+                        for w, path, _ in self.include_lines(f)
+                        if path is None
+                    ),
+                    "",
+                )
+            self.fault(f"{self.where(target)} reads {shown}{how}")
+
+    def check_reads(self, waited):
+        folders = {}
+        recorded = {}
+        for target, read in self.compiles(waited):
+            if target.name not in folders:
+                ran_in = os.path.join(self.tree.build, self.ran_in(target))
+                folders[target.name] = [os.path.join(ran_in, path) for path in self.include_folders(target)]
+            recorded.setdefault(target.name, set()).update(real for _, real in read)
+            self.check_compile(target, read, folders[target.name])
+        for target in self.layered():
+            for source in sorted(target.compiled - recorded.get(target.name, set())):
+                shown = self.tree.show(source)
+                self.fault(f"{self.where(target)}: the build holds no record of what {shown} read")
 
     def run(self):
+        waited = self.reach(self.by_name[self.config["target"]])
         self.check_links()
         self.check_include_folders()
-        read = self.check_reads()
-        self.check_text(read)
-        waited = self.reach(self.by_name[self.config["target"]])
+        self.check_reads(waited)
         for target in self.targets:
             if (target.folder or target.spans) and target not in waited:
                 self.fault(f"{target.name} builds layered sources, but the layer check does not wait for it")

@@ -3,6 +3,7 @@
 #include "support/ProgramEnvironment.h"
 
 #include "support/TestEnvironment.h"
+#include "support/TextFiles.h"
 
 #include <tests/recorder/RecorderIndexFile.h>
 
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -469,6 +471,54 @@ TEST(ParlonAppWithoutDisplay, ScriptsRunSaysSoBeforeAnything)
         EXPECT_FALSE(std::filesystem::exists(tree / "installed"));
         EXPECT_FALSE(std::filesystem::exists(tree / "build"));
     }
+}
+
+// scripts/run --demo keeps the recorder's login in build/demo: that folder and
+// its files are for their user alone, whatever the caller's umask, and
+// ParlonApp starts with that umask. A copy of the script runs with stand-ins
+// for the build, the display, the recorder and the program, which notes its
+// umask.
+TEST(ParlonAppDemo, ScriptsRunKeepsTheRecordersLoginToItsUser)
+{
+    const std::filesystem::path tree = MakeTestFolder("run demo");
+    const std::filesystem::path bin = tree / "build/run/bin";
+    const std::filesystem::path tools = tree / "tools";
+    for (const auto& folder : {tree / "scripts", bin, tools})
+        std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(std::filesystem::path(PARLON_SOURCE_DIR) / "scripts/run", tree / "scripts/run");
+    const std::vector<std::pair<std::filesystem::path, std::string>> standIns = {
+        {tree / "scripts/install-deps", "#!/bin/sh\n"},
+        {tree / "scripts/build-trees", "configure_tree() { :; }\n"},
+        {tools / "cmake", "#!/bin/sh\n"},
+        {tools / "xdpyinfo", "#!/bin/sh\n"},
+        {bin / "TestRecorder",
+         "#!/bin/sh\nfor folder; do :; done\nmkdir -p \"$folder\"\necho '[]' >\"$folder/PhoneBook.json\"\n"
+         "printf '4000\\ndevice E0DEMO000000000001 user admin password front-desk\\ndiscovery 4001\\n'\n"
+         "exec sleep 60\n"},
+        {bin / "RegisterRecorder", "#!/bin/sh\ncat >/dev/null\n"},
+        {bin / "ParlonApp", "#!/bin/sh\numask >umask.txt\n"},
+    };
+    for (const auto& [path, text] : standIns) {
+        std::ofstream(path) << text;
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    }
+    std::string output;
+    const int status = XvfbSession::Run({"env", "DISPLAY=:99", "PATH=" + tools.string() + ":/usr/bin:/bin", "sh",
+                                         "-c", "umask 022 && \"$0\" --demo 2>&1", (tree / "scripts/run").string()},
+                                        &output);
+    ASSERT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("front-desk"), std::string::npos) << output;
+    // Modes in octal, as ls shows them.
+    auto mode = [](const std::filesystem::path& path) {
+        char text[8];
+        std::snprintf(text, sizeof text, "%o", unsigned(std::filesystem::status(path).permissions()));
+        return std::string(text);
+    };
+    const std::filesystem::path demo = tree / "build/demo";
+    EXPECT_EQ(mode(demo), "700");
+    for (const char* file : {"login.txt", "recorder.out", "port", "recorder/PhoneBook.json"})
+        EXPECT_EQ(mode(demo / file), "600") << file;
+    EXPECT_EQ(ReadText((bin / "umask.txt").string()), "0022\n");
 }
 
 } // namespace

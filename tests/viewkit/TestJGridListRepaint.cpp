@@ -1,3 +1,4 @@
+#include "support/ScreenshotFolder.h"
 #include "support/UiLoop.h"
 
 #include <viewkit/JApplication.h>
@@ -66,8 +67,7 @@ std::vector<uint32_t> Presented(JWidget* window)
 void SaveScreenshot(JWidget* window, const std::string& name)
 {
     SDL_Window* native = SDL_GetWindowFromID(static_cast<SdlWindow*>(window->Window())->WindowID());
-    const char* folder = std::getenv("TEST_SCREENSHOT_DIR");
-    const std::string path = std::string(folder != nullptr ? folder : "/tmp") + "/" + name + ".bmp";
+    const std::string path = ScreenshotFolder() + "/" + name + ".bmp";
     SDL_SaveBMP(SDL_GetWindowSurface(native), path.c_str());
 }
 

@@ -1,3 +1,4 @@
+#include "support/ScreenshotFolder.h"
 #include "support/UiLoop.h"
 
 #include <viewkit/JApplication.h>
@@ -307,9 +308,7 @@ TEST_F(SdlWindowTest, APopupIsMadeOnItsFirstShowPlacedAndPainted)
     EXPECT_EQ((JPoint{x, y}), list->Geometry().TopLeft());
     EXPECT_EQ(width, combo->Width());
     EXPECT_EQ(height, list->Height());
-    const char* folder = std::getenv("TEST_SCREENSHOT_DIR");
-    SDL_SaveBMP(SDL_GetWindowSurface(native),
-                (std::string(folder != nullptr ? folder : "/tmp") + "/PopupFirstShow.bmp").c_str());
+    SDL_SaveBMP(SDL_GetWindowSurface(native), (ScreenshotFolder() + "/PopupFirstShow.bmp").c_str());
     // Ink of the first item's text, and the pixels a fresh paint gives.
     int inked = 0;
     for (int py = 5; py < 25; ++py)

@@ -381,9 +381,12 @@ bool DeviceInfoPage::ReadPort(int& port)
 
 void DeviceInfoPage::OnLoginButtonClicked(JButton*)
 {
-    if (!CurrentDevice())
+    // Held once: the page holds its device weakly, and a second lock may
+    // find it gone.
+    const std::shared_ptr<Device> current = CurrentDevice();
+    if (!current)
         return;
-    const DeviceConnectState state = CurrentDevice()->ConnectState;
+    const DeviceConnectState state = current->ConnectState;
     SettingJob job;
     if (state == Connecting || state == Connected) {
         job.Then([](Device& device) {
@@ -393,7 +396,7 @@ void DeviceInfoPage::OnLoginButtonClicked(JButton*)
         (void)RunJob(job, false);
         return;
     }
-    Device::LoginSettings settings = CurrentDevice()->LoginSettingsCopy();
+    Device::LoginSettings settings = current->LoginSettingsCopy();
     if (!ReadPort(settings.Port))
         return;
     settings.Address = Box(AddressBox)->Text();

@@ -1,3 +1,3 @@
 #include <app/shell/UpdatePath.h>
 #include <app/shell/Skin.h>
-#include <corekit/JFile.h>
+#include <corekit/JString.h>

@@ -1,0 +1,1 @@
+add_library(launcher_reach OBJECT Reach.cpp)

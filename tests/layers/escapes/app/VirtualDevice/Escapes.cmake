@@ -1,0 +1,1 @@
+add_library(virtual_device_reach OBJECT Reach.cpp)

@@ -1,0 +1,1 @@
+add_library(common_reach OBJECT Book.cpp Climb.cpp)

@@ -1,0 +1,1 @@
+add_library(corekit_reach OBJECT JClimb.cpp JReach.cpp)

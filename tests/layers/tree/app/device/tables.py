@@ -1,0 +1,2 @@
+# import the shell's names from app/shell/Skin.h
+print("tables")
