@@ -11,10 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <random>
 #include <string>
+#include <thread>
 
 using namespace VirtualDevice;
 namespace fs = std::filesystem;
@@ -86,4 +89,41 @@ TEST_F(WebServerFiles, AFileCutShortWhileSentEndsItsConnection)
     fs::resize_file(folder + "/large.bin", 1 << 20);
     EXPECT_TRUE(reader.WaitClosed());
     EXPECT_EQ(HttpClient(server.Port()).Request("GET", "/small.txt").body, "small");
+}
+
+// Connections from 8 or from 16 addresses fill every slot, each asking for
+// the large file and reading none of it: new clients, each from a new
+// address, are served meanwhile, as readers that have stopped make room. The
+// attacks run side by side, each against a server of its own that holds 32
+// connections, at most 8 from one address.
+TEST_F(WebServerFiles, ReadersThatStopLockNoNewClientOut)
+{
+    auto attack = [this](int addresses) {
+        SCOPED_TRACE(std::to_string(addresses) + " addresses");
+        WebServer attacked;
+        attacked.SetListenAddress("127.0.0.1");
+        attacked.SetConnectionLimits(32, 8);
+        EXPECT_TRUE(attacked.Listen(0));
+        std::vector<std::unique_ptr<HttpClient>> readers;
+        for (int i = 0; i < 32; ++i) {
+            readers.push_back(std::make_unique<HttpClient>(attacked.Port(),
+                                                           "127.0.2." + std::to_string(1 + i % addresses)));
+            readers.back()->SendRaw(Get("/large.bin"));
+        }
+        EXPECT_TRUE(PollUntil([&] {
+            return Seen(std::count_if(readers.begin(), readers.end(),
+                                      [](auto& reader) { return reader->HasInput(); }),
+                        readers.size());
+        }));
+        for (int i = 1; i <= 4; ++i) {
+            const std::string from = "127.1.0." + std::to_string(i);
+            EXPECT_EQ(HttpClient(attacked.Port(), from).Request("GET", "/small.txt").body, "small")
+                << "a new client from " << from;
+            std::this_thread::sleep_for(250ms);
+        }
+        attacked.Disable();
+    };
+    auto fromSixteen = std::async(std::launch::async, attack, 16);
+    attack(8);
+    fromSixteen.get();
 }
