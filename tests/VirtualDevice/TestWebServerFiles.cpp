@@ -93,9 +93,10 @@ TEST_F(WebServerFiles, AFileCutShortWhileSentEndsItsConnection)
 
 // Connections from 8 or from 16 addresses fill every slot, each asking for
 // the large file and reading none of it: new clients, each from a new
-// address, are served meanwhile, as readers that have stopped make room. The
-// attacks run side by side, each against a server of its own that holds 32
-// connections, at most 8 from one address.
+// address, are served meanwhile, as readers that have stopped make room.
+// Those are reset, so that what was sent to them and not read goes at once.
+// The attacks run side by side, each against a server of its own that holds
+// 32 connections, at most 8 from one address.
 TEST_F(WebServerFiles, ReadersThatStopLockNoNewClientOut)
 {
     auto attack = [this](int addresses) {
@@ -121,6 +122,9 @@ TEST_F(WebServerFiles, ReadersThatStopLockNoNewClientOut)
                 << "a new client from " << from;
             std::this_thread::sleep_for(250ms);
         }
+        EXPECT_GE(
+            std::count_if(readers.begin(), readers.end(), [](auto& reader) { return reader->WasReset(); }),
+            1);
         attacked.Disable();
     };
     auto fromSixteen = std::async(std::launch::async, attack, 16);

@@ -9,6 +9,7 @@
 #include <boost/beast/websocket.hpp>
 
 #include <linux/sockios.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -110,6 +111,14 @@ bool HttpClient::Delivered() const
 {
     int queued = 0;
     return ioctl(mState->socket.native_handle(), SIOCOUTQ, &queued) == 0 && queued == 0;
+}
+
+bool HttpClient::WasReset() const
+{
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    return getsockopt(mState->socket.native_handle(), IPPROTO_TCP, TCP_INFO, &info, &size) == 0 &&
+           info.tcpi_state == TCP_CLOSE;
 }
 
 bool HttpClient::WaitClosed(int timeoutMs)

@@ -36,6 +36,9 @@ public:
     bool HasInput() const;
     // True once the server's end has taken every byte sent.
     bool Delivered() const;
+    // True once the server has reset the connection, whatever it had sent
+    // that is still unread.
+    bool WasReset() const;
     // True when the server closes the connection within the time-out.
     bool WaitClosed(int timeoutMs = 20000);
 
