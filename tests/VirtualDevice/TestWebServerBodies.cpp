@@ -28,6 +28,9 @@ namespace {
 constexpr size_t FullLength = 64 * 1024;
 constexpr size_t BodiesInBudget = 64;
 constexpr size_t BodiesInShare = 8;
+// A body of the limit's size is due 6 s after its header (2 s of grace, then
+// 16 KiB a second): what makes room for others must come well before.
+constexpr auto BeforeBodiesAreDue = 3s;
 
 std::string Head(size_t length)
 {
@@ -105,10 +108,12 @@ TEST_F(WebServerBodies, TheBudgetCountsTheBytesThatHaveCome)
     EXPECT_EQ(Answered(holders), 0) << "a body was closed for one that fitted";
 
     int newcomer = 1;
-    EXPECT_TRUE(PollUntil([&] {
-        EXPECT_EQ(Post(port, "127.0.1." + std::to_string(++newcomer), 65), SizeOf(65));
-        return Answered(holders) >= 1;
-    }));
+    EXPECT_TRUE(PollUntil(
+        [&] {
+            EXPECT_EQ(Post(port, "127.0.1." + std::to_string(++newcomer), 65), SizeOf(65));
+            return Answered(holders) >= 1;
+        },
+        BeforeBodiesAreDue));
     EXPECT_EQ(Answered(holders), 1);
     EXPECT_EQ(Finish(holders), int(BodiesInBudget) - 1);
 }
@@ -125,10 +130,12 @@ TEST_F(WebServerBodies, OneAddressHoldsOnlyItsShareOfTheBudget)
     EXPECT_EQ(Post(port, "127.0.0.3", FullLength), SizeOf(FullLength));
     EXPECT_EQ(Answered(holders), 0);
 
-    EXPECT_TRUE(PollUntil([&] {
-        EXPECT_EQ(Post(port, "127.0.0.2", BodiesInShare + 1), SizeOf(BodiesInShare + 1));
-        return Answered(holders) >= 1;
-    }));
+    EXPECT_TRUE(PollUntil(
+        [&] {
+            EXPECT_EQ(Post(port, "127.0.0.2", BodiesInShare + 1), SizeOf(BodiesInShare + 1));
+            return Answered(holders) >= 1;
+        },
+        BeforeBodiesAreDue));
     EXPECT_EQ(Answered(holders), 1);
     EXPECT_EQ(Finish(holders), int(BodiesInShare) - 1);
 }
