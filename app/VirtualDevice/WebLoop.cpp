@@ -53,10 +53,10 @@ void WebLoop::State::Accept()
 // (waiting for a request, announcing a body that does not come, sending an
 // answer that is not read) would otherwise keep every new client out until
 // they time out. Addresses beyond their share give way first, so that many
-// connections from a few addresses cannot push out one from another. A
-// connection beyond the limits with none to close is closed at once rather
-// than left waiting in the queue, where it would only stand in front of later
-// clients.
+// connections from a few addresses cannot push out one from another. Where
+// there is none to close (limits of none), a connection beyond them is closed
+// at once rather than left waiting in the queue, where it would only stand in
+// front of later clients.
 void WebLoop::State::Admit(tcp::socket socket)
 {
     beast::error_code error;
