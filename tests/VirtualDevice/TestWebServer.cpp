@@ -300,13 +300,7 @@ TEST(WebServerConnections, AreCappedPerPeerAndInAllByClosingTheLongestIdle)
 // the slots keeps sending bodies.
 TEST(WebServerConnections, AddressesBeyondTheirShareGiveWayFirst)
 {
-    WebServer server;
-    EchoTarget target(server);
-    server.SetListenAddress("127.0.0.1");
-    server.SetConnectionLimits(8, 8);
-    server.RegisterInterface("Echo", &target);
-    ASSERT_TRUE(server.Listen(0));
-
+    EchoServer server(8, 8);
     HttpClient waiting(server.Port(), "127.0.0.2");
     EXPECT_EQ(waiting.Request("GET", "/Echo/Error").status, 500);
     std::vector<std::unique_ptr<HttpClient>> busy;
@@ -329,19 +323,13 @@ TEST(WebServerConnections, AddressesBeyondTheirShareGiveWayFirst)
     sender.join();
     EXPECT_EQ(std::count_if(busy.begin(), busy.end(), [](auto& client) { return client->HasInput(); }), 1);
     EXPECT_EQ(waiting.Request("GET", "/Echo/Error").status, 500) << "the waiting client was closed";
-    server.Disable();
 }
 
 // A connection answered without its body being read, which lingers a moment
 // to drain it, is the first to make room: before those idle longer.
 TEST(WebServerConnections, ALingeringConnectionMakesRoomBeforeIdleOnes)
 {
-    WebServer server;
-    EchoTarget target(server);
-    server.SetListenAddress("127.0.0.1");
-    server.SetConnectionLimits(8, 8);
-    server.RegisterInterface("Echo", &target);
-    ASSERT_TRUE(server.Listen(0));
+    EchoServer server(8, 8);
 
     std::vector<std::unique_ptr<HttpClient>> idle;
     for (int i = 0; i < 7; ++i)
@@ -355,7 +343,6 @@ TEST(WebServerConnections, ALingeringConnectionMakesRoomBeforeIdleOnes)
     EXPECT_TRUE(lingering.WaitClosed());
     for (auto& client : idle)
         EXPECT_FALSE(client->HasInput()) << "an idle connection was closed";
-    server.Disable();
 }
 
 // 1,000 connections from 40 addresses that send nothing fill the server

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -89,6 +90,26 @@ int Finish(Clients& holders)
     return served;
 }
 
+// Once the holders' bodies, each a byte short, have all come, a body of the
+// bytes they lack fits beside them and one of a byte more closes one of
+// them, whose client gets no answer; the others are read to the end. The
+// bodies come from new clients from the addresses that `from` gives.
+void FitsThenClosesOne(int port, Clients& holders, const std::function<std::string()>& from)
+{
+    const size_t room = holders.size();
+    ASSERT_TRUE(PollUntil([&] { return AllDelivered(holders); }));
+    EXPECT_EQ(Post(port, from(), room), SizeOf(room));
+    EXPECT_EQ(Answered(holders), 0) << "a body was closed for one that fitted";
+    EXPECT_TRUE(PollUntil(
+        [&] {
+            EXPECT_EQ(Post(port, from(), room + 1), SizeOf(room + 1));
+            return Answered(holders) >= 1;
+        },
+        BeforeBodiesAreDue));
+    EXPECT_EQ(Answered(holders), 1);
+    EXPECT_EQ(Finish(holders), int(holders.size()) - 1);
+}
+
 } // namespace
 
 class WebServerBodies : public EchoServerTest
@@ -97,25 +118,14 @@ class WebServerBodies : public EchoServerTest
 
 // The budget counts what has come, not what is announced: 64 bodies all but
 // their last byte leave room for 64 bytes more, and one byte beyond that
-// closes one of them, whose client gets no answer; the others are read.
+// closes one of them.
 TEST_F(WebServerBodies, TheBudgetCountsTheBytesThatHaveCome)
 {
     Clients holders;
     for (size_t i = 0; i < BodiesInBudget; ++i)
         holders.push_back(Hold(port, "127.0.0." + std::to_string(2 + i % 8), FullLength - 1));
-    ASSERT_TRUE(PollUntil([&] { return AllDelivered(holders); }));
-    EXPECT_EQ(Post(port, "127.0.1.1", 64), SizeOf(64));
-    EXPECT_EQ(Answered(holders), 0) << "a body was closed for one that fitted";
-
-    int newcomer = 1;
-    EXPECT_TRUE(PollUntil(
-        [&] {
-            EXPECT_EQ(Post(port, "127.0.1." + std::to_string(++newcomer), 65), SizeOf(65));
-            return Answered(holders) >= 1;
-        },
-        BeforeBodiesAreDue));
-    EXPECT_EQ(Answered(holders), 1);
-    EXPECT_EQ(Finish(holders), int(BodiesInBudget) - 1);
+    int newcomer = 0;
+    FitsThenClosesOne(port, holders, [&] { return "127.0.1." + std::to_string(++newcomer); });
 }
 
 // One address holds bodies up to its share of the budget and no more, while
@@ -125,19 +135,8 @@ TEST_F(WebServerBodies, OneAddressHoldsOnlyItsShareOfTheBudget)
     Clients holders;
     for (size_t i = 0; i < BodiesInShare; ++i)
         holders.push_back(Hold(port, "127.0.0.2", FullLength - 1));
-    ASSERT_TRUE(PollUntil([&] { return AllDelivered(holders); }));
-    EXPECT_EQ(Post(port, "127.0.0.2", BodiesInShare), SizeOf(BodiesInShare));
     EXPECT_EQ(Post(port, "127.0.0.3", FullLength), SizeOf(FullLength));
-    EXPECT_EQ(Answered(holders), 0);
-
-    EXPECT_TRUE(PollUntil(
-        [&] {
-            EXPECT_EQ(Post(port, "127.0.0.2", BodiesInShare + 1), SizeOf(BodiesInShare + 1));
-            return Answered(holders) >= 1;
-        },
-        BeforeBodiesAreDue));
-    EXPECT_EQ(Answered(holders), 1);
-    EXPECT_EQ(Finish(holders), int(BodiesInShare) - 1);
+    FitsThenClosesOne(port, holders, [] { return std::string("127.0.0.2"); });
 }
 
 // With the budget full, the body that has moved least lately goes, not the
@@ -188,30 +187,27 @@ TEST_F(WebServerBodies, ABodyThatDoesNotComeEndsItsConnection)
 // side, each against a server of its own.
 TEST(WebServerBodyFloods, BodiesAnnouncedOrComingJustFastEnoughLockNoNewClientOut)
 {
+    constexpr size_t Slots = WebServer::MaxConnections, PerPeer = WebServer::MaxConnectionsPerPeer;
+    constexpr size_t JustOverTheRate = WebServer::MinBodyRate + 1024;
     struct Attack
     {
         const char* name;
         int addresses;
         int perAddress;
         size_t bytesPerSecond;
-        size_t slots; // 0: the server's own limits
+        size_t slots;
+        size_t slotsPerAddress;
     };
     const Attack attacks[] = {
-        {"silent bodies from 8 addresses", 8, 8, 0, 0},
-        {"silent bodies from 16 addresses", 16, 4, 0, 0},
-        {"bodies just over the rate from 8 addresses", 8, 8, WebServer::MinBodyRate + 1024, 0},
-        {"bodies just over the rate from 16 addresses", 16, 4, WebServer::MinBodyRate + 1024, 0},
-        {"silent bodies in every slot", 8, 8, 0, 64},
+        {"silent bodies from 8 addresses", 8, 8, 0, Slots, PerPeer},
+        {"silent bodies from 16 addresses", 16, 4, 0, Slots, PerPeer},
+        {"bodies just over the rate from 8 addresses", 8, 8, JustOverTheRate, Slots, PerPeer},
+        {"bodies just over the rate from 16 addresses", 16, 4, JustOverTheRate, Slots, PerPeer},
+        {"silent bodies in every slot", 8, 8, 0, 64, 8},
     };
     auto run = [](const Attack& attack) {
         SCOPED_TRACE(attack.name);
-        WebServer server;
-        EchoTarget target(server);
-        server.SetListenAddress("127.0.0.1");
-        if (attack.slots)
-            server.SetConnectionLimits(attack.slots, attack.slots / attack.addresses);
-        server.RegisterInterface("Echo", &target);
-        EXPECT_TRUE(server.Listen(0));
+        EchoServer server(attack.slots, attack.slotsPerAddress);
         Clients attackers;
         for (int i = 0; i < attack.addresses * attack.perAddress; ++i)
             attackers.push_back(
@@ -231,7 +227,6 @@ TEST(WebServerBodyFloods, BodiesAnnouncedOrComingJustFastEnoughLockNoNewClientOu
         }
         attacking = false;
         sender.join();
-        server.Disable();
     };
     std::vector<std::future<void>> running;
     for (const Attack& attack : attacks)
