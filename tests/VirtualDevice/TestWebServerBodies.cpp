@@ -139,15 +139,15 @@ TEST_F(WebServerBodies, OneAddressHoldsOnlyItsShareOfTheBudget)
     FitsThenClosesOne(port, holders, [] { return std::string("127.0.0.2"); });
 }
 
-// With the budget full, the body that has moved least lately goes, not the
-// one that holds least: 63 bodies that stopped a byte short some seconds ago
-// and one that keeps coming a KiB at a time from the same address as seven
-// of them.
-TEST_F(WebServerBodies, AFullBudgetClosesTheBodyThatHasMovedLeastLately)
+// Room is made by closing the body that has moved least lately, not the one
+// that holds least: seven bodies from one address that stopped a byte short
+// some seconds ago, and one that keeps coming a KiB at a time; a new body
+// from the same address, beyond its share, closes one of the seven.
+TEST_F(WebServerBodies, RoomIsMadeByTheBodyThatHasMovedLeastLately)
 {
     Clients holders;
-    for (size_t i = 0; i < BodiesInBudget - 1; ++i)
-        holders.push_back(Hold(port, "127.0.0." + std::to_string(2 + (i + 1) % 8), FullLength - 1));
+    for (size_t i = 0; i < BodiesInShare - 1; ++i)
+        holders.push_back(Hold(port, "127.0.0.2", FullLength - 1));
     auto trickling = Hold(port, "127.0.0.2", 0);
     std::atomic<bool> sending{true};
     size_t trickled = 0;
@@ -159,14 +159,14 @@ TEST_F(WebServerBodies, AFullBudgetClosesTheBodyThatHasMovedLeastLately)
     });
     // NOTE: what the still ones moved counts as recent for up to two seconds.
     std::this_thread::sleep_for(2500ms);
-    EXPECT_EQ(Post(port, "127.0.1.1", FullLength), SizeOf(FullLength));
+    EXPECT_EQ(Post(port, "127.0.0.2", FullLength), SizeOf(FullLength));
     sending = false;
     sender.join();
     EXPECT_FALSE(trickling->HasInput()) << "the body that keeps coming was closed";
     EXPECT_EQ(Answered(holders), 1);
     trickling->SendRaw(std::string(FullLength - trickled, 'x'));
     EXPECT_EQ(trickling->ReadAnswer().body, SizeOf(FullLength));
-    EXPECT_EQ(Finish(holders), int(BodiesInBudget) - 2);
+    EXPECT_EQ(Finish(holders), int(BodiesInShare) - 2);
 }
 
 // A body that does not come ends its connection without an answer once all
