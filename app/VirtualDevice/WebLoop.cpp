@@ -53,7 +53,10 @@ void WebLoop::State::Accept()
 // (waiting for a request, announcing a body that does not come, sending an
 // answer that is not read) would otherwise keep every new client out until
 // they time out. Addresses beyond their share give way first, so that many
-// connections from a few addresses cannot push out one from another. Where
+// connections from a few addresses cannot push out one from another. An open
+// WebSocket keeps its place: the service sends nothing on it, nor need its
+// client, so its silence is no want of progress (and only a client that has
+// logged in opens one). Where
 // there is none to close (limits of none), a connection beyond them is closed
 // at once rather than left waiting in the queue, where it would only stand in
 // front of later clients.
@@ -101,7 +104,8 @@ bool WebLoop::State::MakeRoom(Holding holding, const asio::ip::address& claimant
     bool chosenBeyond = false;
     WebProgress::Rank chosenRank;
     for (auto& [id, session] : sessions) {
-        if (session.get() == keep || (holding == Holding::Body && session->BodyHeld() == 0) ||
+        if (session.get() == keep || session->IsWebSocket() ||
+            (holding == Holding::Body && session->BodyHeld() == 0) ||
             (among == Among::Claimant && session->Peer() != claimant))
             continue;
         const bool beyond = among == Among::Everyone && beyondShare(session->Peer());

@@ -37,7 +37,7 @@ class WebLoop;
 // BodyBudget, of which one address holds at most PeerBodyShare. When a limit
 // is reached, the connection that has moved least lately goes first, whatever
 // it is doing (see WebProgress), those of addresses beyond their fair share
-// before any other.
+// before any other; an open WebSocket keeps its place.
 //
 // The mutex guards the four maps and is held while callbacks and
 // WebSocketClose run, so those must not register or deregister anything.

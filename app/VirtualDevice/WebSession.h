@@ -57,10 +57,10 @@ struct WebLoop::State
     };
     // Closes the connection that has moved least lately (WebProgress::Rank)
     // among those holding what is wanted (a slot, or bytes of a body), never
-    // `keep`: among the claimant's own connections when its address is at
-    // its limit, else among those of the addresses beyond their fair share
-    // of the limit, the claimant's included, when there are any. False when
-    // no connection holds any.
+    // `keep` nor a WebSocket: among the claimant's own connections when its
+    // address is at its limit, else among those of the addresses beyond their
+    // fair share of the limit, the claimant's included, when there are any.
+    // False when there is none to close.
     [[nodiscard]] bool MakeRoom(Holding holding, const asio::ip::address& claimant, Among among,
                                 const WebSession* keep = nullptr);
     void ArmTimer();
@@ -106,6 +106,7 @@ public:
     const asio::ip::address& Peer() const { return mPeer; }
     // Bytes of its request's body that have come and are held.
     size_t BodyHeld() const { return mBodyCharged; }
+    bool IsWebSocket() const { return mPhase == Phase::WebSocket; }
     WebProgress::Rank Progress(Clock::time_point now) const { return mProgress.RankAt(now); }
 
     void Start() { ReadRequest(); }

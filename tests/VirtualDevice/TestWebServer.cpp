@@ -325,6 +325,26 @@ TEST(WebServerConnections, AddressesBeyondTheirShareGiveWayFirst)
     EXPECT_EQ(waiting.Request("GET", "/Echo/Error").status, 500) << "the waiting client was closed";
 }
 
+// An open WebSocket keeps its place when the server is full, however still:
+// the service sends nothing on it, nor need its client.
+TEST(WebServerConnections, AnOpenWebSocketKeepsItsPlace)
+{
+    EchoServer server(4, 4);
+    WebSocketClient socket(server.Port(), "/Echo/Socket");
+    ASSERT_TRUE(socket.IsOpen());
+    std::vector<std::unique_ptr<HttpClient>> asking;
+    for (int i = 0; i < 3; ++i) {
+        asking.push_back(std::make_unique<HttpClient>(server.Port()));
+        for (int request = 0; request < 3; ++request)
+            EXPECT_EQ(asking.back()->Request("GET", "/Echo/Error").status, 500);
+    }
+    EXPECT_EQ(HttpClient(server.Port(), "127.0.0.2").Request("GET", "/Echo/Error").status, 500);
+    EXPECT_EQ(std::count_if(asking.begin(), asking.end(), [](auto& client) { return client->HasInput(); }),
+              1);
+    EXPECT_TRUE(socket.Ping());
+    EXPECT_EQ(server.target.closes, 0);
+}
+
 // A connection answered without its body being read, which lingers a moment
 // to drain it, is the first to make room: before those idle longer.
 TEST(WebServerConnections, ALingeringConnectionMakesRoomBeforeIdleOnes)
