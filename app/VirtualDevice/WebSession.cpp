@@ -251,24 +251,37 @@ void WebSession::SendText(WebReply& reply)
         reply.contentType = "text/plain";
         reply.body = "Not a WebSocket upgrade request\n";
     }
-    auto message = std::make_shared<std::pair<std::string, std::string>>();
-    message->first = Head(reply.status, reply.contentType, reply.body.size());
+    struct Message
+    {
+        std::string head;
+        std::string body;
+        size_t counted = 0; // bytes of both counted as progress
+    };
+    auto message = std::make_shared<Message>();
+    message->head = Head(reply.status, reply.contentType, reply.body.size());
     // A HEAD request gets the headers of the answer, never its body.
     if (!mHead)
-        message->second = std::move(reply.body);
-    const std::array<asio::const_buffer, 2> buffers = {asio::buffer(message->first),
-                                                       asio::buffer(message->second)};
+        message->body = std::move(reply.body);
+    const std::array<asio::const_buffer, 2> buffers = {asio::buffer(message->head),
+                                                       asio::buffer(message->body)};
     mStream.expires_after(WriteTimeout);
-    // The condition sees each part as it goes, so that an answer its client
-    // reads counts as progress, and one it does not read as none.
+    // Each part counts as progress as it goes (the condition hears of every
+    // part but the last, the handler of the last), so that an answer its
+    // client reads moves, and one it does not read stays still.
+    auto count = [self = shared_from_this(), message](size_t sent) {
+        self->Moved(sent - message->counted);
+        message->counted = sent;
+    };
     asio::async_write(
         mStream, buffers,
-        [self = shared_from_this(), counted = size_t(0)](beast::error_code error, size_t sent) mutable {
-            self->Moved(sent - counted);
-            counted = sent;
+        [count](beast::error_code error, size_t sent) {
+            count(sent);
             return asio::transfer_all()(error, sent);
         },
-        [self = shared_from_this(), message](beast::error_code error, size_t) { self->Written(error); });
+        [self = shared_from_this(), count](beast::error_code error, size_t sent) {
+            count(sent);
+            self->Written(error);
+        });
 }
 
 // The header goes with MSG_MORE, so that it leaves in one packet with the
