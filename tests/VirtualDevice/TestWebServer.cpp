@@ -325,6 +325,23 @@ TEST(WebServerConnections, AddressesBeyondTheirShareGiveWayFirst)
     EXPECT_EQ(waiting.Request("GET", "/Echo/Error").status, 500) << "the waiting client was closed";
 }
 
+// Progress counts the bytes moved either way: of two connections from one
+// address at its limit, one whose answers come to more than the body the
+// other has sent stays, though it has sent less itself.
+TEST(WebServerConnections, AnswersCountAsProgressAsTheyGo)
+{
+    EchoServer server(8, 2);
+    HttpClient asking(server.Port());
+    HttpClient sending(server.Port());
+    sending.SendRaw("POST /Echo/Size HTTP/1.1\r\nHost: x\r\nContent-Length: 65536\r\n\r\n");
+    sending.SendRaw(std::string(900, 'x'));
+    for (int request = 0; request < 8; ++request)
+        EXPECT_EQ(asking.Request("GET", "/Echo/Json").status, 200); // about 60 bytes in, 130 out
+    EXPECT_EQ(HttpClient(server.Port()).Request("GET", "/Echo/Error").status, 500);
+    EXPECT_TRUE(sending.HasInput()) << "the sending client was not closed";
+    EXPECT_EQ(asking.Request("GET", "/Echo/Json").status, 200);
+}
+
 // An open WebSocket keeps its place when the server is full, however still:
 // the service sends nothing on it, nor need its client.
 TEST(WebServerConnections, AnOpenWebSocketKeepsItsPlace)
