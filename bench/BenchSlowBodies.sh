@@ -1,18 +1,24 @@
 #!/usr/bin/env bash
-# The slow-body attacks of tests/VirtualDevice/slow_body_attack.py against
-# VirtualDeviceHost as it ships, both at once for the seconds given: 64 Logins
-# from two addresses whose 64 KiB bodies come a byte a second, and 256
-# requests from eight addresses announcing 4,000,000-byte bodies that no
-# operation takes. Every few seconds a round of five new clients, each from a
-# new loopback address (127.1.R.C), logs in and asks for the device's
-# information on one connection; each client's time from connecting to the
-# second answer is printed, then the slowest, and the run fails when a client
-# is refused or takes a second or more. Temporary files go under TMPDIR.
-# Usage: bench/BenchSlowBodies.sh build/release/bin/VirtualDeviceHost [seconds] [seconds between rounds]
+# The attacks of tests/VirtualDevice/slow_body_attack.py against
+# VirtualDeviceHost as it ships, one after another, each from every number of
+# addresses given and for the seconds given, against a host of its own: Logins
+# whose bodies come a byte a second (login), requests announcing bodies that
+# no operation takes (discard), Login bodies announced and never sent, the
+# connections opened again inside their grace (grace), Login bodies sent just
+# over the pace a body must keep (edge), and readers of an 8 MB file that
+# read none of it (readers). Once a second during each attack a new client,
+# each from a new loopback address (127.R.N.C), logs in and asks for the
+# device's information on one connection; each client's time from connecting
+# to the second answer is printed, then per attack the clients served and the
+# slowest, and the run fails when a client is refused or takes a second or
+# more. Temporary files go under TMPDIR.
+# Usage: bench/BenchSlowBodies.sh build/release/bin/VirtualDeviceHost [seconds per attack]
+#            [address counts, comma-separated: 8,16] [attacks: login,discard,grace,edge,readers]
 set -euo pipefail
 host_program=$(realpath "$1")
-seconds=${2:-120}
-pause=${3:-10}
+seconds=${2:-60}
+IFS=, read -r -a address_counts <<< "${3:-8,16}"
+IFS=, read -r -a attacks <<< "${4:-login,discard,grace,edge,readers}"
 attacker=$(dirname "$(realpath "$0")")/../tests/VirtualDevice/slow_body_attack.py
 work=$(mktemp -d "${TMPDIR:-/tmp}/BenchSlowBodies.XXXXXX")
 pids=()
@@ -21,64 +27,82 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+head -c $((8 << 20)) /dev/urandom > "$work/large.bin"
 
-discovery_port=$(python3 -c 'import socket; s=socket.socket(type=socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-(cd "$work" && exec env HOME="$work" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" \
-    PARLON_SDK_ADDRESS=127.0.0.1 PARLON_SDK_PORT=0 PARLON_SDK_DISCOVERY_PORT="$discovery_port" \
-    PARLON_VD_ADMIN_PASSWORD=bench "$host_program") > "$work/host.out" &
-pids+=($!)
-for _ in $(seq 100); do grep -q '^Port ' "$work/host.out" && break; sleep 0.1; done
-port=$(sed -n 's/^Port //p' "$work/host.out")
-curl -sf --noproxy '*' -H 'Content-Type: application/json' --data-binary '{"Name":"Attacked"}' \
-    "http://127.0.0.1:$port/VirtualDevice/Create"
-
-attackers=()
-for kind in login discard; do
-    python3 "$attacker" "$port" "$kind" "$seconds" > "$work/$kind.out" &
-    attackers+=($!)
-done
-pids+=("${attackers[@]}")
-for kind in login discard; do
-    for _ in $(seq 300); do grep -q attacking "$work/$kind.out" && break; sleep 0.1; done
-done
-echo "both attacks under way for $seconds s; a round of five new clients every $pause s"
+# Starts a host in $work and sets port; its pid joins pids.
+start_host() {
+    local discovery_port
+    discovery_port=$(python3 -c 'import socket; s=socket.socket(type=socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+    rm -rf "$work/data" "$work/config"
+    (cd "$work" && exec env HOME="$work" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" \
+        PARLON_SDK_ADDRESS=127.0.0.1 PARLON_SDK_PORT=0 PARLON_SDK_DISCOVERY_PORT="$discovery_port" \
+        PARLON_VD_ADMIN_PASSWORD=bench "$host_program") > "$work/host.out" &
+    host_pid=$!
+    pids+=("$host_pid")
+    for _ in $(seq 100); do grep -q '^Port ' "$work/host.out" && break; sleep 0.1; done
+    port=$(sed -n 's/^Port //p' "$work/host.out")
+    curl -sf --noproxy '*' -H 'Content-Type: application/json' --data-binary '{"Name":"Attacked"}' \
+        "http://127.0.0.1:$port/VirtualDevice/Create"
+}
 
 status=0
-python3 - "$port" "$seconds" "$pause" <<'PYTHON' || status=$?
+run=0
+summary=()
+for attack in "${attacks[@]}"; do
+    for addresses in "${address_counts[@]}"; do
+        run=$((run + 1))
+        start_host
+        python3 "$attacker" "$port" "$attack" "$((seconds + 2))" "$addresses" > "$work/attack.out" &
+        attacker_pid=$!
+        pids+=("$attacker_pid")
+        for _ in $(seq 300); do grep -q attacking "$work/attack.out" && break; sleep 0.1; done
+        echo "== $attack from $addresses addresses for $seconds s; a new client every second"
+        result=0
+        python3 - "$port" "$seconds" "$run" <<'PYTHON' > "$work/clients.out" || result=$?
 import hashlib, http.client, json, sys, time
-port, seconds, pause = int(sys.argv[1]), float(sys.argv[2]), float(sys.argv[3])
+port, seconds, run = int(sys.argv[1]), float(sys.argv[2]), int(sys.argv[3])
 login = json.dumps({"UserName": "admin", "Password": hashlib.md5(b"bench").hexdigest().upper()})
-stop = time.monotonic() + seconds - pause / 2
-times, failures, round_ = [], 0, 0
-while time.monotonic() < stop:
-    round_ += 1
-    for client in range(1, 6):
-        source = "127.1.%d.%d" % (round_, client)
-        start = time.monotonic()
-        statuses = []
-        try:
-            connection = http.client.HTTPConnection("127.0.0.1", port, timeout=10, source_address=(source, 0))
-            connection.request("POST", "/Device/Login", login, {"Content-Type": "application/json"})
-            answer = connection.getresponse()
-            statuses.append(answer.status)
-            token = json.loads(answer.read() or b"{}").get("Token", "")
-            connection.request("GET", "/Device/GetDeviceInfo?Token=" + token)
-            answer = connection.getresponse()
-            statuses.append(answer.status)
-            answer.read()
-            connection.close()
-        except (OSError, http.client.HTTPException, ValueError) as error:
-            statuses.append(type(error).__name__)
-        elapsed = time.monotonic() - start
-        times.append(elapsed)
-        ok = statuses == [200, 200] and elapsed < 1
-        failures += not ok
-        print("round %2d client %s: %s after %.1f ms%s" % (round_, source, statuses, elapsed * 1000,
-                                                         "" if ok else "  FAILED"), flush=True)
-    time.sleep(max(0, min(pause, stop - time.monotonic())))
-print("%d clients, slowest %.1f ms, %d failed" % (len(times), max(times) * 1000, failures))
+start_all = time.monotonic()
+times, failures = [], 0
+for n in range(int(seconds)):
+    time.sleep(max(0, start_all + n - time.monotonic()))
+    source = "127.%d.%d.%d" % (1 + run, n // 250, 1 + n % 250)
+    start = time.monotonic()
+    statuses = []
+    try:
+        connection = http.client.HTTPConnection("127.0.0.1", port, timeout=10, source_address=(source, 0))
+        connection.request("POST", "/Device/Login", login, {"Content-Type": "application/json"})
+        answer = connection.getresponse()
+        statuses.append(answer.status)
+        token = json.loads(answer.read() or b"{}").get("Token", "")
+        connection.request("GET", "/Device/GetDeviceInfo?Token=" + token)
+        answer = connection.getresponse()
+        statuses.append(answer.status)
+        answer.read()
+        connection.close()
+    except (OSError, http.client.HTTPException, ValueError) as error:
+        statuses.append(type(error).__name__)
+    elapsed = time.monotonic() - start
+    times.append(elapsed)
+    ok = statuses == [200, 200] and elapsed < 1
+    failures += not ok
+    print("client %s: %s after %.1f ms%s" % (source, statuses, elapsed * 1000, "" if ok else "  FAILED"),
+          flush=True)
+print("%d new clients, %d served within 1 s, slowest %.1f ms" % (len(times), len(times) - failures,
+                                                                 max(times) * 1000))
 sys.exit(1 if failures else 0)
 PYTHON
-wait "${attackers[@]}"
-for kind in login discard; do echo "$kind attack: $(tail -1 "$work/$kind.out")"; done
+        grep FAILED "$work/clients.out" || true
+        wait "$attacker_pid" || true
+        kill "$host_pid"
+        wait "$host_pid" 2>/dev/null || true
+        echo "attackers: $(tail -1 "$work/attack.out")"
+        line="$attack from $addresses addresses: $(tail -1 "$work/clients.out")"
+        echo "$line"
+        summary+=("$line")
+        [ "$result" -eq 0 ] || status=1
+    done
+done
+echo "== Summary"
+printf '%s\n' "${summary[@]}"
 exit "$status"

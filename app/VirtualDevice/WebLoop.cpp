@@ -48,12 +48,18 @@ void WebLoop::State::Accept()
     });
 }
 
-// NOTE: a full server makes room by closing the connection that has stalled
-// longest (of the same peer when that peer is at its limit): connections held
-// without progress from many addresses would otherwise keep every new client
-// out until they time out. A connection beyond the limits with none to close
-// is closed at once rather than left waiting in the queue, where it would only
-// stand in front of later clients.
+// NOTE: a full server makes room by closing the connection that has moved
+// least lately, whatever it is doing: connections held without progress
+// (waiting for a request, announcing a body that does not come, sending an
+// answer that is not read) would otherwise keep every new client out until
+// they time out. Addresses beyond their share give way first, so that many
+// connections from a few addresses cannot push out one from another. An open
+// WebSocket keeps its place: the service sends nothing on it, nor need its
+// client, so its silence is no want of progress (and only a client that has
+// logged in opens one). Where
+// there is none to close (limits of none), a connection beyond them is closed
+// at once rather than left waiting in the queue, where it would only stand in
+// front of later clients.
 void WebLoop::State::Admit(tcp::socket socket)
 {
     beast::error_code error;
@@ -64,9 +70,9 @@ void WebLoop::State::Admit(tcp::socket socket)
         peer = asio::ip::make_address_v4(asio::ip::v4_mapped, peer.to_v6());
     auto use = peers.find(peer);
     if (use != peers.end() && use->second.connections >= maxConnectionsPerPeer &&
-        !CloseStalled(Holding::Slot, &peer))
+        !MakeRoom(Holding::Slot, peer, Among::Claimant))
         return;
-    if (sessions.size() >= std::min(maxConnections, descriptorShare) && !CloseStalled(Holding::Slot, nullptr))
+    if (sessions.size() >= SlotLimit() && !MakeRoom(Holding::Slot, peer, Among::Everyone))
         return;
     auto session = std::make_shared<WebSession>(*this, ++lastId, std::move(socket), peer);
     sessions.emplace(lastId, session);
@@ -74,23 +80,45 @@ void WebLoop::State::Admit(tcp::socket socket)
     session->Start();
 }
 
-bool WebLoop::State::CloseStalled(Holding holding, const asio::ip::address* peer)
+bool WebLoop::State::MakeRoom(Holding holding, const asio::ip::address& claimant, Among among,
+                              const WebSession* keep)
 {
+    auto held = [holding](const PeerUse& use) {
+        return holding == Holding::Slot ? use.connections : use.bodies;
+    };
+    const size_t limit = holding == Holding::Slot ? SlotLimit() : WebServer::BodyBudget;
+    // The addresses that hold some, the claimant among them: each one's fair
+    // share is the limit divided among them.
+    size_t holders = 0;
+    for (auto& [address, use] : peers)
+        holders += held(use) > 0 || address == claimant;
+    if (!peers.contains(claimant))
+        ++holders;
+    auto beyondShare = [&](const asio::ip::address& address) {
+        auto use = peers.find(address);
+        return use != peers.end() && held(use->second) * holders > limit;
+    };
+
     const auto now = WebSession::Clock::now();
-    std::shared_ptr<WebSession> longest;
-    WebSession::Clock::time_point longestSince;
+    std::shared_ptr<WebSession> chosen;
+    bool chosenBeyond = false;
+    WebProgress::Rank chosenRank;
     for (auto& [id, session] : sessions) {
-        if ((peer && session->Peer() != *peer) || (holding == Holding::Body && !session->IsReadingBody()))
+        if (session.get() == keep || session->IsWebSocket() ||
+            (holding == Holding::Body && session->BodyHeld() == 0) ||
+            (among == Among::Claimant && session->Peer() != claimant))
             continue;
-        auto since = session->StalledSince(now);
-        if (since && (!longest || *since < longestSince)) {
-            longest = session;
-            longestSince = *since;
+        const bool beyond = among == Among::Everyone && beyondShare(session->Peer());
+        const auto rank = session->Progress(now);
+        if (!chosen || beyond > chosenBeyond || (beyond == chosenBeyond && rank < chosenRank)) {
+            chosen = session;
+            chosenBeyond = beyond;
+            chosenRank = rank;
         }
     }
-    if (!longest)
+    if (!chosen)
         return false;
-    longest->Close();
+    chosen->Close(WebSession::Ending::Reset);
     return true;
 }
 
@@ -123,20 +151,17 @@ void WebLoop::State::Closed(WebConnectionId id)
     sessions.erase(session);
 }
 
-bool WebLoop::State::ReserveBody(const asio::ip::address& peer, size_t size)
+void WebLoop::State::ChargeBody(const WebSession& session, size_t bytes)
 {
-    PeerUse& use = peers[peer];
-    while (size > WebServer::PeerBodyShare - use.bodies) {
-        if (!CloseStalled(Holding::Body, &peer))
-            return false;
+    PeerUse& use = peers[session.Peer()];
+    use.bodies += bytes;
+    bodiesInFlight += bytes;
+    while (use.bodies > WebServer::PeerBodyShare &&
+           MakeRoom(Holding::Body, session.Peer(), Among::Claimant, &session)) {
     }
-    while (size > WebServer::BodyBudget - bodiesInFlight) {
-        if (!CloseStalled(Holding::Body, nullptr))
-            return false;
+    while (bodiesInFlight > WebServer::BodyBudget &&
+           MakeRoom(Holding::Body, session.Peer(), Among::Everyone, &session)) {
     }
-    use.bodies += size;
-    bodiesInFlight += size;
-    return true;
 }
 
 void WebLoop::State::ReleaseBody(const asio::ip::address& peer, size_t size)

@@ -33,11 +33,11 @@ class WebLoop;
 // a body (up to BodyLimit) only for a target that takes one, and answers any
 // other request with a body at once and ends its connection instead of
 // reading it. A body must keep to MinBodyRate after BodyGrace or its
-// connection closes; all bodies being read share BodyBudget, of which one
-// address holds at most PeerBodyShare. When a limit is reached, the
-// connections that hold their place without progress go first (see
-// WebSession::StalledSince); what still does not fit is refused instead of
-// queued.
+// connection closes. The bytes of bodies that have come and are held share
+// BodyBudget, of which one address holds at most PeerBodyShare. When a limit
+// is reached, the connection that has moved least lately goes first, whatever
+// it is doing (see WebProgress), those of addresses beyond their fair share
+// before any other; an open WebSocket keeps its place.
 //
 // The mutex guards the four maps and is held while callbacks and
 // WebSocketClose run, so those must not register or deregister anything.
@@ -55,7 +55,7 @@ public:
     static constexpr size_t MaxConnections = 256;
     static constexpr size_t MaxConnectionsPerPeer = 32;
     static constexpr size_t BodyLimit = 64 * 1024;
-    // Bytes of request bodies that all connections together may be reading.
+    // Bytes of request bodies that all connections together may hold.
     static constexpr size_t BodyBudget = 64 * BodyLimit;
     // An address's share of the budget: as large a part as of the connections.
     static constexpr size_t PeerBodyShare = BodyBudget / (MaxConnections / MaxConnectionsPerPeer);

@@ -35,32 +35,11 @@ WebSession::~WebSession()
 // make room, say) still reports success afterwards; closed stays closed.
 void WebSession::Enter(Phase phase)
 {
-    if (mPhase == Phase::Closed)
-        return;
-    mPhase = phase;
-    mPhaseSince = Clock::now();
+    if (mPhase != Phase::Closed)
+        mPhase = phase;
 }
 
-std::optional<WebSession::Clock::time_point> WebSession::StalledSince(Clock::time_point now) const
-{
-    switch (mPhase) {
-    case Phase::Request:
-        return mPhaseSince;
-    case Phase::Linger:
-        return Clock::time_point::min();
-    case Phase::Body: {
-        const auto late = now - mPhaseSince - WebServer::BodyGrace;
-        const auto due = std::chrono::duration<double>(late).count() * double(WebServer::MinBodyRate);
-        if (late > Clock::duration::zero() && double(mBodyReceived) < due)
-            return mPhaseSince;
-        return std::nullopt;
-    }
-    default:
-        return std::nullopt;
-    }
-}
-
-void WebSession::Close()
+void WebSession::Close(Ending ending)
 {
     if (mPhase == Phase::Closed)
         return;
@@ -70,15 +49,30 @@ void WebSession::Close()
     mFileDeadline.cancel();
     beast::error_code error;
     auto& socket = mWebSocket ? beast::get_lowest_layer(*mWebSocket).socket() : mStream.socket();
-    socket.shutdown(tcp::socket::shutdown_both, error);
+    if (ending == Ending::Reset)
+        socket.set_option(asio::socket_base::linger(true, 0), error);
+    else
+        socket.shutdown(tcp::socket::shutdown_both, error);
     socket.close(error);
     mLoop.Closed(mId);
 }
 
+// What has come of the body is charged as it comes; the loop may close
+// others to make room for it.
+void WebSession::ChargeBody()
+{
+    const size_t held = mBodyParser->get().body().size();
+    if (held <= mBodyCharged)
+        return;
+    const size_t more = held - mBodyCharged;
+    mBodyCharged = held;
+    mLoop.ChargeBody(*this, more);
+}
+
 void WebSession::ReleaseBody()
 {
-    mLoop.ReleaseBody(mPeer, mReservedBody);
-    mReservedBody = 0;
+    mLoop.ReleaseBody(mPeer, mBodyCharged);
+    mBodyCharged = 0;
 }
 
 void WebSession::CloseFile()
@@ -99,9 +93,30 @@ void WebSession::ReadRequest()
     mUpgradeRequest.reset();
     Enter(Phase::Request);
     mStream.expires_after(mLoop.idleTimeout);
-    http::async_read_header(
-        mStream, mBuffer, *mHeader,
-        [self = shared_from_this()](beast::error_code error, size_t) { self->OnHeader(error); });
+    http::async_read_header(mStream, mBuffer, *mHeader,
+                            [self = shared_from_this()](beast::error_code error, size_t bytes) {
+                                self->Moved(bytes);
+                                self->OnHeader(error);
+                            });
+}
+
+// Chunked alone is the one transfer coding the server reads. A body in any
+// other, or in chunks of another, has no length it can trust: read by its
+// Content-Length, or as none, the rest would pass for the next request.
+static bool ReadableTransferCoding(const http::request<http::empty_body>& header)
+{
+    auto [field, end] = header.equal_range(http::field::transfer_encoding);
+    if (field == end)
+        return true;
+    size_t codings = 0;
+    bool chunked = true;
+    for (; field != end; ++field) {
+        for (auto coding : http::token_list(field->value())) {
+            ++codings;
+            chunked = chunked && beast::iequals(coding, "chunked");
+        }
+    }
+    return codings == 1 && chunked;
 }
 
 void WebSession::OnHeader(beast::error_code error)
@@ -127,6 +142,10 @@ void WebSession::OnHeader(beast::error_code error)
     mKeepAlive = header.keep_alive();
     mHead = header.method() == http::verb::head;
 
+    if (!ReadableTransferCoding(header)) {
+        Refuse(http::status::bad_request);
+        return;
+    }
     if (!mRequest.hasBody) {
         mUpgradeRequest = mHeader->release();
         Dispatch();
@@ -149,12 +168,6 @@ void WebSession::ReadBody()
         Refuse(http::status::payload_too_large);
         return;
     }
-    if (!mLoop.ReserveBody(mPeer, size)) {
-        Refuse(http::status::service_unavailable);
-        return;
-    }
-    mReservedBody = size;
-    mBodyReceived = 0;
     Enter(Phase::Body);
     const auto due = std::chrono::duration<double>(double(size) / double(WebServer::MinBodyRate));
     mStream.expires_after(WebServer::BodyGrace + std::chrono::duration_cast<Clock::duration>(due));
@@ -172,7 +185,8 @@ void WebSession::ReadBodyPart()
                                   self->Close();
                                   return;
                               }
-                              self->mBodyReceived += bytes;
+                              self->Moved(bytes);
+                              self->ChargeBody();
                               if (!self->mBodyParser->is_done()) {
                                   self->ReadBodyPart();
                                   return;
@@ -222,10 +236,10 @@ std::string WebSession::Head(int status, const std::string& contentType, uint64_
     if (!contentType.empty())
         head += "Content-Type:" + contentType + "\r\n";
     head += "Content-Length: " + std::to_string(length) + "\r\n";
-    if (mVersion == 10 && mKeepAlive)
-        head += "Connection: keep-alive\r\n";
-    else if (mVersion != 10 && !mKeepAlive)
+    if (!mKeepAlive)
         head += "Connection: close\r\n";
+    else if (mVersion == 10)
+        head += "Connection: keep-alive\r\n";
     head += "\r\n";
     return head;
 }
@@ -237,17 +251,37 @@ void WebSession::SendText(WebReply& reply)
         reply.contentType = "text/plain";
         reply.body = "Not a WebSocket upgrade request\n";
     }
-    auto message = std::make_shared<std::pair<std::string, std::string>>();
-    message->first = Head(reply.status, reply.contentType, reply.body.size());
+    struct Message
+    {
+        std::string head;
+        std::string body;
+        size_t counted = 0; // bytes of both counted as progress
+    };
+    auto message = std::make_shared<Message>();
+    message->head = Head(reply.status, reply.contentType, reply.body.size());
     // A HEAD request gets the headers of the answer, never its body.
     if (!mHead)
-        message->second = std::move(reply.body);
-    const std::array<asio::const_buffer, 2> buffers = {asio::buffer(message->first),
-                                                       asio::buffer(message->second)};
+        message->body = std::move(reply.body);
+    const std::array<asio::const_buffer, 2> buffers = {asio::buffer(message->head),
+                                                       asio::buffer(message->body)};
     mStream.expires_after(WriteTimeout);
+    // Each part counts as progress as it goes (the condition hears of every
+    // part but the last, the handler of the last), so that an answer its
+    // client reads moves, and one it does not read stays still.
+    auto count = [self = shared_from_this(), message](size_t sent) {
+        self->Moved(sent - message->counted);
+        message->counted = sent;
+    };
     asio::async_write(
         mStream, buffers,
-        [self = shared_from_this(), message](beast::error_code error, size_t) { self->Written(error); });
+        [count](beast::error_code error, size_t sent) {
+            count(sent);
+            return asio::transfer_all()(error, sent);
+        },
+        [self = shared_from_this(), count](beast::error_code error, size_t sent) {
+            count(sent);
+            self->Written(error);
+        });
 }
 
 // The header goes with MSG_MORE, so that it leaves in one packet with the
@@ -303,11 +337,15 @@ void WebSession::SendFilePart()
             const int more = mFileOffset < mFileSize ? MSG_MORE : 0;
             sent = send(socket, mFileHead.data() + mFileHeadSent, mFileHead.size() - mFileHeadSent,
                         MSG_NOSIGNAL | more);
-            if (sent > 0)
+            if (sent > 0) {
                 mFileHeadSent += size_t(sent);
+                Moved(size_t(sent));
+            }
         } else if (mFileOffset < mFileSize) {
             off_t offset = off_t(mFileOffset);
             sent = sendfile(socket, mFile, &offset, size_t(mFileSize - mFileOffset));
+            if (sent > 0)
+                Moved(size_t(sent));
             if (sent > 0 && (mFileOffset = uint64_t(offset)) < mFileSize) {
                 // The others' turn before the next piece of a long file.
                 asio::post(mLoop.context, [self = shared_from_this()] { self->SendFilePart(); });
@@ -355,6 +393,8 @@ void WebSession::Linger()
 {
     if (mPhase != Phase::Linger) {
         Enter(Phase::Linger);
+        // What it drains is no progress: its answer has gone.
+        mProgress.Finish();
         beast::error_code error;
         mStream.socket().shutdown(tcp::socket::shutdown_send, error);
         mStream.expires_after(LingerTime);
@@ -387,11 +427,12 @@ void WebSession::Upgrade()
 
 void WebSession::ReadFrame()
 {
-    mWebSocket->async_read(mFrame, [self = shared_from_this()](beast::error_code error, size_t) {
+    mWebSocket->async_read(mFrame, [self = shared_from_this()](beast::error_code error, size_t bytes) {
         if (error) {
             self->Close();
             return;
         }
+        self->Moved(bytes);
         self->mFrame.consume(self->mFrame.size());
         self->ReadFrame();
     });

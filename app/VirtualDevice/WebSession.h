@@ -4,6 +4,7 @@
 // WebSession.cpp include this header: it keeps Beast out of every other source.
 
 #include <app/VirtualDevice/WebLoop.h>
+#include <app/VirtualDevice/WebProgress.h>
 #include <app/VirtualDevice/WebRequest.h>
 #include <app/VirtualDevice/WebServer.h>
 
@@ -15,6 +16,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -48,16 +50,26 @@ struct WebLoop::State
         Slot,
         Body,
     };
-    // Closes the connection that has stalled longest (see WebSession::StalledSince),
-    // among those of `peer` when given, and among those reading a body when
-    // what is wanted is body room; false when none stalls.
-    [[nodiscard]] bool CloseStalled(Holding holding, const asio::ip::address* peer);
+    enum class Among
+    {
+        Claimant,
+        Everyone,
+    };
+    // Closes the connection that has moved least lately (WebProgress::Rank)
+    // among those holding what is wanted (a slot, or bytes of a body), never
+    // `keep` nor a WebSocket: among the claimant's own connections when its
+    // address is at its limit, else among those of the addresses beyond their
+    // fair share of the limit, the claimant's included, when there are any.
+    // False when there is none to close.
+    [[nodiscard]] bool MakeRoom(Holding holding, const asio::ip::address& claimant, Among among,
+                                const WebSession* keep = nullptr);
     void ArmTimer();
     void Closed(WebConnectionId id);
-    // Room for a body of that size from that peer, made by closing stalled
-    // bodies when the budget or the peer's share is full.
-    [[nodiscard]] bool ReserveBody(const asio::ip::address& peer, size_t size);
+    // Bytes of a body that have come, made room for by closing others when
+    // its address's share or the budget is exceeded.
+    void ChargeBody(const WebSession& session, size_t bytes);
     void ReleaseBody(const asio::ip::address& peer, size_t size);
+    size_t SlotLimit() const { return std::min(maxConnections, descriptorShare); }
 
     WebServer& server;
     asio::io_context context{1};
@@ -74,7 +86,7 @@ struct WebLoop::State
     // Half the process's descriptors: a connection may need a second one for
     // the file it serves, and the rest of the process needs its own.
     size_t descriptorShare = WebServer::MaxConnections;
-    size_t bodiesInFlight = 0; // bytes reserved by the bodies being read
+    size_t bodiesInFlight = 0; // bytes of the bodies being read that have come
 };
 
 // One accepted connection: HTTP requests one after another, until it is
@@ -86,23 +98,27 @@ struct WebLoop::State
 class WebSession : public std::enable_shared_from_this<WebSession>
 {
 public:
-    using Clock = std::chrono::steady_clock;
+    using Clock = WebProgress::Clock;
 
     WebSession(WebLoop::State& loop, WebConnectionId id, tcp::socket socket, const asio::ip::address& peer);
     ~WebSession();
 
     const asio::ip::address& Peer() const { return mPeer; }
-    bool IsReadingBody() const { return mPhase == Phase::Body; }
-    // Since when the connection holds its place without progress: while it
-    // waits for a request (or the rest of its header), while its body falls
-    // behind WebServer::MinBodyRate, and while it lingers after its last
-    // answer (since ever: those go first). Nothing while it is busy with an
-    // answer, keeps pace, or is a WebSocket.
-    std::optional<Clock::time_point> StalledSince(Clock::time_point now) const;
+    // Bytes of its request's body that have come and are held.
+    size_t BodyHeld() const { return mBodyCharged; }
+    bool IsWebSocket() const { return mPhase == Phase::WebSocket; }
+    WebProgress::Rank Progress(Clock::time_point now) const { return mProgress.RankAt(now); }
 
     void Start() { ReadRequest(); }
+    enum class Ending
+    {
+        Orderly,
+        // To make room: the kernel drops what it still held for the
+        // connection (a file's unsent part) and its client learns at once.
+        Reset,
+    };
     // Reported once, however many operations fail afterwards.
-    void Close();
+    void Close(Ending ending = Ending::Orderly);
 
 private:
     enum class Phase
@@ -130,6 +146,8 @@ private:
     void Linger();
     void Upgrade();
     void ReadFrame();
+    void Moved(size_t bytes) { mProgress.Moved(bytes, Clock::now()); }
+    void ChargeBody();
     void ReleaseBody();
     void CloseFile();
 
@@ -148,10 +166,9 @@ private:
     bool mHead = false;
     // The request's body is not read: the connection ends after the answer.
     bool mBodyLeft = false;
-    size_t mReservedBody = 0;
-    size_t mBodyReceived = 0;
+    size_t mBodyCharged = 0;
     Phase mPhase = Phase::Request;
-    Clock::time_point mPhaseSince;
+    WebProgress mProgress{Clock::now()};
     // A file being sent: the header first, then the file by sendfile.
     int mFile = -1;
     std::string mFileHead;

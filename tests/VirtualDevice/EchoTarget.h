@@ -43,6 +43,26 @@ struct EchoTarget final : VirtualDevice::WebInterface
 };
 
 // A server on 127.0.0.1 and a port of the system's choosing with an
+// EchoTarget, holding at most `total` connections, `perPeer` from one
+// address, for as long as it lives.
+struct EchoServer
+{
+    EchoServer(size_t total, size_t perPeer)
+    {
+        server.SetListenAddress("127.0.0.1");
+        server.SetConnectionLimits(total, perPeer);
+        server.RegisterInterface("Echo", &target);
+        EXPECT_TRUE(server.Listen(0));
+    }
+    // The server goes first: closing its connections reports to the target.
+    ~EchoServer() { server.Disable(); }
+    int Port() const { return server.Port(); }
+
+    VirtualDevice::WebServer server;
+    EchoTarget target{server};
+};
+
+// A server on 127.0.0.1 and a port of the system's choosing with an
 // EchoTarget, for a test's length.
 class EchoServerTest : public testing::Test
 {

@@ -153,10 +153,13 @@ TEST_F(WebServerTest, JsonAnswersCarryTheContentTypeLineWithoutABlank)
     EXPECT_EQ(lines.back(), R"({"Error":["Not logged in", "未登录", "未登錄"]})");
 }
 
-// A body is read only for a target that takes it, up to 64 KiB. Any other
-// request with a body is answered without reading it, and its connection
-// ends: the body sent meanwhile is drained, so that the answer arrives. An
-// announced body too large is refused before it is read.
+// A body is read only for a target that takes it, up to 64 KiB, sent whole
+// or in chunks. Any other request with a body is answered without reading
+// it, and its connection ends: the body sent meanwhile is drained, so that
+// the answer arrives, and the answer says that the connection closes. An
+// announced body too large is refused before it is read, and so is one in a
+// transfer coding that the server does not read, whose length it cannot
+// know.
 TEST_F(WebServerTest, LimitsRequestHeadersAndBodies)
 {
     HttpClient fits(port);
@@ -164,9 +167,17 @@ TEST_F(WebServerTest, LimitsRequestHeadersAndBodies)
     EXPECT_EQ(answer.status, 200);
     EXPECT_EQ(answer.body, R"({"Size":65536})");
     EXPECT_EQ(fits.Request("POST", "/Echo/Size", "four").body, R"({"Size":4})");
+    fits.SendRaw("POST /Echo/Size HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n"
+                 "4\r\nfour\r\n3\r\nsix\r\n0\r\n\r\n");
+    answer = fits.ReadAnswer();
+    EXPECT_EQ(answer.body, R"({"Size":7})");
+    EXPECT_EQ(answer.connection, "");
+    EXPECT_EQ(fits.Request("POST", "/Echo/Size", "four").body, R"({"Size":4})");
 
     HttpClient discarded(port);
-    EXPECT_EQ(discarded.Request("POST", "/Echo/Error", std::string(3 * 1024 * 1024, 'x')).status, 500);
+    answer = discarded.Request("POST", "/Echo/Error", std::string(3 * 1024 * 1024, 'x'));
+    EXPECT_EQ(answer.status, 500);
+    EXPECT_EQ(answer.connection, "close");
     EXPECT_TRUE(discarded.WaitClosed());
 
     struct Case
@@ -182,6 +193,23 @@ TEST_F(WebServerTest, LimitsRequestHeadersAndBodies)
          "GET /Echo/Error HTTP/1.1\r\nHost: x\r\nContent-Length: 4000000\r\n\r\n", 500},
         {"body that no target takes, chunked",
          "POST /Echo/Error HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nfour", 500},
+        {"body that no target takes, over HTTP/1.0 with keep-alive asked",
+         "POST /Echo/Error HTTP/1.0\r\nConnection: keep-alive\r\nContent-Length: 4\r\n\r\nfour", 500},
+        {"unknown transfer coding beside a length",
+         "POST /Echo/Size HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: gzip\r\nContent-Length: 4\r\n\r\nfour",
+         400},
+        {"unknown transfer coding alone",
+         "POST /Echo/Size HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: gzip\r\n\r\n"
+         "GET /Echo/Error HTTP/1.1\r\nHost: x\r\n\r\n",
+         400},
+        {"chunks of an unknown coding",
+         "POST /Echo/Size HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: gzip, "
+         "chunked\r\n\r\n4\r\nfour\r\n0\r\n\r\n",
+         400},
+        {"unknown coding after chunks",
+         "POST /Echo/Size HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked, gzip\r\nContent-Length: "
+         "4\r\n\r\nfour",
+         400},
         {"chunked body beyond the limit",
          "POST /Echo/Size HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n10001\r\n" +
              std::string(0x10001, 'x') + "\r\n0\r\n\r\n",
@@ -194,7 +222,9 @@ TEST_F(WebServerTest, LimitsRequestHeadersAndBodies)
         HttpClient client(port);
         client.SendRaw(test.request);
         if (test.status) {
-            EXPECT_EQ(client.ReadAnswer().status, test.status);
+            const HttpAnswer refused = client.ReadAnswer();
+            EXPECT_EQ(refused.status, test.status);
+            EXPECT_EQ(refused.connection, "close");
         }
         EXPECT_TRUE(client.WaitClosed());
     }
@@ -243,18 +273,20 @@ TEST(WebServerConnections, AreCappedPerPeerAndInAllByClosingTheLongestIdle)
     // The peer's eight oldest make room for its last eight.
     auto first = connect("127.0.0.2", 40);
     ASSERT_TRUE(closedCount(first, 8));
-    EXPECT_EQ(served(first), firstOf(40, 8));
 
-    // 240 more from eight other peers: the sixteen idle longest, the first
-    // peer's oldest answered, make room.
+    // 224 more from seven other peers fill the server, each peer with its 32;
+    // one from an eighth takes the place of the one idle longest: the first
+    // peer's oldest left.
     std::vector<std::unique_ptr<HttpClient>> others;
-    for (int peer = 3; peer <= 10; ++peer) {
-        for (auto& client : connect("127.0.0." + std::to_string(peer), 30))
+    for (int peer = 3; peer <= 9; ++peer) {
+        for (auto& client : connect("127.0.0." + std::to_string(peer), 32))
             others.push_back(std::move(client));
     }
-    ASSERT_TRUE(closedCount(first, 24));
-    EXPECT_EQ(served(others), firstOf(240, 0));
-    EXPECT_EQ(served(first), firstOf(40, 24));
+    HttpClient newcomer(port, "127.0.0.10");
+    EXPECT_EQ(newcomer.Request("GET", "/Echo/Error").status, 500);
+    ASSERT_TRUE(closedCount(first, 9));
+    EXPECT_EQ(served(others), firstOf(224, 0));
+    EXPECT_EQ(served(first), firstOf(40, 9));
 
     first.back().reset();
     EXPECT_TRUE(PollUntil(
@@ -262,16 +294,79 @@ TEST(WebServerConnections, AreCappedPerPeerAndInAllByClosingTheLongestIdle)
     server.Disable();
 }
 
+// A full server closes a connection of an address beyond its fair share
+// before one of another, even one that has moved less lately: here one
+// client has asked once and waits, while an address that holds the rest of
+// the slots keeps sending bodies.
+TEST(WebServerConnections, AddressesBeyondTheirShareGiveWayFirst)
+{
+    EchoServer server(8, 8);
+    HttpClient waiting(server.Port(), "127.0.0.2");
+    EXPECT_EQ(waiting.Request("GET", "/Echo/Error").status, 500);
+    std::vector<std::unique_ptr<HttpClient>> busy;
+    for (int i = 0; i < 7; ++i) {
+        busy.push_back(std::make_unique<HttpClient>(server.Port(), "127.0.0.3"));
+        busy.back()->SendRaw("POST /Echo/Size HTTP/1.1\r\nHost: x\r\nContent-Length: 65536\r\n\r\n");
+    }
+    std::atomic<bool> sending{true};
+    std::thread sender([&] {
+        while (sending) {
+            for (auto& client : busy)
+                client->SendRaw(std::string(2048, 'x'));
+            std::this_thread::sleep_for(100ms);
+        }
+    });
+    std::this_thread::sleep_for(300ms);
+    HttpClient newcomer(server.Port(), "127.0.0.4");
+    EXPECT_EQ(newcomer.Request("GET", "/Echo/Error").status, 500);
+    sending = false;
+    sender.join();
+    EXPECT_EQ(std::count_if(busy.begin(), busy.end(), [](auto& client) { return client->HasInput(); }), 1);
+    EXPECT_EQ(waiting.Request("GET", "/Echo/Error").status, 500) << "the waiting client was closed";
+}
+
+// Progress counts the bytes moved either way: of two connections from one
+// address at its limit, one whose answers come to more than the body the
+// other has sent stays, though it has sent less itself.
+TEST(WebServerConnections, AnswersCountAsProgressAsTheyGo)
+{
+    EchoServer server(8, 2);
+    HttpClient asking(server.Port());
+    HttpClient sending(server.Port());
+    sending.SendRaw("POST /Echo/Size HTTP/1.1\r\nHost: x\r\nContent-Length: 65536\r\n\r\n");
+    sending.SendRaw(std::string(900, 'x'));
+    for (int request = 0; request < 8; ++request)
+        EXPECT_EQ(asking.Request("GET", "/Echo/Json").status, 200); // about 60 bytes in, 130 out
+    EXPECT_EQ(HttpClient(server.Port()).Request("GET", "/Echo/Error").status, 500);
+    EXPECT_TRUE(sending.HasInput()) << "the sending client was not closed";
+    EXPECT_EQ(asking.Request("GET", "/Echo/Json").status, 200);
+}
+
+// An open WebSocket keeps its place when the server is full, however still:
+// the service sends nothing on it, nor need its client.
+TEST(WebServerConnections, AnOpenWebSocketKeepsItsPlace)
+{
+    EchoServer server(4, 4);
+    WebSocketClient socket(server.Port(), "/Echo/Socket");
+    ASSERT_TRUE(socket.IsOpen());
+    std::vector<std::unique_ptr<HttpClient>> asking;
+    for (int i = 0; i < 3; ++i) {
+        asking.push_back(std::make_unique<HttpClient>(server.Port()));
+        for (int request = 0; request < 3; ++request)
+            EXPECT_EQ(asking.back()->Request("GET", "/Echo/Error").status, 500);
+    }
+    EXPECT_EQ(HttpClient(server.Port(), "127.0.0.2").Request("GET", "/Echo/Error").status, 500);
+    EXPECT_EQ(std::count_if(asking.begin(), asking.end(), [](auto& client) { return client->HasInput(); }),
+              1);
+    EXPECT_TRUE(socket.Ping());
+    EXPECT_EQ(server.target.closes, 0);
+}
+
 // A connection answered without its body being read, which lingers a moment
 // to drain it, is the first to make room: before those idle longer.
 TEST(WebServerConnections, ALingeringConnectionMakesRoomBeforeIdleOnes)
 {
-    WebServer server;
-    EchoTarget target(server);
-    server.SetListenAddress("127.0.0.1");
-    server.SetConnectionLimits(8, 8);
-    server.RegisterInterface("Echo", &target);
-    ASSERT_TRUE(server.Listen(0));
+    EchoServer server(8, 8);
 
     std::vector<std::unique_ptr<HttpClient>> idle;
     for (int i = 0; i < 7; ++i)
@@ -285,7 +380,6 @@ TEST(WebServerConnections, ALingeringConnectionMakesRoomBeforeIdleOnes)
     EXPECT_TRUE(lingering.WaitClosed());
     for (auto& client : idle)
         EXPECT_FALSE(client->HasInput()) << "an idle connection was closed";
-    server.Disable();
 }
 
 // 1,000 connections from 40 addresses that send nothing fill the server

@@ -11,10 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <random>
 #include <string>
+#include <thread>
 
 using namespace VirtualDevice;
 namespace fs = std::filesystem;
@@ -86,4 +89,51 @@ TEST_F(WebServerFiles, AFileCutShortWhileSentEndsItsConnection)
     fs::resize_file(folder + "/large.bin", 1 << 20);
     EXPECT_TRUE(reader.WaitClosed());
     EXPECT_EQ(HttpClient(server.Port()).Request("GET", "/small.txt").body, "small");
+}
+
+// Connections from 8 or from 16 addresses fill every slot, each asking for
+// a large file and reading none of it: new clients, each from a new address,
+// are served meanwhile, as readers that have stopped make room. Those are
+// reset, so that what was sent to them and not read goes at once. The attacks
+// run side by side, each against a server of its own that holds 16
+// connections, at most 2 from one address.
+TEST(WebServerFileFloods, ReadersThatStopLockNoNewClientOut)
+{
+    const std::string folder = MakeTestFolder("www");
+    WorkingFolder working(folder);
+    std::ofstream(folder + "/small.txt") << "small";
+    // Far more than the sockets between the server and a reader hold.
+    std::ofstream(folder + "/large.bin").close();
+    fs::resize_file(folder + "/large.bin", 64 << 20);
+    auto attack = [](int addresses) {
+        SCOPED_TRACE(std::to_string(addresses) + " addresses");
+        WebServer attacked;
+        attacked.SetListenAddress("127.0.0.1");
+        attacked.SetConnectionLimits(16, 2);
+        EXPECT_TRUE(attacked.Listen(0));
+        std::vector<std::unique_ptr<HttpClient>> readers;
+        for (int i = 0; i < 16; ++i) {
+            readers.push_back(std::make_unique<HttpClient>(attacked.Port(),
+                                                           "127.0.2." + std::to_string(1 + i % addresses)));
+            readers.back()->SendRaw("GET /large.bin HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        }
+        EXPECT_TRUE(PollUntil([&] {
+            return Seen(std::count_if(readers.begin(), readers.end(),
+                                      [](auto& reader) { return reader->HasInput(); }),
+                        readers.size());
+        }));
+        for (int i = 1; i <= 4; ++i) {
+            const std::string from = "127.1.0." + std::to_string(i);
+            EXPECT_EQ(HttpClient(attacked.Port(), from).Request("GET", "/small.txt").body, "small")
+                << "a new client from " << from;
+            std::this_thread::sleep_for(250ms);
+        }
+        EXPECT_GE(
+            std::count_if(readers.begin(), readers.end(), [](auto& reader) { return reader->WasReset(); }),
+            1);
+        attacked.Disable();
+    };
+    auto fromSixteen = std::async(std::launch::async, attack, 16);
+    attack(8);
+    fromSixteen.get();
 }

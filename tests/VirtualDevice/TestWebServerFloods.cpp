@@ -160,7 +160,7 @@ TEST(WebServerFloods, LargeBodiesOnManyConnectionsKeepTheServerSmall)
 // Logins from two addresses whose 64 KiB bodies come a byte a second, or 256
 // requests from eight addresses announcing bodies that no operation takes,
 // sent as slowly. Meanwhile five new clients, each from a new address, log in
-// and are served. (BenchSlowBodies.sh runs both attacks together for longer.)
+// and are served. (BenchSlowBodies.sh runs these and the other attacks for longer.)
 class SlowBodies : public testing::TestWithParam<const char*>
 {
 };

@@ -8,7 +8,10 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include <linux/sockios.h>
+#include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 namespace asio = boost::asio;
@@ -87,6 +90,7 @@ HttpAnswer HttpClient::ReadAnswer(bool head)
     answer.contentLength = std::stoull(std::string(response[http::field::content_length]).empty()
                                            ? "0"
                                            : std::string(response[http::field::content_length]));
+    answer.connection = std::string(response[http::field::connection]);
     answer.body = response.body();
     return answer;
 }
@@ -101,6 +105,20 @@ bool HttpClient::HasInput() const
 {
     pollfd ready{mState->socket.native_handle(), POLLIN, 0};
     return mState->buffer.size() > 0 || poll(&ready, 1, 0) > 0;
+}
+
+bool HttpClient::Delivered() const
+{
+    int queued = 0;
+    return ioctl(mState->socket.native_handle(), SIOCOUTQ, &queued) == 0 && queued == 0;
+}
+
+bool HttpClient::WasReset() const
+{
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    return getsockopt(mState->socket.native_handle(), IPPROTO_TCP, TCP_INFO, &info, &size) == 0 &&
+           info.tcpi_state == TCP_CLOSE;
 }
 
 bool HttpClient::WaitClosed(int timeoutMs)

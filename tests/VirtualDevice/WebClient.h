@@ -16,6 +16,7 @@ struct HttpAnswer
     int status = 0;
     std::string contentType;
     uint64_t contentLength = 0;
+    std::string connection; // the Connection header as sent
     std::string body;
 };
 
@@ -33,6 +34,11 @@ public:
     HttpAnswer ReadAnswer(bool head = false);
     // True when bytes or the end of the connection wait to be read.
     bool HasInput() const;
+    // True once the server's end has taken every byte sent.
+    bool Delivered() const;
+    // True once the server has reset the connection, whatever it had sent
+    // that is still unread.
+    bool WasReset() const;
     // True when the server closes the connection within the time-out.
     bool WaitClosed(int timeoutMs = 20000);
 

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <chrono>
+#include <compare>
+#include <cstddef>
+
+namespace VirtualDevice {
+
+// How much one connection of the web server has moved lately, either way:
+// the bytes of the current and of the previous window, and when it last
+// moved any. A full server closes the connection that ranks lowest, whatever
+// it is doing, so that one held without progress gives way to a new client
+// and one that keeps moving stays.
+class WebProgress
+{
+public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::milliseconds Window{1000};
+
+    // Lower ranks first: fewer bytes in the last one to two windows, then
+    // longer since the last byte.
+    struct Rank
+    {
+        size_t recentBytes = 0;
+        Clock::time_point lastMoved;
+        auto operator<=>(const Rank&) const = default;
+    };
+
+    explicit WebProgress(Clock::time_point start) : mWindowStart(start), mLastMoved(start) {}
+
+    void Moved(size_t bytes, Clock::time_point now);
+    // For a connection with nothing left to do but end: it ranks below any
+    // that may still progress, however much it moved.
+    void Finish() { mFinished = true; }
+    Rank RankAt(Clock::time_point now) const;
+
+private:
+    // How many whole windows lie between the current one's start and now.
+    long WindowsSince(Clock::time_point now) const;
+
+    Clock::time_point mWindowStart;
+    size_t mCurrent = 0;
+    size_t mPrevious = 0;
+    Clock::time_point mLastMoved;
+    bool mFinished = false;
+};
+
+} // namespace VirtualDevice
