@@ -47,6 +47,10 @@ constexpr int32_t ProgramClose = 1;
 
 constexpr uint32_t FirstShowDelayMs = 2000;
 
+// The edge of a popup that asks for a shadow, where its border colour is
+// not opaque.
+constexpr JColor ShadowEdgeColor = 0xFFA0A0A0;
+
 // On SDL's timer thread: the delay ends on the UI thread, through the queue.
 uint32_t OnFirstShowTimer(uint32_t, void* windowID)
 {
@@ -282,6 +286,8 @@ void SdlWindow::Present(SDL_Rect area)
         return;
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
         return;
+    if (mPopup && mDrawShadow)
+        DrawShadowEdge();
     const uint32_t* from = mPixels + size_t(area.y) * mBufferWidth + area.x;
     auto* to = static_cast<uint8_t*>(surface->pixels) + size_t(area.y) * surface->pitch +
                size_t(area.x) * surface->format->BytesPerPixel;
@@ -644,6 +650,22 @@ void SdlWindow::BeginMoveResize(int hitCode)
     if (Native() != nullptr)
         (void)X11WindowManager::BeginMoveResize(Native(), DragAction(hitCode), mGeometry.left + press.x,
                                                 mGeometry.top + press.y);
+}
+
+void SdlWindow::DrawShadowEdge()
+{
+    JColor color = static_cast<JWidget*>(mOwner)->BorderColor();
+    if (color.Alpha() != 0xFF)
+        color = ShadowEdgeColor;
+    const uint32_t pixel = uint32_t(color);
+    uint32_t* top = mPixels;
+    uint32_t* bottom = mPixels + size_t(mBufferHeight - 1) * mBufferWidth;
+    std::fill(top, top + mBufferWidth, pixel);
+    std::fill(bottom, bottom + mBufferWidth, pixel);
+    for (int y = 0; y < mBufferHeight; ++y) {
+        mPixels[size_t(y) * mBufferWidth] = pixel;
+        mPixels[size_t(y) * mBufferWidth + mBufferWidth - 1] = pixel;
+    }
 }
 
 void SdlWindow::HandleWindowEvent(const SDL_Event& event)

@@ -29,7 +29,9 @@ class JWidget;
 // window manager only once the pointer has moved with the button held
 // (SdlWindowDrag). Keys that reach a window a modal one blocks go to that
 // modal window. A notice is shown without taking the focus, and lists and
-// menus open at the time stay above it.
+// menus open at the time stay above it. Where Windows draws a soft shadow
+// around a popup that asks for one, this platform draws a 1-pixel edge
+// inside it, in its border colour.
 class VIEWKIT_API SdlWindow : public PlatformWindow
 {
 public:
@@ -55,7 +57,6 @@ public:
     void SetFocus() override;
     void SetCapture() override;
     void ReleaseCapture() override;
-    // Only stored: there is no shadow on this platform.
     void SetDrawShadow(bool enable) override { mDrawShadow = enable; }
     void SetAlwaysOnTop(bool enable) override;
     void SetPopup(bool enable) override;
@@ -99,6 +100,8 @@ private:
     static bool IsKeyEvent(const SDL_Event& event);
     void ForwardKeyEvent(const SDL_Event& event);
     void BeginMoveResize(int hitCode);
+    // The stand-in for the drop shadow, in the frame buffer.
+    void DrawShadowEdge();
     void UpdateFrameBuffer(int width, int height);
     // Makes the pixels of the frame buffer's size, cleared, unless held.
     void HoldFrameBuffer();
