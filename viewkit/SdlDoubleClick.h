@@ -25,6 +25,8 @@ public:
     // True when it completes a double-click; the press after one starts
     // afresh.
     bool Press(uint32_t window, int button, JPoint point, uint32_t timestamp, int sdlClicks);
+    // The last press completes nothing: it became something else.
+    void Forget() { mPending = false; }
 
 private:
     bool mPending = false;

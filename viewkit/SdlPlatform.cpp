@@ -3,6 +3,7 @@
 #include <viewkit/SdlPlatform.h>
 #include <viewkit/SdlWindow.h>
 #include <viewkit/X11Connection.h>
+#include <viewkit/X11WindowManager.h>
 
 #include <SDL.h>
 
@@ -32,6 +33,8 @@ bool SdlPlatform::StartVideo()
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0)
         return false;
+    // The X server's own pointer events (X11WindowManager::ReadPointer).
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     mFirstShowEventType = SDL_RegisterEvents(1);
     mVideoStarted = mFirstShowEventType != uint32_t(-1);
     return mVideoStarted;
@@ -163,6 +166,9 @@ void SdlPlatform::Dispatch(const SDL_Event& event)
     case SDL_TEXTINPUT:
         id = event.text.windowID;
         break;
+    case SDL_SYSWMEVENT:
+        DispatchPointer(*event.syswm.msg);
+        return;
     default:
         if (event.type != FirstShowEventType())
             return;
@@ -173,6 +179,19 @@ void SdlPlatform::Dispatch(const SDL_Event& event)
         // A window not made yet has no ID.
         if (id != 0 && window->WindowID() == id) {
             window->HandleEvent(event);
+            return;
+        }
+    }
+}
+
+void SdlPlatform::DispatchPointer(const SDL_SysWMmsg& message)
+{
+    X11WindowManager::Pointer pointer;
+    if (!X11WindowManager::ReadPointer(message, pointer) || pointer.window == 0)
+        return;
+    for (SdlWindow* window : mWindows) {
+        if (window->XWindow() == pointer.window) {
+            window->HandlePointer(pointer);
             return;
         }
     }

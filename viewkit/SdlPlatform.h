@@ -13,6 +13,7 @@ union SDL_Event;
 struct SDL_Cursor;
 struct SDL_Surface;
 struct SDL_Window;
+struct SDL_SysWMmsg;
 
 // The platform on SDL2's video and timer subsystems. SDL is never shut down
 // here: the audio side shares it.
@@ -86,6 +87,8 @@ private:
     SdlPlatform() = default;
     [[nodiscard]] bool StartVideo();
     void Dispatch(const SDL_Event& event);
+    // An X event that SDL passed on: the pointer's own report to a window.
+    void DispatchPointer(const SDL_SysWMmsg& message);
     // Until input arrives on the connection, or for at most that long.
     void WaitForInput(int timeoutMs);
 

@@ -2,6 +2,7 @@
 #include <viewkit/JEvent.h>
 #include <viewkit/JPaintDevice.h>
 #include <viewkit/JWidget.h>
+#include <viewkit/JWindow.h>
 #include <viewkit/SdlInput.h>
 #include <viewkit/SdlPlatform.h>
 #include <viewkit/SdlWindow.h>
@@ -15,27 +16,6 @@
 #include <cstring>
 
 namespace {
-// The window manager's move or resize by toolkit hit code (0-10): the
-// caption (1) and the border zones (3-10) start one; client area (0) and the
-// maximize button (2) never do.
-X11WindowManager::MoveResize DragAction(int hitCode)
-{
-    static constexpr X11WindowManager::MoveResize actions[] = {
-        X11WindowManager::Move,
-        X11WindowManager::Move,
-        X11WindowManager::Move,
-        X11WindowManager::SizeLeft,
-        X11WindowManager::SizeRight,
-        X11WindowManager::SizeTop,
-        X11WindowManager::SizeTopLeft,
-        X11WindowManager::SizeTopRight,
-        X11WindowManager::SizeBottom,
-        X11WindowManager::SizeBottomLeft,
-        X11WindowManager::SizeBottomRight,
-    };
-    return actions[hitCode];
-}
-
 int Round(double value)
 {
     return int(std::lround(value));
@@ -46,6 +26,10 @@ int Round(double value)
 constexpr int32_t ProgramClose = 1;
 
 constexpr uint32_t FirstShowDelayMs = 2000;
+
+// The edge of a popup that asks for a shadow, where its border colour is
+// not opaque.
+constexpr JColor ShadowEdgeColor = 0xFFA0A0A0;
 
 // On SDL's timer thread: the delay ends on the UI thread, through the queue.
 uint32_t OnFirstShowTimer(uint32_t, void* windowID)
@@ -91,6 +75,7 @@ void SdlWindow::DestroyNative()
     }
     mWindow = nullptr;
     mWindowID = 0;
+    mXWindow = 0;
 }
 
 void SdlWindow::CreateNative()
@@ -110,6 +95,7 @@ void SdlWindow::CreateNative()
     mWindowID = mWindow != nullptr ? SDL_GetWindowID(mWindow) : 0;
     if (mWindow == nullptr)
         return;
+    mXWindow = X11WindowManager::XWindow(mWindow);
     SdlPlatform::Instance().WatchConnection(mWindow);
     SdlPlatform::Instance().ApplyIcon(mWindow);
     if (mNotice)
@@ -282,6 +268,8 @@ void SdlWindow::Present(SDL_Rect area)
         return;
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
         return;
+    if (mPopup && mDrawShadow)
+        DrawShadowEdge();
     const uint32_t* from = mPixels + size_t(area.y) * mBufferWidth + area.x;
     auto* to = static_cast<uint8_t*>(surface->pixels) + size_t(area.y) * surface->pitch +
                size_t(area.x) * surface->format->BytesPerPixel;
@@ -637,13 +625,63 @@ void SdlWindow::ForwardKeyEvent(const SDL_Event& event)
         modal->HandleKeyEvent(event, holder);
 }
 
-void SdlWindow::BeginMoveResize(int hitCode)
+void SdlWindow::HandlePointer(const X11WindowManager::Pointer& pointer)
 {
-    // The window has not moved since the press.
-    const JPoint press = mDrag.PressPoint();
-    if (Native() != nullptr)
-        (void)X11WindowManager::BeginMoveResize(Native(), DragAction(hitCode), mGeometry.left + press.x,
-                                                mGeometry.top + press.y);
+    if (SdlPlatform::Instance().InputBlocked(this))
+        return;
+    if (pointer.button >= 1 && pointer.button <= 3)
+        mButtonPoint = pointer.local;
+    std::optional<JRect> to;
+    if (pointer.kind == X11WindowManager::Pointer::Motion)
+        to = mDrag.Move(pointer.screen, pointer.leftHeld);
+    else if (pointer.button != 1)
+        return;
+    else if (pointer.kind == X11WindowManager::Pointer::Release)
+        to = mDrag.Release(pointer.screen);
+    else {
+        const int code = mWindowState == Maximized ? 0 : HitTest(pointer.local.x, pointer.local.y);
+        const JSize most = mMaximumSize != NoMaximumSize
+                               ? JSize{ToPhysical(mMaximumSize.width), ToPhysical(mMaximumSize.height)}
+                               : NoMaximumSize;
+        mDrag.Press(code, pointer.screen, ScreenRect(pointer),
+                    {ToPhysical(mMinimumSize.width), ToPhysical(mMinimumSize.height)}, most);
+        mPlaced = ScreenRect(pointer);
+    }
+    if (to.has_value())
+        Place(*to);
+}
+
+JRect SdlWindow::ScreenRect(const X11WindowManager::Pointer& pointer) const
+{
+    const int left = pointer.screen.x - pointer.local.x;
+    const int top = pointer.screen.y - pointer.local.y;
+    return {left, top, left + mBufferWidth - 1, top + mBufferHeight - 1};
+}
+
+void SdlWindow::Place(const JRect& rect)
+{
+    // A press that moved the window is no click: the next one starts anew.
+    SdlPlatform::Instance().DoubleClick().Forget();
+    if (rect == mPlaced || Native() == nullptr)
+        return;
+    mPlaced = rect;
+    (void)X11WindowManager::Place(Native(), rect);
+}
+
+void SdlWindow::DrawShadowEdge()
+{
+    JColor color = static_cast<JWidget*>(mOwner)->BorderColor();
+    if (color.Alpha() != 0xFF)
+        color = ShadowEdgeColor;
+    const uint32_t pixel = uint32_t(color);
+    uint32_t* top = mPixels;
+    uint32_t* bottom = mPixels + size_t(mBufferHeight - 1) * mBufferWidth;
+    std::fill(top, top + mBufferWidth, pixel);
+    std::fill(bottom, bottom + mBufferWidth, pixel);
+    for (int y = 0; y < mBufferHeight; ++y) {
+        mPixels[size_t(y) * mBufferWidth] = pixel;
+        mPixels[size_t(y) * mBufferWidth + mBufferWidth - 1] = pixel;
+    }
 }
 
 void SdlWindow::HandleWindowEvent(const SDL_Event& event)
@@ -728,10 +766,9 @@ void SdlWindow::FollowHitTestCursor(int code)
 void SdlWindow::HandleMouseEvent(const SDL_Event& event)
 {
     if (event.type == SDL_MOUSEMOTION) {
-        FollowHitTestCursor(HitTest(event.motion.x, event.motion.y));
-        const bool held = (event.motion.state & SDL_BUTTON_LMASK) != 0;
-        if (const int drag = mDrag.Move({event.motion.x, event.motion.y}, held); drag != 0)
-            BeginMoveResize(drag);
+        // A border's cursor stays while the border is dragged.
+        if (!mDrag.Dragging())
+            FollowHitTestCursor(HitTest(event.motion.x, event.motion.y));
         JMouseEvent move(JEvent::MouseMove, ToLogical(event.motion.x, event.motion.y));
         Send(&move);
     } else if (event.type == SDL_MOUSEWHEEL) {
@@ -746,21 +783,23 @@ void SdlWindow::HandleMouseEvent(const SDL_Event& event)
         if (button == JMouseButtonNone)
             return;
         uint32_t type = JEvent::MouseRelease;
-        if (button == JMouseButtonLeft)
-            event.type == SDL_MOUSEBUTTONDOWN
-                ? mDrag.Press(HitTest(event.button.x, event.button.y), {event.button.x, event.button.y})
-                : mDrag.Release();
+        // Where the X server had the button, when it said.
+        const JPoint native = mButtonPoint.value_or(JPoint{event.button.x, event.button.y});
+        mButtonPoint.reset();
+        const JPoint at = ToLogical(native.x, native.y);
         if (event.type == SDL_MOUSEBUTTONDOWN) {
             // Without a window manager a press does not move the keyboard.
             if (SDL_GetKeyboardFocus() != Native())
                 SetFocus();
             SdlPlatform::Instance().DeactivatePopups(this);
             const bool twice = SdlPlatform::Instance().DoubleClick().Press(
-                event.button.windowID, button, ToLogical(event.button.x, event.button.y),
-                event.button.timestamp, event.button.clicks);
+                event.button.windowID, button, at, event.button.timestamp, event.button.clicks);
             type = twice ? JEvent::MouseDoubleClick : JEvent::MousePress;
+            // As a window manager's own title bar.
+            if (twice && button == JMouseButtonLeft && HitTest(native.x, native.y) == JWindow::HitCaption)
+                mWindowState == Maximized ? ShowNormal() : ShowMaximized();
         }
-        JMouseEvent mouse(type, ToLogical(event.button.x, event.button.y), 0, button);
+        JMouseEvent mouse(type, at, 0, button);
         Send(&mouse);
     }
 }

@@ -4,8 +4,10 @@
 #include <corekit/JVector.h>
 #include <viewkit/PlatformWindow.h>
 #include <viewkit/SdlWindowDrag.h>
+#include <viewkit/X11WindowManager.h>
 
 #include <cstdint>
+#include <optional>
 
 struct SDL_Window;
 struct SDL_Rect;
@@ -25,11 +27,15 @@ class JWidget;
 // The SDL window is made on the first show; until then the settings are kept
 // and applied when it is made.
 //
-// A press on the caption or a border moves or sizes the window through the
-// window manager only once the pointer has moved with the button held
-// (SdlWindowDrag). Keys that reach a window a modal one blocks go to that
-// modal window. A notice is shown without taking the focus, and lists and
-// menus open at the time stay above it.
+// A press on the caption or a border moves or sizes the window by the
+// pointer's travel once the pointer has moved with the button held
+// (SdlWindowDrag), followed on the X server's own pointer events; a
+// maximized window stays where it is. A double-click on the caption
+// maximizes or restores the window. Keys that reach a window a modal one
+// blocks go to that modal window. A notice is shown without taking the
+// focus, and lists and menus open at the time stay above it. Where Windows
+// draws a soft shadow around a popup that asks for one, this platform draws
+// a 1-pixel edge inside it, in its border colour.
 class VIEWKIT_API SdlWindow : public PlatformWindow
 {
 public:
@@ -55,7 +61,6 @@ public:
     void SetFocus() override;
     void SetCapture() override;
     void ReleaseCapture() override;
-    // Only stored: there is no shadow on this platform.
     void SetDrawShadow(bool enable) override { mDrawShadow = enable; }
     void SetAlwaysOnTop(bool enable) override;
     void SetPopup(bool enable) override;
@@ -66,6 +71,8 @@ public:
     void SetTitle(const JString& title) override;
 
     uint32_t WindowID() const { return mWindowID; }
+    // The X window; 0 for none or another video driver.
+    unsigned long XWindow() const { return mXWindow; }
     bool IsPopup() const { return mPopup; }
     bool IsModal() const { return mModal; }
     bool IsAlwaysOnTop() const { return mAlwaysOnTop; }
@@ -81,6 +88,9 @@ public:
     // The widget's hit code (0-10) at a point in window pixels.
     int HitTest(int x, int y);
     void HandleEvent(const SDL_Event& event);
+    // The X server's report of a pointer event in this window, which comes
+    // before SDL's own report of it.
+    void HandlePointer(const X11WindowManager::Pointer& pointer);
 
 private:
     // The SDL window, or null once the display is lost.
@@ -98,7 +108,12 @@ private:
     void HandleKeyEvent(const SDL_Event& event, JWidget* onlyTo = nullptr);
     static bool IsKeyEvent(const SDL_Event& event);
     void ForwardKeyEvent(const SDL_Event& event);
-    void BeginMoveResize(int hitCode);
+    // The window's rectangle on the screen, from where a pointer event was
+    // in it and on the screen.
+    JRect ScreenRect(const X11WindowManager::Pointer& pointer) const;
+    void Place(const JRect& rect);
+    // The stand-in for the drop shadow, in the frame buffer.
+    void DrawShadowEdge();
     void UpdateFrameBuffer(int width, int height);
     // Makes the pixels of the frame buffer's size, cleared, unless held.
     void HoldFrameBuffer();
@@ -115,6 +130,7 @@ private:
 
     SDL_Window* mWindow = nullptr;
     uint32_t mWindowID = 0;
+    unsigned long mXWindow = 0;
     JVector<uint32_t> mFrameBuffer;
     int mBufferWidth = 0;
     int mBufferHeight = 0;
@@ -127,6 +143,10 @@ private:
     bool mNotice = false;
     int mHitCursor = 0;
     SdlWindowDrag mDrag;
+    JRect mPlaced;
+    // Where the X server put the last button press or release, in window
+    // pixels, until SDL's report of it comes.
+    std::optional<JPoint> mButtonPoint;
     bool mFirstShowPending = false;
     int mFirstShowTimer = 0;
 };

@@ -3,26 +3,41 @@
 #include <viewkit/JGeometry.h>
 #include <viewkit/ViewKitExport.h>
 
-// When a press on a window's caption or border becomes a move or resize by
-// the window manager: only once the pointer has moved StartDistance pixels
-// from the press with the left button held, never at the press itself, so a
-// click that is released at once moves nothing.
+#include <optional>
+
+// A left press on a window's caption or border that moves or sizes the
+// window with the pointer, as a system's own frame does. Nothing happens
+// until the pointer has gone StartDistance pixels from the press with the
+// button held, so a click released at once moves nothing; from then on,
+// and at the release, the window is where the pointer's travel from the
+// press puts it, however many steps the pointer took to get there. Points
+// and rectangles are screen pixels, as the X server reports the pointer, so
+// that where the window has got to meanwhile does not count.
 class VIEWKIT_API SdlWindowDrag
 {
 public:
     static constexpr int StartDistance = 4;
 
     // A left press at the window's hit code there (0-10, as JWindow answers
-    // them); codes that are neither caption nor border arm nothing.
-    void Press(int hitCode, JPoint point);
-    // A motion: the hit code whose move or resize starts now, else 0. Once
-    // started, or once the button is found up, the press is spent.
-    int Move(JPoint point, bool leftHeld);
-    void Release() { mCode = 0; }
-    // Where the last press was, from which a move or resize runs.
-    JPoint PressPoint() const { return mPress; }
+    // them), with the pointer and the window's rectangle at the press and
+    // the window's smallest and largest size. Codes that are neither caption
+    // nor border arm nothing.
+    void Press(int hitCode, JPoint pointer, const JRect& window, JSize minimum, JSize maximum);
+    // A motion: the window's rectangle now, once the drag has begun. The
+    // button found up ends the press where the window is.
+    std::optional<JRect> Move(JPoint pointer, bool leftHeld);
+    // The release: the window's last rectangle, as for a motion there with
+    // the button held; the press is spent.
+    std::optional<JRect> Release(JPoint pointer);
+    bool Dragging() const { return mDragging; }
 
 private:
+    JRect Follow(JPoint travel) const;
+
     int mCode = 0;
+    bool mDragging = false;
     JPoint mPress;
+    JRect mWindow;
+    JSize mMinimum;
+    JSize mMaximum;
 };

@@ -79,52 +79,53 @@ bool X11WindowManager::RequestMaximized(SDL_Window* window, bool maximized)
     return true;
 }
 
-bool X11WindowManager::BeginMoveResize(SDL_Window* window, MoveResize action, int pressX, int pressY)
+bool X11WindowManager::ReadPointer(const SDL_SysWMmsg& message, Pointer& pointer)
+{
+    if (message.subsystem != SDL_SYSWM_X11)
+        return false;
+    const XEvent& event = message.msg.x11.event;
+    unsigned int state = 0;
+    switch (event.type) {
+    case ButtonPress:
+    case ButtonRelease:
+        pointer.kind = event.type == ButtonPress ? Pointer::Press : Pointer::Release;
+        pointer.window = event.xbutton.window;
+        pointer.button = int(event.xbutton.button);
+        pointer.local = {event.xbutton.x, event.xbutton.y};
+        pointer.screen = {event.xbutton.x_root, event.xbutton.y_root};
+        state = event.xbutton.state;
+        break;
+    case MotionNotify:
+        pointer.kind = Pointer::Motion;
+        pointer.window = event.xmotion.window;
+        pointer.button = 0;
+        pointer.local = {event.xmotion.x, event.xmotion.y};
+        pointer.screen = {event.xmotion.x_root, event.xmotion.y_root};
+        state = event.xmotion.state;
+        break;
+    default:
+        return false;
+    }
+    pointer.leftHeld = (state & Button1Mask) != 0;
+    return true;
+}
+
+unsigned long X11WindowManager::XWindow(SDL_Window* window)
 {
     SDL_SysWMinfo info;
-    if (!X11Info(window, info))
+    return X11Info(window, info) ? info.info.x11.window : 0;
+}
+
+bool X11WindowManager::Place(SDL_Window* window, const JRect& rect)
+{
+    SDL_SysWMinfo info;
+    if (!X11Info(window, info) || !rect.IsValid())
         return false;
-    Display* display = info.info.x11.display;
-    const Window own = info.info.x11.window;
-    if (!WindowManagerRuns(display))
-        return false;
-    Window root = None;
-    Window child = None;
-    int rootX = 0, rootY = 0, x = 0, y = 0;
-    unsigned int buttons = 0;
-    if (!XQueryPointer(display, own, &root, &child, &rootX, &rootY, &x, &y, &buttons) ||
-        (buttons & Button1Mask) == 0)
-        return false;
-    // The window manager takes the pointer only once no client holds it.
-    XUngrabPointer(display, CurrentTime);
-    // The release goes to the window manager: SDL, and the widgets through
-    // it, see the press end here, before anything the window manager sends.
-    XEvent release{};
-    release.xbutton.type = ButtonRelease;
-    release.xbutton.display = display;
-    release.xbutton.window = own;
-    release.xbutton.root = root;
-    release.xbutton.x = x;
-    release.xbutton.y = y;
-    release.xbutton.x_root = rootX;
-    release.xbutton.y_root = rootY;
-    release.xbutton.state = buttons;
-    release.xbutton.button = Button1;
-    release.xbutton.same_screen = True;
-    XPutBackEvent(display, &release);
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = own;
-    event.xclient.message_type = XInternAtom(display, "_NET_WM_MOVERESIZE", False);
-    event.xclient.format = 32;
-    // The window follows the pointer's way from the press on.
-    event.xclient.data.l[0] = pressX;
-    event.xclient.data.l[1] = pressY;
-    event.xclient.data.l[2] = action;
-    event.xclient.data.l[3] = Button1;
-    event.xclient.data.l[4] = SourceApplication;
-    XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
-    XFlush(display);
+    // Our windows are borderless: the corner of the window manager's frame,
+    // which the request places, is the window's.
+    XMoveResizeWindow(info.info.x11.display, info.info.x11.window, rect.left, rect.top,
+                      unsigned(rect.Width()), unsigned(rect.Height()));
+    XFlush(info.info.x11.display);
     return true;
 }
 

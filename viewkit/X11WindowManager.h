@@ -1,6 +1,11 @@
 #pragma once
 
+#include <viewkit/JGeometry.h>
+
+#include <cstdint>
+
 struct SDL_Window;
+struct SDL_SysWMmsg;
 
 // What SDL would report wrongly about windows under an X window manager.
 //
@@ -15,10 +20,11 @@ struct SDL_Window;
 // the window manager put the window into its frame is then read relative to
 // the frame, and the position is off by the frame's.
 //
-// SDL answers a press on a window's caption or border by asking the window
-// manager to move or resize the window at once; a press released before the
-// window manager takes the pointer leaves the move running with no button
-// held. Here the move is asked for only while the button is still down.
+// SDL reports a button press or release where it last saw the pointer, not
+// where the X server says the button went: after the window has moved under
+// the pointer, or a window manager held the pointer, that place is stale.
+// The X server's own pointer events, which SDL passes on as system
+// messages, say where, in the window and on the screen.
 //
 // SDL shows every window as one to activate, and gives it the focus itself
 // where no window manager runs; a notice must take neither.
@@ -40,27 +46,37 @@ public:
     // or no window manager runs, and nothing was asked.
     [[nodiscard]] static bool RequestMaximized(SDL_Window* window, bool maximized);
 
-    // What the window manager does when asked to move or size a window,
-    // named as in _NET_WM_MOVERESIZE.
-    enum MoveResize
+    // A button press or release, or a motion, as the X server reported it to
+    // a window.
+    struct Pointer
     {
-        SizeTopLeft = 0,
-        SizeTop = 1,
-        SizeTopRight = 2,
-        SizeRight = 3,
-        SizeBottomRight = 4,
-        SizeBottom = 5,
-        SizeBottomLeft = 6,
-        SizeLeft = 7,
-        Move = 8,
+        enum Kind : uint8_t
+        {
+            Press,
+            Release,
+            Motion,
+        };
+        unsigned long window = 0;
+        Kind kind = Motion;
+        // The X button: 1 left, 2 middle, 3 right, 4 and above the wheel and
+        // the side buttons; 0 for a motion.
+        int button = 0;
+        // Pixels in the window, and on the screen.
+        JPoint local;
+        JPoint screen;
+        // The left button was down before the event.
+        bool leftHeld = false;
     };
-    // While the left button is still held, ends the program's hold on the
-    // pointer, tells SDL that the button was released over the window, and
-    // asks the window manager to move or size the window with the pointer,
-    // from where it was pressed (screen pixels), until the button comes up.
-    // False, and nothing asked, when the button is up already, no window
-    // manager runs or the window is not of SDL's X11 driver.
-    [[nodiscard]] static bool BeginMoveResize(SDL_Window* window, MoveResize action, int pressX, int pressY);
+    // The pointer event that a system message of SDL's X11 driver holds;
+    // false for any other message.
+    [[nodiscard]] static bool ReadPointer(const SDL_SysWMmsg& message, Pointer& pointer);
+    // The X window of an SDL window; 0 when it is not one of SDL's X11 driver.
+    static unsigned long XWindow(SDL_Window* window);
+    // Asks for the window at that rectangle of the screen; the window manager,
+    // where one runs, decides, and the X server reports the outcome as for a
+    // move or resize of the window manager's own. False when the window is
+    // not of SDL's X11 driver.
+    [[nodiscard]] static bool Place(SDL_Window* window, const JRect& rect);
 
     // Before a window that SDL made always on top or out of the task bar is
     // shown again: states that anew.

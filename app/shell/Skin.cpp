@@ -133,6 +133,9 @@ void Skin::ApplyToWidget(JWidget* widget) const
         scrollBar->SetSliderColorHover(AccentColor);
     } else if (auto* menu = As<JMenu>(widget)) {
         menu->SetForeColor(ForeColor);
+        // The edge drawn where the platform draws no shadow, as a drop-down
+        // list has.
+        menu->SetBorderColor(BorderColor);
         menu->SetItemBackColorHovering(AccentColor);
         menu->SetItemForeColorHovering(AccentTextColor);
         menu->SetItemForeColorDisabled(DisabledColor);

@@ -33,6 +33,8 @@ JWidget* TopOf(JWidget* widget)
 
 TipWindow::TipWindow(JWidget* parent) : JWindow(parent)
 {
+    // A notice: the keyboard stays where the operator is typing.
+    SetWindowFlags(JWindowFlags(WindowFlags() | JWindowFlagNotice));
     SetSystemButtonSize({0, 0});
     SetCaptionHeight(0);
     SetMovable(false);

@@ -11,7 +11,8 @@ class TipText;
 
 // A small window that reports an outcome and closes by itself: a tick and
 // the text for 2 s after success, a cross for 3 s after a failure, counted
-// from when it is on screen, however long it took to appear. It lives
+// from when it is on screen, however long it took to appear. A notice, it
+// takes the keyboard from nobody. It lives
 // in its parent's widget tree, goes with its parent, and nobody keeps a
 // pointer to it: the toolkit deletes it once it has closed.
 class TipWindow : public JWindow

@@ -162,11 +162,14 @@ TEST_F(OperatorInput, ACallPopupTakesNoKeyboardAndAnOpenListKeepsTheNextChoice)
 
 // The record query waits on a recorder that never answers; once the wait
 // window offers Cancel, Esc ends the job, though the window manager never
-// gave the wait window the keyboard.
+// gave the wait window the keyboard. The tip that says so takes no keyboard
+// either: the main window keeps it while the tip shows.
 TEST_F(OperatorInput, EscCancelsAStalledJobWhereverTheKeyboardIs)
 {
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_NO_FATAL_FAILURE(WaitForMainWindowOnline());
+    const std::string window = WindowNamed(mX, "^ParlonApp$");
+    ASSERT_TRUE(WaitForFocus(mX, window));
     // The query needs the device's accounts, which the first pass reads.
     ASSERT_TRUE(WaitForRequest("GetUserList"));
     mRecorder.Stall("GetLatestRecordTime");
@@ -188,7 +191,23 @@ TEST_F(OperatorInput, EscCancelsAStalledJobWhereverTheKeyboardIs)
     // Long before the request's own time-out of a minute.
     EXPECT_TRUE(WaitForWindowsSized(100, 140, 0, std::chrono::seconds(20))) << "Esc did not cancel";
     EXPECT_TRUE(WaitForWindowsSized(100, 100, 0, std::chrono::seconds(20)));
+    // The tip: as high as the wait window, and wider.
+    auto tipShown = [&] {
+        for (auto& shown : ShownWindows(mProgram->Pid()))
+            if (shown["HEIGHT"] == 100 && shown["WIDTH"] > 100)
+                return true;
+        return false;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Watchdog);
+    while (!tipShown())
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no tip";
     ASSERT_NO_FATAL_FAILURE(Screenshot("CancelledByEscUnderWindowManager"));
+    while (tipShown()) {
+        ASSERT_EQ(Focus(), window) << "the tip took the keyboard";
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the tip stayed";
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(Focus(), window);
     mProgram->Signal(SIGTERM);
     ExpectACleanExit();
 }

@@ -89,7 +89,9 @@ protected:
 
     // Download from the menu of the first row. A left press first selects
     // the row (the start-time column, not the check column) and gives the
-    // window the pointer; then the menu, pictured with Download lit.
+    // window the pointer; then the menu, pictured with Download lit, and with
+    // an edge of the skin's border colour over the white grid, where no
+    // shadow is drawn.
     void ClickDownload(ChildProcess& host, const DemoPositions& positions, const std::string& picture)
     {
         const auto [rowX, rowY] = positions.at("Row0");
@@ -103,6 +105,13 @@ protected:
         ASSERT_TRUE(WaitForWindowCornerAt(host, rowX, rowY)) << "no menu at the pointer";
         ASSERT_EQ(x.XDoTool({"mousemove", "--sync", download.first, download.second}), 0);
         Screenshot(picture, false);
+        JImage screen;
+        ASSERT_TRUE(screen.Load(JString(ScreenshotPath(picture).c_str())));
+        const int left = std::stoi(rowX), top = std::stoi(rowY);
+        for (auto [edgeX, edgeY] :
+             {std::pair{left, top + 10}, std::pair{left, top + 40}, std::pair{left + 60, top}})
+            EXPECT_EQ(ScreenPixel(screen, edgeX, edgeY), 0xE6E6E6u) << edgeX << ", " << edgeY;
+        EXPECT_EQ(ScreenPixel(screen, left + 1, top + 10), 0xFFFFFFu);
         Click(download);
     }
 

@@ -177,7 +177,7 @@ TEST_F(SkinTest, ColoursEachKindOfWidget)
                             {"fore", w->ForeColor().Value()}};
          },
          {{"slider", border}, {"slider hovered", accent}, {"fore", unset}}},
-        {"menu", [](JWidget* p) { return new JMenu(p); }, plain, {{"fore", fore}, {"border", unset}}},
+        {"menu", [](JWidget* p) { return new JMenu(p); }, plain, {{"fore", fore}, {"border", border}}},
         {"window", [](JWidget* p) { return new JWindow(p); }, plain, {{"fore", onAccent}, {"border", unset}}},
         {"container",
          [](JWidget* p) { return new JContainer(p); },

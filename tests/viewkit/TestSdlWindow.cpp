@@ -163,6 +163,45 @@ TEST_F(SdlWindowTest, TransparentWindowShowsItsOwnerBeneath)
     EXPECT_EQ(Pixel(overlay.get(), 0, 0), 0xFFFFFFFFu);
 }
 
+// No shadow is drawn here: a popup that asks for one shows a 1-pixel edge
+// instead, in its border colour, or grey where that colour is not opaque; a
+// popup without the flag and a window that is no popup show none.
+TEST_F(SdlWindowTest, AShadowedPopupShowsAnEdgeInsteadOfTheShadow)
+{
+    constexpr uint32_t White = 0xFFFFFF;
+    struct Case
+    {
+        const char* name;
+        JWindowFlags flags;
+        JColor border;
+        uint32_t edge;
+    };
+    const Case cases[] = {
+        {"ShadowedPopup", JWindowFlags(JWindowFlagPopup | JWindowFlagDrawShadow), 0xFF3C78D8, 0x3C78D8},
+        {"ShadowedPopupWithoutABorderColour", JWindowFlags(JWindowFlagPopup | JWindowFlagDrawShadow), 0,
+         0xA0A0A0},
+        {"HalfTransparentBorderColour", JWindowFlags(JWindowFlagPopup | JWindowFlagDrawShadow), 0x803C78D8,
+         0xA0A0A0},
+        {"PopupWithoutAShadow", JWindowFlagPopup, 0xFF3C78D8, White},
+        {"ShadowedWindow", JWindowFlags(JWindowFlagWindow | JWindowFlagDrawShadow), 0xFF3C78D8, White},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto popup = Overlay(mOwner.get(), {150, 150, 249, 199}, 0xFFFFFFFF);
+        popup->SetWindowFlags(c.flags);
+        popup->SetBorderColor(c.border);
+        popup->SetVisible(true);
+        Paint(popup.get());
+        for (JPoint edge : {JPoint{0, 0}, JPoint{50, 0}, JPoint{99, 0}, JPoint{0, 25}, JPoint{99, 25},
+                            JPoint{0, 49}, JPoint{50, 49}, JPoint{99, 49}}) {
+            SCOPED_TRACE(testing::Message() << edge.x << ", " << edge.y);
+            EXPECT_EQ(Shown(popup.get(), edge.x, edge.y), c.edge);
+        }
+        for (JPoint inside : {JPoint{1, 1}, JPoint{98, 48}, JPoint{50, 25}})
+            EXPECT_EQ(Shown(popup.get(), inside.x, inside.y), White);
+    }
+}
+
 // The window manager's close of a window that a shown modal window disables
 // is dropped, like its input; the program's own close still reaches it.
 TEST_F(SdlWindowTest, CloseRequestToABlockedWindowIsDropped)

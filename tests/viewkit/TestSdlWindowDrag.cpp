@@ -3,11 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
-// When a press on a window's caption or border becomes the window manager's
-// move or resize: only after the pointer has moved a few pixels with the
-// button held.
+// Where a press on a window's caption or border puts the window: nowhere
+// else until the pointer has moved a few pixels with the button held, then
+// by the pointer's whole travel from the press, within the window's limits.
 
 namespace {
 
@@ -17,49 +18,128 @@ struct PointerMotion
     bool held;
 };
 
-struct CaptionDrag
+struct Drag
 {
     const char* name;
     int pressedCode;
     std::vector<PointerMotion> motions;
-    // The hit code started at the last motion; 0 for none.
-    int started;
+    // Where the button comes up, when it does.
+    std::optional<JPoint> release;
+    // The window's last place asked for; none when it stays.
+    std::optional<JRect> placed;
 };
 
-// Every press at (100, 10).
-const CaptionDrag CaptionDrags[] = {
-    {"APressAndReleaseMovesNothing", JWindow::HitCaption, {{{100, 10}, false}}, 0},
-    {"AJitterBelowTheDistance", JWindow::HitCaption, {{{103, 13}, true}}, 0},
-    {"TheDistanceAcross", JWindow::HitCaption, {{{104, 10}, true}}, JWindow::HitCaption},
-    {"TheDistanceUp", JWindow::HitCaption, {{{100, 6}, true}}, JWindow::HitCaption},
-    {"ByStepsToTheDistance", JWindow::HitCaption, {{{102, 10}, true}, {{96, 10}, true}}, JWindow::HitCaption},
-    {"ABorderSizes", JWindow::HitBottomRight, {{{110, 20}, true}}, JWindow::HitBottomRight},
-    {"TheButtonUpBeforeTheDistance", JWindow::HitCaption, {{{101, 10}, false}, {{120, 10}, true}}, 0},
-    {"AlreadyStarted", JWindow::HitCaption, {{{110, 10}, true}, {{120, 10}, true}}, 0},
-    {"ClientArea", JWindow::HitClient, {{{150, 10}, true}}, 0},
-    {"TheMaximizeButton", JWindow::HitMaximizeButton, {{{150, 10}, true}}, 0},
+// Every press at (300, 60) on the screen, on a 400 x 300 window at
+// (100, 50) that may be 200 x 150 to 600 x 400.
+constexpr JPoint PressAt{300, 60};
+constexpr JRect Window{100, 50, 499, 349};
+constexpr JSize Smallest{200, 150};
+constexpr JSize Largest{600, 400};
+
+const Drag Drags[] = {
+    {"AClickMovesNothing", JWindow::HitCaption, {}, JPoint{300, 60}, std::nullopt},
+    {"AJitterBelowTheDistance", JWindow::HitCaption, {{{303, 63}, true}}, JPoint{303, 63}, std::nullopt},
+    {"TheDistanceAcross", JWindow::HitCaption, {{{304, 60}, true}}, std::nullopt, JRect{104, 50, 503, 349}},
+    {"TheDistanceUp", JWindow::HitCaption, {{{300, 56}, true}}, std::nullopt, JRect{100, 46, 499, 345}},
+    {"OneLongStep", JWindow::HitCaption, {{{420, 130}, true}}, JPoint{420, 130}, JRect{220, 120, 619, 419}},
+    {"StepsAddUpToTheTravel",
+     JWindow::HitCaption,
+     {{{302, 60}, true}, {{296, 60}, true}, {{250, 100}, true}},
+     JPoint{250, 100},
+     JRect{50, 90, 449, 389}},
+    {"BackNearThePressOnceMoving",
+     JWindow::HitCaption,
+     {{{320, 60}, true}, {{302, 61}, true}},
+     JPoint{302, 61},
+     JRect{102, 51, 501, 350}},
+    {"TheReleaseAloneBeyondTheDistance", JWindow::HitCaption, {}, JPoint{330, 70}, JRect{130, 60, 529, 359}},
+    {"TheButtonUpBeforeTheDistance",
+     JWindow::HitCaption,
+     {{{301, 60}, false}, {{320, 60}, true}},
+     JPoint{320, 60},
+     std::nullopt},
+    {"TheButtonFoundUpWhileMoving",
+     JWindow::HitCaption,
+     {{{320, 60}, true}, {{340, 60}, false}, {{360, 60}, true}},
+     JPoint{360, 60},
+     JRect{120, 50, 519, 349}},
+    {"ClientArea", JWindow::HitClient, {{{400, 200}, true}}, JPoint{400, 200}, std::nullopt},
+    {"TheMaximizeButton", JWindow::HitMaximizeButton, {{{400, 200}, true}}, JPoint{400, 200}, std::nullopt},
+    {"BottomRightGrows",
+     JWindow::HitBottomRight,
+     {{{350, 100}, true}},
+     JPoint{350, 100},
+     JRect{100, 50, 549, 389}},
+    {"BottomLeft", JWindow::HitBottomLeft, {{{310, 70}, true}}, JPoint{310, 70}, JRect{110, 50, 499, 359}},
+    {"TopLeft", JWindow::HitTopLeft, {{{280, 30}, true}}, JPoint{280, 30}, JRect{80, 20, 499, 349}},
+    {"TopRight", JWindow::HitTopRight, {{{330, 80}, true}}, JPoint{330, 80}, JRect{100, 70, 529, 349}},
+    {"LeftStopsAtTheSmallestWidth",
+     JWindow::HitLeft,
+     {{{600, 60}, true}},
+     JPoint{600, 60},
+     JRect{300, 50, 499, 349}},
+    {"RightStopsAtTheSmallestWidth",
+     JWindow::HitRight,
+     {{{-200, 60}, true}},
+     JPoint{-200, 60},
+     JRect{100, 50, 299, 349}},
+    {"TopStopsAtTheLargestHeight",
+     JWindow::HitTop,
+     {{{300, -140}, true}},
+     JPoint{300, -140},
+     JRect{100, -50, 499, 349}},
+    {"BottomOneShortOfTheLargest",
+     JWindow::HitBottom,
+     {{{300, 159}, true}},
+     JPoint{300, 159},
+     JRect{100, 50, 499, 448}},
+    {"BottomAtTheLargest",
+     JWindow::HitBottom,
+     {{{300, 160}, true}},
+     JPoint{300, 160},
+     JRect{100, 50, 499, 449}},
+    {"BottomOnePastTheLargest",
+     JWindow::HitBottom,
+     {{{300, 161}, true}},
+     JPoint{300, 161},
+     JRect{100, 50, 499, 449}},
 };
 
-TEST(SdlWindowDrag, AMoveStartsOnlyOnceThePointerHasMovedWithTheButtonHeld)
+TEST(SdlWindowDrag, TheWindowGoesWhereThePointersTravelFromThePressPutsIt)
 {
-    for (const CaptionDrag& c : CaptionDrags) {
-        SCOPED_TRACE(c.name);
+    for (const Drag& d : Drags) {
+        SCOPED_TRACE(d.name);
         SdlWindowDrag drag;
-        drag.Press(c.pressedCode, {100, 10});
-        int started = 0;
-        for (const PointerMotion& motion : c.motions)
-            started = drag.Move(motion.point, motion.held);
-        EXPECT_EQ(started, c.started);
-        EXPECT_EQ(drag.PressPoint(), (JPoint{100, 10}));
+        drag.Press(d.pressedCode, PressAt, Window, Smallest, Largest);
+        std::optional<JRect> placed;
+        for (const PointerMotion& motion : d.motions) {
+            if (std::optional<JRect> to = drag.Move(motion.point, motion.held))
+                placed = to;
+        }
+        if (d.release.has_value()) {
+            if (std::optional<JRect> to = drag.Release(*d.release))
+                placed = to;
+            EXPECT_FALSE(drag.Dragging());
+        }
+        EXPECT_EQ(placed, d.placed);
     }
 }
 
-TEST(SdlWindowDrag, AReleaseEndsThePress)
+// A press after a drag starts from its own point and the window's place
+// then, whatever the drag before it did; a release ends the press.
+TEST(SdlWindowDrag, EveryPressStartsAfresh)
 {
     SdlWindowDrag drag;
-    drag.Press(JWindow::HitCaption, {100, 10});
-    drag.Release();
-    EXPECT_EQ(drag.Move({140, 10}, true), 0);
+    drag.Press(JWindow::HitCaption, PressAt, Window, Smallest, Largest);
+    EXPECT_EQ(drag.Move({420, 130}, true), (JRect{220, 120, 619, 419}));
+    EXPECT_TRUE(drag.Dragging());
+    EXPECT_EQ(drag.Release({428, 135}), (JRect{228, 125, 627, 424}));
+    EXPECT_EQ(drag.Move({500, 200}, true), std::nullopt);
+
+    drag.Press(JWindow::HitCaption, {500, 200}, {228, 125, 627, 424}, Smallest, Largest);
+    EXPECT_FALSE(drag.Dragging());
+    EXPECT_EQ(drag.Move({502, 201}, true), std::nullopt);
+    EXPECT_EQ(drag.Move({510, 200}, true), (JRect{238, 125, 637, 424}));
 }
 
 } // namespace

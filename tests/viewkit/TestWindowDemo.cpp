@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 // A main window and its dialog driven from outside on a private X server,
@@ -100,6 +101,38 @@ protected:
         return true;
     }
 
+    // Presses the left button at the point, takes the pointer the travel's
+    // way in that many even steps, at once one after the other, and lets the
+    // button go: one command, so that the steps come as fast as a flick.
+    int Drag(JPoint press, JPoint travel, int steps = 1)
+    {
+        std::vector<std::string> drag{"mousemove", "--sync", std::to_string(press.x), std::to_string(press.y),
+                                      "mousedown", "1"};
+        for (int step = 1; step <= steps; ++step)
+            drag.insert(drag.end(), {"mousemove", std::to_string(press.x + travel.x * step / steps),
+                                     std::to_string(press.y + travel.y * step / steps)});
+        drag.insert(drag.end(), {"mouseup", "1"});
+        mPointer = {press.x + travel.x, press.y + travel.y};
+        return mX.XDoTool(drag);
+    }
+
+    // Until the window's top-left corner is at the point, as the X server
+    // has it; false when it does not get there within 10 s.
+    bool WaitForPlace(int left, int top)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            int x = 0, y = 0;
+            if (WindowTopLeft(mX, mWindow, x, y) && x == left && y == top)
+                return true;
+            if (std::chrono::steady_clock::now() > deadline) {
+                std::cout << "the window is at " << x << " " << y << "\n";
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
     std::string Screenshot(const std::string& name, const std::string& window = "root")
     {
         const std::string path = ScreenshotPath(name);
@@ -170,7 +203,8 @@ TEST_P(UnderWindowManager, MaximizeAndRestoreFollowTheWindowManager)
 // A click on the caption, released at once, leaves the window where it is;
 // the pointer moving on takes nothing with it, and the next click reaches a
 // button. A press dragged with the button held moves the window by the
-// drag, from the press on, and ends with the release.
+// drag, from the press on, while the button is held, and ends with the
+// release.
 TEST_P(UnderWindowManager, TheCaptionMovesTheWindowOnlyWhileDragged)
 {
     int left = 0, top = 0;
@@ -193,8 +227,7 @@ TEST_P(UnderWindowManager, TheCaptionMovesTheWindowOnlyWhileDragged)
     ASSERT_EQ(mX.XDoTool({"mousemove", "--sync", std::to_string(x + 2), std::to_string(y)}), 0);
     ASSERT_EQ(mX.XDoTool({"mousemove", "--sync", std::to_string(x + 60), std::to_string(y + 30)}), 0);
     ASSERT_EQ(mX.XDoTool({"mousemove", "--sync", std::to_string(x + 120), std::to_string(y + 70)}), 0);
-    // The window manager moves the window while the button is held, and
-    // tells the program where it went once it is released.
+    // The window follows while the button is held.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!WindowTopLeft(mX, mWindow, now, nowTop) || now != left + 120 || nowTop != top + 70) {
         ASSERT_LT(std::chrono::steady_clock::now(), deadline)
@@ -209,6 +242,87 @@ TEST_P(UnderWindowManager, TheCaptionMovesTheWindowOnlyWhileDragged)
     // The first click after the drag.
     ASSERT_EQ(Click("get"), 0);
     EXPECT_EQ(Read("clicked"), "clicked get");
+}
+
+// A double-click on the caption maximizes the window, as the window
+// manager's own title bars do, and another on the caption at the screen's
+// top restores it to where it was. The first comes where a drag of one step
+// left the pointer, over which the top bar's first button lay before the
+// window followed: the caption has it, not the button.
+TEST_P(UnderWindowManager, ADoubleClickOnTheCaptionMaximizesAndRestores)
+{
+    // Between the logo and the top bar's buttons, the first of which starts
+    // 230 pixels right of there.
+    ASSERT_EQ(Drag({mFirst.x + 300, mFirst.y + 25}, {240, 0}), 0);
+    ASSERT_TRUE(WaitForPlace(mFirst.x + 240, mFirst.y));
+    // Two clicks well within the double-click time.
+    ASSERT_EQ(mX.XDoTool({"click", "--repeat", "2", "--delay", "100", "1"}), 0);
+    for (std::vector<std::string> awaited{"state 2", "size 1024 768"}; !awaited.empty();) {
+        const std::string line = mProgram->ReadLine();
+        ASSERT_FALSE(line.empty()) << "the window was not maximized";
+        EXPECT_FALSE(line.starts_with("clicked")) << line;
+        std::erase(awaited, line);
+    }
+    EXPECT_EQ(XvfbSession::Property("_NET_WM_STATE", mWindow),
+              "_NET_WM_STATE_MAXIMIZED_VERT, _NET_WM_STATE_MAXIMIZED_HORZ");
+    Screenshot("WindowDemoMaximizedByDoubleClick");
+    ASSERT_EQ(
+        mX.XDoTool({"mousemove", "--sync", "300", "25", "click", "--repeat", "2", "--delay", "100", "1"}), 0);
+    ASSERT_TRUE(ReadAll({"state 0", "size 800 540"}));
+    EXPECT_EQ(XvfbSession::Property("_NET_WM_STATE", mWindow), "");
+    EXPECT_TRUE(WaitForPlace(mFirst.x + 240, mFirst.y));
+}
+
+// Ten drags of the caption in a row, each pressed where the last one left
+// the pointer and with no click between them, move the window by exactly
+// the pointer's travel, whether the pointer gets there in one step, in a
+// quick flick of three or in fifteen; the borders size it alike. The
+// program knows where the window went, and its menu opens under its button.
+// The menu, which asks for a shadow, shows an edge over the window's
+// near-white content.
+TEST_P(WindowDemoTest, SuccessiveDragsMoveAndSizeByThePointersTravel)
+{
+    // Each ten add up to (20, 10), so that the window stays on the screen.
+    const JPoint travels[] = {{120, 0},    {-120, 0}, {0, 90},  {0, -90},  {100, 60},
+                              {-100, -60}, {7, 5},    {-7, -5}, {60, -30}, {-40, 40}};
+    JPoint at = mFirst;
+    ASSERT_TRUE(WaitForPlace(at.x, at.y));
+    for (int steps : {1, 3, 15}) {
+        for (const JPoint travel : travels) {
+            SCOPED_TRACE(testing::Message() << steps << " steps of " << travel.x << ", " << travel.y
+                                            << " from " << at.x << ", " << at.y);
+            // The caption between the logo and the top bar's buttons.
+            ASSERT_EQ(Drag({at.x + 300, at.y + 25}, travel, steps), 0);
+            at = {at.x + travel.x, at.y + travel.y};
+            ASSERT_TRUE(WaitForPlace(at.x, at.y));
+        }
+    }
+    // The borders size it the same way: the bottom-right corner by one step,
+    // the left border to past the smallest width the layout allows (390),
+    // where the right border stays.
+    ASSERT_EQ(Drag({at.x + 797, at.y + 537}, {43, 23}), 0);
+    ASSERT_TRUE(ReadAll({"size 843 563"}));
+    ASSERT_TRUE(WaitForPlace(at.x, at.y));
+    ASSERT_EQ(Drag({at.x + 1, at.y + 300}, {500, 0}), 0);
+    ASSERT_TRUE(ReadAll({"size 390 563"}));
+    at.x += 843 - 390;
+    ASSERT_TRUE(WaitForPlace(at.x, at.y));
+    ASSERT_EQ(Click("menu"), 0);
+    const std::string menu = Read("menu");
+    std::istringstream fields(menu.substr(5));
+    int l = 0, t = 0, r = 0, b = 0;
+    ASSERT_TRUE(fields >> l >> t >> r >> b) << menu;
+    EXPECT_EQ(l, at.x + MenuButtonLeft);
+    EXPECT_EQ(t, at.y + MenuButtonBottom + 1);
+    JImage screen;
+    ASSERT_TRUE(screen.Load(JString(Screenshot("WindowDemoMenuEdge" + Name({GetParam(), 0})).c_str())));
+    const uint32_t edge = 0xB8B8B8, back = 0xFFFFFF, content = 0xF6F8FB;
+    const int middle = (t + b) / 2;
+    for (auto [x, y, colour] :
+         {std::tuple{l, middle, edge}, std::tuple{r, middle, edge}, std::tuple{l + 30, t, edge},
+          std::tuple{l + 30, b, edge}, std::tuple{l + 1, middle, back}, std::tuple{l - 1, middle, content},
+          std::tuple{l + 30, b + 1, content}})
+        EXPECT_EQ(ScreenPixel(screen, x, y), colour) << x << ", " << y;
 }
 
 // Esc closes the dialog's open list and the main window's open menu,

@@ -231,7 +231,8 @@ public:
 
         mMenu = new JMenu(this);
         mMenu->SetBackColor(0xFFFFFFFF);
-        mMenu->SetBorder({1, 1, 1, 1});
+        // No border of its own: the edge is the platform's stand-in for the
+        // shadow, in this colour.
         mMenu->SetBorderColor(Line);
         mMenu->SetForeColor(Text);
         mMenu->SetItemBackColorHovering(0xFFD0E2FC);
