@@ -197,6 +197,24 @@ bool ReadArray(const json& object, const char* key, int count,
     return true;
 }
 
+JList<JString> ErrorTexts(std::string_view body)
+{
+    JList<JString> texts;
+    if (body.size() > MaxAnswerBytes)
+        return texts;
+    const json answer = Parse(body);
+    if (!answer.is_object())
+        return texts;
+    auto errors = answer.find("Error");
+    if (errors == answer.end() || !errors->is_array())
+        return texts;
+    for (const json& element : *errors) {
+        if (element.is_string())
+            texts.Append(JString(element.get<std::string>()));
+    }
+    return texts;
+}
+
 std::string Dump(const json& value)
 {
     return value.dump(-1, ' ', false, json::error_handler_t::replace);

@@ -110,17 +110,7 @@ void WebDevice::CaptureResponseError(const std::shared_ptr<HttpResponse>& respon
         ReportAnswerTooLarge(true);
         return;
     }
-    JList<JString> messages;
-    if (response) {
-        auto body = DeviceJson::Parse(response->Body);
-        if (body.is_object() && body.contains("Error") && body["Error"].is_array()) {
-            for (auto& element : body["Error"]) {
-                if (element.is_string())
-                    messages.Append(JString(element.get<std::string>()));
-            }
-        }
-    }
-    SetOperationMessages(messages);
+    SetOperationMessages(response ? DeviceJson::ErrorTexts(response->Body) : JList<JString>());
 }
 
 bool WebDevice::ReportAnswerTooLarge()
