@@ -137,7 +137,15 @@ void WebDevice::ReportStatusMessageTooLarge()
     JString text = Language::Instance()->TranslateWord("StatusMessageTooLarge");
     text.Replace(JString("%d"),
                  JString::Format("%llu", static_cast<unsigned long long>(DeviceJson::MaxAnswerBytes)));
-    ReportOnly(text);
+    {
+        // Said once: a device that sends such a message on every connection
+        // would otherwise say it at every login.
+        std::lock_guard lock(RecordMutex);
+        if (!DropReason.IsEmpty())
+            return;
+        DropReason = text;
+    }
+    ConnectionDropped(this);
 }
 
 bool WebDevice::ReportListTooLong(size_t limit)

@@ -29,6 +29,8 @@ void WebDevice::LoginImpl()
 {
     auto state = ConnectState.load();
     if (state == Disconnected || state == LoginFailed) {
+        // The operator's login: a reason found on the way will be said again.
+        StoreRecord(DropReason, JString());
         SetConnectState(Connecting);
         Wake();
     }
@@ -36,6 +38,7 @@ void WebDevice::LoginImpl()
 
 void WebDevice::LogoutImpl()
 {
+    StoreRecord(DropReason, JString());
     if (StatusSocket->IsConnected())
         StatusSocket->Close();
     ClearStatusData();
