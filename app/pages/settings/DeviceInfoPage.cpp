@@ -464,8 +464,10 @@ void DeviceInfoPage::OnOnlineUpgradeButtonClicked(JButton*)
 {
     if (!Online() || !NewerFirmware())
         return;
-    if (RunJob(SettingJob().Then(&Device::OnlineUpgradeImpl).Then(&Device::RebootImpl), true))
-        ButtonAt(OnlineUpgrade)->SetEnabled(false);
+    // NOTE: the buttons keep following the device's state: its reboot ends
+    // the connection, which disables them; a device that stays connected
+    // may be upgraded again.
+    (void)RunJob(SettingJob().Then(&Device::OnlineUpgradeImpl).Then(&Device::RebootImpl), true);
 }
 
 void DeviceInfoPage::OnManualUpgradeButtonClicked(JButton*)
@@ -483,8 +485,6 @@ void DeviceInfoPage::OnManualUpgradeButtonClicked(JButton*)
         return;
     SettingJob job;
     job.Then([path](Device& device) { return device.ManualUpgradeImpl(path); }).Then(&Device::RebootImpl);
-    if (RunJob(job, true)) {
-        ButtonAt(OnlineUpgrade)->SetEnabled(false);
-        ButtonAt(ManualUpgrade)->SetEnabled(false);
-    }
+    // As the online upgrade: the buttons follow the device's state.
+    (void)RunJob(job, true);
 }

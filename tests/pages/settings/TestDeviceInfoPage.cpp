@@ -498,7 +498,9 @@ TEST_F(DeviceInfoFirmwareTest, ANewerReleaseOffersTheOnlineUpgradeWithItsChanges
     EXPECT_EQ(TakeTip(), "Operation succeeded");
     EXPECT_EQ(recorder.Operations(), (std::vector<std::string>{"Upgrade", "Reboot"}));
     EXPECT_EQ(recorder.server.Requests()[0].Target.find("Online=1") != std::string::npos, true);
-    EXPECT_FALSE(Enabled(Page::OnlineUpgrade));
+    // The recorder stays connected, at its old version: both may be asked again.
+    EXPECT_TRUE(Enabled(Page::OnlineUpgrade));
+    EXPECT_TRUE(Enabled(Page::ManualUpgrade));
 }
 
 TEST_F(DeviceInfoFirmwareTest, AReleaseNoNewerOffersNoOnlineUpgrade)
@@ -575,6 +577,19 @@ TEST_F(DeviceInfoPageTest, AManualUpgradeUploadsTheFileThenReboots)
     EXPECT_EQ(std::vector<std::string>(operations.end() - 2, operations.end()),
               (std::vector<std::string>{"Upgrade", "Reboot"}));
 
+    // The buttons follow the device's state, whatever refreshes the page: a
+    // recorder that stays connected may be upgraded again (no newer release
+    // is known: no online upgrade), one whose reboot ends the connection
+    // may not.
+    for (int language : {Language::English, Language::SimplifiedChinese, Language::English}) {
+        SCOPED_TRACE(language);
+        SwitchLanguage(language);
+        EXPECT_TRUE(Enabled(Page::ManualUpgrade));
+        EXPECT_FALSE(Enabled(Page::OnlineUpgrade));
+    }
+    recorder.server.GoOffline();
+    ASSERT_TRUE(WaitForState(recorder, Connecting));
+    Settle();
     EXPECT_FALSE(Enabled(Page::ManualUpgrade));
     EXPECT_FALSE(Enabled(Page::OnlineUpgrade));
 }
