@@ -69,7 +69,8 @@ void EditContactWindow::ShowGender()
     // what a new contact starts with.
     if (!mKeepsGender || mGenderPicked)
         return;
-    if (const int known = ContactGender::Index(mKeptGender); known >= 0 && known < mGenderBox->Items().Size()) {
+    if (const int known = ContactGender::Index(mKeptGender);
+        known >= 0 && known < mGenderBox->Items().Size()) {
         mGenderBox->SetSelectedIndex(known);
     } else if (!mKeptGender.IsEmpty()) {
         mGenderBox->AddItem(mKeptGender);

@@ -240,7 +240,9 @@ TEST(Language, GivesAChildsListInEveryLanguage)
           {English, R"({"Translations": {"X": "E", "aX": "Ea"}})"}},
          {{"X", "aX"}, {"T", "aT"}, {"E", "Ea"}}},
         {"no English file", {{Base, base}, {Traditional, "{}"}}, {{"X", "aX"}, {"X", "aX"}, {}}},
-        {"an English file not JSON", {{Base, base}, {Traditional, "{}"}, {English, "{"}}, {{"X", "aX"}, {"X", "aX"}, {}}},
+        {"an English file not JSON",
+         {{Base, base}, {Traditional, "{}"}, {English, "{"}},
+         {{"X", "aX"}, {"X", "aX"}, {}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -253,7 +255,8 @@ TEST(Language, GivesAChildsListInEveryLanguage)
             for (const JVector<JString>& list : lists)
                 got.push_back(Strings(list));
             EXPECT_EQ(got, c.lists) << current;
-            for (auto [window, child] : {std::pair{"Window", "Missing"}, {"Window", "Label"}, {"Missing", "Box"}}) {
+            for (auto [window, child] :
+                 {std::pair{"Window", "Missing"}, {"Window", "Label"}, {"Missing", "Box"}}) {
                 for (const JVector<JString>& list : language.ChildListInEveryLanguage(window, child))
                     EXPECT_TRUE(list.IsEmpty()) << window << "/" << child;
             }

@@ -6,10 +6,10 @@
 
 #include "FindNamed.h"
 #include "GridClick.h"
+#include "support/ChildProcess.h"
 #include "support/EmptyPhoneBook.h"
 #include "support/LanguageGuard.h"
 #include "support/OffscreenApplication.h"
-#include "support/ChildProcess.h"
 #include "support/TextFiles.h"
 
 #include <corekit/JSignalSlot.h>
@@ -294,8 +294,8 @@ TEST_F(ContactsPageTest, AGenderIsKeptAcrossLanguagesAndShownInTheLanguageShown)
         const char* shown;
         const char* kept;
     } cases[] = {
-        {"saved in Chinese, opened in English", Language::SimplifiedChinese, 1, "", Language::English, "Female",
-         "女"},
+        {"saved in Chinese, opened in English", Language::SimplifiedChinese, 1, "", Language::English,
+         "Female", "女"},
         {"saved in English, opened in Chinese", Language::English, 1, "", Language::SimplifiedChinese, "女",
          "Female"},
         {"a gender no list knows", Language::English, -1, "Nonbinary", Language::English, "Nonbinary",

@@ -173,8 +173,8 @@ TEST_F(MonitorPageTest, ARefusedListenSaysWhyInATip)
         std::optional<nlohmann::json> users = a.Fixture().Read(RecorderFixture::UsersFile);
         ASSERT_TRUE(users);
         // An administrator, or a user without the right to listen.
-        (*users)["UserList"][0]["Permission"] = allowed ? nlohmann::json({1, 1, 1, 1, 1, 1})
-                                                        : nlohmann::json({0, 1, 1, 1, 1, 0});
+        (*users)["UserList"][0]["Permission"] =
+            allowed ? nlohmann::json({1, 1, 1, 1, 1, 1}) : nlohmann::json({0, 1, 1, 1, 1, 0});
         ASSERT_TRUE(a.Fixture().Write(RecorderFixture::UsersFile, *users));
     };
     struct Case

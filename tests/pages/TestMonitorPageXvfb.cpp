@@ -63,7 +63,8 @@ TEST(MonitorPageXvfb, RightPressALineAndListenIn)
     ASSERT_EQ(x.XDoTool({"mouseup", "3"}), 0);
     ASSERT_TRUE(WaitForWindowCornerAt(host, rowX, nextY)) << "no menu at the pointer";
     ASSERT_EQ(x.XDoTool({"mousemove", "--sync", Shifted(rowX, 30), Shifted(nextY, 35), "click", "1"}), 0);
-    EXPECT_EQ(ReadUntil(host, "tip "), R"(tip Listening in on channel 4 of "Front desk" failed: Operation failed)");
+    EXPECT_EQ(ReadUntil(host, "tip "),
+              R"(tip Listening in on channel 4 of "Front desk" failed: Operation failed)");
     ASSERT_EQ(x.XDoTool({"mousemove", "--sync", "1000", "590"}), 0);
     ASSERT_TRUE(SaveSettledScreenshot(x, "MonitorPageListenRefused"));
 }

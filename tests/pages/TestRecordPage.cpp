@@ -801,7 +801,9 @@ TEST_F(RecordPageTest, EachDownloadedRowGetsAFileOfItsOwn)
         // recording replaces its file; the second is taken by the first.
         {"queued again", first, 1, {name + ".wav", name + " (3).wav"}},
         {"a numbered name already there", other, 1, {name + ".wav", name + " (3).wav"}},
-        {"queued twice at once", MakeTestFolder("Twice"), 2,
+        {"queued twice at once",
+         MakeTestFolder("Twice"),
+         2,
          {name + ".wav", name + " (2).wav", name + " (3).wav", name + " (4).wav"}},
     };
     DownloadManager* downloads = DownloadManager::Instance();
@@ -838,7 +840,8 @@ TEST_F(RecordPageTest, EachDownloadedRowGetsAFileOfItsOwn)
         }
     }
     std::ifstream kept(other + "/" + name + " (2).wav");
-    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(kept), {}) == "kept") << "the file there was replaced";
+    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(kept), {}) == "kept")
+        << "the file there was replaced";
 }
 
 // The ticked records are the ones queued, though a narrower query replaced

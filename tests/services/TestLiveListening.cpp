@@ -289,8 +289,8 @@ TEST_F(LivePlayerTest, ARefusedListenSaysWhy)
         std::optional<nlohmann::json> users = mFixture->Read(RecorderFixture::UsersFile);
         ASSERT_TRUE(users);
         // Neither an administrator nor allowed to listen.
-        (*users)["UserList"][0]["Permission"] = right ? nlohmann::json({1, 1, 1, 1, 1, 1})
-                                                      : nlohmann::json({0, 1, 1, 1, 1, 0});
+        (*users)["UserList"][0]["Permission"] =
+            right ? nlohmann::json({1, 1, 1, 1, 1, 1}) : nlohmann::json({0, 1, 1, 1, 1, 0});
         ASSERT_TRUE(mFixture->Write(RecorderFixture::UsersFile, *users));
     };
     struct Case

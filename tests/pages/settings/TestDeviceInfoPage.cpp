@@ -181,8 +181,8 @@ TEST_F(DeviceInfoPageTest, AnUnusableAnswerSaysWhyTheLoginFailed)
 TEST_F(DeviceInfoPageTest, AStatusMessageBeyondItsLimitSaysWhyOnce)
 {
     Recorder& recorder = AddRecorder("A");
-    dynamic_cast<WebDevice&>(*recorder.device).SetPauses({std::chrono::milliseconds(100),
-                                                          std::chrono::milliseconds(100)});
+    dynamic_cast<WebDevice&>(*recorder.device)
+        .SetPauses({std::chrono::milliseconds(100), std::chrono::milliseconds(100)});
     Settle();
     ASSERT_EQ(Text(Page::StateValue), "Connected");
     std::string message = R"({"ChannelList":[]})";
