@@ -135,7 +135,7 @@ void MonitorPage::OnListenFailed(JString url, JList<JString> refusal)
 {
     if (url != mAsked.Url)
         return;
-    const std::shared_ptr<Device> device = mAsked.Device.lock();
+    const std::shared_ptr<Device> device = mAsked.Source.lock();
     JString text = Language::Instance()->TranslateWord("ListenFailed");
     text.Replace(JString("%s"), device ? device->NameCopy() : JString());
     text.Replace(JString("%d"), JString::Format("%d", mAsked.Channel + 1));

@@ -77,7 +77,7 @@ private:
     struct ListenRequest
     {
         JString Url;
-        std::weak_ptr<Device> Device;
+        std::weak_ptr<Device> Source;
         int Channel = -1;
     } mAsked;
     // A burst of status messages repaints the grid once per loop pass.
