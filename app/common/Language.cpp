@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,11 +18,19 @@ struct Language::Table
     json Texts;
     std::map<std::string, JString, std::less<>> Words;
     std::map<std::string, JVector<JString>, std::less<>> Arrays;
+    // The lists asked for in every language, each built once from the files.
+    mutable std::mutex ListsMutex;
+    mutable std::map<std::pair<std::string, std::string>, EveryLanguage> Lists;
 };
 
 namespace {
 
 const char* const LanguageFolder = "Resources/Language/";
+
+JString FileOf(const JString& languageName)
+{
+    return JString(LanguageFolder) + languageName + ".json";
+}
 
 bool ReadJson(const JString& path, json& out)
 {
@@ -84,6 +93,29 @@ JString StringOf(const json& value)
     return value.is_string() ? JString(value.get_ref<const std::string&>()) : JString();
 }
 
+// Turns the base texts of the node into the overlay's language.
+void ApplyOverlay(json& node, const json& overlay)
+{
+    if (!overlay.is_object())
+        return;
+    auto translations = overlay.find("Translations");
+    if (translations != overlay.end() && translations->is_object())
+        ApplyTranslations(node, *translations);
+    auto replacements = overlay.find("Replacements");
+    if (replacements != overlay.end() && replacements->is_object())
+        ApplyReplacements(node, *replacements);
+}
+
+// The list a window's dictionary gives the child, empty when there is none.
+json ChildList(const json& texts, const std::string& window, const std::string& child)
+{
+    if (!texts.is_object() || !texts.contains(window) || !texts[window].is_object())
+        return json::array();
+    const json& dictionary = texts[window];
+    auto list = dictionary.find(child);
+    return list != dictionary.end() && list->is_array() ? *list : json::array();
+}
+
 } // namespace
 
 Language* Language::Instance()
@@ -111,22 +143,15 @@ void Language::SetLanguage(int language)
 void Language::Load()
 {
     auto table = std::make_unique<Table>();
-    if (!ReadJson(JString(LanguageFolder) + LanguageNames[0] + ".json", table->Texts))
+    if (!ReadJson(FileOf(LanguageNames[0]), table->Texts))
         return;
     if (CurrentLanguage != SimplifiedChinese) {
         if (CurrentLanguage < 0 || CurrentLanguage >= LanguageNames.Size())
             return;
         json overlay;
-        if (!ReadJson(JString(LanguageFolder) + LanguageNames[CurrentLanguage] + ".json", overlay))
+        if (!ReadJson(FileOf(LanguageNames[CurrentLanguage]), overlay))
             return;
-        if (overlay.is_object()) {
-            auto translations = overlay.find("Translations");
-            if (translations != overlay.end() && translations->is_object())
-                ApplyTranslations(table->Texts, *translations);
-            auto replacements = overlay.find("Replacements");
-            if (replacements != overlay.end() && replacements->is_object())
-                ApplyReplacements(table->Texts, *replacements);
-        }
+        ApplyOverlay(table->Texts, overlay);
     }
 
     if (table->Texts.is_object()) {
@@ -177,6 +202,38 @@ const JVector<JString>& Language::TranslateArray(const char* id) const
         return empty;
     auto found = table->Arrays.find(std::string_view(id));
     return found == table->Arrays.end() ? empty : found->second;
+}
+
+const Language::EveryLanguage& Language::ChildListInEveryLanguage(const char* window, const char* child) const
+{
+    static const EveryLanguage none;
+    const Table* table = mCurrent.load(std::memory_order_acquire);
+    if (!table)
+        return none;
+    std::lock_guard lock(table->ListsMutex);
+    auto [found, added] = table->Lists.try_emplace({window, child});
+    if (!added)
+        return found->second;
+    // Read again from the files: the tables hold the current language only.
+    json base;
+    if (!ReadJson(FileOf(LanguageNames[0]), base))
+        return found->second;
+    const json list = ChildList(base, window, child);
+    for (int language = 0; language < LanguageCount; ++language) {
+        json texts = list;
+        if (language != SimplifiedChinese) {
+            json overlay;
+            if (!ReadJson(FileOf(LanguageNames[language]), overlay))
+                continue;
+            ApplyOverlay(texts, overlay);
+        }
+        // As a combo box takes them: texts only.
+        for (const json& item : texts) {
+            if (item.is_string())
+                found->second[size_t(language)].Append(StringOf(item));
+        }
+    }
+    return found->second;
 }
 
 const json& Language::Texts() const

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -31,7 +32,10 @@ public:
         TraditionalChinese = 1,
         English = 2
     };
-    static constexpr int NoLanguage = 3;
+    static constexpr int LanguageCount = 3;
+    static constexpr int NoLanguage = LanguageCount;
+    // One list per language, in the order of Languages.
+    using EveryLanguage = std::array<JVector<JString>, LanguageCount>;
 
     // The program uses this one instance; other instances serve tests.
     static Language* Instance();
@@ -52,6 +56,13 @@ public:
     const JString& TranslateWord(const char* id) const;
     // Any thread. An empty list for an id the current texts lack.
     const JVector<JString>& TranslateArray(const char* id) const;
+    // Any thread. The list a window's dictionary gives one of its children
+    // (a combo box's items, texts only) in every language; a language whose
+    // files lack it or cannot be read has an empty list. Read from the files
+    // once per load; the reference stays valid like TranslateArray's. For a
+    // choice kept as the text of the language shown when it was made (a
+    // contact's gender), which every language's list must recognise.
+    const EveryLanguage& ChildListInEveryLanguage(const char* window, const char* child) const;
     // The whole text tree of the current language; null before the first load.
     const nlohmann::json& Texts() const;
 

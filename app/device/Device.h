@@ -40,13 +40,14 @@
 //
 // NOTE: the window side never takes Mutex. The records that the client
 // rewrites after its requests (Version, the settings records, UserList,
-// PlayBackFiles, LatestFirmware, the clock members, LoginMessages, and the
-// client's token and base URL), and Name, UserName, Channels and the members
-// of LoginSettings, which the window side sets while the device's threads,
-// the backup worker and the pages read them, are assigned under the short
-// RecordMutex once the device is registered. Readers take copies through the
-// *Copy accessors (LoginAccessCopy copies UserName and Channels with
-// UserList); readers that hold Mutex may read the client's records in place.
+// PlayBackFiles, LatestFirmware, the clock members, LoginMessages,
+// DropReason, and the client's token and base URL), and Name, UserName,
+// Channels and the members of LoginSettings, which the window side sets
+// while the device's threads, the backup worker and the pages read them,
+// are assigned under the short RecordMutex once the device is registered.
+// Readers take copies through the *Copy accessors (LoginAccessCopy copies
+// UserName and Channels with UserList); readers that hold Mutex may read the
+// client's records in place.
 // RecordMutex is taken after Mutex, never across a request or an emission and
 // never together with a status mutex.
 class Device
@@ -218,6 +219,7 @@ public:
     JVector<JString> PlayBackFilesCopy() const { return CopyRecord(PlayBackFiles); }
     FirmwareVersionInfo LatestFirmwareCopy() const { return CopyRecord(LatestFirmware); }
     JList<JString> LoginMessagesCopy() const { return CopyRecord(LoginMessages); }
+    JString DropReasonCopy() const { return CopyRecord(DropReason); }
     LoginRead FailedLoginReadCopy() const { return CopyRecord(FailedLoginRead); }
     ClockReading ClockCopy() const;
     LoginAccess LoginAccessCopy() const;
@@ -256,6 +258,10 @@ public:
     // The read whose answer the client refused in the last login, when that
     // is what LoginMessages tell; None otherwise. Written with them.
     LoginRead FailedLoginRead = LoginRead::None;
+    // Why the client ended a connection that the device kept open, and logs
+    // in again: set once, when it first happens, until the operator logs in
+    // or out (ConnectionDropped tells when). Empty for none.
+    JString DropReason;
     mutable std::mutex OperationMessageMutex;
     JList<JString> OperationMessageList;
     int Port = 0;
@@ -294,6 +300,8 @@ public:
     JSignal<Device*, RecordItem> RecordCompleted;
     JSignal<Device*> OnlineUsersChanged;
     JSignal<Device*> FirmwareVersionInfoChanged;
+    // DropReason has been set.
+    JSignal<Device*> ConnectionDropped;
 
 protected:
     // How the client publishes a record after its request; the client alone

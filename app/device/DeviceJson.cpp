@@ -197,6 +197,31 @@ bool ReadArray(const json& object, const char* key, int count,
     return true;
 }
 
+JVector<JString> TextElements(const json& object, const char* key)
+{
+    JVector<JString> texts;
+    if (!object.is_object())
+        return texts;
+    auto found = object.find(key);
+    if (found == object.end() || !found->is_array())
+        return texts;
+    for (const json& element : *found) {
+        if (element.is_string())
+            texts.Append(JString(element.get<std::string>()));
+    }
+    return texts;
+}
+
+JList<JString> ErrorTexts(std::string_view body)
+{
+    JList<JString> texts;
+    if (body.size() > MaxAnswerBytes)
+        return texts;
+    for (const JString& text : TextElements(Parse(body), "Error"))
+        texts.Append(text);
+    return texts;
+}
+
 std::string Dump(const json& value)
 {
     return value.dump(-1, ' ', false, json::error_handler_t::replace);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <corekit/JList.h>
 #include <corekit/JString.h>
+#include <corekit/JVector.h>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -73,6 +75,14 @@ JString Shortened(JString text, int maxLength);
 // Elements beyond count are ignored.
 [[nodiscard]] bool ReadArray(const nlohmann::json& object, const char* key, int count,
                              const std::function<bool(const nlohmann::json& element, int index)>& read);
+
+// The text elements of the array under key, in order; none when the value
+// is no object or has no such array.
+JVector<JString> TextElements(const nlohmann::json& object, const char* key);
+// The texts of a refusal's body {"Error": [English, Simplified Chinese,
+// Traditional Chinese]}, in its order; none when the body is no such
+// envelope or is longer than MaxAnswerBytes.
+JList<JString> ErrorTexts(std::string_view body);
 
 // Compact text with keys in ascending byte order and raw UTF-8. Bytes that are
 // not UTF-8 become U+FFFD instead of throwing.

@@ -110,17 +110,7 @@ void WebDevice::CaptureResponseError(const std::shared_ptr<HttpResponse>& respon
         ReportAnswerTooLarge(true);
         return;
     }
-    JList<JString> messages;
-    if (response) {
-        auto body = DeviceJson::Parse(response->Body);
-        if (body.is_object() && body.contains("Error") && body["Error"].is_array()) {
-            for (auto& element : body["Error"]) {
-                if (element.is_string())
-                    messages.Append(JString(element.get<std::string>()));
-            }
-        }
-    }
-    SetOperationMessages(messages);
+    SetOperationMessages(response ? DeviceJson::ErrorTexts(response->Body) : JList<JString>());
 }
 
 bool WebDevice::ReportAnswerTooLarge()
@@ -147,7 +137,15 @@ void WebDevice::ReportStatusMessageTooLarge()
     JString text = Language::Instance()->TranslateWord("StatusMessageTooLarge");
     text.Replace(JString("%d"),
                  JString::Format("%llu", static_cast<unsigned long long>(DeviceJson::MaxAnswerBytes)));
-    ReportOnly(text);
+    {
+        // Said once: a device that sends such a message on every connection
+        // would otherwise say it at every login.
+        std::lock_guard lock(RecordMutex);
+        if (!DropReason.IsEmpty())
+            return;
+        DropReason = text;
+    }
+    ConnectionDropped(this);
 }
 
 bool WebDevice::ReportListTooLong(size_t limit)

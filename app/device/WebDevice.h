@@ -178,8 +178,8 @@ protected:
     bool ReportAnswerTooLarge(bool tooLarge);
     // The text as the one operation message.
     void ReportOnly(const JString& text);
-    // The status socket ended for a message over its limit: says so as the
-    // one operation message.
+    // The status socket ended for a message over its limit: says so in
+    // DropReason, unless it already holds a reason.
     void ReportStatusMessageTooLarge();
     // A list of more than limit entries in the last answer: says so as the
     // one operation message, and keeps the limit for a login's reason. False.

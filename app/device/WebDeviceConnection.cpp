@@ -8,27 +8,12 @@
 
 #include <utility>
 
-namespace {
-
-JVector<JString> TextElements(const nlohmann::json& object, const char* key)
-{
-    JVector<JString> texts;
-    auto found = object.find(key);
-    if (found == object.end() || !found->is_array())
-        return texts;
-    for (auto& element : *found) {
-        if (element.is_string())
-            texts.Append(JString(element.get<std::string>()));
-    }
-    return texts;
-}
-
-} // namespace
-
 void WebDevice::LoginImpl()
 {
     auto state = ConnectState.load();
     if (state == Disconnected || state == LoginFailed) {
+        // The operator's login: a reason found on the way will be said again.
+        StoreRecord(DropReason, JString());
         SetConnectState(Connecting);
         Wake();
     }
@@ -36,6 +21,7 @@ void WebDevice::LoginImpl()
 
 void WebDevice::LogoutImpl()
 {
+    StoreRecord(DropReason, JString());
     if (StatusSocket->IsConnected())
         StatusSocket->Close();
     ClearStatusData();
@@ -262,8 +248,8 @@ void WebDevice::UpdateFirmwareVersionInfo()
     FirmwareVersionInfo info;
     if (!DeviceJson::ReadText(body, "Version", info.Version))
         return;
-    info.UpdatesChinese = TextElements(body, "Updates-Chinese");
-    info.UpdatesEnglish = TextElements(body, "Updates-English");
+    info.UpdatesChinese = DeviceJson::TextElements(body, "Updates-Chinese");
+    info.UpdatesEnglish = DeviceJson::TextElements(body, "Updates-English");
     StoreRecord(LatestFirmware, std::move(info));
     FirmwareVersionInfoChanged(this);
 }

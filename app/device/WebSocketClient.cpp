@@ -62,8 +62,9 @@ class Events
 public:
     virtual void Opened(uint64_t generation) = 0;
     virtual void Received(uint64_t generation, const std::string& message) = 0;
-    // tooLarge: the peer sent a message over the limit.
-    virtual void Closed(uint64_t generation, bool tooLarge) = 0;
+    // tooLarge: the peer sent a message over the limit; refusal: the body of
+    // the answer that declined the upgrade, empty for none.
+    virtual void Closed(uint64_t generation, bool tooLarge, std::string refusal) = 0;
 
 protected:
     ~Events() = default;
@@ -148,13 +149,16 @@ private:
     {
         if (error || mStopped)
             return Finish();
+        // The answer is kept: one that declines the upgrade says why in its body.
         mStream.async_handshake(
-            mEndpoint.Host + ":" + mEndpoint.Port, mEndpoint.Target,
+            mAnswer, mEndpoint.Host + ":" + mEndpoint.Port, mEndpoint.Target,
             [self = shared_from_this()](beast::error_code error) { self->OnHandshake(error); });
     }
 
     void OnHandshake(beast::error_code error)
     {
+        if (error == websocket::error::upgrade_declined && !mStopped)
+            return Finish(false, std::move(mAnswer.body()));
         if (error || mStopped)
             return Finish();
         mTimer.cancel();
@@ -192,7 +196,7 @@ private:
                             });
     }
 
-    void Finish(bool tooLarge = false)
+    void Finish(bool tooLarge = false, std::string refusal = {})
     {
         if (mFinished)
             return;
@@ -200,7 +204,7 @@ private:
         mOpen = false;
         mTimer.cancel();
         beast::get_lowest_layer(mStream).close();
-        mEvents.Closed(Generation, tooLarge);
+        mEvents.Closed(Generation, tooLarge, std::move(refusal));
     }
 
     Events& mEvents;
@@ -208,6 +212,8 @@ private:
     const std::chrono::milliseconds mIdleTimeout;
     tcp::resolver mResolver;
     websocket::stream<beast::tcp_stream> mStream;
+    // The answer to the upgrade request; Beast bounds its body.
+    websocket::response_type mAnswer;
     asio::steady_timer mTimer;
     beast::flat_buffer mBuffer;
     std::deque<std::string> mOutbox;
@@ -239,13 +245,14 @@ struct WebSocketClient::Impl final : Events
             mOwner.onmessage(message);
     }
 
-    void Closed(uint64_t generation, bool tooLarge) override
+    void Closed(uint64_t generation, bool tooLarge, std::string refusal) override
     {
         std::lock_guard lock(mEventMutex);
         if (generation != mGeneration)
             return;
         mConnected = false;
         mClosedForSize = tooLarge;
+        mRefusal = std::move(refusal);
         if (mOwner.onclose)
             mOwner.onclose();
     }
@@ -271,6 +278,8 @@ struct WebSocketClient::Impl final : Events
     std::atomic<std::chrono::milliseconds> mIdleTimeout{std::chrono::milliseconds(DefaultIdleTimeout)};
     std::atomic<uint64_t> mMessageLimit = 0;
     std::atomic<bool> mClosedForSize = false;
+    // Written and read (in onclose) under mEventMutex.
+    std::string mRefusal;
     // Io thread only.
     std::shared_ptr<Connection> mCurrent;
     std::thread mThread;
@@ -357,4 +366,10 @@ uint64_t WebSocketClient::Generation() const
 bool WebSocketClient::ClosedForSize() const
 {
     return mImpl->mClosedForSize;
+}
+
+std::string WebSocketClient::Refusal() const
+{
+    std::lock_guard lock(mImpl->mEventMutex);
+    return mImpl->mRefusal;
 }

@@ -65,6 +65,10 @@ public:
     // Read in onclose: the connection it reports ended because the peer sent
     // a message over the limit.
     bool ClosedForSize() const;
+    // Read in onclose: the body of the answer with which the peer declined to
+    // open the connection it reports (a device's refusal says why there);
+    // empty when it was not declined.
+    std::string Refusal() const;
 
 private:
     struct Impl;

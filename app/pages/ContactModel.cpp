@@ -1,5 +1,6 @@
 #include <app/pages/ContactModel.h>
 
+#include <app/common/ContactGender.h>
 #include <app/common/ContactManager.h>
 
 #include <corekit/JScopedLock.h>
@@ -52,7 +53,8 @@ JVariant ContactModel::Cell(int row, int column) const
     case Name:
         return contact.Name.Data();
     case Gender:
-        return contact.Gender.Data();
+        // In the language shown, whichever it was chosen in.
+        return ContactGender::Shown(contact.Gender).Data();
     case CompanyName:
         return contact.CompanyName.Data();
     case Position:

@@ -7,6 +7,7 @@
 #include <app/pages/RowMenu.h>
 #include <app/services/AudioPlayer.h>
 #include <app/shell/Resources.h>
+#include <app/shell/TipWindow.h>
 
 #include <corekit/JScopedLock.h>
 
@@ -34,6 +35,7 @@ MonitorPage::MonitorPage() : TabPageBase(WithTabButton), mRefresh([this] { mGrid
     devices.DevicesChanged.Connect(this, &MonitorPage::OnRegisteredDeviceListChanged);
     AudioPlayer::Instance()->MonitorStateChanged.Connect(this, &MonitorPage::OnMonitorStateChanged);
     AudioPlayer::Instance()->PlayStateChanged.Connect(this, &MonitorPage::OnPlayStateChanged);
+    AudioPlayer::Instance()->ListenFailed.Connect(this, &MonitorPage::OnListenFailed);
     mDeviceTabs->SelectDevice(DeviceTabBar::AllDevices);
 }
 
@@ -127,6 +129,19 @@ void MonitorPage::OnPlayStateChanged(bool playing)
     UpdateMonitoringState();
 }
 
+// Silence after the click would read as listening: the tip names the line
+// and gives the device's reason.
+void MonitorPage::OnListenFailed(JString url, JList<JString> refusal)
+{
+    if (url != mAsked.Url)
+        return;
+    const std::shared_ptr<Device> device = mAsked.Source.lock();
+    JString text = Language::Instance()->TranslateWord("ListenFailed");
+    text.Replace(JString("%s"), device ? device->NameCopy() : JString());
+    text.Replace(JString("%d"), JString::Format("%d", mAsked.Channel + 1));
+    TipWindow::Show(this, false, text + TipWindow::ResultText(false, refusal));
+}
+
 void MonitorPage::UpdateMonitoringState()
 {
     if (AudioPlayer::Instance()->IsMonitoring())
@@ -188,6 +203,7 @@ void MonitorPage::OnChannelStatusGridListMenuClicked(JMenuItem* item)
     JString url;
     device->GetAudioMonitorURL(channel, url);
     player->Stop();
+    mAsked = {url, device, channel};
     player->Listen(url);
     // Noted once listening has begun: the stop it starts with announces the
     // end of what played before.

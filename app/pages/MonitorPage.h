@@ -5,7 +5,9 @@
 #include <app/shell/PageHooks.h>
 #include <app/shell/TabPageBase.h>
 
+#include <corekit/JList.h>
 #include <corekit/JSignal.h>
+#include <corekit/JString.h>
 
 #include <memory>
 
@@ -22,7 +24,7 @@ class RowMenu;
 // The listening icon follows the audio player, not the click: the player
 // says when a live stream plays and when it has ended. A listened device
 // that goes offline or is unregistered stops the player; a live stream that
-// does not open leaves the page listening to nothing.
+// does not open leaves the page listening to nothing, and a tip says why.
 class MonitorPage : public TabPageBase, public MonitorPageHooks
 {
 public:
@@ -37,6 +39,7 @@ public:
     void OnRegisteredDeviceListChanged();
     void OnMonitorStateChanged(bool on);
     void OnPlayStateChanged(bool playing);
+    void OnListenFailed(JString url, JList<JString> refusal);
     void UpdateMonitoringState();
     void OnChannelStatusGridListRightClicked(int row);
     void OnChannelStatusGridListMenuClicked(JMenuItem* item);
@@ -70,6 +73,13 @@ private:
     int mMenuChannel = -1;
     std::weak_ptr<Device> mListenedDevice;
     int mListenedChannel = -1;
+    // The line of the last listen asked for, kept to name it if it fails.
+    struct ListenRequest
+    {
+        JString Url;
+        std::weak_ptr<Device> Source;
+        int Channel = -1;
+    } mAsked;
     // A burst of status messages repaints the grid once per loop pass.
     CoalescedRefresh mRefresh;
 };

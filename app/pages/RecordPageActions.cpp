@@ -3,6 +3,7 @@
 #include <app/common/Language.h>
 #include <app/device/Device.h>
 #include <app/device/DeviceManager.h>
+#include <app/pages/DownloadTargets.h>
 #include <app/pages/EditRecordNoteWindow.h>
 #include <app/pages/RowMenu.h>
 #include <app/services/AudioPlayer.h>
@@ -215,8 +216,9 @@ void RecordPage::BatchDownloadRecords()
     if (!folder.StdString().ends_with("/") && !folder.StdString().ends_with("\\"))
         folder += "/";
     const JString backupId = target->backup ? target->backup->ID : JString();
+    DownloadTargets targets;
     for (const DownloadItem& item : items)
-        QueueRecordDownload(device.get(), backupId, item, folder + item.fileName);
+        QueueRecordDownload(device.get(), backupId, item, targets.Next(folder, item.fileName));
     DownloadsQueued();
 }
 

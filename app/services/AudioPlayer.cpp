@@ -269,6 +269,7 @@ void AudioPlayer::ListenRequest(const AudioPlayRequest& request)
     }
     bool fetched = mLiveStream.Fetch(request.Url);
     bool monitoring = false;
+    bool failed = false;
     {
         std::lock_guard lock(mLock);
         if (fetched && request.Generation == mGeneration && mCurrentStream == &mLiveStream &&
@@ -279,7 +280,9 @@ void AudioPlayer::ListenRequest(const AudioPlayRequest& request)
             monitoring = true;
         } else {
             mCurrentStream = nullptr;
-            if (request.Generation == mGeneration)
+            // A request stopped or replaced meanwhile did not fail.
+            failed = request.Generation == mGeneration;
+            if (failed)
                 mListening = false;
             // A stale connection that opened anyway is not left streaming.
             if (fetched && request.Generation != mGeneration)
@@ -289,6 +292,8 @@ void AudioPlayer::ListenRequest(const AudioPlayRequest& request)
     if (monitoring)
         MonitorStateChanged(true);
     PlayStateChanged(monitoring);
+    if (failed)
+        ListenFailed(request.Url, fetched ? JList<JString>() : mLiveStream.Refusal());
 }
 
 void AudioPlayer::PlayRequest(const AudioPlayRequest& request)

@@ -5,6 +5,7 @@
 #include <app/services/HttpAudioStream.h>
 #include <app/services/WebSocketAudioStream.h>
 
+#include <corekit/JList.h>
 #include <corekit/JQueue.h>
 #include <corekit/JSignal.h>
 #include <corekit/JThread.h>
@@ -89,6 +90,10 @@ public:
     };
     // A request that plays nothing: its URL, why, and a detail.
     JSignal<JString, Failure, JString> PlayFailed;
+    // A live stream that did not open (neither stopped nor replaced first):
+    // its URL and the device's texts of its refusal (English, Simplified
+    // Chinese, Traditional Chinese), none when the device gave no answer.
+    JSignal<JString, JList<JString>> ListenFailed;
 
 protected:
     void Run() override;

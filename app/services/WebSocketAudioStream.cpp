@@ -1,5 +1,7 @@
 #include "WebSocketAudioStream.h"
 
+#include <app/device/DeviceJson.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -21,13 +23,13 @@ void WebSocketAudioStream::OnOpen()
     // before this point, so none of them reaches the new connection's ring.
     ClearBuffer();
     mConnected = true;
-    mResults.Push({mClient.Generation(), true});
+    mResults.Push({mClient.Generation(), true, {}});
 }
 
 void WebSocketAudioStream::OnClose()
 {
     bool wasConnected = mConnected.exchange(false);
-    mResults.Push({mClient.Generation(), false});
+    mResults.Push({mClient.Generation(), false, DeviceJson::ErrorTexts(mClient.Refusal())});
     if (wasConnected && DisconnectCallBack)
         DisconnectCallBack();
 }
@@ -38,6 +40,7 @@ bool WebSocketAudioStream::Fetch(const JString& url)
     Reset();
     ClearBuffer();
     mResults.Clear();
+    mRefusal = JList<JString>();
     mStreaming = true;
     if (!mClient.Open(url)) {
         mStreaming = false;
@@ -45,16 +48,17 @@ bool WebSocketAudioStream::Fetch(const JString& url)
     }
     const uint64_t generation = mClient.Generation();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ConnectWaitMs);
-    std::pair<uint64_t, bool> result;
+    Result result;
     while (mStreaming) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
                                                                           std::chrono::steady_clock::now());
         if (left.count() <= 0 || !mResults.Pop(result, int(left.count())))
             break;
-        if (result.first != generation)
+        if (result.Generation != generation)
             continue;
-        if (result.second && mStreaming)
+        if (result.Opened && mStreaming)
             return true;
+        mRefusal = std::move(result.Refusal);
         break;
     }
     mStreaming = false;
@@ -66,7 +70,7 @@ bool WebSocketAudioStream::Fetch(const JString& url)
 void WebSocketAudioStream::Stop()
 {
     mStreaming = false;
-    mResults.Push({mClient.Generation(), false});
+    mResults.Push({mClient.Generation(), false, {}});
     // Cleared before closing, so that our own close is no disconnect.
     mConnected = false;
     mClient.Close();

@@ -3,14 +3,15 @@
 #include <app/device/WebSocketClient.h>
 #include <app/services/AudioStream.h>
 
+#include <corekit/JList.h>
 #include <corekit/JQueue.h>
+#include <corekit/JString.h>
 
 #include <array>
 #include <atomic>
 #include <functional>
 #include <mutex>
 #include <string>
-#include <utility>
 
 // The live sound of a device channel over WebSocket. The newest two seconds
 // are kept in a ring; playback starts, and restarts after running dry, only
@@ -30,6 +31,10 @@ public:
     // Blocks until the connection is open (true) or failed, timed out or
     // stopped (false).
     bool Fetch(const JString& url) override;
+    // After a Fetch that failed: the device's texts of its refusal
+    // (English, Simplified Chinese, Traditional Chinese), none when it
+    // gave none. Read on the thread that called Fetch.
+    const JList<JString>& Refusal() const { return mRefusal; }
     void Stop() override;
     size_t GetSamples(short* out, size_t count) override;
 
@@ -46,10 +51,18 @@ private:
     void ClearBuffer();
     void AppendData(const std::string& bytes);
 
-    // Open (true) or closed (false), with the connection generation that
-    // reported it: a close of the previous connection can arrive after
-    // Fetch has started the next one.
-    JQueueBlock<std::pair<uint64_t, bool>> mResults;
+    // Open or closed, with the connection generation that reported it: a
+    // close of the previous connection can arrive after Fetch has started
+    // the next one.
+    struct Result
+    {
+        uint64_t Generation = 0;
+        bool Opened = false;
+        // A connection the device declined to open: its texts.
+        JList<JString> Refusal;
+    };
+    JQueueBlock<Result> mResults;
+    JList<JString> mRefusal;
     std::mutex mRingMutex;
     std::array<unsigned char, RingSize> mRing = {};
     size_t mHead = 0;

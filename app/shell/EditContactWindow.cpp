@@ -1,5 +1,6 @@
 #include <app/shell/EditContactWindow.h>
 
+#include <app/common/ContactGender.h>
 #include <app/common/Language.h>
 #include <app/shell/LanguageApplier.h>
 #include <app/shell/MakeWidget.h>
@@ -13,7 +14,7 @@
 
 EditContactWindow::EditContactWindow(JWidget* parent) : ModalDialog(parent, {600, 320})
 {
-    mName = "EditContactWindow";
+    mName = ContactGender::WindowName;
     MakeWidget<JLabel>(this, "NameLabel", {20, 50, 109, 75});
     MakeWidget<JLabel>(this, "GenderLabel", {20, 85, 109, 110});
     MakeWidget<JLabel>(this, "PositionLabel", {20, 120, 109, 145});
@@ -23,7 +24,7 @@ EditContactWindow::EditContactWindow(JWidget* parent) : ModalDialog(parent, {600
     MakeWidget<JLabel>(this, "CompanyAddressLabel", {300, 120, 414, 145});
     MakeWidget<JLabel>(this, "CompanyPhoneLabel", {300, 155, 414, 180});
     mNameBox = MakeWidget<JTextBox>(this, "", {110, 50, 279, 75});
-    mGenderBox = MakeWidget<JComboBox>(this, "GenderComboBox", {110, 85, 279, 110});
+    mGenderBox = MakeWidget<JComboBox>(this, ContactGender::ListName, {110, 85, 279, 110});
     mPositionBox = MakeWidget<JTextBox>(this, "", {110, 120, 279, 145});
     mPhoneNumberBox = MakeWidget<JTextBox>(this, "", {110, 155, 279, 180});
     mCompanyNameBox = MakeWidget<JTextBox>(this, "", {420, 85, 579, 110});
@@ -33,6 +34,7 @@ EditContactWindow::EditContactWindow(JWidget* parent) : ModalDialog(parent, {600
     auto* confirm = MakeWidget<JButton>(this, "ConfirmButton", {195, 270, 274, 295});
     auto* cancel = MakeWidget<JButton>(this, "CancelButton", {325, 270, 404, 295});
     confirm->mClicked.Connect(this, &EditContactWindow::OnConfirmButtonClicked);
+    mGenderBox->mSelectedIndexChanged.Connect(this, &EditContactWindow::OnGenderChanged);
     SetCancelButton(cancel);
     // The editor is the receiver: an editor that is gone is never called.
     Skin::Instance()->Changed.Connect(this, &EditContactWindow::OnSkinChanged);
@@ -44,10 +46,13 @@ EditContactWindow::~EditContactWindow() = default;
 bool EditContactWindow::Exec(const ContactItem* item, bool editing)
 {
     mEditing = item != nullptr && editing;
-    OnSkinChanged();
-    OnLanguageChanged();
     const ContactItem empty;
     const ContactItem& contact = item ? *item : empty;
+    mKeepsGender = mEditing;
+    mKeptGender = contact.Gender;
+    mGenderPicked = false;
+    OnSkinChanged();
+    OnLanguageChanged();
     mNameBox->SetText(contact.Name);
     mPositionBox->SetText(contact.Position);
     mPhoneNumberBox->SetText(contact.PhoneNumber);
@@ -55,22 +60,37 @@ bool EditContactWindow::Exec(const ContactItem* item, bool editing)
     mCompanyAddressBox->SetText(contact.CompanyAddress);
     mCompanyPhoneBox->SetText(contact.CompanyPhone);
     mNoteBox->SetText(contact.Note);
-    int gender = 0;
-    for (int i = 0; i < mGenderBox->Items().Size(); ++i) {
-        if (mGenderBox->Items()[i] == contact.Gender) {
-            gender = i;
-            break;
-        }
-    }
-    mGenderBox->SetSelectedIndex(gender);
     return RunModal();
+}
+
+void EditContactWindow::ShowGender()
+{
+    // The language's items have just replaced the box's, the first selected:
+    // what a new contact starts with.
+    if (!mKeepsGender || mGenderPicked)
+        return;
+    if (const int known = ContactGender::Index(mKeptGender);
+        known >= 0 && known < mGenderBox->Items().Size()) {
+        mGenderBox->SetSelectedIndex(known);
+    } else if (!mKeptGender.IsEmpty()) {
+        mGenderBox->AddItem(mKeptGender);
+        mGenderBox->SetSelectedIndex(mGenderBox->Items().Size() - 1);
+    } else {
+        mGenderBox->SetSelectedIndex(-1);
+    }
+}
+
+void EditContactWindow::OnGenderChanged(int)
+{
+    if (!mShowingGender)
+        mGenderPicked = true;
 }
 
 ContactItem EditContactWindow::Contact() const
 {
     ContactItem contact;
     contact.Name = mNameBox->Text();
-    contact.Gender = mGenderBox->SelectedText();
+    contact.Gender = mKeepsGender && !mGenderPicked ? mKeptGender : mGenderBox->SelectedText();
     contact.CompanyName = mCompanyNameBox->Text();
     contact.Position = mPositionBox->Text();
     contact.PhoneNumber = mPhoneNumberBox->Text();
@@ -97,7 +117,10 @@ void EditContactWindow::OnSkinChanged()
 
 void EditContactWindow::OnLanguageChanged()
 {
+    mShowingGender = true;
     LanguageApplier::Apply(this);
+    ShowGender();
+    mShowingGender = false;
     const Language* language = Language::Instance();
     SetTitle(mEditing ? language->TranslateWord("EditContact") : language->TranslateWord("NewContact"));
 }

@@ -74,19 +74,21 @@ void TipWindow::Show(JWidget* widget, bool ok, const JString& text)
 
 void TipWindow::ShowResult(JWidget* widget, bool ok, const JList<JString>& messages)
 {
+    Show(widget, ok, ResultText(ok, messages));
+}
+
+JString TipWindow::ResultText(bool ok, const JList<JString>& messages)
+{
     const Language* language = Language::Instance();
-    JString text;
     if (ok)
-        text = language->TranslateWord("OperationSucceeded");
-    else if (language->CurrentLanguage == Language::SimplifiedChinese && messages.Size() >= 2)
-        text = messages[1];
-    else if (language->CurrentLanguage != Language::SimplifiedChinese && messages.Size() >= 1)
-        text = messages[0];
-    else if (messages.Size() == 1)
-        text = messages[0];
-    else
-        text = language->TranslateWord("NetworkRequestFailed");
-    Show(widget, ok, text);
+        return language->TranslateWord("OperationSucceeded");
+    if (language->CurrentLanguage == Language::SimplifiedChinese && messages.Size() >= 2)
+        return messages[1];
+    if (language->CurrentLanguage != Language::SimplifiedChinese && messages.Size() >= 1)
+        return messages[0];
+    if (messages.Size() == 1)
+        return messages[0];
+    return language->TranslateWord("NetworkRequestFailed");
 }
 
 JLabel* TipWindow::TextLabel() const

@@ -38,6 +38,8 @@ public:
     // Simplified Chinese one for Simplified Chinese, the first for the
     // others, a lone one for all), or "NetworkRequestFailed" without one.
     static void ShowResult(JWidget* widget, bool ok, const JList<JString>& messages);
+    // The text ShowResult shows.
+    static JString ResultText(bool ok, const JList<JString>& messages);
 
     // Sizes the tip to the text, fills, centres and shows it, and starts the
     // timer that closes it. The tip stays within the screen's work area.

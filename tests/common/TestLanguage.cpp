@@ -222,6 +222,52 @@ TEST(Language, ReferencesOutliveALanguageSwitch)
     EXPECT_EQ(language.TranslateWord("Exact"), "X");
 }
 
+// A window child's list in every language, whichever is current: each
+// language's overlay turns the base list, a language without its file has
+// none, and only texts are items, as a combo box takes them.
+TEST(Language, GivesAChildsListInEveryLanguage)
+{
+    const std::string base = R"({"Window": {"Box": ["X", 7, "aX"], "Label": "X"}, "Other": {"Box": ["W"]}})";
+    struct Case
+    {
+        const char* what;
+        std::map<std::string, std::string> files;
+        std::vector<std::vector<std::string>> lists;
+    } cases[] = {
+        {"every file",
+         {{Base, base},
+          {Traditional, R"({"Replacements": {"X": "T"}})"},
+          {English, R"({"Translations": {"X": "E", "aX": "Ea"}})"}},
+         {{"X", "aX"}, {"T", "aT"}, {"E", "Ea"}}},
+        {"no English file", {{Base, base}, {Traditional, "{}"}}, {{"X", "aX"}, {"X", "aX"}, {}}},
+        {"an English file not JSON",
+         {{Base, base}, {Traditional, "{}"}, {English, "{"}},
+         {{"X", "aX"}, {"X", "aX"}, {}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WorkingFolder folder(FreshFolder(), c.files);
+        for (int current : {Language::SimplifiedChinese, Language::TraditionalChinese}) {
+            Language language;
+            language.SetLanguage(current);
+            const Language::EveryLanguage& lists = language.ChildListInEveryLanguage("Window", "Box");
+            std::vector<std::vector<std::string>> got;
+            for (const JVector<JString>& list : lists)
+                got.push_back(Strings(list));
+            EXPECT_EQ(got, c.lists) << current;
+            for (auto [window, child] :
+                 {std::pair{"Window", "Missing"}, {"Window", "Label"}, {"Missing", "Box"}}) {
+                for (const JVector<JString>& list : language.ChildListInEveryLanguage(window, child))
+                    EXPECT_TRUE(list.IsEmpty()) << window << "/" << child;
+            }
+        }
+    }
+    // Before any load there is nothing to read.
+    Language unloaded;
+    for (const JVector<JString>& list : unloaded.ChildListInEveryLanguage("Window", "Box"))
+        EXPECT_TRUE(list.IsEmpty());
+}
+
 // The files shipped in Resources/Language/, read from the repository root.
 TEST(Language, ShippedFilesNameEveryRecordTypeAndClientWord)
 {

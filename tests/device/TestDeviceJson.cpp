@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 using nlohmann::json;
 
@@ -219,3 +220,34 @@ TEST(DeviceJson, DumpReplacesInvalidUtf8)
 }
 
 } // namespace
+
+// A refusal's texts come from its envelope's "Error" array, texts only; a
+// body that is no such envelope, or longer than an answer may be, has none.
+TEST(DeviceJson, ErrorTextsComeFromTheEnvelopeOnly)
+{
+    const std::string envelope = R"({"Error":["Permission denied","没有权限","沒有權限"]})";
+    std::string atLimit = envelope;
+    atLimit.resize(DeviceJson::MaxAnswerBytes, ' ');
+    const struct
+    {
+        const char* what;
+        std::string body;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {"an envelope", envelope, {"Permission denied", "没有权限", "沒有權限"}},
+        {"other elements", R"({"Error":[1,"Refused",null]})", {"Refused"}},
+        {"no error array", R"({"Error":"Refused"})", {}},
+        {"no object", R"(["Refused"])", {}},
+        {"no JSON", "Refused", {}},
+        {"empty", "", {}},
+        {"as long as an answer may be", atLimit, {"Permission denied", "没有权限", "沒有權限"}},
+        {"one byte longer", atLimit + " ", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> texts;
+        for (const JString& text : DeviceJson::ErrorTexts(c.body))
+            texts.push_back(text.StdString());
+        EXPECT_EQ(texts, c.texts);
+    }
+}

@@ -294,14 +294,18 @@ TEST_F(WebDeviceConnection, TheVersionIsKeptValidAndShort)
 }
 
 // A status message up to the limit is read; one byte more ends the socket
-// before it is kept, and the device logs in again, its message list saying
-// why: the program keeps no log of its own.
+// before it is kept, and the device logs in again, its drop reason saying
+// why: the program keeps no log of its own. A device that sends such a
+// message on every connection says so once, until the operator logs in
+// again.
 TEST_F(WebDeviceConnection, AStatusMessageBeyondItsLimitEndsTheSocket)
 {
     Language::Instance()->SetLanguage(Language::English);
     mDevice->SetPauses({100ms, 100ms});
     std::atomic<int> changes = 0;
+    std::atomic<int> drops = 0;
     mDevice->ChannelStatusChanged.Connect([&](Device*) { ++changes; }, DirectConnection);
+    mDevice->ConnectionDropped.Connect([&](Device*) { ++drops; }, DirectConnection);
     mDevice->LoginImpl();
     ASSERT_TRUE(WaitForState(Connected));
     ASSERT_TRUE(mRecorder.WaitForSockets("StatusMonitor", 1, Watchdog));
@@ -310,20 +314,40 @@ TEST_F(WebDeviceConnection, AStatusMessageBeyondItsLimitEndsTheSocket)
     ASSERT_EQ(mRecorder.PushStatus(message), 1u);
     ASSERT_TRUE(PollUntil([&] { return changes > 0; }));
     EXPECT_EQ(mRecorder.CountRequests("StatusMonitor"), 1u);
+    EXPECT_EQ(mDevice->DropReasonCopy(), "");
 
     // The longer message would put the line ringing.
     message.replace(message.find("7"), 1, "3");
     message += ' ';
-    ASSERT_EQ(mRecorder.PushStatus(message), 1u);
-    ASSERT_TRUE(PollUntil([&] { return Seen(mRecorder.CountRequests("StatusMonitor"), 2); }));
+    const std::string reason = "The device's status message was larger than " +
+                               std::to_string(DeviceJson::MaxAnswerBytes) +
+                               " bytes and was refused; the device logs in again";
+    for (size_t socket = 2; socket <= 3; ++socket) {
+        SCOPED_TRACE(socket);
+        ASSERT_TRUE(mRecorder.WaitForSockets("StatusMonitor", 1, Watchdog));
+        ASSERT_EQ(mRecorder.PushStatus(message), 1u);
+        ASSERT_TRUE(PollUntil([&] { return Seen(mRecorder.CountRequests("StatusMonitor"), socket); }));
+        ASSERT_TRUE(WaitForState(Connected));
+        EXPECT_EQ(mDevice->DropReasonCopy().StdString(), reason);
+        EXPECT_EQ(drops, 1);
+    }
+    {
+        std::lock_guard lock(mDevice->Status.Mutex);
+        EXPECT_EQ(mDevice->Status.ChannelStatus[1].State, 1);
+    }
+
+    // The operator logs out and in: the next drop is said again.
+    {
+        std::lock_guard lock(mDevice->Mutex);
+        mDevice->LogoutImpl();
+        EXPECT_EQ(mDevice->DropReasonCopy(), "");
+        mDevice->LoginImpl();
+    }
     ASSERT_TRUE(WaitForState(Connected));
-    const JList<JString> messages = mDevice->OperationMessages();
-    ASSERT_EQ(messages.Size(), 1);
-    EXPECT_EQ(messages[0].StdString(), "The device's status message was larger than " +
-                                           std::to_string(DeviceJson::MaxAnswerBytes) +
-                                           " bytes and was refused; the device logs in again");
-    std::lock_guard lock(mDevice->Status.Mutex);
-    EXPECT_EQ(mDevice->Status.ChannelStatus[1].State, 1);
+    ASSERT_TRUE(mRecorder.WaitForSockets("StatusMonitor", 1, Watchdog));
+    ASSERT_EQ(mRecorder.PushStatus(message), 1u);
+    ASSERT_TRUE(PollUntil([&] { return Seen(drops.load(), 2); }));
+    EXPECT_EQ(mDevice->DropReasonCopy().StdString(), reason);
 }
 
 struct ReleaseCase

@@ -6,9 +6,10 @@
 
 #include "FindNamed.h"
 #include "GridClick.h"
-#include "support/EmptyPhoneBook.h"
-#include "support/OffscreenApplication.h"
 #include "support/ChildProcess.h"
+#include "support/EmptyPhoneBook.h"
+#include "support/LanguageGuard.h"
+#include "support/OffscreenApplication.h"
 #include "support/TextFiles.h"
 
 #include <corekit/JSignalSlot.h>
@@ -58,6 +59,30 @@ protected:
     static ContactManager* Book() { return ContactManager::Instance(); }
 
     static void Empty() { ASSERT_TRUE(EmptyPhoneBook()); }
+
+    // The contacts file's one contact's gender and company, as written:
+    // compact, with its members in byte order of their keys.
+    static std::string FileFields()
+    {
+        const std::string text = ReadText(Book()->FilePath().StdString());
+        const size_t company = text.find(R"("CompanyName":")");
+        const size_t gender = text.find(R"("Gender":")");
+        if (company == std::string::npos || gender == std::string::npos)
+            return text;
+        auto value = [&](size_t at) {
+            at = text.find(':', at) + 2;
+            return text.substr(at, text.find('"', at) - at);
+        };
+        return value(gender) + "/" + value(company);
+    }
+
+    std::string Cell(int row, int column) const
+    {
+        mPage->Model().Lock();
+        std::string text = mPage->Model().RowData(row, column).ToString().StdString();
+        mPage->Model().Unlock();
+        return text;
+    }
 
     static void Add(const std::vector<std::string>& names)
     {
@@ -248,5 +273,66 @@ TEST_F(ContactsPageTest, AChangeThatCannotBeSavedSaysSoAndChangesNothing)
         EXPECT_EQ(after.back()->TextLabel()->Text(), "Unable to save the contacts file");
         EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B"}));
         EXPECT_EQ(ReadText(Book()->FilePath().StdString()), saved);
+    }
+}
+
+// A gender chosen in one language is the operator's entry: opened in another
+// language it shows as that language's item, in the editor and the list, and
+// an edit that does not touch it saves it as it was; one that no list knows
+// is kept as it is.
+TEST_F(ContactsPageTest, AGenderIsKeptAcrossLanguagesAndShownInTheLanguageShown)
+{
+    LanguageGuard guard;
+    struct Case
+    {
+        const char* what;
+        int savedIn;
+        // The item picked in the editor, or the text put in the book.
+        int picked;
+        const char* text;
+        int openedIn;
+        const char* shown;
+        const char* kept;
+    } cases[] = {
+        {"saved in Chinese, opened in English", Language::SimplifiedChinese, 1, "", Language::English,
+         "Female", "女"},
+        {"saved in English, opened in Chinese", Language::English, 1, "", Language::SimplifiedChinese, "女",
+         "Female"},
+        {"a gender no list knows", Language::English, -1, "Nonbinary", Language::English, "Nonbinary",
+         "Nonbinary"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Empty();
+        Language::Instance()->SetLanguage(c.savedIn);
+        if (c.picked >= 0) {
+            WhenModal([&] {
+                mPage->Editor()->NameBox()->SetText("Lin");
+                mPage->Editor()->GenderBox()->SetSelectedIndex(c.picked);
+                mPage->Editor()->OnConfirmButtonClicked(nullptr);
+            });
+            mPage->AddContact();
+        } else {
+            ContactItem contact;
+            contact.Name = "Lin";
+            contact.Gender = c.text;
+            ASSERT_TRUE(Book()->AddContact(contact));
+        }
+        EXPECT_EQ(FileFields(), std::string(c.kept) + "/");
+
+        Language::Instance()->SetLanguage(c.openedIn);
+        mPage->GridList()->UpdateModel();
+        EXPECT_EQ(Cell(0, ContactModel::Gender), c.shown);
+        // The operator types a company and confirms.
+        std::string editorShows;
+        WhenModal([&] {
+            editorShows = mPage->Editor()->GenderBox()->SelectedText().StdString();
+            mPage->Editor()->CompanyNameBox()->SetText("Acme");
+            mPage->Editor()->OnConfirmButtonClicked(nullptr);
+        });
+        mPage->EditContact(0);
+        EXPECT_EQ(editorShows, c.shown);
+        EXPECT_EQ(FileFields(), std::string(c.kept) + "/Acme");
+        EXPECT_EQ(Cell(0, ContactModel::Gender), c.shown);
     }
 }

@@ -4,11 +4,17 @@
 #include <app/pages/RowMenu.h>
 #include <app/services/AudioPlayer.h>
 #include <app/shell/DeviceTabBar.h>
+#include <app/shell/TipWindow.h>
+
+#include "shell/ShownWindows.h"
 
 #include <corekit/JSignalSlot.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -154,6 +160,57 @@ TEST_F(MonitorPageTest, RefusedLiveSoundShowsNoListening)
     EXPECT_EQ(ListenText(), "Listen in");
     Menu()->SetVisible(false);
     EXPECT_EQ(CountRequests(a.server, "/Device/AudioMonitor?"), 1u);
+}
+
+// Silence after the listen item would read as listening: a listen the
+// recorder refuses says why in a tip that names the line, with the
+// recorder's own text, or that the request failed when no answer came.
+TEST_F(MonitorPageTest, ARefusedListenSaysWhyInATip)
+{
+    Recorder& a = AddRecorder("A");
+    ASSERT_TRUE(PumpUntil([&] { return Seen(GridRows(), 4); }));
+    auto mayListen = [&](bool allowed) {
+        std::optional<nlohmann::json> users = a.Fixture().Read(RecorderFixture::UsersFile);
+        ASSERT_TRUE(users);
+        // An administrator, or a user without the right to listen.
+        (*users)["UserList"][0]["Permission"] =
+            allowed ? nlohmann::json({1, 1, 1, 1, 1, 1}) : nlohmann::json({0, 1, 1, 1, 1, 0});
+        ASSERT_TRUE(a.Fixture().Write(RecorderFixture::UsersFile, *users));
+    };
+    struct Case
+    {
+        const char* what;
+        int row;
+        std::function<void()> fault;
+        std::string tip;
+    } cases[] = {
+        {"no live sound on the line", 2,
+         [&] { std::filesystem::remove(a.folder + "/" + RecorderFixture::AudioFile(3)); },
+         R"(Listening in on channel 3 of "Recorder A" failed: Operation failed)"},
+        {"no right to listen", 1, [&] { mayListen(false); },
+         R"(Listening in on channel 2 of "Recorder A" failed: Permission denied)"},
+        {"no answer", 0, [&] { a.server.Drop("AudioMonitor", 1); },
+         R"(Listening in on channel 1 of "Recorder A" failed: Network request failed)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<TipWindow*> before = Shown<TipWindow>(mWindow.get());
+        c.fault();
+        RightPress(c.row);
+        Choose(Listen);
+        // Earlier tips may close meanwhile; this listen opens a new one.
+        TipWindow* tip = nullptr;
+        ASSERT_TRUE(PumpUntil([&] {
+            for (TipWindow* shown : Shown<TipWindow>(mWindow.get())) {
+                if (std::find(before.begin(), before.end(), shown) == before.end())
+                    tip = shown;
+            }
+            return tip != nullptr;
+        }));
+        EXPECT_EQ(tip->TextLabel()->Text().StdString(), c.tip);
+        EXPECT_TRUE(IconRows().empty());
+        mayListen(true);
+    }
 }
 
 TEST_F(MonitorPageTest, TheRecorderGoingOfflineStopsListening)

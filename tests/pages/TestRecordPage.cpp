@@ -33,6 +33,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <thread>
 #include <utility>
@@ -753,6 +755,93 @@ TEST_F(RecordPageTest, DownloadsEqualTheRecordings)
         const std::string command = "cmp -s '" + local + "' '" + source + "'";
         EXPECT_EQ(std::system(command.c_str()), 0) << local;
     }
+}
+
+// Two records whose file names differ only in characters a file name cannot
+// hold each get a file of their own, as does a batch queued again, and no
+// numbered name takes the place of a file already there.
+TEST_F(RecordPageTest, EachDownloadedRowGetsAFileOfItsOwn)
+{
+    Recorder& recorder = AddRecorder("A");
+    // Line 1 holds two calls of the same second, from numbers that differ
+    // only in a control character.
+    RecorderIndexFile::Slots slots;
+    for (int slot = 0; slot < 2; ++slot) {
+        RecorderSlot& call = slots[slot];
+        call.Year = 2024, call.Month = 3, call.Day = 1, call.Hour = 10;
+        call.TalkTime = 30;
+        call.PhoneNumber = std::string("555") + char(1 + slot);
+    }
+    ASSERT_TRUE(RecorderIndexFile::WriteDay(recorder.folder, 2024, 3, 1, 1, slots));
+    const std::string audio = recorder.folder + "/" + RecorderIndexFile::AudioPath(slots[0], 1);
+    fs::create_directories(fs::path(audio).parent_path());
+    std::ofstream(audio, std::ios::binary) << std::string(8000, char(0x55));
+    Query();
+    RecordModel& model = mPage->Model();
+    for (int row = 0; row < model.RowCount(); ++row) {
+        if (model.GetRowChannel(row) == 0)
+            (void)model.MouseClickEvent(row, RecordModel::Check);
+    }
+    ASSERT_EQ(model.SelectedRows().size(), 2u);
+
+    const std::string name = "20240301100000-CH01-Incoming call-555_";
+    const std::string first = MakeTestFolder("Downloads");
+    const std::string other = MakeTestFolder("Elsewhere");
+    std::ofstream(other + "/" + name + " (2).wav") << "kept";
+    const struct
+    {
+        const char* what;
+        std::string folder;
+        // Batches queued one after the other, before any download ends.
+        int batches;
+        std::vector<std::string> files;
+    } cases[] = {
+        {"two rows of one name", first, 1, {name + ".wav", name + " (2).wav"}},
+        // The first name is free again once its download has finished: the
+        // recording replaces its file; the second is taken by the first.
+        {"queued again", first, 1, {name + ".wav", name + " (3).wav"}},
+        {"a numbered name already there", other, 1, {name + ".wav", name + " (3).wav"}},
+        {"queued twice at once",
+         MakeTestFolder("Twice"),
+         2,
+         {name + ".wav", name + " (2).wav", name + " (3).wav", name + " (4).wav"}},
+    };
+    DownloadManager* downloads = DownloadManager::Instance();
+    ScriptedFileDialog dialogs;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        downloads->Lock();
+        const int before = downloads->TaskCount();
+        downloads->Unlock();
+        // The recorder answers nothing until every batch is queued: a second
+        // batch finds the first one's downloads queued or running.
+        recorder.server.Freeze();
+        for (int batch = 0; batch < c.batches; ++batch) {
+            dialogs.Script({true, JString(c.folder)});
+            mPage->BatchDownloadRecords();
+        }
+        recorder.server.Thaw();
+        std::vector<std::string> files;
+        ASSERT_TRUE(PumpUntil([&] {
+            files.clear();
+            downloads->Lock();
+            bool done = downloads->TaskCount() == before + 2 * c.batches;
+            for (int i = before; done && i < downloads->TaskCount(); ++i) {
+                done = downloads->TaskAt(i)->Status == DownloadFinished;
+                files.push_back(fs::path(downloads->TaskAt(i)->LocalPath.StdString()).filename().string());
+            }
+            downloads->Unlock();
+            return done;
+        }));
+        EXPECT_EQ(files, c.files);
+        for (const std::string& file : files) {
+            const std::string command = "cmp -s '" + c.folder + "/" + file + "' '" + audio + "'";
+            EXPECT_EQ(std::system(command.c_str()), 0) << file;
+        }
+    }
+    std::ifstream kept(other + "/" + name + " (2).wav");
+    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(kept), {}) == "kept")
+        << "the file there was replaced";
 }
 
 // The ticked records are the ones queued, though a narrower query replaced

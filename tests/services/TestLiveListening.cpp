@@ -4,6 +4,7 @@
 #include <app/services/WebSocketAudioStream.h>
 
 #include <tests/device/RecorderSession.h>
+#include <tests/recorder/RecorderErrors.h>
 
 #include "support/WaitFor.h"
 
@@ -198,6 +199,14 @@ protected:
         player->MonitorStateChanged.Connect([](bool on) { MonitorStates.Add(on); }, DirectConnection);
         player->ListenStarted.Connect([] { ListenStarts.Add(true); }, DirectConnection);
         player->DurationChanged.Connect([](int seconds) { Durations.Add(seconds); }, DirectConnection);
+        player->ListenFailed.Connect(
+            [](JString url, JList<JString> texts) {
+                std::vector<std::string> failure{url.StdString()};
+                for (const JString& text : texts)
+                    failure.push_back(text.StdString());
+                Failures.Add(failure);
+            },
+            DirectConnection);
     }
 
     static size_t Count(SignalLog<bool>& log, bool value)
@@ -221,6 +230,8 @@ protected:
     static inline SignalLog<bool> MonitorStates;
     static inline SignalLog<bool> ListenStarts;
     static inline SignalLog<int> Durations;
+    // Each failed listen: its URL, then the device's texts.
+    static inline SignalLog<std::vector<std::string>> Failures;
 };
 
 TEST_F(LivePlayerTest, MonitoringStartsStopsAndReportsADropOnce)
@@ -266,6 +277,59 @@ TEST_F(LivePlayerTest, ARefusedListenReportsNoMonitoring)
     ASSERT_TRUE(WaitForCount(PlayStates, false, stops + 2));
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(Count(MonitorStates, true), ons);
+}
+
+// A listen the recorder refuses says why, with the recorder's own texts, or
+// with none when no answer came; one stopped or replaced before it opened
+// is no failure.
+TEST_F(LivePlayerTest, ARefusedListenSaysWhy)
+{
+    auto* player = AudioPlayer::Instance();
+    auto withoutRight = [&](bool right) {
+        std::optional<nlohmann::json> users = mFixture->Read(RecorderFixture::UsersFile);
+        ASSERT_TRUE(users);
+        // Neither an administrator nor allowed to listen.
+        (*users)["UserList"][0]["Permission"] =
+            right ? nlohmann::json({1, 1, 1, 1, 1, 1}) : nlohmann::json({0, 1, 1, 1, 1, 0});
+        ASSERT_TRUE(mFixture->Write(RecorderFixture::UsersFile, *users));
+    };
+    struct Case
+    {
+        const char* what;
+        int channel;
+        std::function<void()> fault;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {"no live sound on the line", 3, [] {}, RecorderErrors::OperationFailed},
+        {"no right to listen", 1, [&] { withoutRight(false); }, RecorderErrors::PermissionDenied},
+        {"no answer", 1, [&] { mRecorder.Drop("AudioMonitor", 1); }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t failures = Failures.Values().size();
+        c.fault();
+        player->Listen(MonitorUrl(c.channel));
+        ASSERT_TRUE(Failures.WaitFor([&](const auto& values) { return values.size() > failures; }));
+        std::vector<std::string> expected{MonitorUrl(c.channel).StdString()};
+        expected.insert(expected.end(), c.texts.begin(), c.texts.end());
+        EXPECT_EQ(Failures.Values().back(), expected);
+        withoutRight(true);
+    }
+
+    // Stopped while its refusal is on the way: no failure. The next listen
+    // is served once the stopped one has ended.
+    const size_t failures = Failures.Values().size();
+    const size_t asked = mRecorder.CountRequests("AudioMonitor");
+    mRecorder.Delay("AudioMonitor", 2s, 1);
+    player->Listen(MonitorUrl(3));
+    ASSERT_TRUE(PollUntil([&] { return mRecorder.CountRequests("AudioMonitor") > asked; }));
+    player->Stop();
+    const size_t ons = Count(MonitorStates, true);
+    mRecorder.SetAudioPace(400, 50ms);
+    player->Listen(MonitorUrl(1));
+    ASSERT_TRUE(WaitForCount(MonitorStates, true, ons + 1));
+    player->Stop();
+    EXPECT_EQ(Failures.Values().size(), failures);
 }
 
 } // namespace

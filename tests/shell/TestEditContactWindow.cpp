@@ -81,7 +81,6 @@ TEST_F(EditContactWindowTest, OpensWithTheContactAndGivesBackWhatIsConfirmed)
     expectedFromPopup.Name = "Caller";
     expectedFromPopup.Gender = "Male";
     ContactItem unknownGender = Full("Unknown");
-    ContactItem expectedUnknown = Full("Male");
     ContactItem checkedContact = Full("Female");
     checkedContact.Selected = true;
     struct Case
@@ -94,7 +93,7 @@ TEST_F(EditContactWindowTest, OpensWithTheContactAndGivesBackWhatIsConfirmed)
         ContactItem expected;
     } cases[] = {
         {"an edit", &checkedContact, true, "Edit contact", "", Full("Female")},
-        {"a gender not in the list", &unknownGender, true, "Edit contact", "", expectedUnknown},
+        {"a gender not in the list", &unknownGender, true, "Edit contact", "", Full("Unknown")},
         {"a new contact", nullptr, true, "New contact", "Caller",
          [] {
              ContactItem item;
@@ -116,6 +115,81 @@ TEST_F(EditContactWindowTest, OpensWithTheContactAndGivesBackWhatIsConfirmed)
         EXPECT_TRUE(accepted);
         EXPECT_EQ(title, c.title);
         EXPECT_TRUE(mEditor->Contact() == c.expected);
+    }
+}
+
+// What the operator entered is never changed behind their back: a gender
+// kept in one language's terms shows as the item of the language shown, one
+// that no list knows shows as an item of its own, and either is given back
+// as it was kept unless the operator picks another.
+TEST_F(EditContactWindowTest, AKeptGenderShowsInTheLanguageShownAndStaysUnlessPicked)
+{
+    struct Case
+    {
+        const char* what;
+        const char* kept;
+        int language;
+        const char* shown;
+        std::vector<std::string> items;
+        int picked;
+        const char* expected;
+    } cases[] = {
+        {"saved in Chinese, opened in English",
+         "女",
+         Language::English,
+         "Female",
+         {"Male", "Female"},
+         -1,
+         "女"},
+        {"saved in English, opened in Chinese",
+         "Female",
+         Language::SimplifiedChinese,
+         "女",
+         {"男", "女"},
+         -1,
+         "Female"},
+        {"saved in English, opened in Traditional Chinese",
+         "Male",
+         Language::TraditionalChinese,
+         "男",
+         {"男", "女"},
+         -1,
+         "Male"},
+        {"a gender no list knows",
+         "Nonbinary",
+         Language::English,
+         "Nonbinary",
+         {"Male", "Female", "Nonbinary"},
+         -1,
+         "Nonbinary"},
+        {"none kept", "", Language::English, "", {"Male", "Female"}, -1, ""},
+        {"another picked", "女", Language::English, "Female", {"Male", "Female"}, 0, "Male"},
+        {"another picked over an unknown one",
+         "Nonbinary",
+         Language::English,
+         "Nonbinary",
+         {"Male", "Female", "Nonbinary"},
+         1,
+         "Female"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Language::Instance()->SetLanguage(c.language);
+        const ContactItem item = Full(c.kept);
+        std::string shown;
+        std::vector<std::string> items;
+        const bool accepted = ExecWith(&item, true, [&] {
+            shown = mEditor->GenderBox()->SelectedText().StdString();
+            for (const JString& text : mEditor->GenderBox()->Items())
+                items.push_back(text.StdString());
+            if (c.picked >= 0)
+                mEditor->GenderBox()->SetSelectedIndex(c.picked);
+            Confirm();
+        });
+        EXPECT_TRUE(accepted);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(items, c.items);
+        EXPECT_TRUE(mEditor->Contact() == Full(c.expected)) << mEditor->Contact().Gender.StdString();
     }
 }
 

@@ -181,6 +181,23 @@ void DeviceInfoPage::FollowDevice(Device& device)
         signal->Connect(this, &DeviceInfoPage::UpdateDeviceRunningStatus);
     device.FirmwareVersionInfoChanged.Connect(this, &DeviceInfoPage::OnFirmwareVersionInfoChanged);
     device.ConnectStateChanged.Connect(this, &DeviceInfoPage::OnDeviceLoginFailed);
+    device.ConnectionDropped.Connect(this, &DeviceInfoPage::OnConnectionDropped);
+}
+
+void DeviceInfoPage::OnConnectionDropped(Device* device)
+{
+    // Queued: the device may have gone meanwhile, or been logged out.
+    const std::shared_ptr<Device> registered = DeviceManager::Instance().Registered(device);
+    if (!registered)
+        return;
+    const JString reason = registered->DropReasonCopy();
+    if (reason.IsEmpty())
+        return;
+    JString prefix = Language::Instance()->TranslateWord("ConnectionRenewed");
+    prefix.Replace(JString("%s"), registered->NameCopy());
+    TipWindow::Show(this, false, prefix + reason);
+    if (registered == CurrentDevice())
+        ShowDeviceConnectState(registered.get());
 }
 
 void DeviceInfoPage::OnDeviceLoginFailed(Device* device)
@@ -291,14 +308,16 @@ void DeviceInfoPage::ShowDeviceConnectState(Device* device)
         const DeviceConnectState now = device->ConnectState;
         const Shown& shown = Table[now];
         mLoginWord = shown.button;
+        // Why the client keeps logging in again, while it does.
+        const JString dropped = now == Connecting || now == Connected ? device->DropReasonCopy() : JString();
         if (now == LoginFailed) {
             // A later request may have emptied the messages: then nothing shows.
             const JList<JString> messages = device->LoginMessagesCopy();
             state->SetText(messages.IsEmpty() ? JString() : messages[0]);
         } else {
-            state->SetText(Translated(shown.state));
+            state->SetText(dropped.IsEmpty() ? Translated(shown.state) : dropped);
         }
-        state->SetForeColor(shown.good ? Good : Skin::Instance()->ErrorColor);
+        state->SetForeColor(shown.good && dropped.IsEmpty() ? Good : Skin::Instance()->ErrorColor);
     } else {
         state->SetText(JString());
     }
@@ -448,8 +467,10 @@ void DeviceInfoPage::OnOnlineUpgradeButtonClicked(JButton*)
 {
     if (!Online() || !NewerFirmware())
         return;
-    if (RunJob(SettingJob().Then(&Device::OnlineUpgradeImpl).Then(&Device::RebootImpl), true))
-        ButtonAt(OnlineUpgrade)->SetEnabled(false);
+    // NOTE: the buttons keep following the device's state: its reboot ends
+    // the connection, which disables them; a device that stays connected
+    // may be upgraded again.
+    (void)RunJob(SettingJob().Then(&Device::OnlineUpgradeImpl).Then(&Device::RebootImpl), true);
 }
 
 void DeviceInfoPage::OnManualUpgradeButtonClicked(JButton*)
@@ -467,8 +488,6 @@ void DeviceInfoPage::OnManualUpgradeButtonClicked(JButton*)
         return;
     SettingJob job;
     job.Then([path](Device& device) { return device.ManualUpgradeImpl(path); }).Then(&Device::RebootImpl);
-    if (RunJob(job, true)) {
-        ButtonAt(OnlineUpgrade)->SetEnabled(false);
-        ButtonAt(ManualUpgrade)->SetEnabled(false);
-    }
+    // As the online upgrade: the buttons follow the device's state.
+    (void)RunJob(job, true);
 }

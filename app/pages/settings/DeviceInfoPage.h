@@ -29,6 +29,9 @@ public:
     // A login that failed, of any device, says why in a tip: its section
     // may not be in view.
     void OnDeviceLoginFailed(Device* device);
+    // A connection the client ended and renews, of any device, says why in
+    // a tip, once; the state shows the reason while it stands.
+    void OnConnectionDropped(Device* device);
     void UpdateDeviceRunningStatus(Device* device);
     void OnLoginButtonClicked(JButton* button);
     void OnSaveButtonClicked(JButton* button);

@@ -1,9 +1,10 @@
 // The monitor page and the record page in the page host.
 //
-// MonitorPage: one recorder of eight lines, "Front desk"; line 2 rings and
-// line 5 talks once it is online. Reports "at Row2 X Y" (the third line's
-// channel cell), then "monitoring on" or "monitoring off" each time the audio
-// player says so.
+// MonitorPage: one recorder of eight lines, "Front desk", its fixture in
+// FOLDER/EMONITORPAGEHOST0001; line 2 rings and line 5 talks once it is
+// online. Reports "at Row2 X Y" (the third line's channel cell), then
+// "monitoring on" or "monitoring off" each time the audio player says so,
+// and "tip TEXT" when a tip opens.
 //
 // RecordPage: the record page, then the download page, which the record
 // page's queued downloads bring forward as in the main window. One recorder
@@ -52,6 +53,19 @@
 
 namespace {
 
+// Says "tip TEXT" when the window shows a tip other than the last one said.
+void SayNewTip(Host& host, std::string& said)
+{
+    std::string tip;
+    for (JObject* child : host.Window()->Children()) {
+        if (auto* shown = dynamic_cast<TipWindow*>(child))
+            tip = shown->TextLabel()->Text().StdString();
+    }
+    if (tip != said && !tip.empty())
+        Say("tip " + tip);
+    said = tip;
+}
+
 // The local date that many days before today.
 RecordingPlan::Day DaysAgo(int days)
 {
@@ -96,10 +110,13 @@ public:
         SayAt("Row2", grid, {grid->EffectiveColumnWidth(0) + 30, 30 + 2 * 25 + 12});
     }
 
+    void Look(Host& host) override { SayNewTip(host, mTip); }
+
     void Stop() override { AudioPlayer::Instance()->Shutdown(); }
 
 private:
     MonitorPage* mPage = nullptr;
+    std::string mTip;
 };
 
 class HostedRecordPage final : public HostedPage
@@ -161,14 +178,7 @@ public:
         if (offered && !mCancelOffered)
             SayAt("Cancel", wait->CancelButton());
         mCancelOffered = offered;
-        std::string tip;
-        for (JObject* child : host.Window()->Children()) {
-            if (auto* shown = dynamic_cast<TipWindow*>(child))
-                tip = shown->TextLabel()->Text().StdString();
-        }
-        if (tip != mTip && !tip.empty())
-            Say("tip " + tip);
-        mTip = tip;
+        SayNewTip(host, mTip);
         int rows = 0;
         std::vector<int> ticked;
         std::string tickedFiles;

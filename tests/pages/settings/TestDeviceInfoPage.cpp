@@ -1,7 +1,9 @@
 #include "SettingPageSession.h"
 
 #include <app/common/Language.h>
+#include <app/device/DeviceJson.h>
 #include <app/device/PasswordProtection.h>
+#include <app/device/WebDevice.h>
 #include <app/pages/settings/DeviceInfoPage.h>
 #include <app/shell/DeviceTabBar.h>
 
@@ -170,6 +172,48 @@ TEST_F(DeviceInfoPageTest, AnUnusableAnswerSaysWhyTheLoginFailed)
     ASSERT_TRUE(WaitForState(recorder, Connected));
     Settle();
     EXPECT_EQ(Text(Page::StateValue), "Connected");
+}
+
+// A status message over its limit makes the client end the connection and
+// log in again, as often as the recorder sends one: a tip names the device
+// and says why, once, and the state shows the reason while it stands, until
+// the operator logs out.
+TEST_F(DeviceInfoPageTest, AStatusMessageBeyondItsLimitSaysWhyOnce)
+{
+    Recorder& recorder = AddRecorder("A");
+    dynamic_cast<WebDevice&>(*recorder.device)
+        .SetPauses({std::chrono::milliseconds(100), std::chrono::milliseconds(100)});
+    Settle();
+    ASSERT_EQ(Text(Page::StateValue), "Connected");
+    std::string message = R"({"ChannelList":[]})";
+    message.resize(DeviceJson::MaxAnswerBytes + 1, ' ');
+    const std::string reason = "The device's status message was larger than " +
+                               std::to_string(DeviceJson::MaxAnswerBytes) +
+                               " bytes and was refused; the device logs in again";
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        const size_t sockets = recorder.server.CountRequests("StatusMonitor");
+        ASSERT_TRUE(recorder.server.WaitForSockets("StatusMonitor", 1, std::chrono::seconds(60)));
+        ASSERT_EQ(recorder.server.PushStatus(message), 1u);
+        ASSERT_TRUE(PumpUntil([&] {
+            return recorder.server.CountRequests("StatusMonitor") > sockets &&
+                   recorder.device->ConnectState == Connected;
+        }));
+        if (round == 1) {
+            std::string tip;
+            EXPECT_TRUE(PumpUntil([&] { return !(tip = TakeTip()).empty(); }));
+            EXPECT_EQ(tip, "The connection to \"Recorder A\" was renewed: " + reason);
+        }
+        Settle();
+        EXPECT_EQ(TakeTip(), "");
+        EXPECT_EQ(Text(Page::StateValue), reason);
+        EXPECT_EQ(Color(Page::StateValue), Red);
+        EXPECT_EQ(LoginWord(), "Log out");
+    }
+    Click(Page::Login);
+    ASSERT_TRUE(WaitForState(recorder, Disconnected));
+    Settle();
+    EXPECT_EQ(Text(Page::StateValue), "Disconnected");
 }
 
 // A port outside 1 to 65535 is refused before anything is sent or saved;
@@ -454,7 +498,9 @@ TEST_F(DeviceInfoFirmwareTest, ANewerReleaseOffersTheOnlineUpgradeWithItsChanges
     EXPECT_EQ(TakeTip(), "Operation succeeded");
     EXPECT_EQ(recorder.Operations(), (std::vector<std::string>{"Upgrade", "Reboot"}));
     EXPECT_EQ(recorder.server.Requests()[0].Target.find("Online=1") != std::string::npos, true);
-    EXPECT_FALSE(Enabled(Page::OnlineUpgrade));
+    // The recorder stays connected, at its old version: both may be asked again.
+    EXPECT_TRUE(Enabled(Page::OnlineUpgrade));
+    EXPECT_TRUE(Enabled(Page::ManualUpgrade));
 }
 
 TEST_F(DeviceInfoFirmwareTest, AReleaseNoNewerOffersNoOnlineUpgrade)
@@ -530,6 +576,20 @@ TEST_F(DeviceInfoPageTest, AManualUpgradeUploadsTheFileThenReboots)
     EXPECT_EQ(Count(recorder, "UploadFile"), 2u);
     EXPECT_EQ(std::vector<std::string>(operations.end() - 2, operations.end()),
               (std::vector<std::string>{"Upgrade", "Reboot"}));
+
+    // The buttons follow the device's state, whatever refreshes the page: a
+    // recorder that stays connected may be upgraded again (no newer release
+    // is known: no online upgrade), one whose reboot ends the connection
+    // may not.
+    for (int language : {Language::English, Language::SimplifiedChinese, Language::English}) {
+        SCOPED_TRACE(language);
+        SwitchLanguage(language);
+        EXPECT_TRUE(Enabled(Page::ManualUpgrade));
+        EXPECT_FALSE(Enabled(Page::OnlineUpgrade));
+    }
+    recorder.server.GoOffline();
+    ASSERT_TRUE(WaitForState(recorder, Connecting));
+    Settle();
     EXPECT_FALSE(Enabled(Page::ManualUpgrade));
     EXPECT_FALSE(Enabled(Page::OnlineUpgrade));
 }
