@@ -254,7 +254,8 @@ TEST_F(RunningLogPageTest, TheLongestLogNeverHoldsTheWindow)
     WriteLog(recorder, log + "one more\n");
     Click(Page::Reload);
     EXPECT_EQ(TakeTip(), "The device's list held more than " +
-                             std::to_string(DeviceLists::MaxRunningLogLines) + " entries and was refused");
+                             std::to_string(DeviceLists::MaxRunningLogLines) +
+                             " entries or an entry of more than 4096 bytes and was refused");
     EXPECT_EQ(size_t(LogPage()->LogList()->Items().Size()), DeviceLists::MaxRunningLogLines);
 }
 
