@@ -57,6 +57,18 @@ protected:
         return PollUntil([&] { return Seen(mDevice->ConnectState.load(), state); });
     }
 
+    // The one reason a login gives up with while the recorder has the fault.
+    std::string LoginFailsWith(const std::string& fault)
+    {
+        std::string error;
+        EXPECT_TRUE(mRecorder.AddFault(fault, error)) << error;
+        mDevice->LoginImpl();
+        if (!WaitForState(LoginFailed))
+            return "(no failure)";
+        const JList<JString> messages = mDevice->LoginMessagesCopy();
+        return messages.Size() == 1 ? messages[0].StdString() : std::to_string(messages.Size()) + " messages";
+    }
+
     RecorderIdentity mIdentity;
     std::string mFolder;
     TestRecorder mRecorder;
@@ -212,13 +224,7 @@ TEST_F(WebDeviceConnection, AnUnusableLoginStepSaysWhy)
     };
     for (const auto& [fault, reason] : cases) {
         SCOPED_TRACE(fault);
-        std::string error;
-        ASSERT_TRUE(mRecorder.AddFault(fault, error)) << error;
-        mDevice->LoginImpl();
-        ASSERT_TRUE(WaitForState(LoginFailed));
-        const JList<JString> messages = mDevice->LoginMessagesCopy();
-        ASSERT_EQ(messages.Size(), 1);
-        EXPECT_EQ(messages[0].StdString(), reason);
+        EXPECT_EQ(LoginFailsWith(fault), reason);
         mRecorder.ClearScript();
     }
     mDevice->LoginImpl();
@@ -237,13 +243,7 @@ TEST_F(WebDeviceConnection, ATooLongListEndsTheLoginNamingItsRead)
     mDevice->SetPauses({100ms, 100ms});
     for (const char* fault : {"GetPlayBackFileList=names:1025:8", "GetPlayBackFileList=names:1024:3900"}) {
         SCOPED_TRACE(fault);
-        std::string error;
-        ASSERT_TRUE(mRecorder.AddFault(fault, error)) << error;
-        mDevice->LoginImpl();
-        ASSERT_TRUE(WaitForState(LoginFailed));
-        const JList<JString> messages = mDevice->LoginMessagesCopy();
-        ASSERT_EQ(messages.Size(), 1);
-        EXPECT_EQ(messages[0].StdString(),
+        EXPECT_EQ(LoginFailsWith(fault),
                   "The device's list in its answer to GetPlayBackFileList held more than "
                   "1024 entries or an entry of more than 255 bytes and was refused");
         EXPECT_EQ(mDevice->FailedLoginReadCopy(), Device::LoginRead::PlayBackFiles);
