@@ -13,6 +13,11 @@
 
 using viewkit::Resources;
 
+namespace {
+// The open list is at most this high.
+constexpr int MaxListHeight = 200;
+} // namespace
+
 JComboBox::JComboBox(JWidget* parent) : JWidget(parent)
 {
     SetBackColor(0xFFFFFFFF);
@@ -30,6 +35,7 @@ JComboBox::JComboBox(JWidget* parent) : JWidget(parent)
     }
     // One wheel notch, one item.
     mDropDown->VerticalScrollBar()->SetSingleStep(mItemHeight);
+    mDropDown->VerticalScrollBar()->mValueChanged.Connect(this, &JComboBox::OnListScrolled);
 }
 
 JComboBox::~JComboBox()
@@ -46,23 +52,44 @@ JWidget* JComboBox::DropDownContent() const
 
 void JComboBox::ComputeItemsContentSize()
 {
-    JFontMetrics metrics(Font());
-    int widest = 0;
-    for (const JString& text : mItems) {
-        JRect bounds = metrics.BoundingRect(text, true);
-        widest = std::max(widest, bounds.right - bounds.left + 1);
-    }
     JWidget* content = DropDownContent();
-    content->SetMinimumSize({20 + widest, mItems.Size() * mItemHeight + 10});
+    content->SetMinimumSize({20 + mWidths.Widest(), mItems.Size() * mItemHeight + 10});
     const JRect& at = content->Geometry();
     // Clamped to the minimum size: exactly the list's size.
     content->SetGeometry({at.left, at.top, at.left - 1, at.top - 1});
 }
 
+bool JComboBox::MeasureShownRows()
+{
+    if (!mDropDown->Visible(false))
+        return false;
+    // The rows of the list's greatest height from where it is scrolled to.
+    const int top = mDropDown->VerticalScrollBar()->Value();
+    const int first = std::max(0, (top - 5) / mItemHeight);
+    const int end = std::min(mItems.Size(), (top + MaxListHeight - 5) / mItemHeight + 1);
+    JFontMetrics metrics(Font());
+    return mWidths.Measure(first, end,
+                           [&](int index) { return metrics.BoundingRect(mItems[index], true).Width(); });
+}
+
+void JComboBox::ItemsChanged()
+{
+    MeasureShownRows();
+    ComputeItemsContentSize();
+    if (mDropDown->Visible(false))
+        mDropDown->RequestRelayout(false);
+}
+
+void JComboBox::OnListScrolled(int)
+{
+    if (MeasureShownRows())
+        ItemsChanged();
+}
+
 void JComboBox::AddItem(const JString& text)
 {
     mItems.Append(text);
-    ComputeItemsContentSize();
+    ItemsChanged();
 }
 
 void JComboBox::InsertItem(int index, const JString& text)
@@ -70,7 +97,8 @@ void JComboBox::InsertItem(int index, const JString& text)
     if (index < 0 || index > mItems.Size())
         return;
     mItems.Insert(index, text);
-    ComputeItemsContentSize();
+    mWidths.Inserted(index);
+    ItemsChanged();
     if (index == mSelectedIndex)
         Repaint();
 }
@@ -80,7 +108,8 @@ void JComboBox::RemoveItem(int index)
     if (!ValidIndex(index))
         return;
     mItems.Erase(index);
-    ComputeItemsContentSize();
+    mWidths.Removed(index);
+    ItemsChanged();
     if (index == mSelectedIndex)
         SetSelectedIndex(-1);
 }
@@ -89,16 +118,18 @@ void JComboBox::SetItemText(int index, const JString& text)
 {
     if (!ValidIndex(index))
         return;
-    mItems[index] = text;
-    ComputeItemsContentSize();
+    mItems.Replace(index, text);
+    mWidths.Changed(index);
+    ItemsChanged();
     if (index == mSelectedIndex)
         Repaint();
 }
 
-void JComboBox::SetItems(const JVector<JString>& items)
+void JComboBox::SetItems(JTextList items)
 {
-    mItems = items;
-    ComputeItemsContentSize();
+    mItems = std::move(items);
+    mWidths.Forget();
+    ItemsChanged();
 }
 
 void JComboBox::Clear()
@@ -106,7 +137,8 @@ void JComboBox::Clear()
     if (mItems.IsEmpty())
         return;
     mItems.Clear();
-    ComputeItemsContentSize();
+    mWidths.Forget();
+    ItemsChanged();
     if (mSelectedIndex == -1)
         return;
     mSelectedIndex = -1;
@@ -123,10 +155,9 @@ void JComboBox::SetSelectedIndex(int index)
     mSelectedIndexChanged(index);
 }
 
-const JString& JComboBox::SelectedText() const
+JString JComboBox::SelectedText() const
 {
-    static const JString empty;
-    return ValidIndex(mSelectedIndex) ? mItems[mSelectedIndex] : empty;
+    return ValidIndex(mSelectedIndex) ? mItems[mSelectedIndex] : JString();
 }
 
 void JComboBox::SetItemHeight(int height)
@@ -164,12 +195,14 @@ void JComboBox::SetDropDownArrowColorDisabled(JColor color)
 void JComboBox::ShowDropdown()
 {
     mHoverIndex = -1;
-    int height = std::min(200, DropDownContent()->Height() + Border().top + Border().bottom);
+    int height = std::min(MaxListHeight, DropDownContent()->Height() + Border().top + Border().bottom);
     JRect at = DropDownPlace(height);
     mDropDown->SetGeometry(at);
     mDropDown->SetBackColor(BackColor());
     mDropDown->SetBorderColor(BorderColor());
     mDropDown->SetVisible(true);
+    // What comes into view is measured now.
+    ItemsChanged();
     JApplication::SetCapture(mDropDown);
     // For Esc; hiding the list releases them.
     JApplication::HoldKeys(mDropDown);
@@ -218,6 +251,11 @@ bool JComboBox::Event(JEvent* event)
     case JEvent::MouseLeave:
         mHovering = false;
         Repaint();
+        break;
+    case JEvent::FontChanged:
+        // The widths were of the old font.
+        mWidths.Forget();
+        ItemsChanged();
         break;
     case JEvent::MouseClick:
         if (mDropDown->Visible(false)) {

@@ -2,9 +2,10 @@
 
 #include <corekit/JSignal.h>
 #include <corekit/JString.h>
-#include <corekit/JVector.h>
+#include <corekit/JTextList.h>
 #include <viewkit/JBitmap.h>
 #include <viewkit/JWidget.h>
+#include <viewkit/RowWidths.h>
 
 class JScrollContainer;
 
@@ -17,6 +18,11 @@ class JScrollContainer;
 // list holds the keys while it is open (JApplication::HoldKeys). The popup
 // closes when it loses the activation, which a press anywhere else or the
 // application losing the focus takes from it.
+//
+// Items are a JTextList: boxes given one list share it, and an item is
+// measured only once it has been in view in the open list, so that many
+// boxes offering one long list cost what one costs, and little of that. The
+// list is as wide as the widest item shown so far.
 class VIEWKIT_API JComboBox : public JWidget
 {
 public:
@@ -31,8 +37,8 @@ public:
     void RemoveItem(int index);
     void SetItemText(int index, const JString& text);
     // Keeps the selected index and emits nothing.
-    void SetItems(const JVector<JString>& items);
-    const JVector<JString>& Items() const { return mItems; }
+    void SetItems(JTextList items);
+    const JTextList& Items() const { return mItems; }
     void Clear();
 
     // An index not below the item count does nothing; a negative one is kept
@@ -40,7 +46,7 @@ public:
     void SetSelectedIndex(int index);
     int SelectedIndex() const { return mSelectedIndex; }
     // Empty when no item is selected.
-    const JString& SelectedText() const;
+    JString SelectedText() const;
 
     // Also the list's scroll step. A height of 0 or less is ignored.
     void SetItemHeight(int height);
@@ -67,6 +73,12 @@ protected:
 
 private:
     bool ContentEvent(JEvent* event);
+    // The items changed: the list's size follows, and what is in view of
+    // an open list is measured.
+    void ItemsChanged();
+    // Measures the rows in view of the open list; true when the widest grew.
+    bool MeasureShownRows();
+    void OnListScrolled(int value);
     // The list's screen rectangle for a list of that height.
     JRect DropDownPlace(int height) const;
     // The item at a y of the list content, -1 for none.
@@ -83,7 +95,8 @@ private:
     JColor mItemForeColorHovering = 0;
     JColor mDropDownArrowColorNormal = 0;
     JColor mDropDownArrowColorDisabled = 0;
-    JVector<JString> mItems;
+    JTextList mItems;
+    RowWidths mWidths;
     int mItemHeight = 20;
     int mSelectedIndex = -1;
     int mHoverIndex = -1;

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <climits>
 #include <utility>
-#include <unordered_map>
 
 namespace {
 // Characters of a line that are shown; the rest is cut.
@@ -41,33 +40,11 @@ void JItemList::ContentChanged()
     RequestRelayout(false);
 }
 
-void JItemList::ForgetWidths()
-{
-    mLineWidths.clear();
-    mWidestLine = 0;
-}
-
-void JItemList::SetItems(const JVector<JString>& items)
-{
-    mItems = items;
-    ForgetWidths();
-    ContentChanged();
-}
-
-void JItemList::SetItems(JVector<JString>&& items)
+void JItemList::SetItems(JTextList items)
 {
     mItems = std::move(items);
-    ForgetWidths();
+    mLineWidths.Forget();
     ContentChanged();
-}
-
-JVector<JString> JItemList::TakeItems()
-{
-    JVector<JString> items = std::move(mItems);
-    mItems = JVector<JString>();
-    ForgetWidths();
-    ContentChanged();
-    return items;
 }
 
 void JItemList::AddItem(const JString& text)
@@ -80,11 +57,7 @@ void JItemList::InsetItem(int index, const JString& text)
 {
     if (index >= 0 && index <= mItems.Size()) {
         mItems.Insert(index, text);
-        // The lines after it move down by one.
-        std::unordered_map<int, int> moved;
-        for (const auto& [line, width] : mLineWidths)
-            moved.emplace(line < index ? line : line + 1, width);
-        mLineWidths = std::move(moved);
+        mLineWidths.Inserted(index);
     }
     ContentChanged();
 }
@@ -112,12 +85,13 @@ void JItemList::SetPadding(const JMargin& padding)
 void JItemList::ComputeItemsContentSize()
 {
     int64_t height = int64_t(mItems.Size()) * mItemHeight + mItemPadding.top + mItemPadding.bottom;
-    mContentSize = {mWidestLine + mItemPadding.left + mItemPadding.right, int(std::min<int64_t>(height, INT_MAX))};
+    mContentSize = {mLineWidths.Widest() + mItemPadding.left + mItemPadding.right,
+                    int(std::min<int64_t>(height, INT_MAX))};
 }
 
 JString JItemList::ShownText(int index) const
 {
-    const JString& line = mItems[index];
+    JString line = mItems[index];
     if (line.Count() <= MaxShownCharacters)
         return line;
     JString shown = line.Left(MaxShownCharacters);
@@ -127,19 +101,9 @@ JString JItemList::ShownText(int index) const
 
 bool JItemList::MeasureLines(int first, int end)
 {
-    bool grew = false;
     JFontMetrics metrics(Font());
-    for (int index = first; index < end; ++index) {
-        if (mLineWidths.contains(index))
-            continue;
-        const int width = metrics.BoundingRect(ShownText(index), true).Width();
-        mLineWidths.emplace(index, width);
-        if (width > mWidestLine) {
-            mWidestLine = width;
-            grew = true;
-        }
-    }
-    return grew;
+    return mLineWidths.Measure(
+        first, end, [&](int index) { return metrics.BoundingRect(ShownText(index), true).Width(); });
 }
 
 void JItemList::VisibleLines(int areaHeight, int& first, int& end) const
@@ -173,7 +137,7 @@ bool JItemList::Event(JEvent* event)
         return ScrollBarPair{mVerticalScrollBar, mHorizontalScrollBar}.ForwardWheel(event);
     }
     if (event->Type() == JEvent::FontChanged) {
-        ForgetWidths();
+        mLineWidths.Forget();
         ContentChanged();
     }
     return JContainer::Event(event);

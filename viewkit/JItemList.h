@@ -1,10 +1,9 @@
 #pragma once
 
 #include <corekit/JString.h>
-#include <corekit/JVector.h>
+#include <corekit/JTextList.h>
 #include <viewkit/JContainer.h>
-
-#include <unordered_map>
+#include <viewkit/RowWidths.h>
 
 class JScrollBar;
 
@@ -14,19 +13,16 @@ class JScrollBar;
 // Lines are measured when they come into view, not when they are set: the
 // content width is that of the widest line shown so far, so setting, painting
 // and scrolling cost what is visible, whatever the number and length of the
-// lines. A line too long to read is shown cut, with an ellipsis.
+// lines. A line too long to read is shown cut, with an ellipsis. The lines
+// are held as one block (JTextList), shared with whoever handed them over.
 class VIEWKIT_API JItemList : public JContainer
 {
 public:
     explicit JItemList(JWidget* parent = nullptr);
     ~JItemList() override;
 
-    void SetItems(const JVector<JString>& items);
-    void SetItems(JVector<JString>&& items);
-    const JVector<JString>& Items() const { return mItems; }
-    // Moves the lines out, leaving the list empty: a caller may free them
-    // elsewhere, or set them back.
-    JVector<JString> TakeItems();
+    void SetItems(JTextList items);
+    const JTextList& Items() const { return mItems; }
     void AddItem(const JString& text);
     // Inserts before index; index = count appends, others insert nothing.
     void InsetItem(int index, const JString& text);
@@ -58,7 +54,6 @@ protected:
 private:
     void ContentChanged();
     void ValueChanged(int value);
-    void ForgetWidths();
     // The visible lines, first to end - 1, for a list area of that height.
     void VisibleLines(int areaHeight, int& first, int& end) const;
     // Measures the lines not measured yet; true when the widest line grew.
@@ -72,10 +67,8 @@ private:
     int mSelectedIndex = -1;
     bool mCanSelectItem = true;
     int mItemHeight = 20;
-    JVector<JString> mItems;
-    // The widths of the lines measured so far, by line.
-    std::unordered_map<int, int> mLineWidths;
-    int mWidestLine = 0;
+    JTextList mItems;
+    RowWidths mLineWidths;
     JColor mItemBackColorSelected = 0;
     JColor mItemForeColorSelected = 0;
     JMargin mItemPadding{8, 4, 8, 4};

@@ -10,8 +10,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 
 namespace {
+
+// Blocks of this size or more are mapped each for itself.
+constexpr int OwnMappingBytes = 1 << 20;
 
 int NoDisplay()
 {
@@ -28,6 +32,11 @@ int NoDisplay()
 // The program takes no arguments.
 int main()
 {
+    // A large block (a recorder's long list, held as one block, or an answer
+    // being received) is given back to the system as soon as it is freed,
+    // whichever thread made it. Left to itself the allocator raises this
+    // bound as such blocks come and go, then keeps them once freed.
+    mallopt(M_MMAP_THRESHOLD, OwnMappingBytes);
     // libcurl's global set-up is not thread-safe: it runs before any thread
     // of ours starts.
     CurlTransfer::GlobalInit();

@@ -2,83 +2,31 @@
 
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <vector>
 
 namespace DeviceJson {
 
 using nlohmann::json;
 
-Shape Measure(std::string_view text, int maxDepth, size_t maxEntries)
+json Parse(std::string_view text, const Limits& limits, Refusal* refusal)
 {
-    // Per open array or object: whether an entry has begun, and the commas
-    // after it so far.
-    struct Open
-    {
-        bool entry;
-        size_t commas;
-    };
-    std::vector<Open> open;
-    Shape shape;
-    bool inText = false;
-    bool escaped = false;
-    for (const char c : text) {
-        if (inText) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inText = false;
-            continue;
-        }
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r')
-            continue;
-        if (c == ']' || c == '}') {
-            if (open.empty())
-                continue;
-            const Open closed = open.back();
-            open.pop_back();
-            shape.MostEntries = std::max(shape.MostEntries, closed.entry ? closed.commas + 1 : 0);
-            continue;
-        }
-        if (!open.empty()) {
-            Open& container = open.back();
-            if (c == ',') {
-                if (++container.commas >= maxEntries) {
-                    shape.MostEntries = std::max(shape.MostEntries, container.commas + 1);
-                    break;
-                }
-                continue;
-            }
-            container.entry = true;
-        }
-        if (c == '"') {
-            inText = true;
-        } else if (c == '[' || c == '{') {
-            open.push_back({false, 0});
-            shape.Depth = std::max(shape.Depth, int(open.size()));
-            if (shape.Depth > maxDepth)
-                break;
+    // A text that is not JSON may be so only for bytes that are not UTF-8.
+    Shape shape = Measure(text, limits);
+    std::string valid;
+    if (!shape.Valid) {
+        valid = ValidUtf8(text);
+        if (valid != text) {
+            text = valid;
+            shape = Measure(text, limits);
         }
     }
-    return shape;
-}
-
-json Parse(std::string_view text, size_t maxEntries, bool* tooManyEntries)
-{
-    const Shape shape = Measure(text, MaxDepth, maxEntries);
-    if (tooManyEntries)
-        *tooManyEntries = shape.MostEntries > maxEntries;
-    if (shape.Depth > MaxDepth || shape.MostEntries > maxEntries)
+    if (refusal)
+        *refusal = shape.Refused;
+    if (shape.Refused != Refusal::None)
         return json(json::value_t::discarded);
-    json value = json::parse(text, nullptr, false);
-    if (value.is_discarded())
-        value = json::parse(ValidUtf8(text), nullptr, false);
-    return value;
+    return json::parse(text, nullptr, false);
 }
 
 std::string ValidUtf8(std::string_view text)

@@ -30,30 +30,62 @@ constexpr uint64_t MaxAnswerBytes = uint64_t(4) << 20;
 constexpr int MaxShortTextLength = 64;
 
 // Device JSON nests a few levels; a deeper answer is refused before it is
-// parsed, so that a text of brackets costs no memory.
+// kept, so that a text of brackets costs no memory.
 constexpr int MaxDepth = 64;
 // The most entries of any array or object in a device's answer. The lists
 // a device sends have tighter limits of their own (DeviceLists.h); its other
 // arrays and objects hold a few dozen.
 constexpr size_t MaxEntries = 4096;
+// The most values (texts, numbers, flags, nulls, arrays and objects) in one
+// answer. The largest a device sends, its full list of 256 accounts, holds
+// about 19,000; a status message of 64 lines about 500. Each value costs the
+// parsed answer a block of memory, so that 4 MiB of empty objects would
+// otherwise cost a hundred megabytes.
+constexpr size_t MaxValues = 65536;
 
-// The nesting of a JSON text and the most entries of any of its arrays and
-// objects, found without parsing it: texts are skipped, brackets and commas
-// counted. Counting stops once the depth passes maxDepth or the entries
-// pass maxEntries; the text need not be valid JSON.
+// What an answer may hold. A list's answer bounds the entries of its arrays
+// and objects by the list's own limit, and each of its texts, as a name.
+struct Limits
+{
+    size_t Entries = MaxEntries;
+    size_t TextBytes = SIZE_MAX;
+};
+
+// Why an answer was refused.
+enum class Refusal
+{
+    None,
+    // Not JSON (a comment, a missing bracket, a stray comma), or nested
+    // deeper than MaxDepth.
+    NotValid,
+    // An array or object of more entries than allowed, or a text longer.
+    ListTooLong,
+    // More than MaxValues values.
+    TooManyValues,
+};
+
+// The shape of a JSON text, read without building it: the nesting, the most
+// entries of any array or object, the values, and the longest text (object
+// keys included). Counting stops where a limit is first passed, one beyond
+// it; the rest of the text is still read, to tell whether it is JSON.
 struct Shape
 {
+    bool Valid = false;
     int Depth = 0;
     size_t MostEntries = 0;
+    size_t Values = 0;
+    size_t LongestText = 0;
+    // The first limit passed, or NotValid.
+    Refusal Refused = Refusal::None;
 };
-Shape Measure(std::string_view text, int maxDepth = MaxDepth, size_t maxEntries = MaxEntries);
+Shape Measure(std::string_view text, const Limits& limits = {});
 
-// Parses a device's answer without throwing: discarded when it is not JSON,
-// nests deeper than MaxDepth or holds an array or object of more than
-// maxEntries (tooManyEntries, when given, tells the last). Bytes that are not UTF-8
-// become U+FFFD first, as Dump replaces them, so that one bad byte in a
-// text does not make the whole answer unreadable.
-nlohmann::json Parse(std::string_view text, size_t maxEntries = MaxEntries, bool* tooManyEntries = nullptr);
+// Parses a device's answer without throwing: discarded, with the reason in
+// refusal when given, when it is not JSON or passes a limit. The answer is
+// measured first and built only within the limits. Bytes that are not UTF-8
+// become U+FFFD first, as Dump replaces them, so that one bad byte in a text
+// does not make the whole answer unreadable.
+nlohmann::json Parse(std::string_view text, const Limits& limits = {}, Refusal* refusal = nullptr);
 // The text with every byte sequence that is not UTF-8 replaced by U+FFFD.
 std::string ValidUtf8(std::string_view text);
 // The text's first maxLength characters.

@@ -81,7 +81,7 @@ std::shared_ptr<HttpResponse> WebDevice::SendGet(const JString& url, ErrorCaptur
     request.MaxBodyBytes = maxBodyBytes;
     auto response = mHttp.Send(request);
     mLastStatus = response ? response->Status : 0;
-    mListTooLong = 0;
+    mRefused = DeviceJson::Refusal::None;
     if (capture == ErrorCapture::On)
         CaptureResponseError(response);
     return response;
@@ -96,7 +96,7 @@ std::shared_ptr<HttpResponse> WebDevice::SendPost(const JString& url, std::strin
     request.MaxBodyBytes = DeviceJson::MaxAnswerBytes;
     auto response = mHttp.Send(request);
     mLastStatus = response ? response->Status : 0;
-    mListTooLong = 0;
+    mRefused = DeviceJson::Refusal::None;
     if (capture == ErrorCapture::On)
         CaptureResponseError(response);
     return response;
@@ -148,25 +148,40 @@ void WebDevice::ReportStatusMessageTooLarge()
     ConnectionDropped(this);
 }
 
-bool WebDevice::ReportListTooLong(size_t limit)
+bool WebDevice::ReportListTooLong(const DeviceJson::Limits& limits)
 {
-    mListTooLong = limit;
-    JString text = Language::Instance()->TranslateWord("DeviceListTooLong");
-    text.Replace(JString("%d"), JString::Format("%zu", limit));
-    ReportOnly(text);
+    mRefused = DeviceJson::Refusal::ListTooLong;
+    mRefusedLimits = limits;
+    ReportOnly(WithLimits(Language::Instance()->TranslateWord("DeviceListTooLong"), limits));
     return false;
 }
 
-bool WebDevice::GetJson(const JString& url, nlohmann::json& reply, size_t maxEntries)
+JString WebDevice::WithLimits(JString text, const DeviceJson::Limits& limits)
+{
+    text.Replace(JString("%d"), JString::Format("%zu", limits.Entries));
+    text.Replace(JString("%b"), JString::Format("%zu", limits.TextBytes));
+    return text;
+}
+
+bool WebDevice::ReadAnswer(const std::string& body, nlohmann::json& reply, const DeviceJson::Limits& limits)
+{
+    DeviceJson::Refusal refusal = DeviceJson::Refusal::None;
+    reply = DeviceJson::Parse(body, limits, &refusal);
+    switch (refusal) {
+    case DeviceJson::Refusal::ListTooLong:
+        return ReportListTooLong(limits);
+    case DeviceJson::Refusal::TooManyValues:
+        mRefused = refusal;
+        return ReportAnswerTooLarge(true);
+    default:
+        return !reply.is_discarded();
+    }
+}
+
+bool WebDevice::GetJson(const JString& url, nlohmann::json& reply, const DeviceJson::Limits& limits)
 {
     auto response = SendGet(url);
-    if (!response || response->Status != 200)
-        return false;
-    bool tooLong = false;
-    reply = DeviceJson::Parse(response->Body, maxEntries, &tooLong);
-    if (tooLong)
-        return ReportListTooLong(maxEntries);
-    return !reply.is_discarded();
+    return response && response->Status == 200 && ReadAnswer(response->Body, reply, limits);
 }
 
 bool WebDevice::PostJson(const JString& url, const nlohmann::json& body)

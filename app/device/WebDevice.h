@@ -181,9 +181,9 @@ protected:
     // The status socket ended for a message over its limit: says so in
     // DropReason, unless it already holds a reason.
     void ReportStatusMessageTooLarge();
-    // A list of more than limit entries in the last answer: says so as the
-    // one operation message, and keeps the limit for a login's reason. False.
-    bool ReportListTooLong(size_t limit);
+    // A list past its limits in the last answer: says so as the one
+    // operation message, and keeps the limits for a login's reason. False.
+    bool ReportListTooLong(const DeviceJson::Limits& limits);
 
 private:
     void Run() override;
@@ -242,10 +242,14 @@ private:
     // BaseURL and Token, copied together.
     void CopyLogin(JString& baseUrl, JString& token) const;
 
-    // GET with capture; true for status 200 with a JSON body, in reply. A
-    // body with more than maxEntries in an array or object is refused as a
-    // list too long.
-    bool GetJson(const JString& url, nlohmann::json& reply, size_t maxEntries = DeviceJson::MaxEntries);
+    // The text with the limits in it: "%d" the entries, "%b" the bytes.
+    static JString WithLimits(JString text, const DeviceJson::Limits& limits);
+    // The answer's JSON into reply; false when it is not JSON or passes the
+    // limits, which say so as ReportListTooLong does or as an answer too large.
+    bool ReadAnswer(const std::string& body, nlohmann::json& reply, const DeviceJson::Limits& limits = {});
+    // GET with capture; true for status 200 with a JSON body within the
+    // limits (ReadAnswer), in reply.
+    bool GetJson(const JString& url, nlohmann::json& reply, const DeviceJson::Limits& limits = {});
     // POST of the compact body with capture; true for status 200.
     bool PostJson(const JString& url, const nlohmann::json& body);
     std::int64_t Now() const;
@@ -265,8 +269,10 @@ private:
     // The status of the last answer SendGet or SendPost received, 0 for none.
     // Written and read with Mutex held, as every request is.
     long mLastStatus = 0;
-    // The limit of the list the last answer was refused for, 0 for none.
-    size_t mListTooLong = 0;
+    // Why the last answer was refused once it had arrived, and the limits it
+    // was read with.
+    DeviceJson::Refusal mRefused = DeviceJson::Refusal::None;
+    DeviceJson::Limits mRefusedLimits;
     Clock mClock;
     // Last, so that it is gone before what its lookups use.
     LatestRecordFollower mRecordFollower{[this](int channel) { FollowFinishedRecording(channel); }};

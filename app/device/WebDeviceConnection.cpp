@@ -114,8 +114,8 @@ bool WebDevice::Connect()
     auto response = SendPost(baseUrl + "Login?ID=" + PercentEncode(ID), DeviceJson::Dump(login));
     if (!response)
         return LoginStepFailed("Login");
-    auto body = DeviceJson::Parse(response->Body);
     if (response->Status != 200) {
+        auto body = DeviceJson::Parse(response->Body);
         if (!body.is_object())
             return false;
         auto errors = body.find("Error");
@@ -127,8 +127,9 @@ bool WebDevice::Connect()
         StoreRecord(LoginMessages, std::move(messages));
         return false;
     }
+    nlohmann::json body;
     JString token;
-    if (!DeviceJson::ReadText(body, "Token", token))
+    if (!ReadAnswer(response->Body, body) || !DeviceJson::ReadText(body, "Token", token))
         return LoginStepFailed("Login");
     StoreRecord(Token, token);
     JString url = JString::Format("ws://%s:%d/Device/StatusMonitor?ID=", Address.Data(), Port) +
@@ -213,11 +214,10 @@ bool WebDevice::LoginStepFailed(const char* operation, LoginRead read)
 {
     const Language* language = Language::Instance();
     JString text;
-    if (mHttp.AnswerTooLarge()) {
+    if (mHttp.AnswerTooLarge() || mRefused == DeviceJson::Refusal::TooManyValues) {
         text = language->TranslateWord("LoginAnswerTooLarge");
-    } else if (mListTooLong != 0) {
-        text = language->TranslateWord("LoginListTooLong");
-        text.Replace(JString("%d"), JString::Format("%zu", mListTooLong));
+    } else if (mRefused == DeviceJson::Refusal::ListTooLong) {
+        text = WithLimits(language->TranslateWord("LoginListTooLong"), mRefusedLimits);
     } else if (mLastStatus == 200) {
         text = language->TranslateWord("LoginAnswerNotValid");
     } else {

@@ -30,11 +30,22 @@ void ReportWord(Device& device, const char* id)
     device.SetOperationMessages(messages);
 }
 
-// The lines a page shows of the log: a last line needs no '\n' of its own.
-size_t LogLineCount(std::string_view log)
+// Whether the lines a page shows of the log are within the limits: a last
+// line needs no '\n' of its own, and one '\r' before a '\n' is no part of
+// its line.
+bool LogWithin(std::string_view log, const DeviceJson::Limits& limits)
 {
-    const auto breaks = size_t(std::count(log.begin(), log.end(), '\n'));
-    return breaks + (!log.empty() && log.back() != '\n' ? 1 : 0);
+    size_t lines = 0;
+    for (size_t start = 0; start < log.size();) {
+        const size_t end = std::min(log.find('\n', start), log.size());
+        size_t length = end - start;
+        if (length > 0 && log[end - 1] == '\r')
+            --length;
+        if (++lines > limits.Entries || length > limits.TextBytes)
+            return false;
+        start = end + 1;
+    }
+    return true;
 }
 
 } // namespace
@@ -44,10 +55,9 @@ bool WebDevice::GetPlayBackFilesImpl()
     auto response = SendGet(RequestURL("GetPlayBackFileList"));
     if (!response || response->Status != 200)
         return false;
-    bool tooLong = false;
-    auto reply = DeviceJson::Parse(response->Body, DeviceLists::MaxPlayBackFiles, &tooLong);
-    if (tooLong)
-        return ReportListTooLong(DeviceLists::MaxPlayBackFiles);
+    nlohmann::json reply;
+    if (!ReadAnswer(response->Body, reply, DeviceLists::PlayBackFiles))
+        return false;
     if (reply.is_null())
         reply = nlohmann::json::object();
     if (!reply.is_object())
@@ -119,8 +129,8 @@ bool WebDevice::GetRunningLogImpl(JString& log)
     std::string text;
     if (!ReadRunningLog(text))
         return false;
-    if (LogLineCount(text) > DeviceLists::MaxRunningLogLines)
-        return ReportListTooLong(DeviceLists::MaxRunningLogLines);
+    if (!LogWithin(text, DeviceLists::RunningLog))
+        return ReportListTooLong(DeviceLists::RunningLog);
     log = JString(std::move(text));
     return true;
 }

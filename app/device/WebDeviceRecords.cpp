@@ -87,10 +87,9 @@ bool WebDevice::ReadRecordDays(int year, int month, bool days[32])
         CaptureResponseError(response);
         return false;
     }
-    bool tooLong = false;
-    auto reply = DeviceJson::Parse(response->Body, DeviceLists::MaxRecordDays, &tooLong);
-    if (tooLong)
-        return ReportListTooLong(DeviceLists::MaxRecordDays);
+    nlohmann::json reply;
+    if (!ReadAnswer(response->Body, reply, DeviceLists::RecordDays))
+        return false;
     if (!reply.is_object() || !reply.contains("Days") || !reply["Days"].is_array())
         return false;
     std::vector<int> marked;
@@ -113,11 +112,8 @@ bool WebDevice::GetRecordDaysImpl(int year, int month, bool days[32])
 
 bool WebDevice::ReadRecordDate(const JString& url, RecordDate& date)
 {
-    auto response = SendGet(url);
-    if (!response || response->Status != 200)
-        return false;
-    auto reply = DeviceJson::Parse(response->Body);
-    if (!reply.is_object())
+    nlohmann::json reply;
+    if (!GetJson(url, reply) || !reply.is_object())
         return false;
     int year = 0, month = 0, day = 0;
     if (!DeviceJson::ReadInt(reply, "Year", year) || !DeviceJson::ReadInt(reply, "Month", month) ||

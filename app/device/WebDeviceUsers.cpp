@@ -20,14 +20,14 @@ nlohmann::json AccountBody(const UserListData::UserData& user, const JString& pa
 bool WebDevice::GetUserListImpl()
 {
     nlohmann::json reply;
-    return GetJson(RequestURL("GetUserList"), reply, DeviceLists::MaxUsers) && StoreRead(UserList, reply);
+    return GetJson(RequestURL("GetUserList"), reply, DeviceLists::Users) && StoreRead(UserList, reply);
 }
 
 bool WebDevice::GetOnlineUserListImpl()
 {
     nlohmann::json reply;
     JVector<OnlineUserItem> users;
-    if (!GetJson(RequestURL("GetOnlineUserList"), reply, DeviceLists::MaxOnlineUsers) ||
+    if (!GetJson(RequestURL("GetOnlineUserList"), reply, DeviceLists::OnlineUsers) ||
         !OnlineUserItem::ReadList(reply, users))
         return false;
     {

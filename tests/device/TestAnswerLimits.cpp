@@ -1,5 +1,6 @@
 #include "RecorderSession.h"
 
+#include <tests/recorder/RecorderFaults.h>
 #include <tests/recorder/RecorderIndexFile.h>
 
 #include <app/common/Language.h>
@@ -10,6 +11,7 @@
 #include "support/AllocationWatch.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -127,11 +129,19 @@ std::string JsonList(const char* key, size_t n, const std::string& entry)
     return list + "]}";
 }
 
+// The client's message for a list refused by its limits.
+std::vector<std::string> ListTooLong(size_t entries, size_t entryBytes)
+{
+    return {"The device's list held more than " + std::to_string(entries) +
+            " entries or an entry of more than " + std::to_string(entryBytes) + " bytes and was refused"};
+}
+
 struct ListKind
 {
     const char* Name;
     const char* Operation;
     size_t Limit;
+    size_t EntryBytes;
     // The answer of n entries.
     std::function<std::string(size_t n)> Answer;
     std::function<bool(WebDevice&)> Run;
@@ -149,18 +159,18 @@ TEST_F(AnswerLimits, EachListIsTakenAtItsLimitAndRefusedOneEntryBeyond)
         R"({"UserName":"clerk","Permission":[1,1,1,1,1,1],"ChannelsPermission":[)" + channels + "]}";
     const std::string login = R"({"UserName":"clerk","Ipaddr":"127.0.0.1","LoginTime":"","Version":""})";
     const ListKind kinds[] = {
-        {"play-back files", "GetPlayBackFileList", DeviceLists::MaxPlayBackFiles,
+        {"play-back files", "GetPlayBackFileList", DeviceLists::MaxPlayBackFiles, 255,
          [](size_t n) { return JsonList("List", n, "\"f.wav\""); },
          [](WebDevice& device) {
              return device.GetPlayBackFilesImpl() &&
                     size_t(device.PlayBackFilesCopy().Size()) == DeviceLists::MaxPlayBackFiles;
          }},
-        {"users", "GetUserList", DeviceLists::MaxUsers,
+        {"users", "GetUserList", DeviceLists::MaxUsers, 255,
          [&](size_t n) { return JsonList("UserList", n, user); },
          [](WebDevice& device) {
              return device.GetUserListImpl() && device.UserListCopy().size() == DeviceLists::MaxUsers;
          }},
-        {"online users", "GetOnlineUserList", DeviceLists::MaxOnlineUsers,
+        {"online users", "GetOnlineUserList", DeviceLists::MaxOnlineUsers, 255,
          [&](size_t n) { return JsonList("UserList", n, login); },
          [](WebDevice& device) {
              if (!device.GetOnlineUserListImpl())
@@ -168,13 +178,13 @@ TEST_F(AnswerLimits, EachListIsTakenAtItsLimitAndRefusedOneEntryBeyond)
              std::lock_guard lock(device.OnlineUserMutex);
              return size_t(device.OnlineUsers.Size()) == DeviceLists::MaxOnlineUsers;
          }},
-        {"record days", "GetDaysInMonthDir", DeviceLists::MaxRecordDays,
+        {"record days", "GetDaysInMonthDir", DeviceLists::MaxRecordDays, 255,
          [](size_t n) { return JsonList("Days", n, "5"); },
          [](WebDevice& device) {
              bool days[32];
              return device.GetRecordDaysImpl(2024, 3, days) && days[5];
          }},
-        {"running log lines", "Log.txt", DeviceLists::MaxRunningLogLines,
+        {"running log lines", "Log.txt", DeviceLists::MaxRunningLogLines, 4096,
          [](size_t n) {
              std::string log;
              for (size_t line = 0; line < n; ++line)
@@ -196,9 +206,7 @@ TEST_F(AnswerLimits, EachListIsTakenAtItsLimitAndRefusedOneEntryBeyond)
                 EXPECT_TRUE(taken);
             } else {
                 EXPECT_FALSE(taken);
-                const std::string expected = "The device's list held more than " +
-                                             std::to_string(kind.Limit) + " entries and was refused";
-                EXPECT_EQ(Messages(*mDevice), std::vector<std::string>{expected});
+                EXPECT_EQ(Messages(*mDevice), ListTooLong(kind.Limit, kind.EntryBytes));
             }
             mRecorder.ClearScript();
         }
@@ -206,6 +214,168 @@ TEST_F(AnswerLimits, EachListIsTakenAtItsLimitAndRefusedOneEntryBeyond)
     // What the device held before a refused list stays.
     EXPECT_EQ(size_t(mDevice->PlayBackFilesCopy().Size()), DeviceLists::MaxPlayBackFiles);
     EXPECT_EQ(mDevice->UserListCopy().size(), DeviceLists::MaxUsers);
+}
+
+// Every text of a list is taken as long as a file system's names, 255 bytes
+// (a line of the log: 4096), whatever its characters, and the list refused
+// for one byte more, keeping what the device held before.
+TEST_F(AnswerLimits, EachListTakesEntriesAsLongAsItsNamesAndRefusesOneByteMore)
+{
+    struct Case
+    {
+        const char* Name;
+        const char* Operation;
+        size_t Limit;
+        size_t EntryBytes;
+        // The answer with the text in it.
+        std::function<std::string(const std::string& text)> Answer;
+        // Runs the read; true when it took the text as it was.
+        std::function<bool(WebDevice&, const std::string& text)> Run;
+    };
+    auto playBack = [](const std::string& name) { return R"({"List":["a.wav",")" + name + R"("]})"; };
+    auto playBackTaken = [](WebDevice& device, const std::string& name) {
+        return device.GetPlayBackFilesImpl() && device.PlayBackFilesCopy()[1].StdString() == name;
+    };
+    std::string channels = "0";
+    for (int channel = 1; channel < MaxChannels; ++channel)
+        channels += ",0";
+    const Case cases[] = {
+        {"play-back file", "GetPlayBackFileList", 1024, 255, playBack, playBackTaken},
+        {"play-back file of Chinese characters", "GetPlayBackFileList", 1024, 255, playBack, playBackTaken},
+        {"account", "GetUserList", 256, 255,
+         [&](const std::string& name) {
+             return R"({"UserList":[{"UserName":")" + name +
+                    R"(","Permission":[1,0,0,0,0,0],"ChannelsPermission":[)" + channels + "]}]}";
+         },
+         [](WebDevice& device, const std::string& name) {
+             return device.GetUserListImpl() && device.UserListCopy().front().UserName.StdString() == name;
+         }},
+        {"login's client version", "GetOnlineUserList", 256, 255,
+         [](const std::string& version) {
+             return R"({"UserList":[{"UserName":"admin","Ipaddr":"127.0.0.1","LoginTime":"","Version":")" +
+                    version + R"("}]})";
+         },
+         [](WebDevice& device, const std::string& version) {
+             if (!device.GetOnlineUserListImpl())
+                 return false;
+             std::lock_guard lock(device.OnlineUserMutex);
+             return device.OnlineUsers[0].Version.StdString() == version;
+         }},
+        {"line of the log", "Log.txt", 1048576, 4096,
+         [](const std::string& line) { return "first\r\n" + line + "\r\nlast\r\n"; },
+         [](WebDevice& device, const std::string& line) {
+             JString log;
+             return device.GetRunningLogImpl(log) && log.StdString() == "first\r\n" + line + "\r\nlast\r\n";
+         }},
+    };
+    for (const Case& test : cases) {
+        // A character of three bytes, or of one.
+        const bool chinese = std::string(test.Name).find("Chinese") != std::string::npos;
+        const std::string unit = chinese ? "录" : "n";
+        const std::string longest = [&] {
+            std::string text;
+            while (text.size() + unit.size() <= test.EntryBytes)
+                text += unit;
+            return text + std::string(test.EntryBytes - text.size(), 'n');
+        }();
+        ASSERT_EQ(longest.size(), test.EntryBytes);
+        for (const std::string& text : {longest, longest + unit}) {
+            SCOPED_TRACE(testing::Message() << test.Name << ", " << text.size() << " bytes");
+            mRecorder.Answer(test.Operation, 200, test.Answer(text), 1);
+            const bool taken = Run([&](WebDevice& device) { return test.Run(device, text); });
+            if (text.size() <= test.EntryBytes) {
+                EXPECT_TRUE(taken);
+            } else {
+                EXPECT_FALSE(taken);
+                EXPECT_EQ(Messages(*mDevice), ListTooLong(test.Limit, test.EntryBytes));
+            }
+            mRecorder.ClearScript();
+        }
+    }
+    // What each list took before its refusal stays.
+    EXPECT_EQ(mDevice->PlayBackFilesCopy()[1].StdString().size(), 255u);
+    EXPECT_EQ(mDevice->UserListCopy().front().UserName.StdString().size(), 255u);
+}
+
+// The values of an answer: each costs a parsed answer a block of memory.
+size_t Values(const nlohmann::json& value)
+{
+    size_t values = 1;
+    if (value.is_structured()) {
+        for (const nlohmann::json& child : value)
+            values += Values(child);
+    }
+    return values;
+}
+
+// The answer with "Pad" added, arrays of zeros, so that it holds that many values.
+std::string WithValues(nlohmann::json answer, size_t total)
+{
+    size_t remaining = total - Values(answer) - 1;
+    nlohmann::json pad = nlohmann::json::array();
+    while (remaining > 0) {
+        const size_t zeros = std::min<size_t>(4000, remaining - 1);
+        pad.push_back(nlohmann::json(std::vector<int>(zeros, 0)));
+        remaining -= zeros + 1;
+    }
+    answer["Pad"] = std::move(pad);
+    return answer.dump();
+}
+
+// An answer is taken with 65,536 values, three times those of the largest
+// a device sends (its 256 accounts with their rights), and refused as too
+// large with one more. Four megabytes of empty objects, 1.4 million values
+// within every other limit, are refused without being built: at a read and
+// as a status message, they cost little more than their own text.
+TEST_F(AnswerLimits, AnAnswerTakesItsValuesAndManyEmptyObjectsAreNotBuilt)
+{
+    const nlohmann::json setting = *mFixture->Read(RecorderFixture::SettingFile("BaseSetting"));
+    for (size_t values : {size_t(65536), size_t(65537)}) {
+        SCOPED_TRACE(testing::Message() << values << " values");
+        mRecorder.Answer("GetBaseSetting", 200, WithValues(setting, values), 1);
+        const bool taken = Run([](WebDevice& device) { return device.GetBaseSettingImpl(); });
+        EXPECT_EQ(taken, values == 65536);
+        if (!taken)
+            EXPECT_EQ(Messages(*mDevice), TooLarge);
+        mRecorder.ClearScript();
+    }
+
+    // The same read of an answer as long that holds the setting and spaces
+    // tells what the recorder and the transfer cost.
+    const std::string objects = RecorderFaults::EmptyObjects(DeviceJson::MaxAnswerBytes);
+    std::string padded = setting.dump();
+    padded.resize(objects.size(), ' ');
+    const BaseSettingData before = mDevice->BaseSettingsCopy();
+    size_t read[2] = {0, 0};
+    bool taken[2] = {false, false};
+    for (int answer = 0; answer < 2; ++answer) {
+        mRecorder.Answer("GetBaseSetting", 200, answer == 0 ? padded : objects, 1);
+        AllocationWatch watch;
+        taken[answer] = Run([](WebDevice& device) { return device.GetBaseSettingImpl(); });
+        read[answer] = watch.Total();
+    }
+    EXPECT_TRUE(taken[0]);
+    EXPECT_FALSE(taken[1]);
+    EXPECT_EQ(Messages(*mDevice), TooLarge);
+    EXPECT_EQ(mDevice->BaseSettingsCopy().ToJson(), before.ToJson());
+    mDevice->Channels = 4;
+    mDevice->UpdateStatus(R"({"IPaddress":"10.0.0.2"})");
+    size_t status = 0;
+    {
+        AllocationWatch watch;
+        mDevice->UpdateStatus(objects);
+        status = watch.Total();
+    }
+    EXPECT_EQ(mDevice->Status.IPaddress.StdString(), "10.0.0.2");
+    std::printf("4 MiB of empty objects: %zu bytes allocated by the read (%zu by the read of the setting and "
+                "spaces), %zu by the status message, %s\n",
+                read[1], read[0], status, MemoryFigures().c_str());
+    // The parser keeps the text read since the last text or number, which
+    // in an answer of brackets and commas is all of it.
+    if (AllocationWatch::Available()) {
+        EXPECT_LE(read[1], read[0] + 3 * DeviceJson::MaxAnswerBytes);
+        EXPECT_LE(status, 3 * DeviceJson::MaxAnswerBytes);
+    }
 }
 
 // Four megabytes of opening brackets are refused before they are parsed:

@@ -131,43 +131,92 @@ std::string Entries(char open, size_t n, const std::string& entry, char close)
 // refused one beyond; brackets and commas inside texts count for nothing.
 TEST(DeviceJson, ParseTakesItsLimitsAndRefusesOneBeyond)
 {
+    using Refusal = DeviceJson::Refusal;
     const size_t most = DeviceJson::MaxEntries;
     struct Case
     {
         const char* name;
         std::string text;
-        bool taken;
-        bool tooManyEntries;
+        Refusal refusal;
     };
     const Case cases[] = {
-        {"nested to the limit", Nested(DeviceJson::MaxDepth), true, false},
-        {"nested one deeper", Nested(DeviceJson::MaxDepth + 1), false, false},
+        {"nested to the limit", Nested(DeviceJson::MaxDepth), Refusal::None},
+        {"nested one deeper", Nested(DeviceJson::MaxDepth + 1), Refusal::NotValid},
         {"objects nested one deeper",
          std::string(size_t(DeviceJson::MaxDepth), '[') + "{}" +
              std::string(size_t(DeviceJson::MaxDepth), ']'),
-         false, false},
-        {"brackets inside a text", "[\"" + std::string(200, '[') + "\\\"[\"]", true, false},
-        {"an array at the limit", Entries('[', most, "1", ']'), true, false},
-        {"an array one longer", Entries('[', most + 1, "1", ']'), false, true},
-        {"an object one larger", Entries('{', most + 1, "\"k\":1", '}'), false, true},
-        {"commas inside texts", Entries('[', 2, "\"" + std::string(most + 1, ',') + "\"", ']'), true, false},
-        {"an empty array", "[[],{}]", true, false},
+         Refusal::NotValid},
+        {"brackets inside a text", "[\"" + std::string(200, '[') + "\\\"[\"]", Refusal::None},
+        {"an array at the limit", Entries('[', most, "1", ']'), Refusal::None},
+        {"an array one longer", Entries('[', most + 1, "1", ']'), Refusal::ListTooLong},
+        {"an object one larger", Entries('{', most + 1, "\"k\":1", '}'), Refusal::ListTooLong},
+        {"commas inside texts", Entries('[', 2, "\"" + std::string(most + 1, ',') + "\"", ']'),
+         Refusal::None},
+        {"an empty array", "[[],{}]", Refusal::None},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
-        bool tooMany = !test.tooManyEntries;
-        const json value = DeviceJson::Parse(test.text, most, &tooMany);
-        EXPECT_EQ(!value.is_discarded(), test.taken);
-        EXPECT_EQ(tooMany, test.tooManyEntries);
+        Refusal refusal = Refusal::None;
+        const json value = DeviceJson::Parse(test.text, {}, &refusal);
+        EXPECT_EQ(value.is_discarded(), test.refusal != Refusal::None);
+        EXPECT_EQ(refusal, test.refusal);
     }
     // A list's own limit applies to every array and object of its answer.
-    bool tooMany = false;
-    EXPECT_FALSE(DeviceJson::Parse(R"({"List":["a","b","c"]})", 3, &tooMany).is_discarded());
-    EXPECT_TRUE(DeviceJson::Parse(R"({"List":["a","b","c","d"]})", 3, &tooMany).is_discarded());
-    EXPECT_TRUE(tooMany);
+    Refusal refusal = Refusal::None;
+    EXPECT_FALSE(DeviceJson::Parse(R"({"List":["a","b","c"]})", {3}, &refusal).is_discarded());
+    EXPECT_TRUE(DeviceJson::Parse(R"({"List":["a","b","c","d"]})", {3}, &refusal).is_discarded());
+    EXPECT_EQ(refusal, Refusal::ListTooLong);
 }
 
-// Measuring agrees with the parser on the depth and the largest container.
+// A list's texts are bounded too, and every answer by its values; a text
+// that is not JSON is refused as such, never as too long, however many
+// commas or entries come before what spoils it.
+TEST(DeviceJson, ParseBoundsTextsAndValuesAndTellsWhatIsNotJson)
+{
+    using Refusal = DeviceJson::Refusal;
+    auto zeros = [](size_t n) { return Entries('[', n, "0", ']'); };
+    // An array of 15 arrays of 4095 zeros and one of last zeros: 65,536
+    // values for 4094.
+    auto values = [&](size_t last) {
+        std::string text = "[";
+        for (int array = 0; array < 15; ++array)
+            text += zeros(4095) + ",";
+        return text + zeros(last) + "]";
+    };
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        DeviceJson::Limits limits;
+        Refusal refusal;
+    };
+    const Case cases[] = {
+        {"a text at the limit", R"({"List":["12345"]})", {8, 5}, Refusal::None},
+        {"a text one byte longer", R"({"List":["123456"]})", {8, 5}, Refusal::ListTooLong},
+        {"a key one byte longer", R"({"List":[],"123456":1})", {8, 5}, Refusal::ListTooLong},
+        {"an escape counts as its character", R"({"List":["1234\u00e9"]})", {8, 6}, Refusal::None},
+        {"texts of any length without a bound", R"(["1234567890"])", {}, Refusal::None},
+        {"values at the limit", values(4094), {}, Refusal::None},
+        {"one value more", values(4095), {}, Refusal::TooManyValues},
+        {"commas in a comment",
+         R"({"List":["a"]} /*)" + std::string(5000, ',') + "*/",
+         {8},
+         Refusal::NotValid},
+        {"a long list, then no end", R"({"List":[1,1,1,1,1,1,1,1,1,1,,)", {8}, Refusal::NotValid},
+        {"a long text, then a stray comma", R"({"List":["1234567",]})", {8, 5}, Refusal::NotValid},
+        {"deep, then no end", std::string(100, '['), {}, Refusal::NotValid},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        Refusal refusal = Refusal::None;
+        const json value = DeviceJson::Parse(test.text, test.limits, &refusal);
+        EXPECT_EQ(refusal, test.refusal);
+        EXPECT_EQ(value.is_discarded(), test.refusal != Refusal::None);
+    }
+}
+
+// Measuring agrees with the parser on the depth, the largest container, the
+// values and the longest text.
 TEST(DeviceJson, MeasureAgreesWithTheParser)
 {
     const char* texts[] = {
@@ -182,19 +231,28 @@ TEST(DeviceJson, MeasureAgreesWithTheParser)
         SCOPED_TRACE(text);
         const json value = json::parse(text);
         int depth = 0;
-        size_t entries = 0;
+        size_t entries = 0, values = 0, longest = 0;
         const std::function<void(const json&, int)> walk = [&](const json& node, int level) {
+            ++values;
+            if (node.is_string())
+                longest = std::max(longest, node.get_ref<const std::string&>().size());
             if (!node.is_array() && !node.is_object())
                 return;
             depth = std::max(depth, level + 1);
             entries = std::max(entries, node.size());
-            for (const json& child : node)
+            for (const auto& [key, child] : node.items()) {
+                if (node.is_object())
+                    longest = std::max(longest, key.size());
                 walk(child, level + 1);
+            }
         };
         walk(value, 0);
         const DeviceJson::Shape shape = DeviceJson::Measure(text);
+        EXPECT_TRUE(shape.Valid);
         EXPECT_EQ(shape.Depth, depth);
         EXPECT_EQ(shape.MostEntries, entries);
+        EXPECT_EQ(shape.Values, values);
+        EXPECT_EQ(shape.LongestText, longest);
     }
 }
 

@@ -1,5 +1,6 @@
 #include <tests/recorder/RecorderDefaults.h>
 #include <tests/recorder/RecorderErrors.h>
+#include <tests/recorder/RecorderFaults.h>
 #include <tests/recorder/RecorderFixture.h>
 #include <tests/recorder/RecorderIndexFile.h>
 #include <tests/recorder/TestRecorder.h>
@@ -8,7 +9,6 @@
 #include <app/common/Language.h>
 #include <app/common/SoftwareSettings.h>
 #include <app/device/DeviceJson.h>
-#include <app/device/DeviceLists.h>
 #include <app/device/WebDevice.h>
 
 #include "support/TestEnvironment.h"
@@ -55,6 +55,18 @@ protected:
     testing::AssertionResult WaitForState(DeviceConnectState state)
     {
         return PollUntil([&] { return Seen(mDevice->ConnectState.load(), state); });
+    }
+
+    // The one reason a login gives up with while the recorder has the fault.
+    std::string LoginFailsWith(const std::string& fault)
+    {
+        std::string error;
+        EXPECT_TRUE(mRecorder.AddFault(fault, error)) << error;
+        mDevice->LoginImpl();
+        if (!WaitForState(LoginFailed))
+            return "(no failure)";
+        const JList<JString> messages = mDevice->LoginMessagesCopy();
+        return messages.Size() == 1 ? messages[0].StdString() : std::to_string(messages.Size()) + " messages";
     }
 
     RecorderIdentity mIdentity;
@@ -187,27 +199,32 @@ TEST_F(WebDeviceConnection, DestructionDuringAStalledHandshakeReturnsPromptly)
 
 // A login step whose answer arrives but cannot be used, or is too large,
 // ends the attempts with the reason, which the device information section
-// shows; the device logs in once the recorder mends its ways.
+// shows; the device logs in once the recorder mends its ways. An answer
+// that is not JSON is not valid, however many commas or entries come before
+// what spoils it; one of more values than the client builds is too large.
 TEST_F(WebDeviceConnection, AnUnusableLoginStepSaysWhy)
 {
     Language::Instance()->SetLanguage(Language::English);
     mDevice->SetPauses({100ms, 100ms});
     const std::string tooLarge = "oversize:" + std::to_string(DeviceJson::MaxAnswerBytes + 1);
+    const std::string objects = "objects:" + std::to_string(DeviceJson::MaxAnswerBytes);
+    std::ofstream(mFolder + "/Comment.json")
+        << R"({"List":["a.wav"]} /* )" << std::string(5000, ',') << " */";
+    const std::string names = RecorderFaults::Names(1025, 8);
+    std::ofstream(mFolder + "/Spoiled.json") << names.substr(0, names.size() - 2) << ",]";
     const std::pair<std::string, std::string> cases[] = {
         {"Login=malformed", "The device's answer to Login was not valid"},
         {"GetDeviceStatus=" + tooLarge, "The device's answer to GetDeviceStatus was too large"},
         {"GetDeviceInfo=malformed", "The device's answer to GetDeviceInfo was not valid"},
         {"GetOnlineUserList=" + tooLarge, "The device's answer to GetOnlineUserList was too large"},
+        {"GetPlayBackFileList=file:Comment.json", "The device's answer to GetPlayBackFileList was not valid"},
+        {"GetPlayBackFileList=file:Spoiled.json", "The device's answer to GetPlayBackFileList was not valid"},
+        {"GetDeviceInfo=" + objects, "The device's answer to GetDeviceInfo was too large"},
+        {"Login=" + objects, "The device's answer to Login was too large"},
     };
     for (const auto& [fault, reason] : cases) {
         SCOPED_TRACE(fault);
-        std::string error;
-        ASSERT_TRUE(mRecorder.AddFault(fault, error)) << error;
-        mDevice->LoginImpl();
-        ASSERT_TRUE(WaitForState(LoginFailed));
-        const JList<JString> messages = mDevice->LoginMessagesCopy();
-        ASSERT_EQ(messages.Size(), 1);
-        EXPECT_EQ(messages[0].StdString(), reason);
+        EXPECT_EQ(LoginFailsWith(fault), reason);
         mRecorder.ClearScript();
     }
     mDevice->LoginImpl();
@@ -215,34 +232,33 @@ TEST_F(WebDeviceConnection, AnUnusableLoginStepSaysWhy)
     EXPECT_TRUE(mDevice->LoginMessagesCopy().IsEmpty());
 }
 
-// A list longer than its limit among a login's reads ends the login with
-// the reason, and names that read, so that the section it fills can say why;
+// A list longer than its limit among a login's reads, or with a longer
+// name (a recorder's 1024 names of 3900 bytes), ends the login with the
+// reason, and names that read, so that the section it fills can say why;
 // nothing of the list is kept. Once the device sends a list within the
-// limit, the login succeeds.
+// limits, the login succeeds.
 TEST_F(WebDeviceConnection, ATooLongListEndsTheLoginNamingItsRead)
 {
     Language::Instance()->SetLanguage(Language::English);
     mDevice->SetPauses({100ms, 100ms});
-    std::string list = R"({"List":[)";
-    for (size_t name = 0; name <= DeviceLists::MaxPlayBackFiles; ++name)
-        list += std::string(name == 0 ? "" : ",") + "\"f" + std::to_string(name) + ".wav\"";
-    list += "]}";
-    mRecorder.Answer("GetPlayBackFileList", 200, list);
-    mDevice->LoginImpl();
-    ASSERT_TRUE(WaitForState(LoginFailed));
-    const JList<JString> messages = mDevice->LoginMessagesCopy();
-    ASSERT_EQ(messages.Size(), 1);
-    EXPECT_EQ(messages[0].StdString(),
-              "The device's list in its answer to GetPlayBackFileList held more than " +
-                  std::to_string(DeviceLists::MaxPlayBackFiles) + " entries and was refused");
-    EXPECT_EQ(mDevice->FailedLoginReadCopy(), Device::LoginRead::PlayBackFiles);
-    EXPECT_TRUE(mDevice->PlayBackFilesCopy().IsEmpty());
+    for (const char* fault : {"GetPlayBackFileList=names:1025:8", "GetPlayBackFileList=names:1024:3900"}) {
+        SCOPED_TRACE(fault);
+        EXPECT_EQ(LoginFailsWith(fault),
+                  "The device's list in its answer to GetPlayBackFileList held more than "
+                  "1024 entries or an entry of more than 255 bytes and was refused");
+        EXPECT_EQ(mDevice->FailedLoginReadCopy(), Device::LoginRead::PlayBackFiles);
+        EXPECT_TRUE(mDevice->PlayBackFilesCopy().IsEmpty());
 
-    mRecorder.ClearScript();
-    mDevice->LoginImpl();
-    ASSERT_TRUE(WaitForState(Connected));
-    EXPECT_EQ(mDevice->FailedLoginReadCopy(), Device::LoginRead::None);
-    EXPECT_TRUE(mDevice->LoginMessagesCopy().IsEmpty());
+        mRecorder.ClearScript();
+        mDevice->LoginImpl();
+        ASSERT_TRUE(WaitForState(Connected));
+        EXPECT_EQ(mDevice->FailedLoginReadCopy(), Device::LoginRead::None);
+        EXPECT_TRUE(mDevice->LoginMessagesCopy().IsEmpty());
+        {
+            std::lock_guard lock(mDevice->Mutex);
+            mDevice->LogoutImpl();
+        }
+    }
 }
 
 // A step that gets no answer, or a refusal, may pass: the device keeps

@@ -13,6 +13,9 @@ namespace {
 
 // What one write carries at full speed.
 constexpr uint64_t PieceSize = 64 * 1024;
+// A padded text is made of lines of this many bytes, the last a line break:
+// a log stays a log of short lines, however long it is made.
+constexpr uint64_t FillerLine = 64;
 // A paced answer goes out in a piece every interval.
 constexpr std::chrono::milliseconds PaceInterval{50};
 constexpr uint64_t PiecesPerSecond = 1000 / PaceInterval.count();
@@ -26,6 +29,7 @@ RecorderDeliveryWriter::RecorderDeliveryWriter(asio::ip::tcp::socket& socket, Re
 {
     mTotal = std::max<uint64_t>(mReply.Delivery.PadTo, mReply.Body.size());
     mFiller = mReply.ContentType.starts_with("application/octet-stream") ? '\0' : ' ';
+    mFillerLines = mReply.ContentType.starts_with("text/plain");
 }
 
 void RecorderDeliveryWriter::Start()
@@ -96,7 +100,7 @@ void RecorderDeliveryWriter::FillPiece(uint64_t size)
         taken = std::min<uint64_t>(size, body.size() - mSent);
         mPiece.append(body, size_t(mSent), size_t(taken));
     }
-    mPiece.append(size_t(size - taken), mFiller);
+    AppendFiller(mSent + taken, size - taken);
     mSent += size;
     if (mReply.Delivery.Chunked && size > 0)
         mPiece += "\r\n";
@@ -104,6 +108,22 @@ void RecorderDeliveryWriter::FillPiece(uint64_t size)
         if (mReply.Delivery.Chunked)
             mPiece += "0\r\n\r\n";
         mEnded = true;
+    }
+}
+
+void RecorderDeliveryWriter::AppendFiller(uint64_t at, uint64_t count)
+{
+    if (!mFillerLines) {
+        mPiece.append(size_t(count), mFiller);
+        return;
+    }
+    static const std::string line = std::string(FillerLine - 1, ' ') + "\n";
+    while (count > 0) {
+        const uint64_t column = at % FillerLine;
+        const uint64_t taken = std::min(count, FillerLine - column);
+        mPiece.append(line, size_t(column), size_t(taken));
+        at += taken;
+        count -= taken;
     }
 }
 

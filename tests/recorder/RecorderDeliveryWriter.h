@@ -32,6 +32,8 @@ private:
     void WriteNext();
     // The next piece of body (body bytes first, then filler), at most size bytes.
     void FillPiece(uint64_t size);
+    // count bytes of filler, from the body's byte at.
+    void AppendFiller(uint64_t at, uint64_t count);
     void Finish(bool complete);
 
     boost::asio::ip::tcp::socket& mSocket;
@@ -41,7 +43,9 @@ private:
     Done mDone;
     uint64_t mTotal = 0;
     uint64_t mSent = 0;
+    // Zero bytes for a file, lines of spaces for a text, else spaces.
     char mFiller = ' ';
+    bool mFillerLines = false;
     bool mEnded = false;
     std::string mPiece;
 };

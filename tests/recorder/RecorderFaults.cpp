@@ -30,6 +30,16 @@ std::optional<std::string> ReadFile(const std::string& folder, const std::string
     return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
+// "N:BYTES" of the names mode, within what a test would ask of the recorder.
+bool NamesArguments(const std::string& argument, uint64_t& bytes, uint64_t& count)
+{
+    constexpr uint64_t Most = uint64_t(64) << 20;
+    const size_t colon = argument.find(':');
+    return colon != std::string::npos && ReadNumber(argument.substr(0, colon), count) &&
+           ReadNumber(argument.substr(colon + 1), bytes) && count <= Most && bytes <= Most &&
+           count * std::max<uint64_t>(bytes, 6) <= Most;
+}
+
 // The text repeated to `bytes` bytes, cut before a character it would split.
 std::string Repeated(const std::string& unit, size_t bytes)
 {
@@ -74,6 +84,7 @@ std::optional<RecorderScript::Rule> Parse(const std::string& modes, const std::s
         const std::string argument = colon == std::string::npos ? std::string() : mode.substr(colon + 1);
         uint64_t number = 0;
         const bool numbered = ReadNumber(argument, number);
+        uint64_t count = 0;
         if (name == "refuse") {
             const std::string text = argument.empty() ? "Refused" : argument;
             replacement = RecorderReply::Refusal({text, text, text});
@@ -91,6 +102,12 @@ std::optional<RecorderScript::Rule> Parse(const std::string& modes, const std::s
                 return std::nullopt;
             }
             replacement = RecorderReply::Json(std::move(*bytes));
+            replaces = true;
+        } else if (name == "names" && NamesArguments(argument, number, count)) {
+            replacement = RecorderReply::Json(Names(size_t(count), size_t(number)));
+            replaces = true;
+        } else if (name == "objects" && numbered) {
+            replacement = RecorderReply::Json(EmptyObjects(size_t(number)));
             replaces = true;
         } else if (name == "stall" || name == "drop") {
             replacement = name == "stall" ? RecorderReply::Stalled() : RecorderReply::Dropped();
@@ -128,6 +145,37 @@ std::optional<RecorderScript::Rule> FromFixture(const std::string& folder, const
     if (!rule)
         std::fprintf(stderr, "TestRecorder: %s, %s: %s\n", FixtureFile, operation.c_str(), error.c_str());
     return rule;
+}
+
+std::string Names(size_t count, size_t bytes)
+{
+    std::string list = R"({"List":[)";
+    for (size_t index = 0; index < count; ++index) {
+        char number[16];
+        std::snprintf(number, sizeof number, "%06zu", index % 1000000);
+        list += index == 0 ? "\"" : ",\"";
+        list.append(bytes > 6 ? bytes - 6 : 0, 'n');
+        list += number;
+        list += '"';
+    }
+    return list + "]}";
+}
+
+std::string EmptyObjects(size_t bytes)
+{
+    constexpr size_t PerArray = 4000;
+    std::string inner = "[{}";
+    for (size_t index = 1; index < PerArray; ++index)
+        inner += ",{}";
+    inner += ']';
+    std::string text = "[";
+    while (text.size() + inner.size() + 2 <= bytes) {
+        text += text.size() == 1 ? "" : ",";
+        text += inner;
+    }
+    text += ']';
+    text.resize(std::max(bytes, text.size()), ' ');
+    return text;
 }
 
 std::vector<std::string> LongErrorTexts(size_t bytes)

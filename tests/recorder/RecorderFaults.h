@@ -14,6 +14,8 @@
 //   longerror:N      status 500 with three texts of N bytes each
 //   malformed        status 200 with a body that is not JSON
 //   file:NAME        status 200 with the bytes of the fixture's file NAME, as they are
+//   names:N:BYTES    status 200 with a play-back file list of N names of BYTES bytes each
+//   objects:BYTES    status 200 with BYTES bytes of JSON: arrays of empty objects
 //   stall, drop      as Stall and Drop
 //   delay:MS         the answer MS milliseconds later
 //   oversize:N       the answer padded to N bytes, announced with its length
@@ -23,7 +25,7 @@
 //                    rings, talks and hangs up without pause, a step every
 //                    MS milliseconds (default 10), until the recorder stops
 //
-// Modes that replace the answer (the first five) combine with the others.
+// Modes that replace the answer (the first seven) combine with the others.
 namespace RecorderFaults {
 
 // Faults the fixture folder holds: {"Operation": "modes", ...}, read on every request.
@@ -37,6 +39,13 @@ std::optional<RecorderScript::Rule> Parse(const std::string& modes, const std::s
                                           std::string& error);
 // The rule the fixture's FixtureFile gives the operation, if any.
 std::optional<RecorderScript::Rule> FromFixture(const std::string& folder, const std::string& operation);
+
+// {"List": [...]} of count distinct names of `bytes` bytes each (at least
+// the 6 digits that tell them apart).
+std::string Names(size_t count, size_t bytes);
+// `bytes` bytes of JSON (spaces at the end): an array of arrays of 4000
+// empty objects each, as many as fit.
+std::string EmptyObjects(size_t bytes);
 
 // Error texts of `bytes` bytes each (whole characters), English, Simplified
 // and Traditional Chinese.

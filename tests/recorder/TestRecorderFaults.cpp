@@ -71,7 +71,8 @@ protected:
 };
 
 // The answer padded to a size, with its length or in chunks: spaces keep a
-// JSON answer readable, zero bytes an index file well formed.
+// JSON answer readable, lines of spaces a log a log of short lines, zero
+// bytes an index file well formed.
 TEST_F(RecorderFaultsTest, PaddedAnswersComeWithOrWithoutALength)
 {
     const json plain = json::parse(Get("/Device/GetDeviceInfo")->Body);
@@ -88,6 +89,10 @@ TEST_F(RecorderFaultsTest, PaddedAnswersComeWithOrWithoutALength)
         EXPECT_EQ(padded->Header("Transfer-Encoding"), chunked ? "chunked" : "");
         mRecorder.ClearScript();
     }
+    std::ofstream(mFolder + "/Log.txt") << "first\nsecond";
+    Fault("Log.txt=oversize:200");
+    EXPECT_EQ(Get("/Log.txt")->Body, "first\nsecond" + std::string(51, ' ') + "\n" + std::string(63, ' ') +
+                                         "\n" + std::string(63, ' ') + "\n" + std::string(8, ' '));
     ASSERT_TRUE(RecorderIndexFile::WriteDay(mFolder, 2024, 3, 5, 1, {{0, RecorderSlot{}}}));
     const std::string index = "/Device/RecordFiles/2403/05/CH01.Index";
     const std::string file = Get(index)->Body;
@@ -157,6 +162,20 @@ TEST_F(RecorderFaultsTest, ReplacingModes)
     EXPECT_EQ(file->Status, 200);
     EXPECT_EQ(file->Body, odd);
 
+    // Lists whose every name or value is a name or value of its own.
+    Fault("GetPlayBackFileList=names:3:10");
+    EXPECT_EQ(json::parse(Get("/Device/GetPlayBackFileList")->Body),
+              json({{"List", {"nnnn000000", "nnnn000001", "nnnn000002"}}}));
+    Fault("GetKeyControlSetting=objects:30000");
+    const std::string objects = Get("/Device/GetKeyControlSetting")->Body;
+    EXPECT_EQ(objects.size(), 30000u);
+    const json arrays = json::parse(objects);
+    ASSERT_EQ(arrays.size(), 2u);
+    for (const json& array : arrays) {
+        EXPECT_EQ(array.size(), 4000u);
+        EXPECT_EQ(array[3999], json::object());
+    }
+
     Fault("GetDateTime=delay:300");
     const auto start = std::chrono::steady_clock::now();
     auto delayed = Get("/Device/GetDateTime");
@@ -170,7 +189,8 @@ TEST_F(RecorderFaultsTest, TextsThatAreNoFaultsAreRefused)
     for (const char* fault :
          {"GetDeviceInfo", "=malformed", "GetDeviceInfo=", "GetDeviceInfo=nonsense",
           "GetDeviceInfo=oversize:many", "GetDeviceInfo=drip:0", "GetDeviceInfo=file:Missing.json",
-          "GetDeviceInfo=malformed,", "StatusMonitor=flood:0", "StatusMonitor=flood:soon"}) {
+          "GetDeviceInfo=malformed,", "StatusMonitor=flood:0", "StatusMonitor=flood:soon",
+          "GetPlayBackFileList=names:3", "GetPlayBackFileList=names:many:3", "GetBaseSetting=objects"}) {
         std::string error;
         EXPECT_FALSE(mRecorder.AddFault(fault, error)) << fault;
         EXPECT_FALSE(error.empty()) << fault;

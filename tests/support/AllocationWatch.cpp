@@ -12,11 +12,15 @@ namespace {
 
 std::atomic<bool> gWatching = false;
 std::atomic<size_t> gLargest = 0;
+std::atomic<size_t> gTotal = 0;
+std::atomic<size_t> gCount = 0;
 
 void OnMalloc(const volatile void*, size_t size)
 {
     if (!gWatching.load(std::memory_order_relaxed))
         return;
+    gTotal.fetch_add(size, std::memory_order_relaxed);
+    gCount.fetch_add(1, std::memory_order_relaxed);
     size_t largest = gLargest.load(std::memory_order_relaxed);
     while (size > largest && !gLargest.compare_exchange_weak(largest, size, std::memory_order_relaxed)) {
     }
@@ -34,6 +38,8 @@ AllocationWatch::AllocationWatch()
             __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree);
     });
     gLargest = 0;
+    gTotal = 0;
+    gCount = 0;
     gWatching = true;
 }
 
@@ -50,6 +56,16 @@ bool AllocationWatch::Available()
 size_t AllocationWatch::Largest() const
 {
     return gLargest;
+}
+
+size_t AllocationWatch::Total() const
+{
+    return gTotal;
+}
+
+size_t AllocationWatch::Count() const
+{
+    return gCount;
 }
 
 std::string MemoryFigures()

@@ -1,9 +1,16 @@
 #include "FakeInput.h"
 
+#include <corekit/JTextList.h>
 #include <corekit/JVector.h>
 #include <viewkit/JComboBox.h>
+#include <viewkit/JFontMetrics.h>
 #include <viewkit/JScrollBar.h>
 #include <viewkit/JScrollContainer.h>
+
+#include "support/AllocationWatch.h"
+
+#include <string>
+#include <vector>
 
 namespace {
 JVector<JString> Texts(int count)
@@ -414,4 +421,58 @@ TEST_F(ComboBoxTest, PaintsTheHoveredRow)
     EXPECT_EQ(pixel(right - 4, 44), 0xFFFFFFFFu);
     EXPECT_EQ(pixel(20, 24), 0xFFFFFFFFu);
     EXPECT_EQ(pixel(20, 45), 0xFFFFFFFFu);
+}
+
+// Boxes given one long list share it: filling forty of them copies nothing
+// and measures nothing, whatever the list holds. The list is measured as
+// it comes into view: its width is the widest item shown so far.
+TEST_F(ComboBoxTest, BoxesShareOneListAndMeasureWhatComesIntoView)
+{
+    JVector<JString> names;
+    for (int index = 0; index < 1024; ++index)
+        names.Append(JString(std::string(250, 'n') + std::to_string(10000 + index)));
+    const JTextList files(names);
+    std::vector<JComboBox*> boxes;
+    for (int box = 0; box < 40; ++box)
+        boxes.push_back(new JComboBox(&mWindow));
+    size_t blocks = 0;
+    {
+        AllocationWatch watch;
+        for (JComboBox* box : boxes)
+            box->SetItems(files);
+        blocks = watch.Count();
+    }
+    for (JComboBox* box : boxes) {
+        EXPECT_TRUE(box->Items().SharesWith(files));
+        EXPECT_EQ(box->DropDownContent()->MinimumSize().width, 20);
+    }
+    if (AllocationWatch::Available()) {
+        EXPECT_LT(blocks, 1024u);
+    }
+    // Each box keeps its own selection.
+    boxes[0]->SetSelectedIndex(3);
+    EXPECT_EQ(boxes[1]->SelectedIndex(), -1);
+    EXPECT_EQ(boxes[0]->SelectedText().StdString(), names[3].StdString());
+
+    // Thirty short items and a wide one far down, in a font with glyphs.
+    mCombo->SetFont(JFont("DejaVu Sans", 14, JFont::Normal, 80));
+    JVector<JString> items = Texts(30);
+    const JString wide(std::string(60, 'W'));
+    items[25] = wide;
+    mCombo->SetItems(items);
+    const JFontMetrics metrics(mCombo->Font());
+    auto widthOf = [&](const JString& text) { return metrics.BoundingRect(text, true).Width(); };
+    Open();
+    const int shown = mCombo->DropDownContent()->MinimumSize().width;
+    EXPECT_GE(shown, 20 + widthOf(items[9]));
+    EXPECT_LT(shown, 20 + widthOf(wide));
+    EXPECT_FALSE(Popup()->HorizontalScrollBar()->Visible(false));
+    JScrollBar* bar = Popup()->VerticalScrollBar();
+    bar->SetValue(bar->Maximum());
+    Settle();
+    EXPECT_EQ(mCombo->DropDownContent()->MinimumSize().width, 20 + widthOf(wide));
+    EXPECT_TRUE(Popup()->HorizontalScrollBar()->Visible(false));
+    // New items are measured anew.
+    mCombo->SetItems(Texts(30));
+    EXPECT_LT(mCombo->DropDownContent()->MinimumSize().width, 20 + widthOf(wide));
 }

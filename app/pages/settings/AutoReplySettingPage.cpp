@@ -40,7 +40,7 @@ AutoReplySettingPage::AutoReplySettingPage(JWidget* parent) : JTabPage(WithTabBu
 
 AutoReplySettingPage::~AutoReplySettingPage() = default;
 
-void AutoReplySettingPage::Show(const AutoReplyData& entry, const JVector<JString>& files)
+void AutoReplySettingPage::Show(const AutoReplyData& entry, const JTextList& files)
 {
     mAllDayBox->SetChecked(entry.AllDayLongReply);
     mAllDayFile->ShowText(files, entry.FileName);

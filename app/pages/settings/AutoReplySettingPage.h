@@ -3,7 +3,7 @@
 #include <app/device/ChannelSettingData.h>
 #include <app/pages/settings/SettingTimeRange.h>
 
-#include <corekit/JVector.h>
+#include <corekit/JTextList.h>
 #include <viewkit/JTabPage.h>
 
 class JCheckBox;
@@ -21,7 +21,7 @@ public:
     ~AutoReplySettingPage() override;
 
     // The entry, with the play-back files as every file box's items.
-    void Show(const AutoReplyData& entry, const JVector<JString>& files);
+    void Show(const AutoReplyData& entry, const JTextList& files);
     // Unchecked boxes, empty file boxes, periods 0:00-0:00.
     void Clear();
     // The entry as the widgets hold it.

@@ -195,7 +195,8 @@ void ChannelSettingPage::UpdateChannelSetting(Device* device, int channel)
         return;
     }
     const ChannelSettingData record = device->ChannelSettingCopy(channel);
-    const JVector<JString> files = device->PlayBackFilesCopy();
+    // One list for every file box.
+    const JTextList files(device->PlayBackFilesCopy());
     Combo(RecordCondition)->ShowIndex(record.RecordCondition);
     Box(ChannelName)->SetText(record.ChannelName);
     Check(Announcement)->SetChecked(record.EnableAnnouncement);

@@ -55,7 +55,8 @@ KeyControlSettingPage::~KeyControlSettingPage() = default;
 void KeyControlSettingPage::Fill(Device& device)
 {
     const KeyControlSettingData record = device.KeyControlSettingsCopy();
-    const JVector<JString> files = device.PlayBackFilesCopy();
+    // One list for every file box.
+    const JTextList files(device.PlayBackFilesCopy());
     Box(StopKey)->SetText(record.StopKey);
     for (int group = 0; group < GroupCount; ++group) {
         const StartKeyData& entry = record.StartKey[group];

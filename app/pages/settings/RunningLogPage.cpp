@@ -48,11 +48,11 @@ RunningLogPage::RunningLogPage(JWidget* parent)
 
 RunningLogPage::~RunningLogPage() = default;
 
-JVector<JString> RunningLogPage::LogLines(const JString& text)
+JTextList RunningLogPage::LogLines(const JString& text)
 {
     const std::string_view log(text.Data(), size_t(text.ByteCount()));
-    JVector<JString> lines;
-    lines.Reserve(int(std::count(log.begin(), log.end(), '\n')) + 1);
+    JTextList lines;
+    lines.Reserve(log.size(), int(std::count(log.begin(), log.end(), '\n')) + 1);
     size_t start = 0;
     while (start < log.size()) {
         size_t end = log.find('\n', start);
@@ -61,7 +61,7 @@ JVector<JString> RunningLogPage::LogLines(const JString& text)
         std::string_view line = log.substr(start, end - start);
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
-        lines.Append(JString(line.data(), int(line.size())));
+        lines.Append(line);
         start = end + 1;
     }
     return lines;
@@ -91,14 +91,12 @@ std::optional<SettingJob> RunningLogPage::ReadJob()
     // Written on the task thread, shown here once the wait window returns:
     // a long log is cut into lines there, not on the UI thread.
     auto read = std::make_shared<Read>();
-    read->shown = mLines->TakeItems();
     mRead = read;
     return SettingJob()
         .Then([read](Device& device) { return device.GetRunningLogImpl(read->text); })
         .ThenWork([read] {
             read->lines = LogLines(read->text);
             read->text = JString();
-            read->shown = JVector<JString>();
         });
 }
 
@@ -108,13 +106,6 @@ void RunningLogPage::ShowAfterJob()
         mLines->SetItems(std::move(mRead->lines));
         mLogDevice = CurrentDevice();
     }
-    mRead.reset();
-}
-
-void RunningLogPage::ShowAfterFailedRead()
-{
-    if (mRead)
-        mLines->SetItems(std::move(mRead->shown));
     mRead.reset();
 }
 

@@ -2,6 +2,8 @@
 
 #include <app/pages/settings/SettingPageBase.h>
 
+#include <corekit/JTextList.h>
+
 #include <memory>
 
 class JItemList;
@@ -19,7 +21,7 @@ public:
 
     // The lines of the text as a stream reads them line by line, each
     // without one '\r' at its end.
-    static JVector<JString> LogLines(const JString& text);
+    static JTextList LogLines(const JString& text);
     void ShowLog(const JString& text);
 
     void OnDownloadButtonClicked(JButton* button);
@@ -40,20 +42,18 @@ protected:
     void Clear() override;
     std::optional<SettingJob> ReadJob() override;
     void ShowAfterJob() override;
-    void ShowAfterFailedRead() override;
 
 private:
     JItemList* mLines = nullptr;
     // The device whose log the list holds; null for none.
     std::weak_ptr<Device> mLogDevice;
     // What the running read fills on the task thread: the log, then its
-    // lines; and the lines shown before, freed there once new ones are in
-    // hand (a million of them would hold the UI thread), or shown again.
+    // lines (a million of them would hold the UI thread), held as one block
+    // that the UI thread frees at once.
     struct Read
     {
         JString text;
-        JVector<JString> lines;
-        JVector<JString> shown;
+        JTextList lines;
     };
     std::shared_ptr<Read> mRead;
 };

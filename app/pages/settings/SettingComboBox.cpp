@@ -21,7 +21,7 @@ void SettingComboBox::ShowIndex(int index)
     ShowValue();
 }
 
-void SettingComboBox::ShowText(const JVector<JString>& items, const JString& text)
+void SettingComboBox::ShowText(const JTextList& items, const JString& text)
 {
     SetItems(items);
     mIndex = items.IndexOf(text);
@@ -30,7 +30,7 @@ void SettingComboBox::ShowText(const JVector<JString>& items, const JString& tex
     ShowValue();
 }
 
-void SettingComboBox::ShowItems(const JVector<JString>& items)
+void SettingComboBox::ShowItems(const JTextList& items)
 {
     SetItems(items);
     ShowValue();

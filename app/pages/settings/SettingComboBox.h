@@ -24,10 +24,11 @@ public:
 
     // An index read from the device.
     void ShowIndex(int index);
-    // The items, and the item equal to the text read from the device.
-    void ShowText(const JVector<JString>& items, const JString& text);
+    // The items, and the item equal to the text read from the device. Boxes
+    // given one list share it.
+    void ShowText(const JTextList& items, const JString& text);
     // Other items, the value kept: a page's own list in a new language.
-    void ShowItems(const JVector<JString>& items);
+    void ShowItems(const JTextList& items);
     // No value: nothing selected; the items stay.
     void ShowNone();
     // No value and no items.

@@ -282,11 +282,8 @@ void SettingPageBase::OnUpdateButtonClicked(JButton*)
     std::optional<SettingJob> job = ReadJob();
     if (!job)
         return;
-    const JobEnd end = RunJobToItsEnd(*job, false);
-    if (end == JobEnd::Succeeded)
+    if (RunJob(*job, false))
         ShowAfterJob();
-    else if (end != JobEnd::Abandoned)
-        ShowAfterFailedRead();
 }
 
 void SettingPageBase::OnSaveButtonClicked(JButton*)
@@ -344,18 +341,14 @@ bool SettingPageBase::Refuse(const char* caption, JWidget* widget)
 
 bool SettingPageBase::RunJob(const SettingJob& job, bool showSuccess)
 {
-    return RunJobToItsEnd(job, showSuccess) == JobEnd::Succeeded;
-}
-
-JobEnd SettingPageBase::RunJobToItsEnd(const SettingJob& job, bool showSuccess)
-{
     const std::shared_ptr<Device> device = DeviceManager::Instance().Registered(CurrentDevice().get());
     if (!device)
-        return JobEnd::Failed;
+        return false;
     const auto work = [&job, &device](const DeviceJob::Requests& requests) {
         return job.Run(requests, *device);
     };
-    return DeviceJob::Run(this, device, work, showSuccess ? DeviceJob::Change : DeviceJob::Read);
+    return DeviceJob::Run(this, device, work, showSuccess ? DeviceJob::Change : DeviceJob::Read) ==
+           JobEnd::Succeeded;
 }
 
 std::optional<int> SettingPageBase::ReadNumber(const std::function<bool(Device&, int&)>& request)
@@ -388,8 +381,6 @@ void SettingPageBase::ShowAfterJob()
 {
     Show();
 }
-
-void SettingPageBase::ShowAfterFailedRead() {}
 
 void SettingPageBase::OnSkinChanged()
 {

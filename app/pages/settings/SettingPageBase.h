@@ -176,12 +176,8 @@ protected:
     virtual std::optional<SettingJob> SaveJob();
     // What the page shows after a successful Update or Save.
     virtual void ShowAfterJob();
-    // After an Update that failed or was cancelled, for a page whose read
-    // job took what it showed: nothing by default, the page keeps it.
-    virtual void ShowAfterFailedRead();
 
 private:
-    JobEnd RunJobToItsEnd(const SettingJob& job, bool showSuccess);
     // A box the operator left as the device filled it passes as read: only
     // what the operator typed is checked.
     bool CheckRow(const Row& row, JWidget* widget, const JString& filled);

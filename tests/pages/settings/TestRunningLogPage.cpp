@@ -1,10 +1,12 @@
 #include "SettingPageSession.h"
 
 #include <app/device/DeviceLists.h>
+#include <app/device/WebDevice.h>
 #include <app/pages/settings/RunningLogPage.h>
 #include <app/shell/DeviceTabBar.h>
 
 #include "shell/ScriptedFileDialog.h"
+#include "support/AllocationWatch.h"
 
 #include <corekit/JSignalSlot.h>
 #include <viewkit/JButton.h>
@@ -87,6 +89,8 @@ protected:
     ScriptedFileDialog mDialogs;
 };
 
+// The lines are held in two blocks, however many there are, not one each:
+// freed, they give their memory back at once.
 TEST_F(RunningLogPageTest, TheLinesAreThoseAStreamReads)
 {
     AddRecorder("A");
@@ -95,6 +99,21 @@ TEST_F(RunningLogPageTest, TheLinesAreThoseAStreamReads)
         SCOPED_TRACE(log);
         LogPage()->ShowLog(JString(log));
         EXPECT_EQ(Shown(), StreamLines(log));
+    }
+    std::string log;
+    for (int line = 0; line < 100000; ++line)
+        log += "2024-03-05 10:20:30 a line of the running log " + std::to_string(line) + "\r\n";
+    const JString text(log);
+    size_t blocks = 0;
+    {
+        AllocationWatch watch;
+        const JTextList lines = Page::LogLines(text);
+        blocks = watch.Count();
+        EXPECT_EQ(lines.Size(), 100000);
+        EXPECT_EQ(lines[99999].StdString(), "2024-03-05 10:20:30 a line of the running log 99999");
+    }
+    if (AllocationWatch::Available()) {
+        EXPECT_LT(blocks, 100u);
     }
 }
 
@@ -211,10 +230,18 @@ private:
 // line. What the window may wait is set against the work it must not do,
 // cutting the log into lines, timed here in the same run: under any build and
 // load, cut on the UI thread it would wait about that long. One line more is
-// refused with the device client's message and leaves the lines shown.
+// refused with the device client's message and leaves the lines shown; a
+// deletion clears them.
 TEST_F(RunningLogPageTest, TheLongestLogNeverHoldsTheWindow)
 {
-    Recorder& recorder = AddRecorder("A");
+    // The lines are shown while the device stays online. A slow run (under
+    // ThreadSanitizer on a busy machine) may keep the status socket silent
+    // longer than a device's usual silence; it must not end the login.
+    Recorder& recorder = AddRecorder("A", LoggedOut);
+    auto* device = dynamic_cast<WebDevice*>(recorder.device.get());
+    ASSERT_NE(device, nullptr);
+    device->SetStatusIdleTimeout(std::chrono::minutes(10));
+    ASSERT_TRUE(LogIn(recorder));
     std::string log;
     const std::string line = "2024-03-05 10:20:30 line ";
     log.reserve((line.size() + 8) * DeviceLists::MaxRunningLogLines);
@@ -233,6 +260,7 @@ TEST_F(RunningLogPageTest, TheLongestLogNeverHoldsTheWindow)
     const auto cutTook = std::chrono::steady_clock::now() - cutStarted;
     const int64_t cutMilliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(cutTook).count();
     int64_t longest = 0;
+    const std::string before = MemoryFigures();
     {
         LoopWatch watch;
         for (int read = 0; read < 2; ++read) {
@@ -244,6 +272,7 @@ TEST_F(RunningLogPageTest, TheLongestLogNeverHoldsTheWindow)
         longest = watch.LongestMilliseconds();
     }
     Settle();
+    const std::string shown = MemoryFigures();
     std::printf(
         "the UI thread was held %lld ms at most while %zu lines were read twice; cutting them: %lld ms\n",
         static_cast<long long>(longest), DeviceLists::MaxRunningLogLines,
@@ -254,8 +283,15 @@ TEST_F(RunningLogPageTest, TheLongestLogNeverHoldsTheWindow)
     WriteLog(recorder, log + "one more\n");
     Click(Page::Reload);
     EXPECT_EQ(TakeTip(), "The device's list held more than " +
-                             std::to_string(DeviceLists::MaxRunningLogLines) + " entries and was refused");
+                             std::to_string(DeviceLists::MaxRunningLogLines) +
+                             " entries or an entry of more than 4096 bytes and was refused");
     EXPECT_EQ(size_t(LogPage()->LogList()->Items().Size()), DeviceLists::MaxRunningLogLines);
+
+    mDialogs.Script({true, JString()});
+    Click(Page::Delete);
+    EXPECT_TRUE(Shown().empty());
+    std::printf("memory before the reads: %s; with the lines shown: %s; after the deletion: %s\n",
+                before.c_str(), shown.c_str(), MemoryFigures().c_str());
 }
 
 // The list holds the lines of the device shown while it stays online.

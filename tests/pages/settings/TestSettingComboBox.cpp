@@ -1,6 +1,8 @@
 #include "SettingPageSession.h"
 
 #include <app/common/Language.h>
+#include <app/pages/settings/AutoReplySettingControl.h>
+#include <app/pages/settings/AutoReplySettingPage.h>
 #include <app/pages/settings/BaseSettingPage.h>
 #include <app/pages/settings/ChannelSettingPage.h>
 #include <app/pages/settings/KeyControlSettingPage.h>
@@ -8,6 +10,10 @@
 #include <app/pages/settings/SettingComboBox.h>
 #include <app/pages/settings/TimeSettingPage.h>
 #include <app/shell/DeviceTabBar.h>
+
+#include <tests/recorder/RecorderFaults.h>
+
+#include "support/AllocationWatch.h"
 
 #include <filesystem>
 #include <fstream>
@@ -142,5 +148,67 @@ TEST_P(SettingComboKeeping, TheOperatorsPickSurvivesALanguageChange)
 
 INSTANTIATE_TEST_SUITE_P(EitherOrder, SettingComboKeeping,
                          testing::Values(SettingPageSession::ApplierFirst, SettingPageSession::ApplierLast));
+
+class SettingFileBoxes : public SettingPageSession
+{
+};
+
+// A recorder's longest list, 1024 names of 255 bytes, fills the 39 file
+// boxes of the channel and key-control sections with one list that each
+// section's boxes share: a fill copies the device's list once, whatever the
+// boxes, and measures nothing until a list opens. Each box shows its own
+// value, and one it cannot show goes back as read.
+TEST_F(SettingFileBoxes, ShareTheDevicesListAndKeepTheirOwnValues)
+{
+    const nlohmann::json names = nlohmann::json::parse(RecorderFaults::Names(1024, 255))["List"];
+    AddRecorder("A", Online, [&](const RecorderFixture& fixture) {
+        ASSERT_TRUE(fixture.Write(RecorderFaults::FixtureFile, {{"GetPlayBackFileList", "names:1024:255"}}));
+        ChangeSetting(fixture, RecorderFixture::ChannelSettingFile(1), [&](nlohmann::json& record) {
+            record["AnnouncementFileName"] = names[500];
+            record["AutoReply"][0]["FileName"] = "gone.wav";
+        });
+        ChangeSetting(fixture, RecorderFixture::SettingFile("KeyControlSetting"),
+                      [&](nlohmann::json& record) { record["StartKey"][9]["FileName"] = names[1023]; });
+    });
+    auto* channel = Find<ChannelSettingPage>();
+    auto* keys = Find<KeyControlSettingPage>();
+    std::vector<std::vector<SettingComboBox*>> sections(2);
+    sections[0].push_back(channel->Combo(ChannelSettingPage::AnnouncementFile));
+    for (int day = 0; day < AutoReplySettingControl::DayCount; ++day) {
+        AutoReplySettingPage* page = channel->AutoReply()->Day(day);
+        sections[0].push_back(page->AllDayFile());
+        for (int slot = 0; slot < AutoReplySettingPage::SlotCount; ++slot)
+            sections[0].push_back(page->SlotFile(slot));
+    }
+    for (int group = 0; group < KeyControlSettingPage::GroupCount; ++group)
+        sections[1].push_back(keys->Combo(KeyControlSettingPage::GroupFile(group)));
+    ASSERT_EQ(sections[0].size() + sections[1].size(), 39u);
+    for (const auto& boxes : sections) {
+        for (SettingComboBox* box : boxes) {
+            ASSERT_EQ(box->Items().Size(), 1024);
+            EXPECT_TRUE(box->Items().SharesWith(boxes[0]->Items()));
+            EXPECT_EQ(box->DropDownContent()->MinimumSize().width, 20);
+        }
+    }
+    EXPECT_EQ(sections[0][0]->SelectedIndex(), 500);
+    EXPECT_EQ(sections[0][1]->SelectedIndex(), -1);
+    EXPECT_EQ(sections[0][1]->ChosenText().StdString(), "gone.wav");
+    EXPECT_EQ(sections[1][9]->SelectedIndex(), 1023);
+    EXPECT_EQ(sections[1][9]->SelectedText().StdString(), names[1023].get<std::string>());
+
+    // Another channel: the section fills again.
+    size_t blocks = 0;
+    {
+        AllocationWatch watch;
+        channel->ChannelSelector()->SetSelectedIndex(1);
+        blocks = watch.Count();
+    }
+    EXPECT_EQ(sections[0][0]->SelectedIndex(), -1);
+    EXPECT_TRUE(sections[0][28]->Items().SharesWith(sections[0][0]->Items()));
+    std::printf("a fill of the channel section asked for %zu heap blocks\n", blocks);
+    if (AllocationWatch::Available()) {
+        EXPECT_LT(blocks, 2u * 1024);
+    }
+}
 
 } // namespace

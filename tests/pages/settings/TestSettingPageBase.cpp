@@ -146,7 +146,9 @@ TEST_F(SettingPagePattern, ASectionWhoseLoginReadFailedSaysWhyAndRefreshTriesAga
         {"play-back files",
          "GetPlayBackFileList",
          files,
-         "The device's list in its answer to GetPlayBackFileList held more than 1024 entries and was refused",
+         "The device's list in its answer to GetPlayBackFileList held more than 1024 entries or an entry of "
+         "more "
+         "than 255 bytes and was refused",
          {3, 4}},
     };
     Recorder& recorder = AddRecorder("A", LoggedOut);
