@@ -84,8 +84,10 @@ bool ParlonAppSession::WaitForRequest(const std::string& operation)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Watchdog);
     while (std::chrono::steady_clock::now() < deadline) {
         for (const RecorderRequest& request : mRecorder.Requests())
-            if (request.Target.starts_with("/Device/" + operation + "?"))
+            if (request.Target.starts_with("/Device/" + operation + "?")) {
+                XvfbSession::PressTaken();
                 return true;
+            }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
@@ -102,8 +104,10 @@ bool ParlonAppSession::WaitForScreen(const std::function<bool(const JImage&)>& c
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Watchdog);
     JImage screen;
     while (std::chrono::steady_clock::now() < deadline) {
-        if (SaveScreenshot(mX, path, screen) && condition(screen))
+        if (SaveScreenshot(mX, path, screen) && condition(screen)) {
+            XvfbSession::PressTaken();
             return true;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return false;
