@@ -9,6 +9,7 @@ Prints its port on the first line, then serves:
   /short      announces 1000 bytes, sends 500 and closes
   /stall      never answers
   /announce/N announces N bytes, sends one second of them and waits
+  /stalled    announces 1000 bytes, sends the first and waits
 """
 import sys
 import time
@@ -46,6 +47,15 @@ class Handler(BaseHTTPRequestHandler):
             self.head(("Content-Length", "1000"))
             self.wfile.write(b"\xd5" * 500)
         elif self.path == "/stall":
+            time.sleep(3600)
+        elif self.path == "/stalled":
+            self.close_connection = True
+            self.head(("Content-Length", "1000"))
+            try:
+                self.wfile.write(b"\xd5")
+                self.wfile.flush()
+            except (BrokenPipeError, ConnectionResetError):
+                return
             time.sleep(3600)
         elif self.path.startswith("/announce/"):
             self.close_connection = True
