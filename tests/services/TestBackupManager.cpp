@@ -1,6 +1,8 @@
 #include "BackupSession.h"
 
+#include "support/ChildLimits.h"
 #include "support/ChildTest.h"
+#include "support/ShortTimeouts.h"
 #include "support/SyscallTrace.h"
 
 #include <app/common/SoftwareSettings.h>
@@ -161,6 +163,49 @@ TEST_F(BackupManagerRun, ShortBodyFailsTheFileAndLeavesTheStateAlone)
     EXPECT_FALSE(std::filesystem::exists(task.Files[0].FileName.StdString()));
     EXPECT_TRUE(TemporaryFiles().empty());
     // The first day was not complete: no state, and no index file of that day.
+    EXPECT_TRUE(StateFileText().empty());
+    EXPECT_FALSE(std::filesystem::exists(DeviceFolder() + "/RecordFiles/2402/28/CH01.Index"));
+}
+
+// A recording whose transfer stops after its first bytes fails at the stall
+// limit, long before the hour a recording may take; nothing of it is kept
+// and the state stays as it was.
+TEST_F(BackupManagerRun, ARecordingStalledAfterItsFirstBytesFailsAtTheStallLimit)
+{
+    std::optional<ShortTimeouts> shortened;
+    std::atomic<bool> stalled = false;
+    OnTasksChanged([&] {
+        // The next record file asked for is this audio file.
+        if (TaskCopy().Status == BackupDownloading && !stalled.exchange(true)) {
+            shortened.emplace();
+            mRecorder.StallAfter("RecordFiles", 2048, 1, 1);
+        }
+    });
+    ASSERT_TRUE(mManager->StartBackup(mDevice.get()));
+    ASSERT_EQ(WaitForEnd(), BackupFailed);
+    auto task = TaskCopy();
+    ASSERT_EQ(task.Files.size(), 1u);
+    EXPECT_EQ(task.Files[0].Status, BackupFileFailed);
+    EXPECT_FALSE(std::filesystem::exists(task.Files[0].FileName.StdString()));
+    EXPECT_TRUE(TemporaryFiles().empty());
+    EXPECT_TRUE(StateFileText().empty());
+}
+
+// A disk that fills up cuts the first recording short: it fails, nothing of
+// it is kept and the state stays as it was.
+TEST_F(BackupManagerRun, ADiskThatFillsUpFailsTheFileAndLeavesTheStateAlone)
+{
+    if (RanInChild())
+        return;
+    // Less than a recording of the fixture's.
+    ASSERT_TRUE(LimitFileSizes(1024));
+    ASSERT_TRUE(mManager->StartBackup(mDevice.get()));
+    ASSERT_EQ(WaitForEnd(), BackupFailed);
+    auto task = TaskCopy();
+    ASSERT_EQ(task.Files.size(), 1u);
+    EXPECT_EQ(task.Files[0].Status, BackupFileFailed);
+    EXPECT_FALSE(std::filesystem::exists(task.Files[0].FileName.StdString()));
+    EXPECT_TRUE(TemporaryFiles().empty());
     EXPECT_TRUE(StateFileText().empty());
     EXPECT_FALSE(std::filesystem::exists(DeviceFolder() + "/RecordFiles/2402/28/CH01.Index"));
 }
