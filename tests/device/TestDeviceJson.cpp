@@ -128,9 +128,12 @@ std::string Entries(char open, size_t n, const std::string& entry, char close)
 
 // An answer is read up to the nesting and the entries of its limits, and
 // refused one beyond; brackets and commas inside texts count for nothing.
+// The limits are written here, not read from the parser: 64 levels, 4096
+// entries an array or object.
 TEST(DeviceJson, ParseTakesItsLimitsAndRefusesOneBeyond)
 {
-    const size_t most = DeviceJson::MaxEntries;
+    const size_t most = 4096;
+    const int depth = 64;
     struct Case
     {
         const char* name;
@@ -139,12 +142,10 @@ TEST(DeviceJson, ParseTakesItsLimitsAndRefusesOneBeyond)
         bool tooManyEntries;
     };
     const Case cases[] = {
-        {"nested to the limit", Nested(DeviceJson::MaxDepth), true, false},
-        {"nested one deeper", Nested(DeviceJson::MaxDepth + 1), false, false},
+        {"nested to the limit", Nested(depth), true, false},
+        {"nested one deeper", Nested(depth + 1), false, false},
         {"objects nested one deeper",
-         std::string(size_t(DeviceJson::MaxDepth), '[') + "{}" +
-             std::string(size_t(DeviceJson::MaxDepth), ']'),
-         false, false},
+         std::string(size_t(depth), '[') + "{}" + std::string(size_t(depth), ']'), false, false},
         {"brackets inside a text", "[\"" + std::string(200, '[') + "\\\"[\"]", true, false},
         {"an array at the limit", Entries('[', most, "1", ']'), true, false},
         {"an array one longer", Entries('[', most + 1, "1", ']'), false, true},
