@@ -192,13 +192,16 @@ TEST_F(BackupManagerRun, ARecordingStalledAfterItsFirstBytesFailsAtTheStallLimit
 }
 
 // A disk that fills up cuts the first recording short: it fails, nothing of
-// it is kept and the state stays as it was.
+// it is kept and the state stays as it was, though its answer announced no
+// length to hold the bytes kept against.
 TEST_F(BackupManagerRun, ADiskThatFillsUpFailsTheFileAndLeavesTheStateAlone)
 {
     if (RanInChild())
         return;
-    // Less than a recording of the fixture's.
-    ASSERT_TRUE(LimitFileSizes(1024));
+    // The recordings come without a length, so that only the writes tell
+    // what was kept; the disk holds one byte short of one.
+    mRecorder.Deliver("RecordFiles", {0, true, 0});
+    ASSERT_TRUE(LimitFileSizes(RecordingPlan().AudioBytes - 1));
     ASSERT_TRUE(mManager->StartBackup(mDevice.get()));
     ASSERT_EQ(WaitForEnd(), BackupFailed);
     auto task = TaskCopy();

@@ -159,25 +159,33 @@ TEST_F(DownloadManagerTest, DownloadsAndCopiesAreSyncedBeforeTheyReplaceTheTarge
     ASSERT_TRUE(WaitForStatus(1, DownloadFinished));
 }
 
-// A disk that fills up cuts the file short: the task, download or copy,
-// fails, and the file it was to replace stays as it was.
+// A disk that fills up cuts the file short: the task, a download with or
+// without a length or a copy, fails, and the file it was to replace stays
+// as it was.
 TEST_F(DownloadManagerTest, ADiskThatFillsUpFailsTheTaskAndKeepsTheOldFile)
 {
     if (RanInChild())
         return;
     std::string served = MakeTestFolder("served");
     WriteRandomFile(served + "/a.wav", 70000);
-    // Started before the limit, which its process does not inherit.
+    // Started before the limit, which their processes do not inherit.
     FolderHttpServer server(served);
     ASSERT_FALSE(server.BaseUrl().empty());
-    WriteOldTargets({"/download.wav", "/copy.wav"});
-    ASSERT_TRUE(LimitFileSizes(16384));
+    AudioHttpPeer peer;
+    ASSERT_TRUE(peer.IsUp());
+    WriteOldTargets({"/download.wav", "/unsized.wav", "/copy.wav"});
+    // One byte short of each file: its last write is cut short, and no
+    // write after it fails outright.
+    ASSERT_TRUE(LimitFileSizes(70000 - 1));
     mManager->AddTask(JString((server.BaseUrl() + "a.wav").c_str()),
                       JString((mFolder + "/download.wav").c_str()));
+    mManager->AddTask(JString(peer.Url("/unsized/70000").c_str()),
+                      JString((mFolder + "/unsized.wav").c_str()));
     mManager->AddLocalTask(JString((served + "/a.wav").c_str()), JString((mFolder + "/copy.wav").c_str()));
-    ASSERT_TRUE(WaitForStatus(1, DownloadFailed));
+    ASSERT_TRUE(WaitForStatus(2, DownloadFailed));
     EXPECT_EQ(Task(0).Status, DownloadFailed);
-    ExpectOldTargets({"/download.wav", "/copy.wav"});
+    EXPECT_EQ(Task(1).Status, DownloadFailed);
+    ExpectOldTargets({"/download.wav", "/unsized.wav", "/copy.wav"});
 }
 
 // A source that shrinks while it is copied fails the copy, and the file it
