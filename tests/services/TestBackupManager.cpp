@@ -46,6 +46,20 @@ protected:
         std::filesystem::rename(lost.Path, lost.Aside);
         return lost;
     }
+
+    // The run failed at its first recording: that one failed and nothing of
+    // it is kept; the first day was not complete, so neither the state nor
+    // that day's index file was written.
+    void ExpectTheRunFailedAtItsFirstRecording()
+    {
+        const DeviceBackupTask task = TaskCopy();
+        ASSERT_EQ(task.Files.size(), 1u);
+        EXPECT_EQ(task.Files[0].Status, BackupFileFailed);
+        EXPECT_FALSE(std::filesystem::exists(task.Files[0].FileName.StdString()));
+        EXPECT_TRUE(TemporaryFiles().empty());
+        EXPECT_TRUE(StateFileText().empty());
+        EXPECT_FALSE(std::filesystem::exists(DeviceFolder() + "/RecordFiles/2402/28/CH01.Index"));
+    }
 };
 
 // The first line a shell command prints.
@@ -148,23 +162,11 @@ TEST_F(BackupManagerRun, RecorderGoingOfflineFailsTheRunAtTheLastCompleteDay)
 
 TEST_F(BackupManagerRun, ShortBodyFailsTheFileAndLeavesTheStateAlone)
 {
-    std::atomic<bool> cut = false;
-    OnTasksChanged([&] {
-        // The next record file asked for is this audio file.
-        if (TaskCopy().Status == BackupDownloading && !cut.exchange(true))
-            mRecorder.CutShort("RecordFiles", 1000, 900, 1);
-    });
+    AtFirstTransfer([this] { mRecorder.CutShort("RecordFiles", 1000, 900, 1); });
     ASSERT_TRUE(mManager->StartBackup(mDevice.get()));
     ASSERT_EQ(WaitForEnd(), BackupFailed);
-    auto task = TaskCopy();
-    ASSERT_EQ(task.Files.size(), 1u);
-    EXPECT_EQ(task.Files[0].Status, BackupFileFailed);
-    EXPECT_EQ(task.Files[0].FileSize, 1000u);
-    EXPECT_FALSE(std::filesystem::exists(task.Files[0].FileName.StdString()));
-    EXPECT_TRUE(TemporaryFiles().empty());
-    // The first day was not complete: no state, and no index file of that day.
-    EXPECT_TRUE(StateFileText().empty());
-    EXPECT_FALSE(std::filesystem::exists(DeviceFolder() + "/RecordFiles/2402/28/CH01.Index"));
+    ExpectTheRunFailedAtItsFirstRecording();
+    EXPECT_EQ(TaskCopy().Files.at(0).FileSize, 1000u);
 }
 
 // A recording whose transfer stops after its first bytes fails at the stall
@@ -173,22 +175,13 @@ TEST_F(BackupManagerRun, ShortBodyFailsTheFileAndLeavesTheStateAlone)
 TEST_F(BackupManagerRun, ARecordingStalledAfterItsFirstBytesFailsAtTheStallLimit)
 {
     std::optional<ShortTimeouts> shortened;
-    std::atomic<bool> stalled = false;
-    OnTasksChanged([&] {
-        // The next record file asked for is this audio file.
-        if (TaskCopy().Status == BackupDownloading && !stalled.exchange(true)) {
-            shortened.emplace();
-            mRecorder.StallAfter("RecordFiles", 2048, 1, 1);
-        }
+    AtFirstTransfer([&] {
+        shortened.emplace();
+        mRecorder.StallAfter("RecordFiles", 2048, 1, 1);
     });
     ASSERT_TRUE(mManager->StartBackup(mDevice.get()));
     ASSERT_EQ(WaitForEnd(), BackupFailed);
-    auto task = TaskCopy();
-    ASSERT_EQ(task.Files.size(), 1u);
-    EXPECT_EQ(task.Files[0].Status, BackupFileFailed);
-    EXPECT_FALSE(std::filesystem::exists(task.Files[0].FileName.StdString()));
-    EXPECT_TRUE(TemporaryFiles().empty());
-    EXPECT_TRUE(StateFileText().empty());
+    ExpectTheRunFailedAtItsFirstRecording();
 }
 
 // A disk that fills up cuts the first recording short: it fails, nothing of
@@ -204,13 +197,7 @@ TEST_F(BackupManagerRun, ADiskThatFillsUpFailsTheFileAndLeavesTheStateAlone)
     ASSERT_TRUE(LimitFileSizes(RecordingPlan().AudioBytes - 1));
     ASSERT_TRUE(mManager->StartBackup(mDevice.get()));
     ASSERT_EQ(WaitForEnd(), BackupFailed);
-    auto task = TaskCopy();
-    ASSERT_EQ(task.Files.size(), 1u);
-    EXPECT_EQ(task.Files[0].Status, BackupFileFailed);
-    EXPECT_FALSE(std::filesystem::exists(task.Files[0].FileName.StdString()));
-    EXPECT_TRUE(TemporaryFiles().empty());
-    EXPECT_TRUE(StateFileText().empty());
-    EXPECT_FALSE(std::filesystem::exists(DeviceFolder() + "/RecordFiles/2402/28/CH01.Index"));
+    ExpectTheRunFailedAtItsFirstRecording();
 }
 
 TEST_F(BackupManagerRun, ARecordingTheDeviceLostFailsAloneAndIsTriedAgainNextTime)
