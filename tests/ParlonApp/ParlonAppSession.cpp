@@ -75,6 +75,9 @@ void ParlonAppSession::WaitForMainWindowOnline()
     ASSERT_TRUE(WindowTopLeft(mX, window, mLeft, mTop));
     ASSERT_TRUE(mRecorder.WaitForSockets("StatusMonitor", 1, std::chrono::milliseconds(Watchdog)))
         << "the device did not come online: " << mProgram->Diagnosis();
+    // The login's last read: the accounts came before it, so the device knows
+    // which lines the login may see and takes their status from now on.
+    ASSERT_TRUE(WaitForRequest("GetDateTime")) << "the login did not end: " << mProgram->Diagnosis();
     // The first frame is on screen once the caption shows.
     ASSERT_TRUE(WaitForPixel(mLeft + 700, mTop + 40, Accent));
 }

@@ -72,6 +72,25 @@ TEST(SettingFile, InvalidUtf8FailsAndKeepsTheFile)
     EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
 }
 
+// On a disk that fills up the new text is cut short: the save fails and
+// the old file stays whole, with no part of the new one beside it.
+TEST(SettingFile, ADiskThatFillsUpLeavesTheOldFile)
+{
+    if (RanInChild())
+        return;
+    const std::string path = TestFolder() + "/File";
+    WriteBytes(path, "{\"old\":1}");
+    const std::string text(1000, 'n');
+    // One byte short of the new file's {"a":"..."}.
+    ASSERT_TRUE(LimitFileSizes(text.size() + 8 - 1));
+    EXPECT_FALSE(SettingFile(path.c_str()).Save(json{{"a", text}}));
+    EXPECT_EQ(ReadBytes(path), "{\"old\":1}");
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    // What fits is written whole.
+    ASSERT_TRUE(SettingFile(path.c_str()).Save(json{{"a", text.substr(1)}}));
+    EXPECT_EQ(ReadBytes(path), "{\"a\":\"" + text.substr(1) + "\"}");
+}
+
 TEST(SettingFile, SaveReplacesTheFileByRename)
 {
     const std::string path = TestFolder() + "/File";
