@@ -30,6 +30,8 @@ bool SettingFile::Load(json& value) const
 
 bool SettingFile::Save(const json& value) const
 {
+    if (mInTheWay && !SetAside())
+        return false;
     std::string text;
     try {
         text = value.dump(-1, ' ', false, json::error_handler_t::strict);
@@ -61,7 +63,8 @@ bool SettingFile::Write(const JString& path, const std::string& text)
 
 bool SettingFile::SetAside() const
 {
-    return !JFile::Exists(mPath) || !JFile::SetAside(mPath).IsEmpty();
+    mInTheWay = JFile::Exists(mPath) && JFile::SetAside(mPath).IsEmpty();
+    return !mInTheWay;
 }
 
 } // namespace VirtualDevice

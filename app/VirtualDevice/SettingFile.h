@@ -27,13 +27,16 @@ public:
     [[nodiscard]] bool Save(const nlohmann::json& value) const;
     // Renames a file that is there but cannot be used to the path with ".bad"
     // (".bad.1", ... when earlier ones are kept), so that writing the defaults
-    // does not destroy it. True when nothing is left in the way.
+    // does not destroy it. True when nothing is left in the way; otherwise
+    // every later save tries again first, and fails while the file stays.
     [[nodiscard]] bool SetAside() const;
 
 private:
     [[nodiscard]] static bool Write(const JString& path, const std::string& text);
 
     JString mPath;
+    // An unusable file that could not be set aside is still there.
+    mutable bool mInTheWay = false;
 };
 
 } // namespace VirtualDevice

@@ -28,4 +28,11 @@ struct CurlTransfer
 
     // libcurl's process-wide set-up; runs once, before the program starts threads.
     static void GlobalInit();
+
+    // Every transfer set up from now on has its time-outs and its stall
+    // limit divided by this number (1, the program's own, at first): tests
+    // that wait for a stall or a peer that never answers see it end in a
+    // second or two instead of minutes. libcurl counts the stall limit in
+    // whole seconds, so it stays at least one.
+    static void SetTimeDivisor(long divisor);
 };

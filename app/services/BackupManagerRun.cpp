@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr long AudioConnectTimeoutSeconds = 10;
 constexpr long AudioTimeoutSeconds = 3600;
 // An audio transfer that moves less than one byte a second for this long has stalled.
 constexpr long AudioLowSpeedSeconds = 30;
@@ -364,7 +363,6 @@ BackupManager::Outcome BackupManager::Transfer(const JString& url, const JString
     bool complete = true;
     HttpRequest request;
     request.Url = url;
-    request.ConnectTimeoutSeconds = AudioConnectTimeoutSeconds;
     request.TimeoutSeconds = AudioTimeoutSeconds;
     request.LowSpeedSeconds = AudioLowSpeedSeconds;
     request.OnHead = [&](const HttpResponse& head) {

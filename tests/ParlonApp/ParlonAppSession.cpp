@@ -75,6 +75,9 @@ void ParlonAppSession::WaitForMainWindowOnline()
     ASSERT_TRUE(WindowTopLeft(mX, window, mLeft, mTop));
     ASSERT_TRUE(mRecorder.WaitForSockets("StatusMonitor", 1, std::chrono::milliseconds(Watchdog)))
         << "the device did not come online: " << mProgram->Diagnosis();
+    // The login's last read: the accounts came before it, so the device knows
+    // which lines the login may see and takes their status from now on.
+    ASSERT_TRUE(WaitForRequest("GetDateTime")) << "the login did not end: " << mProgram->Diagnosis();
     // The first frame is on screen once the caption shows.
     ASSERT_TRUE(WaitForPixel(mLeft + 700, mTop + 40, Accent));
 }
@@ -84,8 +87,10 @@ bool ParlonAppSession::WaitForRequest(const std::string& operation)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Watchdog);
     while (std::chrono::steady_clock::now() < deadline) {
         for (const RecorderRequest& request : mRecorder.Requests())
-            if (request.Target.starts_with("/Device/" + operation + "?"))
+            if (request.Target.starts_with("/Device/" + operation + "?")) {
+                XvfbSession::PressTaken();
                 return true;
+            }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
@@ -102,8 +107,10 @@ bool ParlonAppSession::WaitForScreen(const std::function<bool(const JImage&)>& c
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Watchdog);
     JImage screen;
     while (std::chrono::steady_clock::now() < deadline) {
-        if (SaveScreenshot(mX, path, screen) && condition(screen))
+        if (SaveScreenshot(mX, path, screen) && condition(screen)) {
+            XvfbSession::PressTaken();
             return true;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return false;

@@ -33,10 +33,13 @@ protected:
 
     // With the extra variables too, which take precedence.
     void Start(const ParlonAppProcess::Environment& extra = {});
-    // Until the main window is on screen and the device online; the window's
-    // top-left corner.
+    // Until the main window is on screen and the device online, its login's
+    // reads done; the window's top-left corner.
     void WaitForMainWindowOnline();
-    // Until the recorder has received a request of that operation.
+    // Until the recorder has received a request of that operation. This
+    // wait and those on the screen tell the X session, when they see what
+    // they wait for, that the program has taken the presses sent before
+    // (XvfbSession::PressTaken).
     bool WaitForRequest(const std::string& operation);
     // Takes screenshots until the pixel has that colour.
     bool WaitForPixel(int x, int y, uint32_t colour);

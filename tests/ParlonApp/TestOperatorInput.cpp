@@ -25,8 +25,8 @@ namespace {
 // of the 1280 x 800 screen.
 constexpr int PopupLeft = 1280 - 11 - 439;
 constexpr int PopupTop = 800 - 11 - 269;
-// Within the main window: the speed box, the record page's tab button and
-// its Query button.
+// Within the main window: the speed box (730 to 799 across), the record
+// page's tab button and its Query button.
 constexpr int SpeedX = 765, SpeedY = 625;
 constexpr int RecordTabX = 60, RecordTabY = 185;
 constexpr int QueryX = 921, QueryY = 163;
@@ -138,7 +138,10 @@ TEST_F(OperatorInput, ACallPopupTakesNoKeyboardAndAnOpenListKeepsTheNextChoice)
     ASSERT_TRUE(listShown(true)) << "the list did not open";
     ASSERT_EQ(mX.XDoTool({"key", "Escape"}), 0);
     ASSERT_TRUE(listShown(false)) << "Esc left the list open";
-    ASSERT_EQ(Click(mLeft + SpeedX, mTop + SpeedY + 1), 0);
+    // Elsewhere on the box: a press within a few pixels of the last one, as
+    // soon after it as a fast machine sends it, would be a double-click,
+    // which opens nothing.
+    ASSERT_EQ(Click(mLeft + SpeedX - 15, mTop + SpeedY), 0);
     ASSERT_TRUE(listShown(true)) << "the list did not open again";
     ASSERT_NO_FATAL_FAILURE(Ring(2, "5559876"));
     ASSERT_TRUE(WaitForWindowsSized(440, 270, 1)) << "no second popup";

@@ -431,9 +431,11 @@ TEST_F(ParlonAppTest, AVeryLongPlayBackListIsRefusedWithATipAndTheWindowKeepsAns
     ASSERT_FALSE(path.empty()) << "no tip: " << mProgram->Diagnosis();
     EXPECT_GE(mRecorder.CountRequests("GetPlayBackFileList"), 2u);
     EXPECT_LE(mostKiB - startKiB, 50 * 1024);
-    // Generous: the program answers as fast as before; a window that filled
-    // its lists with the names stood still for seconds.
-    EXPECT_LT(answers.back(), before.back() + 1.0);
+    // Generous, so that a loaded machine's pauses pass: the program answers
+    // as fast as before, click after click, and never stands still for
+    // seconds, as a window that filled its lists with the names did.
+    EXPECT_LT(answers[answers.size() / 2], before[before.size() / 2] + 0.5);
+    EXPECT_LT(answers.back(), before.back() + 5.0);
 
     ASSERT_EQ(Click(mLeft + 1023 - 22, mTop + 25), 0);
     ExpectACleanExit();

@@ -2,6 +2,9 @@
 
 #include <app/VirtualDevice/SettingFile.h>
 
+#include "support/ChildLimits.h"
+#include "support/ChildTest.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -69,6 +72,25 @@ TEST(SettingFile, InvalidUtf8FailsAndKeepsTheFile)
     EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
 }
 
+// On a disk that fills up the new text is cut short: the save fails and
+// the old file stays whole, with no part of the new one beside it.
+TEST(SettingFile, ADiskThatFillsUpLeavesTheOldFile)
+{
+    if (RanInChild())
+        return;
+    const std::string path = TestFolder() + "/File";
+    WriteBytes(path, "{\"old\":1}");
+    const std::string text(1000, 'n');
+    // One byte short of the new file's {"a":"..."}.
+    ASSERT_TRUE(LimitFileSizes(text.size() + 8 - 1));
+    EXPECT_FALSE(SettingFile(path.c_str()).Save(json{{"a", text}}));
+    EXPECT_EQ(ReadBytes(path), "{\"old\":1}");
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    // What fits is written whole.
+    ASSERT_TRUE(SettingFile(path.c_str()).Save(json{{"a", text.substr(1)}}));
+    EXPECT_EQ(ReadBytes(path), "{\"a\":\"" + text.substr(1) + "\"}");
+}
+
 TEST(SettingFile, SaveReplacesTheFileByRename)
 {
     const std::string path = TestFolder() + "/File";
@@ -116,4 +138,27 @@ TEST(SettingFile, SetAsideKeepsTheOldBytes)
     EXPECT_TRUE(SettingFile(path.c_str()).SetAside());
     EXPECT_EQ(ReadBytes(path + ".bad"), "{broken");
     EXPECT_EQ(ReadBytes(path + ".bad.1"), "{broken again");
+}
+
+// An unusable file that could not be set aside, while its folder took no new
+// name, is not written over: a save fails while it is in the way, and once
+// the folder takes names again the save sets it aside first.
+TEST(SettingFile, AFileThatCouldNotBeSetAsideIsNeverOverwritten)
+{
+    if (RanInChild())
+        return;
+    ASSERT_TRUE(ObeyFilePermissions());
+    const std::string folder = TestFolder();
+    const std::string path = folder + "/File";
+    WriteBytes(path, "{broken");
+    std::filesystem::permissions(folder, std::filesystem::perms(0500));
+    const SettingFile file(path.c_str());
+    EXPECT_FALSE(file.SetAside());
+    EXPECT_FALSE(file.Save(json{{"a", 1}}));
+    EXPECT_EQ(ReadBytes(path), "{broken");
+
+    std::filesystem::permissions(folder, std::filesystem::perms(0700));
+    ASSERT_TRUE(file.Save(json{{"a", 1}}));
+    EXPECT_EQ(ReadBytes(path + ".bad"), "{broken");
+    EXPECT_EQ(ReadBytes(path), "{\"a\":1}");
 }

@@ -1,5 +1,6 @@
 #include <app/common/ContactManager.h>
 
+#include "support/ChildLimits.h"
 #include "support/ChildTest.h"
 #include "support/SyscallTrace.h"
 
@@ -265,6 +266,30 @@ TEST_F(ContactManagerTest, RefusesIllFormedFilesAndSetsThemAside)
         EXPECT_EQ(ReadFile(Book().FilePath() + ".bad"), text);
         EXPECT_EQ(SetAsideFiles().size(), 1u);
     }
+}
+
+// An unparsable book that cannot be set aside while its folder takes no new
+// name stays where it is: a change then fails and leaves it whole, and once
+// the folder takes names again the change sets it aside first.
+TEST_F(ContactManagerTest, ABookThatCouldNotBeSetAsideIsNeverOverwritten)
+{
+    if (RanInChild())
+        return;
+    ASSERT_TRUE(ObeyFilePermissions());
+    const std::string text = "[{\"Name\":";
+    WriteFile(Book().FilePath(), text);
+    const std::filesystem::path folder = std::filesystem::path(Book().FilePath().StdString()).parent_path();
+    std::filesystem::permissions(folder, std::filesystem::perms(0500));
+    EXPECT_FALSE(Book().Load());
+    EXPECT_EQ(Book().SetAsideFile(), JString());
+    EXPECT_FALSE(Book().AddContact(Contact("New", "2")));
+    EXPECT_EQ(ReadFile(Book().FilePath()), text);
+
+    std::filesystem::permissions(folder, std::filesystem::perms(0700));
+    ASSERT_TRUE(Book().AddContact(Contact("New", "2")));
+    EXPECT_EQ(SetAsideFiles(), std::vector<std::string>{Book().FilePath().StdString() + ".bad"});
+    EXPECT_EQ(ReadFile(Book().FilePath() + ".bad"), text);
+    EXPECT_EQ(Names(), std::vector<JString>{"New"});
 }
 
 TEST_F(ContactManagerTest, MissingFileLoadsNothingAndSetsNothingAside)

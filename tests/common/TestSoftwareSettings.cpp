@@ -1,5 +1,7 @@
 #include <app/common/SoftwareSettings.h>
 
+#include "support/ChildLimits.h"
+#include "support/ChildTest.h"
 #include "support/TextFiles.h"
 
 #include <gtest/gtest.h>
@@ -233,6 +235,36 @@ TEST_F(SoftwareSettingsFile, EveryUnreadableFileIsKeptAsideBeforeTheFirstSave)
     }
     for (size_t i = 0; i < bad.size(); ++i)
         EXPECT_EQ(ReadText(names[i]), bad[i]);
+}
+
+// An unreadable file that cannot be set aside, nor a copy of it kept, while
+// its folder takes no new name stays where it is: a save then fails and
+// leaves it whole, and once the folder takes names again the save sets it
+// aside first. Unreadable, and unreadable in one value.
+TEST_F(SoftwareSettingsFile, AFileThatCouldNotBeSetAsideIsNeverOverwritten)
+{
+    if (RanInChild())
+        return;
+    ASSERT_TRUE(ObeyFilePermissions());
+    const std::filesystem::path folder = std::filesystem::path(mPath).parent_path();
+    for (const std::string text : {"{\"Language\":", R"({"Language":2,"StatusPopupTime":"20"})"}) {
+        SCOPED_TRACE(text);
+        WriteText(mPath, text);
+        std::filesystem::permissions(folder, std::filesystem::perms(0500));
+        SoftwareSettings settings;
+        EXPECT_FALSE(settings.Load());
+        EXPECT_EQ(settings.SetAsideFile(), JString());
+        EXPECT_FALSE(settings.Save());
+        EXPECT_STREQ(settings.SaveFailure().Word, "SettingsFileNotWritten");
+        EXPECT_EQ(ReadText(mPath), text);
+
+        std::filesystem::permissions(folder, std::filesystem::perms(0700));
+        ASSERT_TRUE(settings.Save());
+        EXPECT_EQ(settings.SetAsideFile(), JString((mPath + ".bad").c_str()));
+        EXPECT_EQ(ReadText(mPath + ".bad"), text);
+        EXPECT_NE(ReadText(mPath), text);
+        std::filesystem::remove(mPath + ".bad");
+    }
 }
 
 // One value of the wrong type costs that value alone: the program comes up

@@ -1,5 +1,7 @@
 #include <corekit/JFile.h>
 
+#include "support/ChildTest.h"
+#include "support/SyscallTrace.h"
 #include "support/TestEnvironment.h"
 #include "support/TextFiles.h"
 
@@ -316,4 +318,30 @@ TEST(JFile, PathsThatCannotBeResolvedDoNotOpen)
     JFile file((folder + "/loop/file").c_str());
     EXPECT_FALSE(file.Open(26));
     EXPECT_EQ(file.Handle(), -1);
+}
+
+// A copy kept aside reaches the disk before it counts as kept, and never
+// takes the place of an earlier copy: one of other bytes is kept beside it,
+// one of the same bytes serves again. The file itself stays as it is.
+TEST(JFile, KeepCopyIsSyncedAndKeepsEveryEarlierCopy)
+{
+    if (!InChildTest()) {
+        SyscallTrace trace = SyscallTrace::OfThisTest();
+        ASSERT_TRUE(trace.ChildPassed());
+        EXPECT_TRUE(trace.Synced("/settings.bad"));
+        EXPECT_TRUE(trace.Synced("/settings.bad.1"));
+        return;
+    }
+    const std::string path = MakeTestFolder("keep-copy") + "/settings";
+    WriteText(path, "in place");
+    auto bytes = [](const std::string& text) {
+        return JVector<unsigned char>(std::vector<unsigned char>(text.begin(), text.end()));
+    };
+    EXPECT_EQ(JFile::KeepCopy(path.c_str(), bytes("first")), JString((path + ".bad").c_str()));
+    EXPECT_EQ(JFile::KeepCopy(path.c_str(), bytes("first")), JString((path + ".bad").c_str()));
+    EXPECT_EQ(JFile::KeepCopy(path.c_str(), bytes("second")), JString((path + ".bad.1").c_str()));
+    EXPECT_EQ(ReadText(path + ".bad"), "first");
+    EXPECT_EQ(ReadText(path + ".bad.1"), "second");
+    EXPECT_EQ(ReadText(path), "in place");
+    EXPECT_FALSE(fs::exists(path + ".bad.2"));
 }

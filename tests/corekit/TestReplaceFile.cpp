@@ -1,9 +1,12 @@
 #include <corekit/ReplaceFile.h>
 
+#include "support/ChildLimits.h"
 #include "support/ChildTest.h"
 #include "support/SyscallTrace.h"
 #include "support/TestEnvironment.h"
 #include "support/TextFiles.h"
+
+#include <corekit/JFile.h>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +38,41 @@ TEST(ReplaceFile, AFailedReplaceLeavesTheOldFile)
     EXPECT_FALSE(ReplaceFile(occupied.c_str(), "new"));
     EXPECT_TRUE(fs::is_directory(occupied + "/inside"));
     EXPECT_FALSE(fs::exists(occupied + ".tmp"));
+}
+
+// On a disk that fills up the new content is cut short: the replace fails,
+// the old file stays whole and no part of the new one is left beside it;
+// a copy kept aside is not kept in part either.
+TEST(ReplaceFile, ADiskThatFillsUpLeavesTheOldFile)
+{
+    if (RanInChild())
+        return;
+    const std::string path = MakeTestFolder("full-disk") + "/file";
+    const std::string old(3000, 'o');
+    WriteText(path, old);
+    constexpr int Room = 4096;
+    ASSERT_TRUE(LimitFileSizes(Room));
+
+    {
+        JFile file((path + ".part").c_str());
+        ASSERT_TRUE(file.Open(JFile::WriteOnly | JFile::Create));
+        const std::string more(Room + 1, 'n');
+        EXPECT_EQ(file.Write(more.data(), int(more.size())), Room) << "a short write counts what it wrote";
+        EXPECT_EQ(file.Write("n", 1), -1);
+    }
+    for (size_t size : {size_t(Room) + 1, size_t(100000)}) {
+        SCOPED_TRACE(size);
+        EXPECT_FALSE(ReplaceFile(path.c_str(), std::string(size, 'n')));
+        EXPECT_EQ(ReadText(path), old);
+        EXPECT_FALSE(fs::exists(path + ".tmp"));
+    }
+    const JVector<unsigned char> content(std::vector<unsigned char>(Room + 1, 'c'));
+    EXPECT_EQ(JFile::KeepCopy(path.c_str(), content), JString());
+    EXPECT_FALSE(fs::exists(path + ".bad"));
+
+    // What fits is written whole.
+    ASSERT_TRUE(ReplaceFile(path.c_str(), std::string(Room, 'n')));
+    EXPECT_EQ(ReadText(path), std::string(Room, 'n'));
 }
 
 TEST(MoveFileOver, MovesTheFileOrRemovesIt)

@@ -30,6 +30,22 @@ namespace {
 const std::vector<std::string> TooLarge = {"The device's answer was too large and was refused"};
 constexpr uint64_t Gibibyte = uint64_t(1) << 30;
 
+// The limits themselves, written here rather than read from the code under
+// test, so that a limit moved by mistake fails. Answers: 4 MiB of JSON, an
+// index file of its 512-byte header and 4080 slots of 128 bytes, 32 MiB of
+// running log.
+constexpr uint64_t AnswerBytes = uint64_t(4) << 20;
+constexpr uint64_t IndexFileBytes = 512 + 4080 * 128;
+constexpr uint64_t RunningLogBytes = uint64_t(32) << 20;
+// Lists, each with room over what a device holds: a few dozen play-back
+// files, 16 accounts and as many logins (a virtual device 64 of each), a
+// month's 31 days, a few hundred thousand lines of log.
+constexpr size_t PlayBackFiles = 1024;
+constexpr size_t Users = 256;
+constexpr size_t OnlineUsers = 256;
+constexpr size_t RecordDays = 64;
+constexpr size_t RunningLogLines = size_t(1) << 20;
+
 class AnswerLimits : public RecorderSession
 {
 protected:
@@ -78,30 +94,29 @@ struct Kind
 TEST_F(AnswerLimits, EachKindIsTakenAtItsLimitAndRefusedOneByteBeyond)
 {
     const Kind kinds[] = {
-        {"settings", "GetBaseSetting", DeviceJson::MaxAnswerBytes,
+        {"settings", "GetBaseSetting", AnswerBytes,
          [](AnswerLimits&, WebDevice& device) { return device.GetBaseSettingImpl(); }},
-        {"user list", "GetUserList", DeviceJson::MaxAnswerBytes,
+        {"user list", "GetUserList", AnswerBytes,
          [](AnswerLimits&, WebDevice& device) { return device.GetUserListImpl(); }},
-        {"online users", "GetOnlineUserList", DeviceJson::MaxAnswerBytes,
+        {"online users", "GetOnlineUserList", AnswerBytes,
          [](AnswerLimits&, WebDevice& device) { return device.GetOnlineUserListImpl(); }},
-        {"play-back files", "GetPlayBackFileList", DeviceJson::MaxAnswerBytes,
+        {"play-back files", "GetPlayBackFileList", AnswerBytes,
          [](AnswerLimits&, WebDevice& device) { return device.GetPlayBackFilesImpl(); }},
-        {"record date", "GetLatestRecordTime", DeviceJson::MaxAnswerBytes,
+        {"record date", "GetLatestRecordTime", AnswerBytes,
          [](AnswerLimits&, WebDevice& device) {
              RecordDate date;
              return device.GetLatestRecordDateImpl(date);
          }},
-        {"an empty answer", "SyncTime", DeviceJson::MaxAnswerBytes,
+        {"an empty answer", "SyncTime", AnswerBytes,
          [](AnswerLimits&, WebDevice& device) { return device.SyncTimeImpl(); }},
-        {"record month", "GetDaysInMonthDir", DeviceJson::MaxAnswerBytes,
+        {"record month", "GetDaysInMonthDir", AnswerBytes,
          [](AnswerLimits& test, WebDevice&) { return test.QueryTheDay(); }},
-        {"index file", "RecordFiles", RecordIndexParser::MaxFileSize,
+        {"index file", "RecordFiles", IndexFileBytes,
          [](AnswerLimits& test, WebDevice&) { return test.QueryTheDay(); }},
-        {"running log", "Log.txt", WebDevice::MaxRunningLogBytes,
+        {"running log", "Log.txt", RunningLogBytes,
          [](AnswerLimits&, WebDevice& device) {
              JString log;
-             return device.GetRunningLogImpl(log) &&
-                    uint64_t(log.ByteCount()) == WebDevice::MaxRunningLogBytes;
+             return device.GetRunningLogImpl(log) && uint64_t(log.ByteCount()) == RunningLogBytes;
          }},
     };
     for (const Kind& kind : kinds) {
@@ -159,32 +174,30 @@ TEST_F(AnswerLimits, EachListIsTakenAtItsLimitAndRefusedOneEntryBeyond)
         R"({"UserName":"clerk","Permission":[1,1,1,1,1,1],"ChannelsPermission":[)" + channels + "]}";
     const std::string login = R"({"UserName":"clerk","Ipaddr":"127.0.0.1","LoginTime":"","Version":""})";
     const ListKind kinds[] = {
-        {"play-back files", "GetPlayBackFileList", DeviceLists::MaxPlayBackFiles, 255,
+        {"play-back files", "GetPlayBackFileList", PlayBackFiles, 255,
          [](size_t n) { return JsonList("List", n, "\"f.wav\""); },
          [](WebDevice& device) {
              return device.GetPlayBackFilesImpl() &&
-                    size_t(device.PlayBackFilesCopy().Size()) == DeviceLists::MaxPlayBackFiles;
+                    size_t(device.PlayBackFilesCopy().Size()) == PlayBackFiles;
          }},
-        {"users", "GetUserList", DeviceLists::MaxUsers, 255,
+        {"users", "GetUserList", Users, 255,
          [&](size_t n) { return JsonList("UserList", n, user); },
-         [](WebDevice& device) {
-             return device.GetUserListImpl() && device.UserListCopy().size() == DeviceLists::MaxUsers;
-         }},
-        {"online users", "GetOnlineUserList", DeviceLists::MaxOnlineUsers, 255,
+         [](WebDevice& device) { return device.GetUserListImpl() && device.UserListCopy().size() == Users; }},
+        {"online users", "GetOnlineUserList", OnlineUsers, 255,
          [&](size_t n) { return JsonList("UserList", n, login); },
          [](WebDevice& device) {
              if (!device.GetOnlineUserListImpl())
                  return false;
              std::lock_guard lock(device.OnlineUserMutex);
-             return size_t(device.OnlineUsers.Size()) == DeviceLists::MaxOnlineUsers;
+             return size_t(device.OnlineUsers.Size()) == OnlineUsers;
          }},
-        {"record days", "GetDaysInMonthDir", DeviceLists::MaxRecordDays, 255,
+        {"record days", "GetDaysInMonthDir", RecordDays, 255,
          [](size_t n) { return JsonList("Days", n, "5"); },
          [](WebDevice& device) {
              bool days[32];
              return device.GetRecordDaysImpl(2024, 3, days) && days[5];
          }},
-        {"running log lines", "Log.txt", DeviceLists::MaxRunningLogLines, 4096,
+        {"running log lines", "Log.txt", RunningLogLines, 4096,
          [](size_t n) {
              std::string log;
              for (size_t line = 0; line < n; ++line)
@@ -193,8 +206,7 @@ TEST_F(AnswerLimits, EachListIsTakenAtItsLimitAndRefusedOneEntryBeyond)
          },
          [](WebDevice& device) {
              JString log;
-             return device.GetRunningLogImpl(log) &&
-                    uint64_t(log.ByteCount()) == 2 * DeviceLists::MaxRunningLogLines - 1;
+             return device.GetRunningLogImpl(log) && uint64_t(log.ByteCount()) == 2 * RunningLogLines - 1;
          }},
     };
     for (const ListKind& kind : kinds) {
@@ -212,8 +224,8 @@ TEST_F(AnswerLimits, EachListIsTakenAtItsLimitAndRefusedOneEntryBeyond)
         }
     }
     // What the device held before a refused list stays.
-    EXPECT_EQ(size_t(mDevice->PlayBackFilesCopy().Size()), DeviceLists::MaxPlayBackFiles);
-    EXPECT_EQ(mDevice->UserListCopy().size(), DeviceLists::MaxUsers);
+    EXPECT_EQ(size_t(mDevice->PlayBackFilesCopy().Size()), PlayBackFiles);
+    EXPECT_EQ(mDevice->UserListCopy().size(), Users);
 }
 
 // Every text of a list is taken as long as a file system's names, 255 bytes
@@ -382,7 +394,7 @@ TEST_F(AnswerLimits, AnAnswerTakesItsValuesAndManyEmptyObjectsAreNotBuilt)
 // they cost the client no more than their own text.
 TEST_F(AnswerLimits, DeepNestingIsRefusedWithoutBeingParsed)
 {
-    const std::string deep(DeviceJson::MaxAnswerBytes, '[');
+    const std::string deep(AnswerBytes, '[');
     mRecorder.Answer("GetBaseSetting", 200, deep, 1);
     const BaseSettingData before = mDevice->BaseSettingsCopy();
     size_t allocated = 0;
@@ -396,7 +408,7 @@ TEST_F(AnswerLimits, DeepNestingIsRefusedWithoutBeingParsed)
     EXPECT_FALSE(taken);
     EXPECT_EQ(mDevice->BaseSettingsCopy().ToJson(), before.ToJson());
     if (AllocationWatch::Available()) {
-        EXPECT_LE(allocated, 2 * DeviceJson::MaxAnswerBytes + 1);
+        EXPECT_LE(allocated, 2 * AnswerBytes + 1);
     }
 }
 
@@ -420,19 +432,11 @@ TEST_F(AnswerLimits, AGigabyteIsRefusedWithoutBeingAllocated)
     auto query = [](AnswerLimits& test, WebDevice&) { return test.QueryTheDay(); };
     auto online = [](AnswerLimits&, WebDevice& device) { return device.GetOnlineUserListImpl(); };
     const Case cases[] = {
-        {"announced log, slow", "Log.txt", {Gibibyte, false, 65536}, WebDevice::MaxRunningLogBytes, log},
-        {"announced index file, slow",
-         "RecordFiles",
-         {Gibibyte, false, 65536},
-         RecordIndexParser::MaxFileSize,
-         query},
-        {"announced online users, slow",
-         "GetOnlineUserList",
-         {Gibibyte, false, 65536},
-         DeviceJson::MaxAnswerBytes,
-         online},
-        {"chunked log", "Log.txt", {Gibibyte, true, 0}, WebDevice::MaxRunningLogBytes, log},
-        {"chunked index file", "RecordFiles", {Gibibyte, true, 0}, RecordIndexParser::MaxFileSize, query},
+        {"announced log, slow", "Log.txt", {Gibibyte, false, 65536}, RunningLogBytes, log},
+        {"announced index file, slow", "RecordFiles", {Gibibyte, false, 65536}, IndexFileBytes, query},
+        {"announced online users, slow", "GetOnlineUserList", {Gibibyte, false, 65536}, AnswerBytes, online},
+        {"chunked log", "Log.txt", {Gibibyte, true, 0}, RunningLogBytes, log},
+        {"chunked index file", "RecordFiles", {Gibibyte, true, 0}, IndexFileBytes, query},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.Name);

@@ -129,10 +129,13 @@ std::string Entries(char open, size_t n, const std::string& entry, char close)
 
 // An answer is read up to the nesting and the entries of its limits, and
 // refused one beyond; brackets and commas inside texts count for nothing.
+// The limits are written here, not read from the parser: 64 levels, 4096
+// entries an array or object.
 TEST(DeviceJson, ParseTakesItsLimitsAndRefusesOneBeyond)
 {
     using Refusal = DeviceJson::Refusal;
-    const size_t most = DeviceJson::MaxEntries;
+    const size_t most = 4096;
+    const int depth = 64;
     struct Case
     {
         const char* name;
@@ -140,11 +143,9 @@ TEST(DeviceJson, ParseTakesItsLimitsAndRefusesOneBeyond)
         Refusal refusal;
     };
     const Case cases[] = {
-        {"nested to the limit", Nested(DeviceJson::MaxDepth), Refusal::None},
-        {"nested one deeper", Nested(DeviceJson::MaxDepth + 1), Refusal::NotValid},
-        {"objects nested one deeper",
-         std::string(size_t(DeviceJson::MaxDepth), '[') + "{}" +
-             std::string(size_t(DeviceJson::MaxDepth), ']'),
+        {"nested to the limit", Nested(depth), Refusal::None},
+        {"nested one deeper", Nested(depth + 1), Refusal::NotValid},
+        {"objects nested one deeper", std::string(size_t(depth), '[') + "{}" + std::string(size_t(depth), ']'),
          Refusal::NotValid},
         {"brackets inside a text", "[\"" + std::string(200, '[') + "\\\"[\"]", Refusal::None},
         {"an array at the limit", Entries('[', most, "1", ']'), Refusal::None},

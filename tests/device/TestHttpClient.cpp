@@ -1,6 +1,8 @@
 #include <app/device/HttpClient.h>
 
 #include "support/ChildProcess.h"
+#include "support/ShortTimeouts.h"
+#include "support/UnansweredPort.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -10,6 +12,7 @@
 #include <cstdio>
 #include <future>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -135,6 +138,37 @@ TEST_F(HttpClientTest, ALentCancelFlagEndsAStalledTransferAtOnce)
 
     request.Url = Url("/echo");
     EXPECT_TRUE(mClient.Send(request));
+}
+
+// A peer that never takes the connection ends the request at the connect
+// time-out, and one that stops sending after its first bytes at the stall
+// limit, though neither request has a limit on its whole time.
+TEST_F(HttpClientTest, APeerThatNeverAnswersOrStallsEndsTheRequestByItsOwnLimit)
+{
+    const ShortTimeouts shortTimeouts;
+    const UnansweredPort unanswered;
+    ASSERT_NE(unanswered.Port(), 0);
+    HttpRequest never;
+    never.Url = JString(unanswered.Url("/echo").c_str());
+    never.TimeoutSeconds = 0;
+    HttpRequest stalled;
+    stalled.Url = Url("/stalled");
+    stalled.TimeoutSeconds = 0;
+    stalled.LowSpeedSeconds = 30;
+    HttpClient neverClient, stalledClient;
+    auto neverAnswered = std::async(std::launch::async, [&] { return neverClient.Send(never); });
+    auto stalledAnswer = std::async(std::launch::async, [&] { return stalledClient.Send(stalled); });
+    for (auto [request, client, pending] : {std::tuple{&never, &neverClient, &neverAnswered},
+                                            std::tuple{&stalled, &stalledClient, &stalledAnswer}}) {
+        SCOPED_TRACE(request->Url.StdString());
+        // Well beyond the shortened limits; without its limit the request
+        // would wait until aborted here.
+        const bool ended = pending->wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+        if (!ended)
+            client->Abort();
+        EXPECT_TRUE(ended);
+        EXPECT_FALSE(pending->get());
+    }
 }
 
 // A body is taken up to MaxBodyBytes and refused one byte beyond, whether

@@ -49,23 +49,24 @@ TEST(LatestRecordFollower, RequestsOfALineCoalesceAndTheLinesTakeTurns)
     LatestRecordFollower follower([&](int line) { lookups.LookUp(line); });
     follower.Request(0);
     ASSERT_TRUE(PollUntil([&] { return Seen(lookups.Lines().size(), 1); }));
-    // Line 0's lookup runs: ten more requests of it and three of line 5,
-    // and lines outside the range.
+    // Line 0's lookup runs: ten more requests of it, three of line 5, one
+    // of the last of 64 lines, and lines outside the range.
     for (int time = 0; time < 10; ++time)
         follower.Request(0);
     for (int time = 0; time < 3; ++time)
         follower.Request(5);
+    follower.Request(63);
     follower.Request(-1);
-    follower.Request(LatestRecordFollower::MaxLines);
-    EXPECT_EQ(follower.Pending(), 3u);
+    follower.Request(64);
+    EXPECT_EQ(follower.Pending(), 4u);
     lookups.Release();
     ASSERT_TRUE(PollUntil([&] { return Seen(follower.Pending(), 0); }));
-    EXPECT_EQ(lookups.Lines(), (std::vector<int>{0, 5, 0}));
+    EXPECT_EQ(lookups.Lines(), (std::vector<int>{0, 5, 63, 0}));
 
     follower.Stop();
     follower.Request(7);
     EXPECT_EQ(follower.Pending(), 0u);
-    EXPECT_EQ(lookups.Lines().size(), 3u);
+    EXPECT_EQ(lookups.Lines().size(), 4u);
 }
 
 } // namespace

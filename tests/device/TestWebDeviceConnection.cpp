@@ -283,8 +283,9 @@ TEST_F(WebDeviceConnection, TheVersionIsKeptValidAndShort)
     std::string longVersion;
     for (int i = 0; i < 400000; ++i)
         longVersion += "版";
+    // Cut at 64 characters.
     std::string cut;
-    for (int i = 0; i < DeviceJson::MaxShortTextLength; ++i)
+    for (int i = 0; i < 64; ++i)
         cut += "版";
     const std::pair<std::string, std::string> cases[] = {
         {"1.0\xFF"

@@ -114,6 +114,29 @@ TEST_F(WebDeviceRecords, QueryWalksMonthsNewestFirstAndSkipsMissingFiles)
     EXPECT_EQ(found, order);
 }
 
+// The last of 64 lines is queried as the first is: among every line, and
+// alone.
+TEST_F(WebDeviceRecords, TheLastOf64LinesIsQueriedAmongTheOthersAndAlone)
+{
+    mDevice->Channels = 64;
+    WriteDay(2024, 1, 10, 64, {{0, Slot(2024, 1, 10, 7)}});
+    for (const bool alone : {false, true}) {
+        SCOPED_TRACE(alone ? "line 64 alone" : "every line");
+        QueryParam param;
+        param.BeginTime = "2024-01-10 00:00";
+        param.EndTime = "2024-01-10 23:59";
+        if (alone) {
+            std::fill(std::begin(param.ChannelFlags), std::end(param.ChannelFlags), 0);
+            param.ChannelFlags[63] = 1;
+        }
+        RecordData data;
+        ASSERT_TRUE(mDevice->QueryRecordImpl(data, param));
+        ASSERT_EQ(data.Items.size(), 1u);
+        EXPECT_EQ(data.Items[0].Channel, 64);
+        EXPECT_EQ(data.Items[0].StartTime, "2024-01-10 10:00:07");
+    }
+}
+
 // A month of 31 days x 4 channels, three recordings each, with one index file
 // misbehaving in each case: the side-by-side query must give what asking one
 // file after another gives, in the same order, and fail the same way.

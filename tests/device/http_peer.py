@@ -6,6 +6,7 @@ Prints its port on the first line, then serves:
   /status/N   status N with the body "status N"
   /short      announces 1000 bytes and sends 500, then closes
   /stall      never answers
+  /stalled    announces 1000 bytes, sends the first and nothing more
   /sized/N    announces N bytes and sends them
   /chunked/N  sends N bytes in chunks, without a length
 """
@@ -52,6 +53,13 @@ class Handler(BaseHTTPRequestHandler):
             self.wfile.flush()
             self.close_connection = True
         elif self.path == "/stall":
+            time.sleep(3600)
+        elif self.path == "/stalled":
+            self.send_response(200)
+            self.send_header("Content-Length", "1000")
+            self.end_headers()
+            self.wfile.write(b"x")
+            self.wfile.flush()
             time.sleep(3600)
         elif self.path.startswith("/sized/") or self.path.startswith("/chunked/"):
             self.send_sized(int(self.path.split("/")[2]), self.path.startswith("/chunked/"))

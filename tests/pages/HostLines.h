@@ -1,5 +1,6 @@
 #pragma once
 
+#include "XvfbSession.h"
 #include "support/ChildProcess.h"
 
 #include <chrono>
@@ -12,10 +13,6 @@
 // A host logs its devices in before it reports, which takes long on a busy
 // machine: a generous watchdog per line.
 constexpr int LineWatchdogMs = 180000;
-
-// SDL's double-click time: two clicks on one spot within it make one double
-// click.
-constexpr std::chrono::milliseconds DoubleClickTime{600};
 
 // The host's lines as the test asks for them. The host acknowledges each
 // released button or key once it has handled it ("handled N"): such lines
@@ -51,7 +48,8 @@ public:
         }
         return {};
     }
-    // Waits until the host has handled that many more releases.
+    // Waits until the host has handled that many more releases, and with
+    // them the presses before (XvfbSession::PressTaken).
     [[nodiscard]] bool Handled(int releases)
     {
         mAwaited += releases;
@@ -64,6 +62,7 @@ public:
             else
                 mKept.push_back(std::move(line));
         }
+        XvfbSession::PressTaken();
         return true;
     }
 
@@ -72,24 +71,4 @@ private:
     std::deque<std::string> mKept;
     int mHandled = 0;
     int mAwaited = 0;
-};
-
-// A click where the last one was waits the double-click time out first.
-class ClickSpacing
-{
-public:
-    void Before(const std::string& spot) const
-    {
-        if (spot == mLast)
-            std::this_thread::sleep_until(mAt + DoubleClickTime);
-    }
-    void After(const std::string& spot)
-    {
-        mLast = spot;
-        mAt = std::chrono::steady_clock::now();
-    }
-
-private:
-    std::string mLast;
-    std::chrono::steady_clock::time_point mAt;
 };

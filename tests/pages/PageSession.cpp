@@ -51,6 +51,18 @@ PageSession::Recorder& PageSession::AddRecorder(const std::string& suffix, Start
     EXPECT_TRUE(recorder->Register("Recorder " + suffix));
     mRecorders.push_back(std::move(recorder));
     Recorder& added = *mRecorders.back();
+    if (added.device) {
+        // Connected after the pages' own slots, which follow a device as it
+        // is registered: the news reaches the UI thread behind theirs. The
+        // state is taken as the signal is emitted, right after it changed.
+        auto heard = std::make_shared<std::optional<DeviceConnectState>>();
+        mHeard[&added] = heard;
+        added.device->ConnectStateChanged.Connect(
+            [heard](Device* changed) {
+                JSignalSlot::Push([heard, state = changed->ConnectState.load()] { *heard = state; });
+            },
+            DirectConnection);
+    }
     if (start == Online && LogIn(added))
         added.server.ClearRequests();
     return added;
@@ -58,23 +70,27 @@ PageSession::Recorder& PageSession::AddRecorder(const std::string& suffix, Start
 
 bool PageSession::LogIn(Recorder& recorder)
 {
-    Device* device = recorder.device.get();
-    if (device == nullptr) {
+    if (!recorder.device) {
         ADD_FAILURE() << recorder.identity.ID << " is not registered";
         return false;
     }
-    // Online once the UI thread has had the news, and the pages with it: the
-    // state changes on the connection's thread before the signal reaches the
-    // UI thread's queue.
-    bool seen = false;
-    const auto connection = device->ConnectStateChanged.Connect([&seen](Device* changed) {
-        seen = seen || changed->ConnectState == Connected;
-    });
+    // Only news of this login counts.
+    mHeard.at(&recorder)->reset();
     recorder.LogIn();
-    const testing::AssertionResult online = PumpUntil([&seen] { return seen; });
-    device->ConnectStateChanged.Disconnect(connection);
+    const testing::AssertionResult online = WaitForState(recorder, Connected);
     EXPECT_TRUE(online) << recorder.identity.ID << " stays offline";
     return bool(online);
+}
+
+testing::AssertionResult PageSession::WaitForState(const Recorder& recorder, DeviceConnectState state)
+{
+    const auto heard = mHeard.find(&recorder);
+    if (heard == mHeard.end())
+        return testing::AssertionFailure() << recorder.identity.ID << " is not registered";
+    const testing::AssertionResult seen = PumpUntil([&] { return Seen(*heard->second, state); });
+    // What the news queued in turn.
+    Settle();
+    return seen;
 }
 
 void PageSession::Settle()

@@ -8,6 +8,7 @@
 #include <viewkit/JWindow.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,7 +40,12 @@ protected:
     Recorder& AddRecorder(const std::string& suffix, Start start = Online,
                           const std::function<void(Recorder&)>& shape = {});
     // Logs in and waits until the device is online; false after the watchdog.
-    [[nodiscard]] static bool LogIn(Recorder& recorder);
+    [[nodiscard]] bool LogIn(Recorder& recorder);
+    // Until the UI thread, and the pages with it, has had the news that the
+    // device went into that state: the state changes on the connection's
+    // thread a moment before its signal is queued to the UI thread, so a
+    // state read from the device says nothing of what the pages show yet.
+    [[nodiscard]] testing::AssertionResult WaitForState(const Recorder& recorder, DeviceConnectState state);
     static void LogOut(Recorder& recorder) { recorder.LogOut(); }
     static void Unregister(Recorder& recorder) { recorder.Unregister(); }
     // Runs what the GUI loop has queued, and what that queued in turn.
@@ -53,6 +59,10 @@ protected:
     std::optional<RecordingPlan> mRecordings;
     std::vector<std::unique_ptr<Recorder>> mRecorders;
     std::unique_ptr<JWindow> mWindow;
+
+private:
+    // Each recorder's device state as the UI thread last had news of it.
+    std::map<const Recorder*, std::shared_ptr<std::optional<DeviceConnectState>>> mHeard;
 };
 
 // The session with its page of the given kind.

@@ -81,9 +81,7 @@ protected:
     void Click(const std::pair<std::string, std::string>& at)
     {
         const std::string spot = at.first + "," + at.second;
-        spacing.Before(spot);
         ASSERT_EQ(x.XDoTool({"mousemove", "--sync", at.first, at.second, "click", "1"}), 0);
-        spacing.After(spot);
         ASSERT_TRUE(lines->Handled(1)) << "the click at " << spot << " was not handled";
     }
 
@@ -127,7 +125,6 @@ protected:
 
     XvfbSession x;
     std::unique_ptr<HostLines> lines;
-    ClickSpacing spacing;
 };
 
 TEST_F(RecordPageXvfb, OneWeekQueryThenDownloadTheCheckedRecords)
@@ -230,10 +227,8 @@ TEST_F(RecordPageXvfb, QuickClicksOnNeighbouringBoxesTickBothAndADoubleClickPlay
     Screenshot("RecordPageNeighbouringBoxesTicked");
 
     // The first row played is the one double-clicked: the two clicks above
-    // played nothing. The double-click time passes first, so that the
-    // double click is not taken with them.
+    // played nothing.
     ASSERT_TRUE(lines->Handled(2));
-    std::this_thread::sleep_for(DoubleClickTime);
     const auto [x2, y2] = positions.at("Row2");
     ASSERT_EQ(x.XDoTool({"mousemove", "--sync", x2, y2, "click", "--repeat", "2", "--delay", "80", "1"}), 0);
     EXPECT_EQ(lines->Next("playing "), "playing 2");

@@ -78,8 +78,7 @@ TEST_F(UserPageTest, ADeviceThatLoggedOutIsAskedNothing)
     AddRecorder("A");
     Recorder& b = AddRecorder("B");
     LogOut(b);
-    ASSERT_TRUE(PumpUntil([&] { return Seen(b.device->ConnectState.load(), Disconnected); }));
-    Settle();
+    ASSERT_TRUE(WaitForState(b, Disconnected));
     b.server.ClearRequests();
     mPage->DeviceTabs()->SelectDevice(1);
     EXPECT_EQ(mPage->CurrentDevice(), b.device);

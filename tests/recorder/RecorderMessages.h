@@ -48,7 +48,8 @@ struct RecorderReply
         Drop,
         // Accept a WebSocket upgrade.
         Upgrade,
-        // Announce AnnouncedLength bytes, send only the Body, then close.
+        // Announce AnnouncedLength bytes, send only the Body, then close, or
+        // with HoldOpen send nothing more and keep the connection open.
         CutShort,
     };
 
@@ -59,6 +60,7 @@ struct RecorderReply
     // The answer is written this long after the request arrived.
     std::chrono::milliseconds Delay{0};
     size_t AnnouncedLength = 0;
+    bool HoldOpen = false;
     RecorderDelivery Delivery;
 
     // An upgraded socket joins this group, to which tests push messages, and

@@ -133,13 +133,20 @@ private:
             });
     }
 
-    // A head that promises more body than follows, then the end of the connection.
+    // A head that promises more body than follows, then the end of the
+    // connection, or silence on it.
     void WriteShort(const RecorderReply& reply)
     {
         mRaw = "HTTP/1.1 " + std::to_string(reply.Status) + " OK\r\nContent-Type: " + reply.ContentType +
                "\r\nContent-Length: " + std::to_string(reply.AnnouncedLength) + "\r\n\r\n" + reply.Body;
-        asio::async_write(mSocket, asio::buffer(mRaw),
-                          [self = shared_from_this()](beast::error_code, std::size_t) { self->Close(); });
+        asio::async_write(
+            mSocket, asio::buffer(mRaw),
+            [self = shared_from_this(), hold = reply.HoldOpen](beast::error_code error, std::size_t) {
+                if (hold && !error)
+                    self->WaitForClose();
+                else
+                    self->Close();
+            });
     }
 
     // The connection becomes a WebSocket; this session ends.

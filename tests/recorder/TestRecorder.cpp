@@ -73,14 +73,27 @@ void TestRecorder::Drop(const std::string& operation, int times)
     mScript.Add(operation, {RecorderReply::Dropped()}, times);
 }
 
-void TestRecorder::CutShort(const std::string& operation, size_t announced, size_t sent, int times)
+namespace {
+RecorderReply ShortReply(size_t announced, size_t sent, bool holdOpen)
 {
     RecorderReply reply;
     reply.Kind = RecorderReply::Action::CutShort;
     reply.ContentType = "application/octet-stream";
     reply.Body.assign(sent, '\xD5');
     reply.AnnouncedLength = announced;
-    mScript.Add(operation, {reply}, times);
+    reply.HoldOpen = holdOpen;
+    return reply;
+}
+} // namespace
+
+void TestRecorder::CutShort(const std::string& operation, size_t announced, size_t sent, int times)
+{
+    mScript.Add(operation, {ShortReply(announced, sent, false)}, times);
+}
+
+void TestRecorder::StallAfter(const std::string& operation, size_t announced, size_t sent, int times)
+{
+    mScript.Add(operation, {ShortReply(announced, sent, true)}, times);
 }
 
 void TestRecorder::Deliver(const std::string& operation, const RecorderDelivery& delivery, int times)

@@ -68,6 +68,9 @@ public:
     // Answers 200 with a Content-Length of `announced` bytes, sends `sent`
     // bytes of body and closes the connection.
     void CutShort(const std::string& operation, size_t announced, size_t sent, int times = Always);
+    // The same, but then sends nothing more and keeps the connection open
+    // until the client closes it: a transfer stalled after its first bytes.
+    void StallAfter(const std::string& operation, size_t announced, size_t sent, int times = Always);
     // Answers as usual, sent as the delivery says: padded, chunked or paced.
     void Deliver(const std::string& operation, const RecorderDelivery& delivery, int times = Always);
     // Every answer held back that much more, as a device far away on the

@@ -95,6 +95,14 @@ void BackupSession::OnTasksChanged(std::function<void()> callback)
     mConnection = mManager->TasksChanged.Connect(std::move(callback), DirectConnection);
 }
 
+void BackupSession::AtFirstTransfer(std::function<void()> action)
+{
+    OnTasksChanged([this, action = std::move(action)] {
+        if (TaskCopy().Status == BackupDownloading && !mTransferStarted.exchange(true))
+            action();
+    });
+}
+
 std::string BackupSession::DeviceFolder() const
 {
     return mBackupFolder + "/" + mIdentity.ID;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -36,6 +37,9 @@ protected:
     DeviceBackupTask TaskCopy();
     // Calls back on the worker for every task change until the session ends.
     void OnTasksChanged(std::function<void()> callback);
+    // Runs the action on the worker once, as the first audio transfer is
+    // about to start: the next record file the run asks for is that audio.
+    void AtFirstTransfer(std::function<void()> action);
 
     // The backup's copy of the fixture's RecordFiles and the device folder.
     std::string DeviceFolder() const;
@@ -57,4 +61,5 @@ protected:
     std::shared_ptr<Device> mDevice;
     BackupManager* mManager = nullptr;
     JSignal<>::Connection mConnection;
+    std::atomic<bool> mTransferStarted = false;
 };

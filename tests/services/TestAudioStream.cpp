@@ -4,6 +4,7 @@
 #include <app/services/HttpAudioStream.h>
 
 #include "support/AllocationWatch.h"
+#include "support/ShortTimeouts.h"
 #include "support/TestEnvironment.h"
 #include "support/WaitFor.h"
 
@@ -171,6 +172,23 @@ TEST_F(HttpAudioStreamTest, ARecordingIsTakenUpToItsLimit)
         ASSERT_EQ(fetch.wait_for(std::chrono::seconds(60)), std::future_status::ready);
         EXPECT_FALSE(fetch.get());
     }
+}
+
+// A recording streams with no limit on its whole time, but one that stops
+// coming after its first bytes ends by the stall limit, with what came kept.
+TEST_F(HttpAudioStreamTest, AStreamStalledAfterItsFirstBytesEndsByTheStallLimit)
+{
+    const ShortTimeouts shortTimeouts;
+    auto fetch =
+        std::async(std::launch::async, [&] { return mStream.Fetch(JString(mPeer.Url("/stalled").c_str())); });
+    // Well beyond the shortened limit; without it the fetch would wait until
+    // stopped here.
+    const bool ended = fetch.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    if (!ended)
+        mStream.Stop();
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(fetch.get());
+    EXPECT_EQ(mStream.FetchedSize(), 1u);
 }
 
 TEST_F(HttpAudioStreamTest, StopEndsAFetchFromAServerThatNeverAnswers)

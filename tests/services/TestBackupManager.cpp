@@ -1,6 +1,8 @@
 #include "BackupSession.h"
 
+#include "support/ChildLimits.h"
 #include "support/ChildTest.h"
+#include "support/ShortTimeouts.h"
 #include "support/SyscallTrace.h"
 
 #include <app/common/SoftwareSettings.h>
@@ -43,6 +45,20 @@ protected:
                            std::filesystem::path(mFolder) / "lost.wav"};
         std::filesystem::rename(lost.Path, lost.Aside);
         return lost;
+    }
+
+    // The run failed at its first recording: that one failed and nothing of
+    // it is kept; the first day was not complete, so neither the state nor
+    // that day's index file was written.
+    void ExpectTheRunFailedAtItsFirstRecording()
+    {
+        const DeviceBackupTask task = TaskCopy();
+        ASSERT_EQ(task.Files.size(), 1u);
+        EXPECT_EQ(task.Files[0].Status, BackupFileFailed);
+        EXPECT_FALSE(std::filesystem::exists(task.Files[0].FileName.StdString()));
+        EXPECT_TRUE(TemporaryFiles().empty());
+        EXPECT_TRUE(StateFileText().empty());
+        EXPECT_FALSE(std::filesystem::exists(DeviceFolder() + "/RecordFiles/2402/28/CH01.Index"));
     }
 };
 
@@ -146,23 +162,42 @@ TEST_F(BackupManagerRun, RecorderGoingOfflineFailsTheRunAtTheLastCompleteDay)
 
 TEST_F(BackupManagerRun, ShortBodyFailsTheFileAndLeavesTheStateAlone)
 {
-    std::atomic<bool> cut = false;
-    OnTasksChanged([&] {
-        // The next record file asked for is this audio file.
-        if (TaskCopy().Status == BackupDownloading && !cut.exchange(true))
-            mRecorder.CutShort("RecordFiles", 1000, 900, 1);
+    AtFirstTransfer([this] { mRecorder.CutShort("RecordFiles", 1000, 900, 1); });
+    ASSERT_TRUE(mManager->StartBackup(mDevice.get()));
+    ASSERT_EQ(WaitForEnd(), BackupFailed);
+    ExpectTheRunFailedAtItsFirstRecording();
+    EXPECT_EQ(TaskCopy().Files.at(0).FileSize, 1000u);
+}
+
+// A recording whose transfer stops after its first bytes fails at the stall
+// limit, long before the hour a recording may take; nothing of it is kept
+// and the state stays as it was.
+TEST_F(BackupManagerRun, ARecordingStalledAfterItsFirstBytesFailsAtTheStallLimit)
+{
+    std::optional<ShortTimeouts> shortened;
+    AtFirstTransfer([&] {
+        shortened.emplace();
+        mRecorder.StallAfter("RecordFiles", 2048, 1, 1);
     });
     ASSERT_TRUE(mManager->StartBackup(mDevice.get()));
     ASSERT_EQ(WaitForEnd(), BackupFailed);
-    auto task = TaskCopy();
-    ASSERT_EQ(task.Files.size(), 1u);
-    EXPECT_EQ(task.Files[0].Status, BackupFileFailed);
-    EXPECT_EQ(task.Files[0].FileSize, 1000u);
-    EXPECT_FALSE(std::filesystem::exists(task.Files[0].FileName.StdString()));
-    EXPECT_TRUE(TemporaryFiles().empty());
-    // The first day was not complete: no state, and no index file of that day.
-    EXPECT_TRUE(StateFileText().empty());
-    EXPECT_FALSE(std::filesystem::exists(DeviceFolder() + "/RecordFiles/2402/28/CH01.Index"));
+    ExpectTheRunFailedAtItsFirstRecording();
+}
+
+// A disk that fills up cuts the first recording short: it fails, nothing of
+// it is kept and the state stays as it was, though its answer announced no
+// length to hold the bytes kept against.
+TEST_F(BackupManagerRun, ADiskThatFillsUpFailsTheFileAndLeavesTheStateAlone)
+{
+    if (RanInChild())
+        return;
+    // The recordings come without a length, so that only the writes tell
+    // what was kept; the disk holds one byte short of one.
+    mRecorder.Deliver("RecordFiles", {0, true, 0});
+    ASSERT_TRUE(LimitFileSizes(RecordingPlan().AudioBytes - 1));
+    ASSERT_TRUE(mManager->StartBackup(mDevice.get()));
+    ASSERT_EQ(WaitForEnd(), BackupFailed);
+    ExpectTheRunFailedAtItsFirstRecording();
 }
 
 TEST_F(BackupManagerRun, ARecordingTheDeviceLostFailsAloneAndIsTriedAgainNextTime)

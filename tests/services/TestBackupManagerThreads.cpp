@@ -12,17 +12,6 @@ namespace {
 
 class BackupManagerThreads : public BackupSession
 {
-protected:
-    // Runs the action on the worker once, as the first audio transfer is about to start.
-    void AtFirstTransfer(std::function<void()> action)
-    {
-        OnTasksChanged([this, action = std::move(action)] {
-            if (TaskCopy().Status == BackupDownloading && !mStarted.exchange(true))
-                action();
-        });
-    }
-
-    std::atomic<bool> mStarted = false;
 };
 
 TEST_F(BackupManagerThreads, PausedTransferWaitsAndResumingContinuesIt)

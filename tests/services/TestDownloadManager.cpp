@@ -2,15 +2,20 @@
 
 #include <app/services/DownloadManager.h>
 
+#include "support/ChildLimits.h"
 #include "support/ChildTest.h"
+#include "support/ShortTimeouts.h"
 #include "support/SyscallTrace.h"
 #include "support/TestEnvironment.h"
+#include "support/TextFiles.h"
+#include "support/UnansweredPort.h"
 
 #include <corekit/JFile.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -67,12 +72,29 @@ protected:
         mStates.Add(state);
     }
 
-    bool WaitForStatus(int index, int status)
+    bool WaitForStatus(int index, int status, int seconds = 60)
     {
-        return mStates.WaitFor([&](const std::vector<std::vector<int>>& states) {
-            return !states.empty() && int(states.back().size()) > index &&
-                   states.back()[size_t(index)] == status;
-        });
+        return mStates.WaitFor(
+            [&](const std::vector<std::vector<int>>& states) {
+                return !states.empty() && int(states.back().size()) > index &&
+                       states.back()[size_t(index)] == status;
+            },
+            seconds);
+    }
+
+    // Each target holds "old" before its task runs.
+    void WriteOldTargets(const std::vector<std::string>& names) const
+    {
+        for (const std::string& name : names)
+            WriteText(mFolder + name, "old");
+    }
+    // A failed task leaves its target as it was, and no temporary file.
+    void ExpectOldTargets(const std::vector<std::string>& names) const
+    {
+        for (const std::string& name : names) {
+            EXPECT_EQ(ReadText(mFolder + name), "old") << name;
+            EXPECT_FALSE(Exists(mFolder + name + ".tmp")) << name;
+        }
     }
 
     DownloadTask Task(int index)
@@ -119,12 +141,13 @@ TEST_F(DownloadManagerTest, DownloadsOneAfterTheOtherAndEqualTheSource)
     EXPECT_EQ(task.LocalPath.StdString(), mFolder + "/a.wav");
 }
 
-TEST_F(DownloadManagerTest, DownloadIsSyncedBeforeItReplacesTheTarget)
+TEST_F(DownloadManagerTest, DownloadsAndCopiesAreSyncedBeforeTheyReplaceTheTarget)
 {
     if (!InChildTest()) {
         SyscallTrace trace = SyscallTrace::OfThisTest();
         ASSERT_TRUE(trace.ChildPassed());
         EXPECT_TRUE(trace.ReplacedDurably("/a.wav"));
+        EXPECT_TRUE(trace.ReplacedDurably("/copy.wav"));
         return;
     }
     std::string served = MakeTestFolder("served");
@@ -132,7 +155,82 @@ TEST_F(DownloadManagerTest, DownloadIsSyncedBeforeItReplacesTheTarget)
     FolderHttpServer server(served);
     ASSERT_FALSE(server.BaseUrl().empty());
     mManager->AddTask(JString((server.BaseUrl() + "a.wav").c_str()), JString((mFolder + "/a.wav").c_str()));
-    ASSERT_TRUE(WaitForStatus(0, DownloadFinished));
+    mManager->AddLocalTask(JString((served + "/a.wav").c_str()), JString((mFolder + "/copy.wav").c_str()));
+    ASSERT_TRUE(WaitForStatus(1, DownloadFinished));
+}
+
+// A disk that fills up cuts the file short: the task, a download with or
+// without a length or a copy, fails, and the file it was to replace stays
+// as it was.
+TEST_F(DownloadManagerTest, ADiskThatFillsUpFailsTheTaskAndKeepsTheOldFile)
+{
+    if (RanInChild())
+        return;
+    std::string served = MakeTestFolder("served");
+    WriteRandomFile(served + "/a.wav", 70000);
+    // Started before the limit, which their processes do not inherit.
+    FolderHttpServer server(served);
+    ASSERT_FALSE(server.BaseUrl().empty());
+    AudioHttpPeer peer;
+    ASSERT_TRUE(peer.IsUp());
+    WriteOldTargets({"/download.wav", "/unsized.wav", "/copy.wav"});
+    // One byte short of each file: its last write is cut short, and no
+    // write after it fails outright.
+    ASSERT_TRUE(LimitFileSizes(70000 - 1));
+    mManager->AddTask(JString((server.BaseUrl() + "a.wav").c_str()),
+                      JString((mFolder + "/download.wav").c_str()));
+    mManager->AddTask(JString(peer.Url("/unsized/70000").c_str()),
+                      JString((mFolder + "/unsized.wav").c_str()));
+    mManager->AddLocalTask(JString((served + "/a.wav").c_str()), JString((mFolder + "/copy.wav").c_str()));
+    ASSERT_TRUE(WaitForStatus(2, DownloadFailed));
+    EXPECT_EQ(Task(0).Status, DownloadFailed);
+    EXPECT_EQ(Task(1).Status, DownloadFailed);
+    ExpectOldTargets({"/download.wav", "/unsized.wav", "/copy.wav"});
+}
+
+// A source that shrinks while it is copied fails the copy, and the file it
+// was to replace stays as it was.
+TEST_F(DownloadManagerTest, ACopyWhoseSourceShrinksMeanwhileFails)
+{
+    const std::string source = WriteRandomFile(mFolder + "/source.wav", 200 * 1024);
+    WriteOldTargets({"/copy.wav"});
+    // Once the first block is copied: the worker reports every block.
+    std::atomic<bool> cut = false;
+    const auto shrink = mManager->TasksChanged.Connect(
+        [&] {
+            mManager->Lock();
+            const int progress = mManager->TaskCount() > mFirst ? mManager->TaskAt(mFirst)->Progress : 0;
+            mManager->Unlock();
+            if (progress > 0 && progress < 100 && !cut.exchange(true))
+                std::filesystem::resize_file(source, 1000);
+        },
+        DirectConnection);
+    mManager->AddLocalTask(JString(source.c_str()), JString((mFolder + "/copy.wav").c_str()));
+    const bool failed = WaitForStatus(0, DownloadFailed);
+    mManager->TasksChanged.Disconnect(shrink);
+    ASSERT_TRUE(failed);
+    EXPECT_TRUE(cut);
+    ExpectOldTargets({"/copy.wav"});
+}
+
+// A server that never takes the connection, and one that stops sending
+// after the first bytes, each fail their download by their own limit (the
+// connect time-out, the stall limit), long before the hour a download may
+// take; the files they were to replace stay as they were.
+TEST_F(DownloadManagerTest, APeerThatNeverAnswersOrStallsFailsTheDownload)
+{
+    const ShortTimeouts shortTimeouts;
+    const UnansweredPort unanswered;
+    ASSERT_NE(unanswered.Port(), 0);
+    AudioHttpPeer peer;
+    ASSERT_TRUE(peer.IsUp());
+    WriteOldTargets({"/never.wav", "/stalled.wav"});
+    mManager->AddTask(JString(unanswered.Url("/a.wav").c_str()), JString((mFolder + "/never.wav").c_str()));
+    mManager->AddTask(JString(peer.Url("/stalled").c_str()), JString((mFolder + "/stalled.wav").c_str()));
+    // Within the shortened limits, with room for a loaded machine.
+    ASSERT_TRUE(WaitForStatus(1, DownloadFailed, 30));
+    EXPECT_EQ(Task(0).Status, DownloadFailed);
+    ExpectOldTargets({"/never.wav", "/stalled.wav"});
 }
 
 TEST_F(DownloadManagerTest, FailuresLeaveNoFile)

@@ -112,6 +112,8 @@ TEST_F(LocalBackupRepositoryTest, QueriesByWindowAndChannelsNewestFirst)
     WriteDay(2, 1, {{0, Slot(2, 9, 0)}});
     WriteDay(3, 1, {{0, Slot(3, 10, 0)}, {1, Slot(3, 10, 20, 2)}});
     WriteDay(3, 3, {{4, Slot(3, 10, 40, 8)}});
+    // The last of 64 lines.
+    WriteDay(3, 64, {{0, Slot(3, 11, 0)}});
     // Folders whose names are no month or day are not looked at.
     for (const char* folder : {"/RecordFiles/24a5/03", "/RecordFiles/240/03", "/RecordFiles/2405/3"}) {
         fs::create_directories(mDevice + folder);
@@ -127,7 +129,11 @@ TEST_F(LocalBackupRepositoryTest, QueriesByWindowAndChannelsNewestFirst)
         std::vector<std::string> StartTimes;
     };
     const Case cases[] = {
-        {"", "not a time", {}, true, {"2024-05-03 10:40:00", "2024-05-03 10:20:00", "2024-05-03 10:00:00"}},
+        {"",
+         "not a time",
+         {},
+         true,
+         {"2024-05-03 11:00:00", "2024-05-03 10:40:00", "2024-05-03 10:20:00", "2024-05-03 10:00:00"}},
         {"2024-05-02 00:00",
          "2024-05-03 10:30",
          {},
@@ -135,6 +141,7 @@ TEST_F(LocalBackupRepositoryTest, QueriesByWindowAndChannelsNewestFirst)
          {"2024-05-03 10:20:00", "2024-05-03 10:00:00", "2024-05-02 09:00:00"}},
         {"2024-05-03 10:00", "2024-05-03 10:30", {2}, true, {}},
         {"2024-05-01 00:00:00", "2024-05-31 23:59:59", {2}, true, {"2024-05-03 10:40:00"}},
+        {"2024-05-01 00:00:00", "2024-05-31 23:59:59", {63}, true, {"2024-05-03 11:00:00"}},
         {"2024-05-03 10:30", "2024-05-03 10:00", {}, false, {}},
         {"2024-05-03", "2024-05-03 10:00", {}, false, {}},
         {"2024-05-03 10:00", "10:00", {}, false, {}},

@@ -5,10 +5,12 @@ Prints its port on the first line, then serves:
   /lower      400 A-law bytes under a lower-case "content-length" header
   /zero       "Content-Length: 0"
   /nolength   a body without Content-Length (the connection closes after it)
+  /unsized/N  N bytes so, without Content-Length
   /huge       announces 2 GiB, sends 10 bytes and closes
   /short      announces 1000 bytes, sends 500 and closes
   /stall      never answers
   /announce/N announces N bytes, sends one second of them and waits
+  /stalled    announces 1000 bytes, sends the first and waits
 """
 import sys
 import time
@@ -37,6 +39,13 @@ class Handler(BaseHTTPRequestHandler):
             self.close_connection = True
             self.head()
             self.wfile.write(b"\xd5" * 400)
+        elif self.path.startswith("/unsized/"):
+            self.close_connection = True
+            self.head()
+            try:
+                self.wfile.write(b"\xd5" * int(self.path.split("/")[2]))
+            except (BrokenPipeError, ConnectionResetError):
+                return
         elif self.path == "/huge":
             self.close_connection = True
             self.head(("Content-Length", str(2 << 30)))
@@ -46,6 +55,15 @@ class Handler(BaseHTTPRequestHandler):
             self.head(("Content-Length", "1000"))
             self.wfile.write(b"\xd5" * 500)
         elif self.path == "/stall":
+            time.sleep(3600)
+        elif self.path == "/stalled":
+            self.close_connection = True
+            self.head(("Content-Length", "1000"))
+            try:
+                self.wfile.write(b"\xd5")
+                self.wfile.flush()
+            except (BrokenPipeError, ConnectionResetError):
+                return
             time.sleep(3600)
         elif self.path.startswith("/announce/"):
             self.close_connection = True

@@ -6,6 +6,7 @@
 #include <app/shell/EditContactWindow.h>
 #include <app/shell/FileDialog.h>
 #include <app/shell/MainWindow.h>
+#include <app/shell/PopupCloseTimer.h>
 #include <app/shell/PopupKeeper.h>
 #include <app/shell/PopupNotesTextBox.h>
 #include <app/shell/RecordPopupWindow.h>
@@ -405,6 +406,39 @@ TEST_F(PopupTest, AFinishedRecordingOpensTheNotePopupWhoseSaveReachesTheRecorder
     }));
     ASSERT_EQ(Shown<RecordPopupWindow>(mWindow).size(), 1u);
     EXPECT_EQ(Shown<RecordPopupWindow>(mWindow)[0]->NotesBox()->Text(), "Call back on Monday");
+}
+
+// A call popup keeps the call popup time and a note popup the note popup
+// time, each its own: with one kept until closed and the other for five
+// minutes, the deadline on the popups' timer is the timed one's, whichever
+// kind it is.
+TEST_F(PopupTest, EachKindOfPopupKeepsItsOwnTime)
+{
+    SoftwareSettings* settings = SoftwareSettings::Instance();
+    settings->StatusPopupStrangeNumber = true;
+    settings->NotesPopup = true;
+    AddRecorder();
+    for (const bool callsTimed : {true, false}) {
+        SCOPED_TRACE(callsTimed ? "calls timed, notes until closed" : "calls until closed, notes timed");
+        settings->StatusPopupTime = callsTimed ? 300 : 0;
+        settings->NotesPopupTime = callsTimed ? 0 : 300;
+        PushLine(1, 3, 2, "5551234");
+        FinishRecording(1);
+        const std::vector<CallPopupWindow*> calls = Shown<CallPopupWindow>(mWindow);
+        const std::vector<RecordPopupWindow*> notes = Shown<RecordPopupWindow>(mWindow);
+        ASSERT_EQ(calls.size(), 1u);
+        ASSERT_EQ(notes.size(), 1u);
+        ContactPopupWindow* timed = callsTimed ? static_cast<ContactPopupWindow*>(calls[0]) : notes[0];
+        ContactPopupWindow* untimed = callsTimed ? static_cast<ContactPopupWindow*>(notes[0]) : calls[0];
+        const std::shared_ptr<PopupCloseTimer> timer = PopupCloseTimer::Shared();
+        EXPECT_EQ(timer->Pending(), 1u);
+        untimed->ClosePopup();
+        EXPECT_EQ(timer->Pending(), 1u) << "the deadline was the other kind's";
+        timed->ClosePopup();
+        EXPECT_EQ(timer->Pending(), 0u);
+        PushLine(1, 1, 0);
+        ASSERT_TRUE(UiLoop::RunUntil([&] { return Shown<ContactPopupWindow>(mWindow).empty(); }));
+    }
 }
 
 // The operator clicks Save again while the first save waits on the

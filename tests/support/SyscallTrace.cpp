@@ -111,3 +111,14 @@ testing::AssertionResult SyscallTrace::ReplacedDurably(const std::string& end,
         record += "\n  " + line;
     return testing::AssertionFailure() << "no rename to a path ending in " << end << " in:" << record;
 }
+
+testing::AssertionResult SyscallTrace::Synced(const std::string& end) const
+{
+    std::string record;
+    for (const std::string& line : mLines) {
+        if (auto call = Parse(line); call && !call->isRename && EndsWith(call->paths[0], end))
+            return testing::AssertionSuccess();
+        record += "\n  " + line;
+    }
+    return testing::AssertionFailure() << "no sync of a path ending in " << end << " in:" << record;
+}

@@ -27,6 +27,8 @@ public:
     // from a rename, and for every such rename the renamed file's data was
     // synced before it and the folder's entry after it.
     testing::AssertionResult ReplacedDurably(const std::string& end, const std::string& within = "") const;
+    // A file whose path ends in `end` had its data synced.
+    testing::AssertionResult Synced(const std::string& end) const;
 
 private:
     std::vector<std::string> mLines;

@@ -1,5 +1,7 @@
 #include "XvfbSession.h"
 
+#include "PressSpacing.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -15,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <mutex>
 #include <thread>
 
 extern char** environ;
@@ -32,6 +35,23 @@ bool PointerAt(const std::string& x, const std::string& y)
     return location.find("X=" + x + "\n") != std::string::npos &&
            location.find("Y=" + y + "\n") != std::string::npos;
 }
+
+// Where xdotool finds the pointer; (-1, -1) when it cannot tell.
+std::pair<int, int> PointerLocation()
+{
+    std::string location;
+    if (XvfbSession::Run({"xdotool", "getmouselocation", "--shell"}, &location) != 0)
+        return {-1, -1};
+    auto value = [&](const std::string& name) {
+        const size_t at = location.find(name + "=");
+        return at == std::string::npos ? -1 : std::atoi(location.c_str() + at + name.size() + 1);
+    };
+    return {value("X"), value("Y")};
+}
+
+// The presses sent to the display of this process.
+std::mutex gPressesMutex;
+PressSpacing gPresses;
 
 bool OnPath(const std::string& program)
 {
@@ -194,6 +214,10 @@ bool XvfbSession::Start(int width, int height)
     }
     number.resize(number.find('\n'));
     mDisplay = ":" + number;
+    {
+        std::lock_guard lock(gPressesMutex);
+        gPresses.Forget();
+    }
     setenv("DISPLAY", mDisplay.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
     unsetenv("WAYLAND_DISPLAY");
@@ -298,10 +322,25 @@ int XvfbSession::XDoTool(const std::vector<std::string>& arguments, std::string*
     if (command.size() >= 5 && command[1] == "mousemove" && command[2] == "--sync" &&
         PointerAt(command[3], command[4]))
         command.erase(command.begin() + 2);
+    PressSpacing::Verdict verdict;
+    {
+        std::lock_guard lock(gPressesMutex);
+        verdict = gPresses.Follow(arguments, PointerLocation);
+    }
+    if (!verdict.Refused.empty())
+        ADD_FAILURE() << verdict.Refused;
+    if (verdict.NotBefore)
+        std::this_thread::sleep_until(*verdict.NotBefore);
     int status = Run(command, output);
     if (output && !output->empty() && output->back() == '\n')
         output->pop_back();
     return status;
+}
+
+void XvfbSession::PressTaken()
+{
+    std::lock_guard lock(gPressesMutex);
+    gPresses.Taken(PressSpacing::Clock::now());
 }
 
 std::string XvfbSession::ClipBoardText()

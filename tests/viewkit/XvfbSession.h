@@ -19,10 +19,12 @@
 // Our native windows carry no title, so find them by position rather than
 // with "xdotool search --name". By default no window manager runs: windows
 // sit where the program puts them; StartWithWindowManager adds openbox, which
-// then places, maximizes and focuses them as on a desktop. Two clicks within
-// SDL's double-click time and radius (500 ms, 32 pixels) arrive as a double
-// click, which gives no second MouseClick: click another control in between,
-// or keep controls apart.
+// then places, maximizes and focuses them as on a desktop. Two presses within
+// the toolkit's double-click time and radius (500 ms, 4 pixels) are a double
+// click, which makes no second press or click; since the program stamps a
+// press when it reads it, XDoTool fails a press within the radius of the one
+// before unless the test has seen the program take that one (PressTaken),
+// and then sends it once the time is out (PressSpacing.h).
 //
 // Start runs Xvfb (96 dpi, so the toolkit's scale is 1) on a display number
 // it picks itself (-displayfd) and, once the server accepts clients, sets
@@ -69,6 +71,9 @@ public:
     // break; see Run. A leading "mousemove --sync X Y" to where the pointer
     // is already moves without xdotool's wait for a motion.
     static int XDoTool(const std::vector<std::string>& arguments, std::string* output = nullptr);
+    // The program under test has taken the last press sent: it reported it,
+    // or shows or did what the press asked for.
+    static void PressTaken();
     // The CLIPBOARD selection as xclip reads it; empty when nobody owns it.
     std::string ClipBoardText();
     // Makes xclip own the CLIPBOARD selection with the text. xclip keeps

@@ -16,6 +16,7 @@
 #include <iostream>
 #include <iterator>
 #include <thread>
+#include <utility>
 
 // One operator's day with ParlonApp, from finding the recorder to quitting,
 // against the demonstration recorder. Each step waits for what the recorder
@@ -333,34 +334,53 @@ void Walk::WorkWithRecordings()
 
     // At 2.0x the handle runs through the recording twice as fast as the
     // clock: measured from its first step over about two seconds, with room
-    // for a loaded machine (at 1.0x it could not pass 1.0).
+    // for a loaded machine (at 1.0x it could not pass 1.0). Then it is
+    // paused. A loaded machine may let the recording end first: then it
+    // plays again from the start, and is paused as soon as it moves.
     const Box track = OnScreen(PositionTrack);
     const int rest = HandleCentre(idle);
-    const double length = track.width - (rest - track.x) * 2;
+    const int end = track.x + track.width - (rest - track.x);
+    const double length = end - rest;
     auto handleNow = [&](int& centre, std::chrono::steady_clock::time_point& when) {
         const auto before = std::chrono::steady_clock::now();
         centre = HandleCentre(Screen());
         when = before + (std::chrono::steady_clock::now() - before) / 2;
     };
-    int from = -1, to = -1;
-    std::chrono::steady_clock::time_point fromTime, toTime;
-    ASSERT_TRUE(PollUntil([&] {
-        handleNow(from, fromTime);
-        return from > rest + 2;
-    })) << "the handle does not move";
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    handleNow(to, toTime);
-    ASSERT_LT(to, track.x + track.width - (rest - track.x) - 2) << "the recording ended within the measurement";
-    const double rate = (to - from) / length * DemoRecordingSeconds /
-                        std::chrono::duration<double>(toTime - fromTime).count();
-    mFigures["recording seconds played a second at 2.0x (x100)"] = std::lround(rate * 100);
-    EXPECT_GT(rate, 1.4) << "the speed is not applied";
-    EXPECT_LT(rate, 2.8);
+    bool measured = false, paused = false;
+    for (int attempt = 0; attempt < 4 && !(measured && paused); ++attempt) {
+        if (attempt > 0)
+            ASSERT_EQ(DoubleClick(Cell(RecordGrid, 0, StartTimeColumn)), 0);
+        int from = -1, to = -1;
+        std::chrono::steady_clock::time_point fromTime, toTime;
+        ASSERT_TRUE(PollUntil([&] {
+            handleNow(from, fromTime);
+            return from > rest + 2 && from < end - 2;
+        })) << "the handle does not move";
+        if (!measured) {
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            handleNow(to, toTime);
+            measured = to < end - 2;
+        }
+        ASSERT_EQ(Click(Centre(Player + "/#0")), 0);
+        int still = -2;
+        ASSERT_TRUE(WaitForScreen([&](const JImage& screen) {
+            const int now = HandleCentre(screen);
+            return std::exchange(still, now) == now;
+        })) << "the handle does not stop";
+        paused = still < end - 2;
+        if (!measured || to < 0)
+            continue;
+        const double rate = (to - from) / length * DemoRecordingSeconds /
+                            std::chrono::duration<double>(toTime - fromTime).count();
+        mFigures["recording seconds played a second at 2.0x (x100)"] = std::lround(rate * 100);
+        EXPECT_GT(rate, 1.4) << "the speed is not applied";
+        EXPECT_LT(rate, 2.8);
+    }
+    ASSERT_TRUE(measured && paused) << "the recording kept ending before it was measured or paused";
 
     // Paused, the position follows each seek at once: the start reads as
     // before anything played, three quarters between, and the end as the
     // duration reads.
-    ASSERT_EQ(Click(Centre(Player + "/#0")), 0);
     ASSERT_NO_FATAL_FAILURE(SeekTo(0));
     ASSERT_TRUE(WaitForScreen([&](const JImage& screen) { return Changed(idle, screen, position) <= 10; }))
         << "the position does not read 00:00 after a seek to the start";

@@ -174,20 +174,20 @@ testing::AssertionResult WalkSession::WaitForWindow(const std::string& name, std
 
 testing::AssertionResult WalkSession::WaitForWindowSized(int width, int height, std::pair<int, int>& corner)
 {
-    return PollUntil([&] {
+    return Taken(PollUntil([&] {
         for (auto& window : ShownWindows(mProgram->Pid()))
             if (window["WIDTH"] == width && window["HEIGHT"] == height) {
                 corner = {window["X"], window["Y"]};
                 return true;
             }
         return false;
-    });
+    }));
 }
 
 testing::AssertionResult WalkSession::WaitForWindowWhere(const std::function<bool(const Box&)>& wanted,
                                                          Box& found)
 {
-    return PollUntil([&] {
+    return Taken(PollUntil([&] {
         for (auto& window : ShownWindows(mProgram->Pid())) {
             const Box box{window["X"], window["Y"], window["WIDTH"], window["HEIGHT"]};
             if (wanted(box)) {
@@ -196,7 +196,7 @@ testing::AssertionResult WalkSession::WaitForWindowWhere(const std::function<boo
             }
         }
         return false;
-    });
+    }));
 }
 
 std::set<int> WalkSession::ShownIds() const
@@ -226,7 +226,7 @@ testing::AssertionResult WalkSession::WaitForNewWindow(const std::set<int>& befo
         }
         return false;
     });
-    return result ? result : result << "; windows shown since:" << (seen.empty() ? " none" : seen);
+    return result ? Taken(result) : result << "; windows shown since:" << (seen.empty() ? " none" : seen);
 }
 
 testing::AssertionResult WalkSession::WaitForMenuAt(const std::set<int>& before, int x, int y,
@@ -271,12 +271,19 @@ testing::AssertionResult WalkSession::WaitForWindowGone(const std::string& name)
 
 testing::AssertionResult WalkSession::WaitForWindowSizedGone(int width, int height)
 {
-    return PollUntil([&] {
+    return Taken(PollUntil([&] {
         for (auto& window : ShownWindows(mProgram->Pid()))
             if (window["WIDTH"] == width && window["HEIGHT"] == height)
                 return false;
         return true;
-    });
+    }));
+}
+
+testing::AssertionResult WalkSession::Taken(testing::AssertionResult seen)
+{
+    if (seen)
+        XvfbSession::PressTaken();
+    return seen;
 }
 
 int WalkSession::MoveTo(int x, int y)
@@ -289,26 +296,18 @@ int WalkSession::MoveTo(int x, int y)
 
 int WalkSession::Click(int x, int y, int button)
 {
-    if (std::abs(x - mLastClick.first) <= 32 && std::abs(y - mLastClick.second) <= 32)
-        std::this_thread::sleep_until(mLastClickTime + std::chrono::milliseconds(600));
     if (const int moved = MoveTo(x, y); moved != 0)
         return moved;
     const int clicked = mX.XDoTool({"click", std::to_string(button)});
-    mLastClick = {x, y};
-    mLastClickTime = std::chrono::steady_clock::now();
     return clicked;
 }
 
 int WalkSession::DoubleClick(const std::pair<int, int>& point)
 {
     const auto [x, y] = point;
-    if (std::abs(x - mLastClick.first) <= 32 && std::abs(y - mLastClick.second) <= 32)
-        std::this_thread::sleep_until(mLastClickTime + std::chrono::milliseconds(600));
     if (const int moved = MoveTo(x, y); moved != 0)
         return moved;
     const int clicked = mX.XDoTool({"click", "--repeat", "2", "--delay", "80", "1"});
-    mLastClick = {x, y};
-    mLastClickTime = std::chrono::steady_clock::now();
     return clicked;
 }
 
@@ -331,7 +330,7 @@ testing::AssertionResult WalkSession::WaitForScreen(const std::function<bool(con
 {
     const std::string path = MakeTestFolder("probe") + "/screen.png";
     JImage screen;
-    return PollUntil([&] { return SaveScreenshot(mX, path, screen) && condition(screen); });
+    return Taken(PollUntil([&] { return SaveScreenshot(mX, path, screen) && condition(screen); }));
 }
 
 JImage WalkSession::Screen()
@@ -443,5 +442,5 @@ std::vector<RecorderRequest> WalkSession::RequestsOf(const std::string& operatio
 
 testing::AssertionResult WalkSession::WaitForRequest(const std::string& operation, size_t count)
 {
-    return PollUntil([&] { return RequestsOf(operation).size() >= count; });
+    return Taken(PollUntil([&] { return RequestsOf(operation).size() >= count; }));
 }

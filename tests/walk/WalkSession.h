@@ -93,8 +93,9 @@ protected:
     // Moves the pointer there; xdotool's --sync would wait for a move that
     // never comes when the pointer is there already.
     int MoveTo(int x, int y);
-    // A click within SDL's double-click time and radius of the one before
-    // would make a double click of the two: such a click waits that time out.
+    // A click within the double-click radius of the one before waits the
+    // double-click time out after the last wait for what the program did
+    // (XvfbSession::PressTaken); without such a wait between, it fails.
     int Click(int x, int y, int button = 1);
     int Click(const std::pair<int, int>& point, int button = 1) { return Click(point.first, point.second, button); }
     int DoubleClick(const std::pair<int, int>& point);
@@ -140,6 +141,9 @@ protected:
     // Requests the recorder received for that operation, since the last clear.
     std::vector<RecorderRequest> RequestsOf(const std::string& operation) const;
     testing::AssertionResult WaitForRequest(const std::string& operation, size_t count = 1);
+    // Each wait above that saw what it waited for tells the X session so:
+    // the program has taken the presses sent before it.
+    static testing::AssertionResult Taken(testing::AssertionResult seen);
 
     RecorderIdentity mIdentity;
     std::string mFixture;
@@ -152,8 +156,6 @@ protected:
     int mTop = 0;
     int mShots = 0;
     std::pair<int, int> mPointer{-1, -1};
-    std::pair<int, int> mLastClick{-1000, -1000};
-    std::chrono::steady_clock::time_point mLastClickTime;
     std::vector<std::string> mShotNames;
     std::string mDevicesFolder;
     std::string mConfigFolder;

@@ -57,10 +57,6 @@ protected:
     void Type(int slot, const std::string& text) const { Info()->Box(slot)->SetText(JString(text)); }
     void Click(int slot) const { Info()->ButtonAt(slot)->mClicked(Info()->ButtonAt(slot)); }
     std::string LoginWord() const { return Info()->ButtonAt(Page::Login)->Text().StdString(); }
-    static testing::AssertionResult WaitForState(const Recorder& recorder, DeviceConnectState state)
-    {
-        return PumpUntil([&] { return Seen(recorder.device->ConnectState.load(), state); });
-    }
     static size_t Count(const Recorder& recorder, const std::string& operation)
     {
         const std::vector<std::string> operations = recorder.Operations();

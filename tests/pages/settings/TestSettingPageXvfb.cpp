@@ -64,11 +64,8 @@ TEST(SettingPageXvfb, SaveARingCountThenRefuseAWord)
     const std::string fixture = fixtureLine.substr(8);
     DemoPositions at;
     ASSERT_TRUE(ReadPositions(host, lines, at));
-    ClickSpacing spacing;
     auto click = [&](const std::string& name) {
-        spacing.Before(name);
         ASSERT_EQ(x.XDoTool({"mousemove", "--sync", at.at(name).first, at.at(name).second, "click", "1"}), 0);
-        spacing.After(name);
         ASSERT_TRUE(lines.Handled(1)) << "the click on " << name << " was not handled";
     };
     auto screenshot = [&](const std::string& name) { ASSERT_TRUE(SaveSettledScreenshot(x, name)) << name; };
@@ -108,7 +105,6 @@ struct HostSession
     XvfbSession x;
     std::unique_ptr<ChildProcess> host;
     std::unique_ptr<HostLines> lines;
-    ClickSpacing spacing;
     std::string fixture;
     DemoPositions at;
 
@@ -127,9 +123,7 @@ struct HostSession
     }
     void Click(const std::string& name)
     {
-        spacing.Before(name);
         ASSERT_EQ(x.XDoTool({"mousemove", "--sync", at.at(name).first, at.at(name).second, "click", "1"}), 0);
-        spacing.After(name);
         ASSERT_TRUE(lines->Handled(1)) << "the click on " << name << " was not handled";
     }
     void Type(const std::string& text)
