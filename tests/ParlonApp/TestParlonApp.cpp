@@ -392,11 +392,18 @@ TEST_F(ParlonAppTest, AVeryLongPlayBackListIsRefusedWithATipAndTheWindowKeepsAns
     std::string error;
     ASSERT_TRUE(mRecorder.AddFault("GetPlayBackFileList=file:PlayBackFiles.json", error)) << error;
     ASSERT_EQ(mRecorder.PushStatus(std::string((size_t(4) << 20) + 1, ' ')), 1u);
-    const auto tipShown = [pid] {
+    // The drop shows its own tip first, the reason the connection was
+    // renewed; the list's refusal is the second tip window seen.
+    std::vector<int> tips;
+    const auto tipShown = [pid, &tips] {
+        bool later = false;
         for (auto& window : ShownWindows(pid))
-            if (window["HEIGHT"] >= 100 && window["HEIGHT"] < 400 && window["WIDTH"] != 720)
-                return true;
-        return false;
+            if (window["HEIGHT"] >= 100 && window["HEIGHT"] < 400 && window["WIDTH"] != 720) {
+                if (std::find(tips.begin(), tips.end(), window["WINDOW"]) == tips.end())
+                    tips.push_back(window["WINDOW"]);
+                later = later || window["WINDOW"] != tips.front();
+            }
+        return later;
     };
     // The operator opens and cancels the preferences until the tip shows,
     // and a few times more.
