@@ -234,8 +234,19 @@ bool XvfbSession::StartWithWindowManager(int width, int height)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    // No session manager, and none of the user's own configuration.
-    mWindowManagerPid = Spawn({"openbox", "--sm-disable", "--config-file", "/dev/null"}, &actions);
+    // No session manager, and none of the user's own configuration: an
+    // empty one of its own, read through a descriptor it inherits. An empty
+    // file would do the same, but with a dialog about it, a window that takes
+    // the focus at a moment of its own.
+    static constexpr char Configuration[] = R"(<?xml version="1.0"?><openbox_config xmlns="http://openbox.org/3.4/rc"/>)";
+    const int configuration = memfd_create("openbox-rc.xml", 0);
+    if (configuration >= 0 && write(configuration, Configuration, sizeof Configuration - 1) ==
+                                  ssize_t(sizeof Configuration - 1))
+        mWindowManagerPid = Spawn({"openbox", "--sm-disable", "--config-file",
+                                   "/dev/fd/" + std::to_string(configuration)},
+                                  &actions);
+    if (configuration >= 0)
+        close(configuration);
     posix_spawn_file_actions_destroy(&actions);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(StartTimeoutMs);
     while (mWindowManagerPid > 0 && std::chrono::steady_clock::now() < deadline) {
