@@ -36,9 +36,10 @@ extern char** environ;
 // turn; medians). The first main window of a program appears two seconds after
 // it is shown, by design; here that wait is cut to a millisecond in both
 // programs (FirstShowCut.cpp, preloaded), so that the time is the start-up's
-// own. Then the top-level X windows each program has made once its window
-// shows, before any popup opens, and the resident memory of each 5 s later,
-// ParlonApp with one device registered and online.
+// own, and each run checks in the library's record that it was cut, however
+// long the start took. Then the top-level X windows each program has made once
+// its window shows, before any popup opens, and the resident memory of each 5 s
+// later, ParlonApp with one device registered and online.
 
 namespace {
 
@@ -46,9 +47,9 @@ constexpr unsigned long Accent = 0x52B2FA;
 constexpr int ScreenWidth = 1280;
 constexpr int ScreenHeight = 800;
 constexpr int Runs = 5;
-// The first main window's wait, which the preloaded library cuts: a window
-// that took longer waited it out.
-constexpr double FirstShowWaitSeconds = 2.0;
+// The first main window's wait, the first timer a program sets, which the
+// preloaded library cuts.
+constexpr long FirstShowWaitMs = 2000;
 
 struct Probe
 {
@@ -90,11 +91,24 @@ struct Result
     double residentMiB = 0;
     // Top-level windows the program has made when its window shows.
     int windows = 0;
+    // The intervals of the timers the preloaded library cut, in milliseconds.
+    std::vector<long> cutMs;
 };
 
-Result Measure(Display* display, const Probe& probe, const std::string& folder)
+std::vector<long> ReadCuts(const std::string& record)
+{
+    std::vector<long> cuts;
+    std::ifstream file(record);
+    for (long interval = 0; file >> interval;)
+        cuts.push_back(interval);
+    return cuts;
+}
+
+// One start of the program, the preloaded library recording in `record`.
+Result Measure(Display* display, const Probe& probe, const std::string& folder, const std::string& record)
 {
     Result result;
+    std::ofstream(record, std::ios::trunc).close();
     const int windowsBefore = TopLevelWindows(display);
     std::string program = probe.program;
     char* argv[] = {program.data(), nullptr};
@@ -125,6 +139,7 @@ Result Measure(Display* display, const Probe& probe, const std::string& folder)
     result.residentMiB = ResidentMiB(pid);
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
+    result.cutMs = ReadCuts(record);
     return result;
 }
 
@@ -134,11 +149,67 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// A private home for the program: its settings, its device folder with the
-// recorder registered for automatic login, and the key of its password.
-bool PrepareHome(TestRecorder& recorder)
+// What the runs of one program measured.
+struct Samples
 {
-    const std::string root = MakeBenchFolder("BenchStartUp");
+    std::vector<double> seconds;
+    std::vector<double> residentMiB;
+    std::vector<double> windows;
+
+    void Add(const Result& result)
+    {
+        seconds.push_back(result.seconds);
+        residentMiB.push_back(result.residentMiB);
+        windows.push_back(result.windows);
+    }
+};
+
+// Why a run of `program` measured nothing of worth; empty when it did.
+std::string RunFault(const std::string& program, const Result& result)
+{
+    const std::string name = program.substr(program.rfind('/') + 1);
+    if (result.seconds < 0)
+        return "the window of " + name + " never showed";
+    if (result.cutMs != std::vector<long>{FirstShowWaitMs}) {
+        std::string cuts;
+        for (long interval : result.cutMs)
+            cuts += (cuts.empty() ? "" : ", ") + std::to_string(interval) + " ms";
+        return "the first show of " + name + " waited: the preloaded library cut " +
+               (cuts.empty() ? std::string("no timer") : "timers of " + cuts) + ", not the " +
+               std::to_string(FirstShowWaitMs) + " ms wait alone";
+    }
+    return {};
+}
+
+// The runs of both programs, each first in turn (the second finds the caches
+// the first warmed); the first fault found, or empty.
+std::string MeasureInTurns(Display* display, const Probe& app, const Probe& demo, const std::string& folder,
+                           const std::string& record, Samples& appSamples, Samples& demoSamples)
+{
+    for (int run = 0; run < Runs; ++run) {
+        Result demoRun, appRun;
+        if (run % 2 == 0) {
+            demoRun = Measure(display, demo, folder, record);
+            appRun = Measure(display, app, folder, record);
+        } else {
+            appRun = Measure(display, app, folder, record);
+            demoRun = Measure(display, demo, folder, record);
+        }
+        if (std::string fault = RunFault(demo.program, demoRun); !fault.empty())
+            return fault;
+        if (std::string fault = RunFault(app.program, appRun); !fault.empty())
+            return fault;
+        demoSamples.Add(demoRun);
+        appSamples.Add(appRun);
+    }
+    return {};
+}
+
+// A private home for the program in `root`: its settings, its device folder
+// with the recorder registered for automatic login, and the key of its
+// password.
+bool PrepareHome(const std::string& root, TestRecorder& recorder)
+{
     if (root.empty())
         return false;
     SetEnvironment(HomeVariables(root));
@@ -183,7 +254,8 @@ void StartUp(benchmark::State& state)
         return;
     }
     TestRecorder recorder;
-    if (!PrepareHome(recorder)) {
+    const std::string root = MakeBenchFolder("BenchStartUp");
+    if (!PrepareHome(root, recorder)) {
         state.SkipWithError("the recorder or its registration failed");
         return;
     }
@@ -195,53 +267,34 @@ void StartUp(benchmark::State& state)
         return;
     }
     // For the two programs alone: Xvfb has started.
-    SetEnvironment({{"LD_PRELOAD", FIRST_SHOW_CUT}});
+    const std::string record = root + "/first-show-cuts";
+    SetEnvironment({{"LD_PRELOAD", FIRST_SHOW_CUT}, {"FIRST_SHOW_CUT_RECORD", record}});
     // Centred on the screen, 1024 x 660 with a 50-pixel caption; the demo's
     // window stands at (40, 40).
     const Probe app{PARLON_APP, (ScreenWidth - 1024) / 2 + 700, (ScreenHeight - 660) / 2 + 40};
     const Probe demo{WIDGETS_DEMO, 40 + 250, 40 + 4};
     const std::string appFolder = app.program.substr(0, app.program.rfind('/'));
-    std::vector<double> appSeconds, demoSeconds, appMemory, demoMemory, appWindows, demoWindows;
+    Samples appSamples, demoSamples;
     for (auto _ : state) {
-        for (int run = 0; run < Runs; ++run) {
-            // Each program starts first in turn: the second finds the caches
-            // the first warmed.
-            Result demoRun, appRun;
-            if (run % 2 == 0) {
-                demoRun = Measure(display, demo, appFolder);
-                appRun = Measure(display, app, appFolder);
-            } else {
-                appRun = Measure(display, app, appFolder);
-                demoRun = Measure(display, demo, appFolder);
-            }
-            if (demoRun.seconds < 0 || appRun.seconds < 0) {
-                state.SkipWithError("a window never showed");
-                break;
-            }
-            if (demoRun.seconds >= FirstShowWaitSeconds || appRun.seconds >= FirstShowWaitSeconds) {
-                state.SkipWithError("a window waited out its first show: the wait was not cut");
-                break;
-            }
-            demoSeconds.push_back(demoRun.seconds);
-            demoMemory.push_back(demoRun.residentMiB);
-            demoWindows.push_back(demoRun.windows);
-            appSeconds.push_back(appRun.seconds);
-            appMemory.push_back(appRun.residentMiB);
-            appWindows.push_back(appRun.windows);
+        const std::string fault =
+            MeasureInTurns(display, app, demo, appFolder, record, appSamples, demoSamples);
+        if (!fault.empty()) {
+            state.SkipWithError(fault.c_str());
+            break;
         }
-        state.SetIterationTime(Median(appSeconds));
+        state.SetIterationTime(Median(appSamples.seconds));
     }
     XCloseDisplay(display);
-    if (appSeconds.empty())
+    if (state.error_occurred())
         return;
-    state.counters["app_ms"] = Median(appSeconds) * 1000;
-    state.counters["demo_ms"] = Median(demoSeconds) * 1000;
-    state.counters["ratio"] = Median(appSeconds) / Median(demoSeconds);
-    state.counters["app_windows"] = Median(appWindows);
-    state.counters["demo_windows"] = Median(demoWindows);
-    state.counters["app_rss_MiB"] = Median(appMemory);
-    state.counters["demo_rss_MiB"] = Median(demoMemory);
-    state.counters["rss_ratio"] = Median(appMemory) / Median(demoMemory);
+    state.counters["app_ms"] = Median(appSamples.seconds) * 1000;
+    state.counters["demo_ms"] = Median(demoSamples.seconds) * 1000;
+    state.counters["ratio"] = Median(appSamples.seconds) / Median(demoSamples.seconds);
+    state.counters["app_windows"] = Median(appSamples.windows);
+    state.counters["demo_windows"] = Median(demoSamples.windows);
+    state.counters["app_rss_MiB"] = Median(appSamples.residentMiB);
+    state.counters["demo_rss_MiB"] = Median(demoSamples.residentMiB);
+    state.counters["rss_ratio"] = Median(appSamples.residentMiB) / Median(demoSamples.residentMiB);
 }
 
 BENCHMARK(StartUp)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -3,7 +3,9 @@
 # are built and reads what the build really did, every generator expression
 # evaluated and every path taken where it leads (cmake/LayerCheck.py says how):
 #   - CMake's file API: every target, its sources, include folders and link
-#     line, and for each library what a program that links it links;
+#     line, and for each library what a program that links it links; and the
+#     files CMake read as it configured, among them configure_file's
+#     templates;
 #   - the links each target wrote, to name the one that reaches up;
 #   - what each compile read: Ninja's log, or with Unix Makefiles the
 #     dependency file each compile wrote beside its object;
@@ -107,6 +109,7 @@ function(parlon_layer_check)
     set(queries ${CMAKE_BINARY_DIR}/.cmake/api/v1/query/client-parlon)
     file(GLOB asked CONFIGURE_DEPENDS ${queries}/*)
     file(WRITE ${queries}/codemodel-v2 "")
+    file(WRITE ${queries}/cmakeFiles-v1 "")
 
     # What the check waits for, the links each of them wrote, and a probe for
     # each library of them and each library they link: an unbuilt program
@@ -185,6 +188,8 @@ function(parlon_layer_check)
         # The file API's answer changes with every run of CMake.
         DEPENDS ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/LayerCheck.py
             ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/LayerCheckIncludes.py
+            ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/LayerCheckOrigins.py
+            ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/LayerCheckPlaces.py
             ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/LayerCheckRecords.py
             ${CMAKE_BINARY_DIR}/.cmake/api/v1/reply ${builtFiles}
         COMMENT "Checking that no library reaches up"

@@ -7,19 +7,26 @@ that no way of spelling a link or an include hides one. Each fault names the
 link or the #include as it was written.
 
 - CMake's file API (the codemodel): every target with its sources, include
-  folders and link line. A target belongs to the layer its sources lie in; a
-  generated source to the folder whose build folder holds it. A target whose
-  sources span layers is refused. What a library brings to a program that
-  links it is what its probe (an unbuilt program that links it,
-  `layer_check.<library>`) links; the links a target wrote (its link
-  properties as written, in config.json) tell which of them brought a
-  library its layer may not use.
+  folders, link line and the precompiled header it reuses. A target belongs
+  to the layer its sources lie in; a generated source to the folder whose
+  build folder holds it (outside every layer's, to the layer of its maker,
+  below). A target whose sources span layers is refused. What a library
+  brings to a program that links it is what its probe (an unbuilt program
+  that links it, `layer_check.<library>`) links; the links a target wrote
+  (its link properties as written, in config.json) tell which of them
+  brought a library its layer may not use. A precompiled header reused from
+  another target is that target's code.
 - What each compile read, as the build recorded it (LayerCheckRecords.py).
   Every file a compile of a layered target read lies in its layer or beneath,
   whatever its #include said: a macro, an absolute path, a header found
   through an include folder or a symbolic link, one generated in the build
   tree. A file outside the source tree that holds the text of a file of the
-  layers counts as that file. In every compile of a target the check waits
+  layers, copied or configured from it, counts as that file
+  (LayerCheckOrigins.py). A file generated outside every layer's build
+  folder (a version header in the top one) counts as the layer of the folder
+  whose command made it, the top folder's as everybody's; what CMake wrote as
+  it configured, of no layer's text, is everybody's too, for the build keeps
+  no record of who wrote it. In every compile of a target the check waits
   for, each #include that a file of a layer wrote and the compile followed
   names a file that layer may use; the C and C++ text of the files the
   compiles read is read as the preprocessor reads it (LayerCheckIncludes.py),
@@ -36,6 +43,8 @@ import shlex
 import sys
 
 from LayerCheckIncludes import include_lines
+from LayerCheckOrigins import Origins
+from LayerCheckPlaces import Layers, Tree
 from LayerCheckRecords import makefile_records, ninja_records
 
 OBJECT_FOLDER = re.compile(r"(?:(.*)/)?CMakeFiles/([^/]+)\.dir/")
@@ -46,115 +55,8 @@ LINKED = {"EXECUTABLE", "SHARED_LIBRARY", "MODULE_LIBRARY"}
 INCLUDE_FOLDER_FLAGS = ("-I", "-isystem", "-iquote", "-idirafter", "--include-directory")
 
 
-class Layers:
-    """The table: which folder a path lies in, and what a folder may use."""
-
-    def __init__(self, config):
-        self.line = config["PARLON_LAYERS"]
-        self.viewkit_from = config["PARLON_VIEWKIT_FROM"][0]
-        self.named_uses = config["PARLON_USES"]
-        # Longest first, so that a folder inside another one is found first.
-        self.folders = sorted(self.line + config["PARLON_OUTSIDE_LINE"], key=len, reverse=True)
-        self.tops = sorted({folder.split("/")[0] for folder in self.folders})
-
-    def folder(self, path):
-        return next((folder for folder in self.folders if path.startswith(folder + "/")), None)
-
-    def under_tops(self, path):
-        return any(path.startswith(top + "/") for top in self.tops)
-
-    def uses(self, folder):
-        if folder in self.named_uses:
-            return self.named_uses[folder]
-        level = self.line.index(folder)
-        uses = self.line[: level + 1]
-        if level >= self.line.index(self.viewkit_from):
-            uses = uses + ["viewkit"]
-        return uses
-
-    def allows(self, folder, path):
-        """Whether code in `folder` may use `path` (relative to the source root)."""
-        uses = self.uses(folder)
-        return self.folder(path) in uses or re.sub(r"\.[^./]*$", "", path) in uses
-
-
-class Tree:
-    """Where a path lies: in the build tree, the source tree, or outside both;
-    and where it leads."""
-
-    def __init__(self, source, build):
-        self.source = os.path.realpath(source)
-        self.build = os.path.realpath(build)
-        self.real = {}
-
-    def resolve(self, path):
-        """Where a path (absolute, or relative to the build folder) leads."""
-        path = os.path.join(self.build, path)
-        if path not in self.real:
-            self.real[path] = os.path.realpath(path)
-        return self.real[path]
-
-    def place(self, path):
-        """(kind, relative) of an absolute path, taken as it stands."""
-        normal = os.path.normpath(path)
-        for kind, root in (("build", self.build), ("source", self.source)):
-            if normal == root or normal.startswith(root + "/"):
-                return kind, normal[len(root) + 1 :]
-        return "system", normal
-
-    def show(self, path):
-        kind, relative = self.place(path)
-        return "<build>/" + relative if kind == "build" else relative
-
-    @staticmethod
-    def in_no_layer(kind):
-        """What a path of the tree outside every layer's folder is."""
-        return "which no layer generates" if kind == "build" else "which lies in no layer"
-
-
-class Copies:
-    """Files outside the source tree that hold the text of a file under the
-    layered folders, found by their size first."""
-
-    def __init__(self, tree, layers):
-        self.tree = tree
-        self.by_size = {}
-        self.texts = {}
-        self.found = {}
-        for top in layers.tops:
-            for folder, _, names in os.walk(os.path.join(tree.source, top)):
-                for name in names:
-                    path = os.path.join(folder, name)
-                    if self.tree.place(path)[0] != "source" or not os.path.isfile(path):
-                        continue
-                    size = os.path.getsize(path)
-                    if size:
-                        self.by_size.setdefault(size, []).append(path)
-
-    def text(self, path):
-        if path not in self.texts:
-            with open(path, "rb") as file:
-                self.texts[path] = file.read()
-        return self.texts[path]
-
-    def originals(self, real):
-        """The files of the layers (relative to the source root) whose text
-        `real`, a file outside the source tree, holds."""
-        if real not in self.found:
-            self.found[real] = []
-            try:
-                same_size = self.by_size.get(os.path.getsize(real), [])
-                if same_size:
-                    text = self.text(real)
-                    same_text = [path for path in same_size if self.text(path) == text]
-                    self.found[real] = [self.tree.place(path)[1] for path in same_text]
-            except OSError:
-                pass
-        return self.found[real]
-
-
 class Target:
-    def __init__(self, data, tree):
+    def __init__(self, data, tree, layers):
         self.name = data["name"]
         self.id = data["id"]
         self.type = data["type"]
@@ -172,10 +74,18 @@ class Target:
         self.folder = None  # its layer's folder, None outside the layers
         self.spans = False  # builds sources of several layers
         self.own = []  # its sources, relative to the source root, generated ones to the build root
+        # (or their maker's folder when it lies in no layer's)
         self.objects_of = set()  # targets whose objects it builds in
+        self.reuses = set()  # targets whose precompiled header its compiles reuse
+        self.precompiled = set()  # the sources of its own precompiled header
         self.unbuilt = []  # object files it builds in that no target compiles
         self.reach = None  # every target it builds on, once asked
         self.closure = None  # every target whose code it links, once asked
+        # The folder of the CMakeLists.txt that defines it ("" for the top
+        # one), and the layer that folder lies in.
+        source = data["paths"]["source"]
+        self.directory = "" if source == "." else source
+        self.defined_in = layers.folder(self.directory + "/")
 
 
 class Check:
@@ -183,38 +93,58 @@ class Check:
         self.config = config
         self.layers = Layers(config)
         self.tree = Tree(config["source"], config["build"])
-        self.copies = Copies(self.tree, self.layers)
         self.makefiles = config["generator"] != "Ninja"
         self.faults = set()
-        self.targets = self.read_codemodel()
+        self.targets, inputs = self.read_file_api()
+        self.origins = Origins(self.tree, self.layers, inputs)
         self.by_name = {target.name: target for target in self.targets}
         self.by_id = {target.id: target for target in self.targets}
         self.by_artifact = {path: target for target in self.targets for path in target.artifacts}
         self.probes = {library: self.by_name[probe] for probe, library in config["probes"].items()}
         self.texts = {}
         self.relevant = {}
+        self.makers = self.find_makers()
         for target in self.targets:
             self.classify(target)
 
     def fault(self, text):
         self.faults.add(text)
 
-    def read_codemodel(self):
+    def read_file_api(self):
+        """The targets, and the files CMake read as it configured."""
         reply = os.path.join(self.tree.build, ".cmake", "api", "v1", "reply")
         indexes = sorted(glob.glob(os.path.join(reply, "index-*.json")))
-        codemodel = None
+        answers = {}
         if indexes:
             with open(indexes[-1]) as file:
-                codemodel = json.load(file)["reply"].get("client-parlon", {}).get("codemodel-v2", {})
-        if not codemodel or "jsonFile" not in codemodel:
+                answers = json.load(file)["reply"].get("client-parlon", {})
+        if any("jsonFile" not in answers.get(kind, {}) for kind in ("codemodel-v2", "cmakeFiles-v1")):
             sys.exit("The layer check found no answer of CMake's file API: run CMake on the build tree again")
-        with open(os.path.join(reply, codemodel["jsonFile"])) as file:
+        with open(os.path.join(reply, answers["codemodel-v2"]["jsonFile"])) as file:
             configuration = json.load(file)["configurations"][0]
         targets = []
         for entry in configuration["targets"]:
             with open(os.path.join(reply, entry["jsonFile"])) as file:
-                targets.append(Target(json.load(file), self.tree))
-        return targets
+                targets.append(Target(json.load(file), self.tree, self.layers))
+        with open(os.path.join(reply, answers["cmakeFiles-v1"]["jsonFile"])) as file:
+            inputs = [entry["path"] for entry in json.load(file)["inputs"] if not entry.get("isCMake")]
+        return targets, inputs
+
+    def find_makers(self):
+        """The target whose command makes each file the build generates, by
+        where it leads: the one that holds the command (a `.rule` source),
+        else the first that lists the file among its generated sources."""
+        makers = {}
+        for target in self.targets:
+            for source, data in zip(target.sources, target.data.get("sources", [])):
+                if not data.get("isGenerated"):
+                    continue
+                real = self.tree.resolve(source)
+                if real.endswith(".rule"):
+                    makers[real[: -len(".rule")]] = target
+                else:
+                    makers.setdefault(real, target)
+        return makers
 
     def ran_in(self, target):
         """The folder, relative to the build folder, where the commands that
@@ -242,6 +172,7 @@ class Check:
         if target.type not in COMPILED:
             return
         folders = set()
+        headers = []
         for source, data in zip(target.sources, target.data.get("sources", [])):
             if source.endswith(".rule"):
                 continue
@@ -254,13 +185,28 @@ class Check:
                     target.unbuilt.append(real)
                 continue
             kind, relative = self.tree.place(real)
-            if kind == "build" and self.object_owner(relative):
+            owner = self.object_owner(relative) if kind == "build" else None
+            if owner:
+                # A precompiled header, its own or one it reuses, or a unity
+                # source.
+                if owner is not target:
+                    target.reuses.add(owner)
+                elif "compileGroupIndex" not in data:
+                    headers.append(real)
                 continue
             folder = self.layers.folder(relative) if kind != "system" else None
+            if kind == "build" and not folder and real in self.makers:
+                # Generated outside the layers' build folders: its maker's.
+                folder = self.makers[real].defined_in
+                relative = f"{folder}/{os.path.basename(relative)}" if folder else relative
             if kind == "source" and not folder and self.layers.under_tops(relative):
                 self.fault(f"{target.name} builds {relative}, whose folder is in no layer")
             folders.add(folder)
             target.own.append(relative)
+        # The source CMake compiles a precompiled header from is named after it.
+        target.precompiled = {
+            source for source in target.compiled if any(source.startswith(header + ".") for header in headers)
+        }
         if len(folders) > 1 and folders != {None}:
             shown = sorted(folder or "sources in no layer" for folder in folders)
             self.fault(f"{target.name} builds sources of {' and '.join(shown)}")
@@ -405,12 +351,20 @@ class Check:
                         elif word.startswith(flag) and word != flag:
                             yield word[len(flag) :].lstrip("=")
 
+    def check_reused_headers(self):
+        for target in self.layered():
+            for owner in target.reuses:
+                if not self.allows_target(target.folder, owner):
+                    self.fault(f"{self.where(target)} reuses the precompiled header of {self.describe(owner)}")
+
     def check_include_folders(self):
         for target in self.layered():
             for path in self.include_folders(target):
                 real = self.tree.resolve(path)
                 kind, relative = self.tree.place(real)
-                if kind == "system" or (kind == "source" and relative == ""):
+                # The top folders hold every layer: what is read from them
+                # is judged file by file.
+                if kind == "system" or relative == "":
                     continue
                 written = self.tree.show(os.path.join(self.tree.build, path))
                 shown = self.tree.show(real)
@@ -439,25 +393,31 @@ class Check:
             if target not in waited:
                 continue
             read = [(os.path.normpath(path), self.tree.resolve(path)) for path in inputs]
-            if target.compiled & {real for _, real in read}:
+            # Every compile that uses a precompiled header reads its source:
+            # that tells only the header's own compile.
+            sources = target.compiled - target.precompiled if OBJECT_FILE.search(output) else target.compiled
+            if sources & {real for _, real in read}:
                 yield target, read
 
     def is_relevant(self, real):
         """Whether a file a compile read is one of the trees' or a copy of one."""
         if real not in self.relevant:
             kind = self.tree.place(real)[0]
-            self.relevant[real] = kind != "system" or bool(self.copies.originals(real))
+            self.relevant[real] = kind != "system" or bool(self.origins.originals(real))
         return self.relevant[real]
 
     def layer_of(self, real):
         """The layer whose code a file is: where it lies, its original's for a
-        copy, and its target's for a file of an object folder."""
+        copy or a configured file, its target's for a file of an object
+        folder, its maker's for a file generated outside the layers' folders."""
         kind, relative = self.tree.place(real)
-        originals = self.copies.originals(real) if kind != "source" else []
+        originals = self.origins.originals(real) if kind != "source" else []
         if originals:
-            return self.layers.folder(originals[0])
+            return self.layers.folder(originals[0][0])
         if kind == "build" and self.object_owner(relative):
             return self.object_owner(relative).folder
+        if kind == "build" and not self.layers.folder(relative):
+            return self.makers[real].defined_in if real in self.makers else None
         return self.layers.folder(relative) if kind != "system" else None
 
     def judge(self, folder, real, reader):
@@ -465,20 +425,38 @@ class Check:
         the file is named in the fault otherwise."""
         kind, relative = self.tree.place(real)
         shown = self.tree.show(real)
-        originals = self.copies.originals(real) if kind != "source" else []
+        originals = self.origins.originals(real) if kind != "source" else []
         if originals:
-            if any(self.layers.allows(folder, original) for original in originals):
+            if any(self.layers.allows(folder, original) for original, _ in originals):
                 return None
-            return f"{shown}, a copy of {originals[0]}"
+            original, how = originals[0]
+            return f"{shown}, {how} {original}"
         if kind == "system":
             return None
         if kind == "build":
             owner = self.object_owner(relative)
             if owner is reader or (owner and self.allows_target(folder, owner)):
                 return None
+            if not owner and not self.layers.folder(relative):
+                return self.judge_made(folder, real, shown)
         if not self.layers.folder(relative):
             return f"{shown}, {Tree.in_no_layer(kind)}"
         return None if self.layers.allows(folder, relative) else shown
+
+    def judge_made(self, folder, real, shown):
+        """Like judge(), for a file generated outside the layers' build
+        folders (a version header in the top one): it may be read unless a
+        command of a folder that `folder` may not use made it. What CMake
+        wrote as it configured has no maker here; the top folder's is
+        everybody's."""
+        maker = self.makers.get(real)
+        if maker is None or maker.directory == "":
+            return None
+        if maker.defined_in and self.layers.allows(folder, maker.defined_in + "/"):
+            return None
+        if maker.defined_in:
+            return f"{shown}, made by {maker.name} of {maker.defined_in}"
+        return f"{shown}, made by {maker.name}, which lies in no layer"
 
     def include_lines(self, real):
         if real not in self.texts:
@@ -540,6 +518,10 @@ class Check:
         own = refused[target.folder]
         for real, shown in own.items():
             by = includers.get(real, [])
+            # Named as the precompiled header it reuses.
+            kind, relative = self.tree.place(real)
+            if kind == "build" and self.object_owner(relative) in target.reuses:
+                continue
             # Named above as its layer's #include, or brought along by a
             # file this target may not read either.
             if any(layers[includer] == target.folder for includer, _ in by):
@@ -577,6 +559,7 @@ class Check:
     def run(self):
         waited = self.reach(self.by_name[self.config["target"]])
         self.check_links()
+        self.check_reused_headers()
         self.check_include_folders()
         self.check_reads(waited)
         for target in self.targets:

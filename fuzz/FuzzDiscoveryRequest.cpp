@@ -1,6 +1,8 @@
 // A discovery request comes from anyone on the LAN: every datagram of up to
 // 1024 bytes is either ignored or answered by exactly the devices whose IDs
 // it does not list, each once.
+#include "FuzzFolder.h"
+
 #include <app/VirtualDevice/AdminPassword.h>
 #include <app/VirtualDevice/Environment.h>
 #include <app/VirtualDevice/VirtualDevice.h>
@@ -15,7 +17,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 using namespace VirtualDevice;
 
@@ -34,10 +35,8 @@ static int SinkPort = 0;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // Memory-backed where there is such a folder: every save is synced.
-    std::string folder = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    folder += "/fuzz-discovery-XXXXXX";
-    Require(mkdtemp(folder.data()) != nullptr);
+    const std::string& folder = FuzzFolder::Make("discovery");
+    Require(!folder.empty());
     setenv("XDG_DATA_HOME", folder.c_str(), 1);
     AdminPassword::Set(AdminPassword::DigestOf("fuzz"));
     for (const char* id : Ids) {

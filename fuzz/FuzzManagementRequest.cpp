@@ -1,6 +1,8 @@
 // The bodies of the management requests: the first byte picks the operation,
 // the rest is the body. Every body is answered with OK, a JSON object or an
 // error, and the devices left afterwards are exactly those the answers report.
+#include "FuzzFolder.h"
+
 #include <app/VirtualDevice/AdminPassword.h>
 #include <app/VirtualDevice/VirtualDeviceManager.h>
 #include <app/VirtualDevice/WebServer.h>
@@ -10,7 +12,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 using namespace VirtualDevice;
 using nlohmann::json;
@@ -47,12 +48,9 @@ static std::string Folder;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // Memory-backed where there is such a folder: every save is synced.
-    std::string folder = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    folder += "/fuzz-management-XXXXXX";
-    Require(mkdtemp(folder.data()) != nullptr);
-    Folder = folder;
-    setenv("XDG_DATA_HOME", folder.c_str(), 1);
+    Folder = FuzzFolder::Make("management");
+    Require(!Folder.empty());
+    setenv("XDG_DATA_HOME", Folder.c_str(), 1);
     AdminPassword::Set(AdminPassword::DigestOf("fuzz"));
     VirtualDeviceManager::Instance();
     WebReply reply;

@@ -1,3 +1,5 @@
+#include "FuzzFolder.h"
+
 #include <app/VirtualDevice/BaseSettingData.h>
 #include <app/VirtualDevice/ChannelSettingData.h>
 #include <app/VirtualDevice/KeyControlSettingData.h>
@@ -10,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 // Feeds one file's bytes to the setting-file reader and every record parser.
 // A value that loads must save and load back unchanged; a record that parses
@@ -27,13 +28,8 @@ static void Require(bool condition)
 
 static const std::string& Folder()
 {
-    static const std::string folder = [] {
-        // Memory-backed where there is such a folder: every save is synced.
-        std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-        pattern += "/fuzz-setting-XXXXXX";
-        Require(mkdtemp(pattern.data()) != nullptr);
-        return pattern;
-    }();
+    const std::string& folder = FuzzFolder::Make("setting");
+    Require(!folder.empty());
     return folder;
 }
 

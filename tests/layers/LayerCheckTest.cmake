@@ -6,9 +6,11 @@ cmake_minimum_required(VERSION 3.25)
 # and the check passes. The tree holds what looks like an #include but is none:
 # in comments, a group of #if 0, a raw string, a script, a Markdown file.
 #   cmake -DLAYERS=<folder of LayerCheck.cmake> -DTREE=<scratch folder>
-#         -DGENERATOR=<CMake generator> [-DPYTHON=<python3>] -P LayerCheckTest.cmake
+#         -DGENERATOR=<CMake generator> [-DCOMPILER=<C++ compiler>] [-DPYTHON=<python3>]
+#         -P LayerCheckTest.cmake
 
 set(expected
+    "<build>/app/device/CMakeFiles/precompiled_upper.dir/cmake_pch.hxx includes <app/shell/Skin.h>"
     "<build>/app/device/Generated.h includes <app/shell/Skin.h>"
     "added in app/device links shell of app/shell"
     "app/Launcher/Reach.cpp includes <app/shell/Skin.h>"
@@ -23,11 +25,13 @@ set(expected
     "app/device/Client.cpp includes \"../shell/Window.h\", which is app/shell/Window.h"
     "app/device/Climb.cpp includes <app/device/../shell/Skin.h>, which is app/shell/Skin.h"
     "app/device/Commented.cpp includes <app/shell/Skin.h>"
+    "app/device/Configured.cpp includes <ShellVersion.h>, which is <build>/ShellVersion.h, configured from app/shell/ShellVersion.h.in"
     "app/device/Copied.cpp includes <Skin.h>, which is <build>/app/device/copied/Skin.h, a copy of app/shell/Skin.h"
-    "app/device/Elsewhere.cpp includes <Elsewhere.h>, which is <build>/generated/Elsewhere.h, which no layer generates"
     "app/device/Extra.cpp includes <app/shell/Skin.h>"
+    "app/device/Made.cpp includes <ShellStamp.h>, which is <build>/ShellStamp.h, made by shell_stamp of app/shell"
     "app/device/Outside.cpp includes <Skin.h>, which is app/shell/Skin.h"
     "app/device/Source.cc includes <app/shell/Skin.h>"
+    "app/device/TestMade.cpp includes <TestStamp.h>, which is <build>/TestStamp.h, made by test_stamp, which lies in no layer"
     "app/device/Up.cpp includes \"up/Skin.h\", which is app/shell/Skin.h"
     "app/device/Upward.inc includes <app/shell/Skin.h>"
     "app/services/Reach.cpp includes <viewkit/JWidget.h>"
@@ -51,6 +55,7 @@ set(expected
     "path_link in app/device links <build>/app/shell/libshell.a, which is shell of app/shell"
     "private_link in app/device links shell of app/shell"
     "public_link in app/device links shell of app/shell"
+    "reused_header in app/device reuses the precompiled header of shell of app/shell"
     "rooted in app/device links shell of app/shell"
     "stray builds app/Program/Main.cpp, whose folder is in no layer"
     "test_link in app/device links test_helper, which lies in no layer"
@@ -66,8 +71,12 @@ set(expected
 # it must) and builds it; `result` and `output` as execute_process gives them.
 function(build_tree)
     if(NOT EXISTS ${TREE}/build)
+        set(compiler "")
+        if(COMPILER)
+            set(compiler -DCMAKE_CXX_COMPILER=${COMPILER})
+        endif()
         execute_process(COMMAND ${CMAKE_COMMAND} -S ${TREE} -B ${TREE}/build -G ${GENERATOR} -DPARLON_CMAKE=${LAYERS}
-            -DPARLON_PYTHON=${PYTHON} -DCMAKE_RULE_MESSAGES=OFF -DCMAKE_COLOR_MAKEFILE=OFF
+            -DPARLON_PYTHON=${PYTHON} -DCMAKE_RULE_MESSAGES=OFF -DCMAKE_COLOR_MAKEFILE=OFF ${compiler}
             RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
         if(NOT result EQUAL 0)
             message(FATAL_ERROR "The tree does not configure:\n${output}")

@@ -6,7 +6,8 @@
 # header generated in the build folder, one found through an include folder,
 # through a symbolic link to the shell's folder (the test makes app/device/up;
 # one in the build folder; one outside both trees used as an include folder),
-# a copy of the shell's header.
+# a copy of the shell's header, headers of the top build folder that others
+# made, the shell's header precompiled.
 add_library(absolute_include OBJECT Absolute.cpp)
 add_library(relative_include OBJECT Client.cpp Climb.cpp)
 add_library(commented_include OBJECT Commented.cpp)
@@ -32,6 +33,14 @@ target_include_directories(outside_folder PRIVATE ${PROJECT_SOURCE_DIR}-outside/
 configure_file(${PROJECT_SOURCE_DIR}/app/shell/Skin.h ${CMAKE_CURRENT_BINARY_DIR}/copied/Skin.h COPYONLY)
 add_library(copied_header OBJECT Copied.cpp)
 target_include_directories(copied_header PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/copied)
+# The shell and the tests make these in their escapes.
+add_library(configured_header OBJECT Configured.cpp)
+add_library(made_header OBJECT Made.cpp)
+add_dependencies(made_header shell_stamp)
+add_library(test_made_header OBJECT TestMade.cpp)
+add_dependencies(test_made_header test_stamp)
+add_library(precompiled_upper OBJECT Device.cpp)
+target_precompile_headers(precompiled_upper PRIVATE <app/shell/Skin.h>)
 
 # Links, however they are written.
 add_library(public_link OBJECT Device.cpp)
