@@ -264,6 +264,40 @@ TEST(DeviceJson, ParseBuildsWhatThePlainParserBuilds)
     }
 }
 
+// A byte that is not UTF-8 in a text spoils that text, not the answer: it
+// is read as U+FFFD, and the limits count the text as read. Outside a text
+// it is no JSON.
+TEST(DeviceJson, ParseReadsBytesThatAreNotUtf8AsReplacements)
+{
+    using Refusal = DeviceJson::Refusal;
+    const std::string replaced = "\xef\xbf\xbd";
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        DeviceJson::Limits limits;
+        Refusal refusal;
+        std::string read;
+    };
+    const Case cases[] = {
+        {"a bad byte in a text", "{\"Name\":\"ab\xff\"}", {}, Refusal::None, "ab" + replaced},
+        {"a cut sequence in a text", "{\"Name\":\"\xe4\xb8\"}", {}, Refusal::None, replaced},
+        {"a replaced text at its limit", "{\"Name\":\"ab\xff\"}", {8, 5}, Refusal::None, "ab" + replaced},
+        {"a replaced text past its limit", "{\"Name\":\"abc\xff\"}", {8, 5}, Refusal::ListTooLong, ""},
+        {"a bad byte outside a text", "{\"Name\":\"ab\"\xff}", {}, Refusal::NotValid, ""},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        Refusal refusal = Refusal::NotValid;
+        const json value = DeviceJson::Parse(test.text, test.limits, &refusal);
+        EXPECT_EQ(refusal, test.refusal);
+        if (test.refusal == Refusal::None)
+            EXPECT_EQ(value.value("Name", ""), test.read);
+        else
+            EXPECT_TRUE(value.is_discarded());
+    }
+}
+
 TEST(DeviceJson, DumpIsCompactSortedRawUtf8)
 {
     json object = json::object();
