@@ -365,8 +365,9 @@ TEST_F(AnswerLimits, AnAnswerTakesItsValuesAndManyEmptyObjectsAreNotBuilt)
         mRecorder.Answer("GetBaseSetting", 200, WithValues(setting, values), 1);
         const bool taken = Run([](WebDevice& device) { return device.GetBaseSettingImpl(); });
         EXPECT_EQ(taken, values == 65536);
-        if (!taken)
+        if (!taken) {
             EXPECT_EQ(Messages(*mDevice), TooLarge);
+        }
         mRecorder.ClearScript();
     }
 
