@@ -2,21 +2,24 @@
 
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 // Input: a device's answer, read with the bounds of a short list of short
-// names. What the parser takes stays within them; it refuses exactly what
-// the measure refuses; a text that is not JSON, even with bytes that are
-// not UTF-8 replaced, is refused as not valid, never as too long; and on
-// valid JSON the parser never finds more than the measure (less only where
-// a repeated key replaces a value).
+// names. The bounded parse is checked against nlohmann's own parser: it
+// refuses what that parser does not accept (bytes that are not UTF-8
+// replaced first) as not valid, never as too long; on what it accepts, it
+// refuses for the first limit that a count over the parser's callbacks
+// passes, in reading order; and what it takes is what the plain parser
+// builds, down to the kind of every number, within the bounds.
 
 using nlohmann::json;
+using Refusal = DeviceJson::Refusal;
 
 namespace {
 
@@ -28,31 +31,94 @@ void Require(bool condition)
         std::abort();
 }
 
-DeviceJson::Shape Walk(const json& value)
+// The first limit the text passes, counted from the plain parser's
+// callbacks: a value counts, and is an entry of the array it lies in; a key
+// is an entry of its object; texts and keys are bounded in bytes.
+Refusal FirstLimitPassed(const std::string& text)
 {
-    DeviceJson::Shape shape;
+    Refusal first = Refusal::None;
+    size_t values = 0;
+    // Per open array or object: whether it is an array, and its entries.
+    std::vector<std::pair<bool, size_t>> open;
+    auto pass = [&first](Refusal refusal) {
+        first = refusal;
+        return true;
+    };
+    auto entry = [&] { return ++open.back().second > Bounds.Entries && pass(Refusal::ListTooLong); };
+    auto value = [&] {
+        if (++values > DeviceJson::MaxValues)
+            return pass(Refusal::TooManyValues);
+        return !open.empty() && open.back().first && entry();
+    };
+    auto tooLong = [&](const json& text) {
+        return text.get_ref<const std::string&>().size() > Bounds.TextBytes && pass(Refusal::ListTooLong);
+    };
+    (void)json::parse(text, [&](int depth, json::parse_event_t event, json& parsed) {
+        if (first != Refusal::None)
+            return true;
+        switch (event) {
+        case json::parse_event_t::object_start:
+        case json::parse_event_t::array_start:
+            if (!value()) {
+                if (depth + 1 > DeviceJson::MaxDepth)
+                    pass(Refusal::NotValid);
+                open.push_back({event == json::parse_event_t::array_start, 0});
+            }
+            break;
+        case json::parse_event_t::object_end:
+        case json::parse_event_t::array_end:
+            open.pop_back();
+            break;
+        case json::parse_event_t::key:
+            (void)(tooLong(parsed) || entry());
+            break;
+        case json::parse_event_t::value:
+            (void)((parsed.is_string() && tooLong(parsed)) || value());
+            break;
+        }
+        return true;
+    });
+    return first;
+}
+
+bool SameKinds(const json& a, const json& b)
+{
+    if (a.type() != b.type() || a.size() != b.size())
+        return false;
+    if (a.is_object()) {
+        for (auto item = a.begin(); item != a.end(); ++item) {
+            auto other = b.find(item.key());
+            if (other == b.end() || !SameKinds(*item, *other))
+                return false;
+        }
+    } else if (a.is_array()) {
+        for (size_t index = 0; index < a.size(); ++index)
+            if (!SameKinds(a[index], b[index]))
+                return false;
+    }
+    return a == b;
+}
+
+// Whether a built value stays within the bounds.
+bool Within(const json& value)
+{
+    size_t values = 0;
+    bool within = true;
     const std::function<void(const json&, int)> walk = [&](const json& node, int level) {
-        ++shape.Values;
+        ++values;
         if (node.is_string())
-            shape.LongestText = std::max(shape.LongestText, node.get_ref<const std::string&>().size());
+            within = within && node.get_ref<const std::string&>().size() <= Bounds.TextBytes;
         if (!node.is_array() && !node.is_object())
             return;
-        shape.Depth = std::max(shape.Depth, level + 1);
-        shape.MostEntries = std::max(shape.MostEntries, node.size());
+        within = within && level < DeviceJson::MaxDepth && node.size() <= Bounds.Entries;
         if (node.is_object())
-            for (const auto& [key, child] : node.items())
-                shape.LongestText = std::max(shape.LongestText, key.size());
+            for (const auto& item : node.items())
+                within = within && item.key().size() <= Bounds.TextBytes;
         for (const json& child : node)
             walk(child, level + 1);
     };
     walk(value, 0);
-    return shape;
-}
-
-bool Within(const DeviceJson::Shape& shape)
-{
-    return shape.Depth <= DeviceJson::MaxDepth && shape.MostEntries <= Bounds.Entries &&
-           shape.LongestText <= Bounds.TextBytes && shape.Values <= DeviceJson::MaxValues;
+    return within && values <= DeviceJson::MaxValues;
 }
 
 } // namespace
@@ -60,23 +126,19 @@ bool Within(const DeviceJson::Shape& shape)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(bytes), size);
-    DeviceJson::Refusal refusal = DeviceJson::Refusal::None;
+    Refusal refusal = Refusal::None;
     const json value = DeviceJson::Parse(text, Bounds, &refusal);
+    Require(value.is_discarded() == (refusal != Refusal::None));
+
     const std::string valid = DeviceJson::ValidUtf8(text);
-    const DeviceJson::Shape measured = DeviceJson::Measure(valid, Bounds);
-    Require(refusal == measured.Refused);
-    Require(measured.Valid == json::accept(valid));
-    if (!measured.Valid)
-        Require(refusal == DeviceJson::Refusal::NotValid);
-    Require(value.is_discarded() == (refusal != DeviceJson::Refusal::None));
-    if (!value.is_discarded()) {
-        Require(Within(measured));
-        Require(Within(Walk(value)));
+    if (!json::accept(valid)) {
+        Require(refusal == Refusal::NotValid);
+        return 0;
     }
-    if (measured.Valid && measured.Refused == DeviceJson::Refusal::None) {
-        const DeviceJson::Shape walked = Walk(json::parse(valid));
-        Require(walked.Depth <= measured.Depth && walked.MostEntries <= measured.MostEntries &&
-                walked.Values <= measured.Values && walked.LongestText <= measured.LongestText);
+    Require(refusal == FirstLimitPassed(valid));
+    if (refusal == Refusal::None) {
+        Require(SameKinds(value, json::parse(valid)));
+        Require(Within(value));
     }
     return 0;
 }

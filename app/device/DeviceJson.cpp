@@ -10,25 +10,6 @@ namespace DeviceJson {
 
 using nlohmann::json;
 
-json Parse(std::string_view text, const Limits& limits, Refusal* refusal)
-{
-    // A text that is not JSON may be so only for bytes that are not UTF-8.
-    Shape shape = Measure(text, limits);
-    std::string valid;
-    if (!shape.Valid) {
-        valid = ValidUtf8(text);
-        if (valid != text) {
-            text = valid;
-            shape = Measure(text, limits);
-        }
-    }
-    if (refusal)
-        *refusal = shape.Refused;
-    if (shape.Refused != Refusal::None)
-        return json(json::value_t::discarded);
-    return json::parse(text, nullptr, false);
-}
-
 std::string ValidUtf8(std::string_view text)
 {
     // The text as one JSON string, dumped with the replacing handler and read back.

@@ -64,27 +64,12 @@ enum class Refusal
     TooManyValues,
 };
 
-// The shape of a JSON text, read without building it: the nesting, the most
-// entries of any array or object, the values, and the longest text (object
-// keys included). Counting stops where a limit is first passed, one beyond
-// it; the rest of the text is still read, to tell whether it is JSON.
-struct Shape
-{
-    bool Valid = false;
-    int Depth = 0;
-    size_t MostEntries = 0;
-    size_t Values = 0;
-    size_t LongestText = 0;
-    // The first limit passed, or NotValid.
-    Refusal Refused = Refusal::None;
-};
-Shape Measure(std::string_view text, const Limits& limits = {});
-
 // Parses a device's answer without throwing: discarded, with the reason in
 // refusal when given, when it is not JSON or passes a limit. The answer is
-// measured first and built only within the limits. Bytes that are not UTF-8
-// become U+FFFD first, as Dump replaces them, so that one bad byte in a text
-// does not make the whole answer unreadable.
+// bounded in the one pass that builds it: where a limit is first passed the
+// rest is only read, to tell whether it is JSON at all, and nothing more is
+// kept. Bytes that are not UTF-8 become U+FFFD, as Dump replaces them, so
+// that one bad byte in a text does not make the whole answer unreadable.
 nlohmann::json Parse(std::string_view text, const Limits& limits = {}, Refusal* refusal = nullptr);
 // The text with every byte sequence that is not UTF-8 replaced by U+FFFD.
 std::string ValidUtf8(std::string_view text);
@@ -109,7 +94,8 @@ JString Shortened(JString text, int maxLength);
                              const std::function<bool(const nlohmann::json& element, int index)>& read);
 
 // The text elements of the array under key, in order; none when the value
-// is no object or has no such array.
+// is no object or has no such array. The update server's release files, the
+// firmware's and the program's own, give their change lists so.
 JVector<JString> TextElements(const nlohmann::json& object, const char* key);
 // The texts of a refusal's body {"Error": [English, Simplified Chinese,
 // Traditional Chinese]}, in its order; none when the body is no such

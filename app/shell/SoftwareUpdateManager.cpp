@@ -1,6 +1,7 @@
 #include <app/shell/SoftwareUpdateManager.h>
 
 #include <app/common/UpdateServer.h>
+#include <app/device/DeviceJson.h>
 #include <app/shell/LauncherHandOver.h>
 #include <app/shell/UpdateFiles.h>
 #include <app/shell/UpdatePreparation.h>
@@ -15,19 +16,6 @@ using json = nlohmann::json;
 namespace {
 
 constexpr const char* CheckFailed = "SoftwareUpdateCheckFailed";
-
-JVector<JString> ChangeList(const json& info, const char* key)
-{
-    JVector<JString> list;
-    const auto found = info.find(key);
-    if (found == info.end() || !found->is_array())
-        return list;
-    for (const json& element : *found) {
-        if (element.is_string())
-            list.Append(JString(element.get<std::string>()));
-    }
-    return list;
-}
 
 } // namespace
 
@@ -118,8 +106,8 @@ void SoftwareUpdateManager::FetchReleaseInfo()
                 throw std::invalid_argument("ListSize");
             manifestSize = info["ListSize"].get<uint64_t>();
         }
-        JVector<JString> chinese = ChangeList(info, "Updates-Chinese");
-        JVector<JString> english = ChangeList(info, "Updates-English");
+        JVector<JString> chinese = DeviceJson::TextElements(info, "Updates-Chinese");
+        JVector<JString> english = DeviceJson::TextElements(info, "Updates-English");
 
         std::lock_guard lock(mMutex);
         mHasUpdate = IsNewerVersion(version, Version);

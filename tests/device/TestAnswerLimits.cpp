@@ -334,11 +334,29 @@ std::string WithValues(nlohmann::json answer, size_t total)
     return answer.dump();
 }
 
+// An array of arrays of 4000 empty objects, the last one shorter, that
+// holds that many values: the answer within the limits whose values cost
+// the most.
+std::string EmptyObjectValues(size_t values)
+{
+    std::string text = "[";
+    for (size_t remaining = values - 1; remaining > 0;) {
+        const size_t objects = std::min<size_t>(4000, remaining - 1);
+        text += text.size() == 1 ? "[" : ",[";
+        for (size_t object = 0; object < objects; ++object)
+            text += object == 0 ? "{}" : ",{}";
+        text += ']';
+        remaining -= objects + 1;
+    }
+    return text + ']';
+}
+
 // An answer is taken with 65,536 values, three times those of the largest
 // a device sends (its 256 accounts with their rights), and refused as too
 // large with one more. Four megabytes of empty objects, 1.4 million values
-// within every other limit, are refused without being built: at a read and
-// as a status message, they cost little more than their own text.
+// within every other limit, are built no further than the values an answer
+// may hold: at a read and as a status message, they cost their own text and
+// no more than the largest answer taken.
 TEST_F(AnswerLimits, AnAnswerTakesItsValuesAndManyEmptyObjectsAreNotBuilt)
 {
     const nlohmann::json setting = *mFixture->Read(RecorderFixture::SettingFile("BaseSetting"));
@@ -347,8 +365,9 @@ TEST_F(AnswerLimits, AnAnswerTakesItsValuesAndManyEmptyObjectsAreNotBuilt)
         mRecorder.Answer("GetBaseSetting", 200, WithValues(setting, values), 1);
         const bool taken = Run([](WebDevice& device) { return device.GetBaseSettingImpl(); });
         EXPECT_EQ(taken, values == 65536);
-        if (!taken)
+        if (!taken) {
             EXPECT_EQ(Messages(*mDevice), TooLarge);
+        }
         mRecorder.ClearScript();
     }
 
@@ -379,14 +398,24 @@ TEST_F(AnswerLimits, AnAnswerTakesItsValuesAndManyEmptyObjectsAreNotBuilt)
         status = watch.Total();
     }
     EXPECT_EQ(mDevice->Status.IPaddress.StdString(), "10.0.0.2");
+    // The largest answer taken, read as a status message: it is built whole.
+    const std::string atLimit = EmptyObjectValues(65536);
+    ASSERT_FALSE(DeviceJson::Parse(atLimit).is_discarded());
+    size_t largest = 0;
+    {
+        AllocationWatch watch;
+        mDevice->UpdateStatus(atLimit);
+        largest = watch.Total();
+    }
     std::printf("4 MiB of empty objects: %zu bytes allocated by the read (%zu by the read of the setting and "
-                "spaces), %zu by the status message, %s\n",
-                read[1], read[0], status, MemoryFigures().c_str());
+                "spaces), %zu by the status message (%zu by one of 65,536 values), %s\n",
+                read[1], read[0], status, largest, MemoryFigures().c_str());
     // The parser keeps the text read since the last text or number, which
-    // in an answer of brackets and commas is all of it.
+    // in an answer of brackets and commas is all of it: twice its length
+    // in blocks, as the buffer doubles.
     if (AllocationWatch::Available()) {
         EXPECT_LE(read[1], read[0] + 3 * DeviceJson::MaxAnswerBytes);
-        EXPECT_LE(status, 3 * DeviceJson::MaxAnswerBytes);
+        EXPECT_LE(status, 2 * AnswerBytes + largest);
     }
 }
 

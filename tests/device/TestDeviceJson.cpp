@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -216,9 +214,30 @@ TEST(DeviceJson, ParseBoundsTextsAndValuesAndTellsWhatIsNotJson)
     }
 }
 
-// Measuring agrees with the parser on the depth, the largest container, the
-// values and the longest text.
-TEST(DeviceJson, MeasureAgreesWithTheParser)
+// Whether two values are the same down to the kind of every number: 1,
+// 1.0 and an unsigned 1 are equal to nlohmann's comparison.
+bool SameKinds(const json& a, const json& b)
+{
+    if (a.type() != b.type() || a.size() != b.size())
+        return false;
+    if (a.is_object()) {
+        for (auto item = a.begin(); item != a.end(); ++item) {
+            auto other = b.find(item.key());
+            if (other == b.end() || !SameKinds(*item, *other))
+                return false;
+        }
+    } else if (a.is_array()) {
+        for (size_t index = 0; index < a.size(); ++index)
+            if (!SameKinds(a[index], b[index]))
+                return false;
+    }
+    return a == b;
+}
+
+// Within its limits an answer is built as nlohmann's own parser builds it:
+// every kind of value and number, escapes, white space, and a repeated key,
+// whose last value is kept.
+TEST(DeviceJson, ParseBuildsWhatThePlainParserBuilds)
 {
     const char* texts[] = {
         R"({"A":[1,2,[3,{"b":"]]]"}]],"C":{}})",
@@ -227,33 +246,55 @@ TEST(DeviceJson, MeasureAgreesWithTheParser)
         R"({"k":"\"[","l":[{},{}]})",
         R"("text")",
         R"(7)",
+        "null",
+        " \n\t{ \"a\" : [ true , false , null ] } \r\n",
+        R"({"k":1,"j":{"k":3},"k":[2]})",
+        R"([0,-0,0.5,-1e-300,1.7976931348623157e308,1.0,18446744073709551615,-9223372036854775808,
+            9223372036854775807,9223372036854775808])",
+        R"(["\u00e9\ud83d\ude00\n\t\"\\\/","中文",""])",
+        R"({"ChannelList":[{"Channel":1,"State":7,"PhoneNumber":"13800138000"}],"StorageFree":"512.3G"})",
     };
     for (const char* text : texts) {
         SCOPED_TRACE(text);
-        const json value = json::parse(text);
-        int depth = 0;
-        size_t entries = 0, values = 0, longest = 0;
-        const std::function<void(const json&, int)> walk = [&](const json& node, int level) {
-            ++values;
-            if (node.is_string())
-                longest = std::max(longest, node.get_ref<const std::string&>().size());
-            if (!node.is_array() && !node.is_object())
-                return;
-            depth = std::max(depth, level + 1);
-            entries = std::max(entries, node.size());
-            for (const auto& [key, child] : node.items()) {
-                if (node.is_object())
-                    longest = std::max(longest, key.size());
-                walk(child, level + 1);
-            }
-        };
-        walk(value, 0);
-        const DeviceJson::Shape shape = DeviceJson::Measure(text);
-        EXPECT_TRUE(shape.Valid);
-        EXPECT_EQ(shape.Depth, depth);
-        EXPECT_EQ(shape.MostEntries, entries);
-        EXPECT_EQ(shape.Values, values);
-        EXPECT_EQ(shape.LongestText, longest);
+        const json plain = json::parse(text);
+        DeviceJson::Refusal refusal = DeviceJson::Refusal::NotValid;
+        const json bounded = DeviceJson::Parse(text, {}, &refusal);
+        EXPECT_EQ(refusal, DeviceJson::Refusal::None);
+        EXPECT_TRUE(SameKinds(bounded, plain)) << bounded.dump() << " for " << plain.dump();
+    }
+}
+
+// A byte that is not UTF-8 in a text spoils that text, not the answer: it
+// is read as U+FFFD, and the limits count the text as read. Outside a text
+// it is no JSON.
+TEST(DeviceJson, ParseReadsBytesThatAreNotUtf8AsReplacements)
+{
+    using Refusal = DeviceJson::Refusal;
+    const std::string replaced = "\xef\xbf\xbd";
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        DeviceJson::Limits limits;
+        Refusal refusal;
+        std::string read;
+    };
+    const Case cases[] = {
+        {"a bad byte in a text", "{\"Name\":\"ab\xff\"}", {}, Refusal::None, "ab" + replaced},
+        {"a cut sequence in a text", "{\"Name\":\"\xe4\xb8\"}", {}, Refusal::None, replaced},
+        {"a replaced text at its limit", "{\"Name\":\"ab\xff\"}", {8, 5}, Refusal::None, "ab" + replaced},
+        {"a replaced text past its limit", "{\"Name\":\"abc\xff\"}", {8, 5}, Refusal::ListTooLong, ""},
+        {"a bad byte outside a text", "{\"Name\":\"ab\"\xff}", {}, Refusal::NotValid, ""},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        Refusal refusal = Refusal::NotValid;
+        const json value = DeviceJson::Parse(test.text, test.limits, &refusal);
+        EXPECT_EQ(refusal, test.refusal);
+        if (test.refusal == Refusal::None)
+            EXPECT_EQ(value.value("Name", ""), test.read);
+        else
+            EXPECT_TRUE(value.is_discarded());
     }
 }
 

@@ -350,6 +350,35 @@ TEST_F(BackupManagerRun, AFailedTransferStartsTheCountOfAMissingRecordingAgain)
     EXPECT_EQ(state.value("RecordDate", ""), "2024-02-28");
 }
 
+// The lost recordings a state file lists are read back on every line, the
+// top one (64) as well as another: the task counts both, the next run asks
+// for both once more, and the state it writes keeps both.
+TEST_F(BackupManagerRun, LostRecordingsOfTheTopLineAndAnotherAreReadBack)
+{
+    const nlohmann::json lost = nlohmann::json::array({
+        {{"Channel", 2}, {"Runs", 3}, {"StartTime", "2024-02-27 08:00:00"}},
+        {{"Channel", 64}, {"Runs", 3}, {"StartTime", "2024-02-27 09:00:00"}},
+    });
+    const nlohmann::json state = {
+        {"BackupTime", "2024-03-03 12:00:00"}, {"MissingRecordings", lost}, {"RecordDate", "2024-03-03"}};
+    std::filesystem::create_directories(DeviceFolder());
+    std::ofstream(DeviceFolder() + "/LastBackupDate", std::ios::binary) << state.dump();
+
+    mManager->EnsureDevice(mDevice.get());
+    EXPECT_EQ(TaskCopy().LostFiles, 2);
+
+    ASSERT_TRUE(mManager->StartBackup(mDevice.get()));
+    ASSERT_EQ(WaitForEnd(), BackupFinished);
+    const std::vector<std::string> requests = AudioRequests();
+    for (const char* path : {"/Device/RecordFiles/2402/27/CH02/240227080000-CH02.wav",
+                             "/Device/RecordFiles/2402/27/CH64/240227090000-CH64.wav"})
+        EXPECT_EQ(std::count(requests.begin(), requests.end(), path), 1) << path;
+    EXPECT_EQ(TaskCopy().LostFiles, 2);
+    const nlohmann::json written = nlohmann::json::parse(StateFileText(), nullptr, false);
+    EXPECT_EQ(written.value("MissingRecordings", nlohmann::json()), lost) << StateFileText();
+    EXPECT_EQ(written.value("RecordDate", ""), "2024-03-03");
+}
+
 // The time shown as the last backup comes from the state file; only the old
 // form, a bare date, borrows the file's modification time.
 TEST_F(BackupManagerRun, BackupTimeIsReadFromTheStateFile)

@@ -85,9 +85,20 @@ def mixed_file():
 
 
 def full_file():
+    # Forty valid slots past the last one read: a reader that took their bits
+    # from past the bitmap would find the record count's and slot 0's bytes.
     slots = [slot(2024, 5, 3, n // 180 % 24, n // 3 % 60, n % 60, n % 9, n % 256, n,
-                  b"138%08d" % n, b"", b"full %d" % n) for n in range(CAP + 2)]
-    return index_file(slots, CAP + 2, range(CAP))
+                  b"138%08d" % n, b"", b"full %d" % n) for n in range(CAP + 40)]
+    return index_file(slots, CAP + 40, range(CAP))
+
+
+def limit_file(count):
+    """count slots, every one a valid record, all marked but slot 5: the
+    record count, 4079, sets the lowest bit of the byte after the bitmap,
+    where a reader that went past the last slot would look for slot 4080."""
+    slots = [slot(2024, 5, 3, n // 180 % 24, n // 3 % 60, n % 60, n % 9, n % 256, n,
+                  b"139%08d" % n, b"", b"limit %d" % n) for n in range(count)]
+    return index_file(slots, count, [n for n in range(min(count, CAP)) if n != 5])
 
 
 def example_file():
@@ -170,6 +181,8 @@ def main():
         "Example.Index": example_file(),
         "Mixed.Index": mixed,
         "Full.Index": full_file(),
+        "Limit.Index": limit_file(CAP),
+        "PastLimit.Index": limit_file(CAP + 1),
     }
     for name, data in files.items():
         with open(os.path.join(OUT, name), "wb") as out:
@@ -180,6 +193,10 @@ def main():
         ("Example.Index", 0, FULL_NAMES, param(), [2024, 5, 3, 0, 0, 0], [2024, 5, 3, 23, 59, 59]),
         ("Full.Index", 2, FULL_NAMES, param(phone="138"), *WHOLE),
         ("Full.Index", 2, FULL_NAMES, param(notes="full 40"), *WHOLE),
+        ("Limit.Index", 1, FULL_NAMES, param(), *WHOLE),
+        ("Limit.Index", 1, FULL_NAMES, param(phone="13900004"), *WHOLE),
+        ("PastLimit.Index", 1, FULL_NAMES, param(), *WHOLE),
+        ("PastLimit.Index", 1, FULL_NAMES, param(phone="13900004"), *WHOLE),
         ("Mixed.Index", 5, FULL_NAMES, param(), *WHOLE),
         ("Mixed.Index", 5, SHORT_NAMES, param(), *WHOLE),
         ("Mixed.Index", 5, [], param(), *WHOLE),
