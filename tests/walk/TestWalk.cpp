@@ -348,8 +348,9 @@ void Walk::WorkWithRecordings()
     };
     bool measured = false, paused = false;
     for (int attempt = 0; attempt < 4 && !(measured && paused); ++attempt) {
-        if (attempt > 0)
+        if (attempt > 0) {
             ASSERT_EQ(DoubleClick(Cell(RecordGrid, 0, StartTimeColumn)), 0);
+        }
         int from = -1, to = -1;
         std::chrono::steady_clock::time_point fromTime, toTime;
         ASSERT_TRUE(PollUntil([&] {
