@@ -235,7 +235,8 @@ TEST_F(UpdateHandOverTest, ADiskThatLosesTheWriteInstallsNothing)
 {
     if (RanInChild(FailingSyncs()))
         return;
-    ASSERT_TRUE(Prepare({{"Launcher", mLauncher + "#"}, {"data.txt", "new data"}}));
+    // A launcher that starts, should the hand-over come so far.
+    ASSERT_TRUE(Prepare({{"Launcher", "#!/bin/sh\n"}, {"data.txt", "new data"}})) << mManager.LastErrorWord();
     const auto before = TreeDigests(mRoot);
     ASSERT_TRUE(FailSyncsOf("/Launcher.new"));
     EXPECT_FALSE(mManager.LaunchUpdater());
