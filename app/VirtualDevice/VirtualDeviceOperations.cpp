@@ -94,8 +94,13 @@ void VirtualDeviceManager::Create(WebConnection* connection)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         id = Environment::GenerateVirtualID();
     }
+    // A folder of that name that no device loaded is not this creation's.
+    const bool newFolder = !JDirectory::Exists(Environment::Instance()->VirtualDeviceFolder() + "/" + id);
     auto device = std::make_unique<VirtualDevice>(id, name);
     if (!device->Save()) {
+        // What the failed creation made (its account folder) goes with it.
+        if (newFolder)
+            (void)device->Delete();
         connection->ResponseError(4);
         return;
     }

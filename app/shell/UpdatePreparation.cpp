@@ -61,7 +61,9 @@ bool UpdatePreparation::Run(const UpdateRelease& release)
     if (!JDirectory::Create(mStaging + "/files", true))
         return Fail(PrepareFailed);
 
-    if (!ReplaceFile(mStaging + "/List.json", *body) || !ReadManifest(*body, release.Version))
+    if (!ReplaceFile(mStaging + "/List.json", *body))
+        return Fail(PrepareFailed);
+    if (!ReadManifest(*body, release.Version))
         return Fail(VerifyFailed);
 
     const size_t slash = manifestPath->rfind('/');

@@ -1,6 +1,8 @@
 #include <app/VirtualDevice/AdminPassword.h>
+#include <app/VirtualDevice/BaseSetting.h>
 #include <app/VirtualDevice/Environment.h>
 #include <app/VirtualDevice/ParlonSDK.h>
+#include <app/VirtualDevice/UserManager.h>
 #include <app/VirtualDevice/VirtualDeviceManager.h>
 #include <app/VirtualDevice/WebServer.h>
 
@@ -8,7 +10,9 @@
 
 #include "ServiceHelpers.h"
 #include "WebClient.h"
+#include "support/ChildLimits.h"
 #include "support/ChildProcess.h"
+#include "support/ChildTest.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -324,6 +328,31 @@ TEST(ManagerRouting, ARequestWithoutIdGoesToTheDeviceThatIssuedItsToken)
     }
 }
 
+namespace {
+
+// Every file and folder under the folder by its path there, a file with its
+// bytes.
+std::map<std::string, std::string> Tree(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        std::ifstream file(entry.path());
+        files[fs::relative(entry.path(), folder).string()] =
+            entry.is_regular_file() ? std::string(std::istreambuf_iterator<char>(file), {}) : "folder";
+    }
+    return files;
+}
+
+// A management request as the web server routes it from loopback.
+CurlAnswer ManagementRequest(const std::string& operation, const json& body = {})
+{
+    WebReply reply;
+    Route("/VirtualDevice/" + operation, body.is_null() ? std::string() : body.dump(), "127.0.0.1", reply);
+    return CurlAnswer{reply.status, reply.body};
+}
+
+} // namespace
+
 // An operation whose file cannot be written answers 4 and leaves the devices,
 // the record path and their files as they were. A folder where a file goes,
 // or a file where a folder goes, stops root as well.
@@ -334,42 +363,28 @@ TEST(ManagerFiles, OperationsWhoseFilesCannotBeWrittenAnswerFourAndChangeNothing
     WriteDeviceFolder(first, "One");
     WriteDeviceFolder(second, "Two");
     ServiceAsNew();
-    auto request = [](const std::string& operation, const json& body = {}) {
-        WebReply reply;
-        Route("/VirtualDevice/" + operation, body.is_null() ? std::string() : body.dump(), "127.0.0.1",
-              reply);
-        return CurlAnswer{reply.status, reply.body};
-    };
     const std::string kept = MakeTestFolder("kept-records");
-    ASSERT_EQ(request("SetRecordPath", {{"Path", kept}}).status, 200);
+    ASSERT_EQ(ManagementRequest("SetRecordPath", {{"Path", kept}}).status, 200);
     const std::string devices = Environment::Instance()->VirtualDeviceFolder().StdString();
-    auto tree = [&] {
-        std::map<std::string, std::string> files;
-        for (const auto& entry : fs::recursive_directory_iterator(devices)) {
-            std::ifstream file(entry.path());
-            files[fs::relative(entry.path(), devices).string()] =
-                entry.is_regular_file() ? std::string(std::istreambuf_iterator<char>(file), {}) : "folder";
-        }
-        return files;
-    };
-    const std::string listed = request("List").body;
+    auto tree = [&] { return Tree(devices); };
+    const std::string listed = ManagementRequest("List").body;
 
     // The second device's information file, then the record-path file.
     const std::string blockers[] = {DeviceFolder(second) + "/Info.tmp", DeviceFolder("RecordPath.tmp")};
     for (const std::string& blocker : blockers)
         fs::create_directories(blocker + "/inside");
     const auto before = tree();
-    CurlAnswer renamed = request("Rename", {{"ID", second}, {"Name", "Lost"}});
+    CurlAnswer renamed = ManagementRequest("Rename", {{"ID", second}, {"Name", "Lost"}});
     EXPECT_EQ(renamed.status, 500);
     EXPECT_EQ(renamed.body, OperationFailed);
-    CurlAnswer moved = request("SetRecordPath", {{"Path", MakeTestFolder("other-records")}});
+    CurlAnswer moved = ManagementRequest("SetRecordPath", {{"Path", MakeTestFolder("other-records")}});
     EXPECT_EQ(moved.body, OperationFailed);
-    EXPECT_EQ(request("List").body, listed);
-    EXPECT_EQ(request("GetRecordPath").body, json({{"Path", kept}}).dump());
+    EXPECT_EQ(ManagementRequest("List").body, listed);
+    EXPECT_EQ(ManagementRequest("GetRecordPath").body, json({{"Path", kept}}).dump());
     EXPECT_EQ(tree(), before);
     // The first device is not held back by the second's file.
-    EXPECT_EQ(request("Rename", {{"ID", first}, {"Name", "Uno"}}).status, 200);
-    EXPECT_EQ(json::parse(request("List").body)["Array"][1]["Name"], "Two");
+    EXPECT_EQ(ManagementRequest("Rename", {{"ID", first}, {"Name", "Uno"}}).status, 200);
+    EXPECT_EQ(json::parse(ManagementRequest("List").body)["Array"][1]["Name"], "Two");
     for (const std::string& blocker : blockers)
         fs::remove_all(blocker);
 
@@ -378,11 +393,77 @@ TEST(ManagerFiles, OperationsWhoseFilesCannotBeWrittenAnswerFourAndChangeNothing
     const std::string aside = devices + ".aside";
     fs::rename(devices, aside);
     std::ofstream(devices) << "not a folder";
-    CurlAnswer created = request("Create", {{"Name", "Three"}});
+    CurlAnswer created = ManagementRequest("Create", {{"Name", "Three"}});
     fs::remove(devices);
     fs::rename(aside, devices);
     EXPECT_EQ(created.body, OperationFailed);
-    EXPECT_EQ(json::parse(request("List").body)["Array"].size(), 2u);
+    EXPECT_EQ(json::parse(ManagementRequest("List").body)["Array"].size(), 2u);
+}
+
+// On a disk that loses the write, every file the service keeps stays as it
+// was, and the failure is told: the management operations answer 4 and
+// change nothing, an account is neither added nor changed, and a setting
+// keeps its record.
+TEST(ManagerFiles, AFailedSyncChangesNoFileAndIsTold)
+{
+    if (RanInChild(FailingSyncs()))
+        return;
+    const std::string id = "VIRTUAL0000000000001";
+    WriteDeviceFolder(id, "One");
+    ServiceAsNew();
+    const std::string kept = MakeTestFolder("kept-records");
+    ASSERT_EQ(ManagementRequest("SetRecordPath", {{"Path", kept}}).status, 200);
+    const std::string listed = ManagementRequest("List").body;
+    const std::string other = MakeTestFolder("service-files");
+    AdminPassword::Set(AdminPassword::DigestOf("manager test"));
+    UserManager users((other + "/Device").c_str());
+    BaseSetting setting((other + "/Setting").c_str());
+    const BaseSettingData record = setting.Record();
+    const std::string devices = Environment::Instance()->VirtualDeviceFolder().StdString();
+    const auto devicesBefore = Tree(devices);
+    const auto otherBefore = Tree(other);
+    ASSERT_TRUE(FailSyncsOf(""));
+
+    struct Case
+    {
+        const char* Operation;
+        json Body;
+    };
+    const Case operations[] = {
+        {"Rename", {{"ID", id}, {"Name", "Lost"}}},
+        {"SetRecordPath", {{"Path", MakeTestFolder("other-records")}}},
+        {"Create", {{"Name", "Two"}}},
+    };
+    for (const Case& c : operations) {
+        SCOPED_TRACE(c.Operation);
+        EXPECT_EQ(ManagementRequest(c.Operation, c.Body).body, OperationFailed);
+    }
+    EXPECT_EQ(ManagementRequest("List").body, listed);
+    EXPECT_EQ(ManagementRequest("GetRecordPath").body, json({{"Path", kept}}).dump());
+    EXPECT_EQ(Tree(devices), devicesBefore);
+
+    json account = {{"UserName", "bob"},
+                    {"Password", AdminPassword::DigestOf("bob").StdString()},
+                    {"Permission", {1, 1, 1, 1, 1, 1}},
+                    {"ChannelsPermission", json(std::vector<bool>(64, true))}};
+    EXPECT_FALSE(users.AddUser(new User((other + "/Device/UserManager").c_str(), account)));
+    EXPECT_FALSE(users.Exists("bob"));
+    account["UserName"] = "admin";
+    bool invalid = false;
+    EXPECT_FALSE(users.EditUser("admin", account, invalid));
+    EXPECT_TRUE(invalid);
+    EXPECT_TRUE(users.VerifyPassword("admin", AdminPassword::DigestOf("manager test")));
+    json changed;
+    BaseSettingData::Defaults().ToJson(changed);
+    changed["MinimumRecordTime"] = 7;
+    bool rejected = false;
+    EXPECT_FALSE(setting.Save(changed, rejected));
+    EXPECT_TRUE(rejected);
+    json inForce, before;
+    setting.Record().ToJson(inForce);
+    record.ToJson(before);
+    EXPECT_EQ(inForce, before);
+    EXPECT_EQ(Tree(other), otherBefore);
 }
 
 // A folder that cannot be removed. Another user is stopped by a folder it may

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -108,4 +110,47 @@ TEST(ReplaceFile, SyncsTheFileBeforeItsRenameAndTheFolderAfter)
     ASSERT_TRUE(ReplaceFile((folder + "/replaced").c_str(), "content"));
     WriteText(folder + "/moved.part", "content");
     ASSERT_TRUE(MoveFileOver((folder + "/moved.part").c_str(), (folder + "/moved").c_str()));
+}
+
+// A disk that loses a write says so when the file is synced: the new content
+// never takes the old one's place, whatever way it was written, and the
+// failure is told. Nothing of it is left beside the file.
+TEST(ReplaceFile, AFailedSyncLeavesTheOldFileAndIsTold)
+{
+    if (RanInChild(FailingSyncs()))
+        return;
+    const std::string folder = MakeTestFolder("failed-sync");
+    struct Case
+    {
+        const char* Name;
+        std::function<bool(const std::string& path)> Write;
+        // What it may leave beside the file: nothing.
+        const char* Beside;
+    };
+    const Case cases[] = {
+        {"replaced", [](const std::string& path) { return ReplaceFile(path.c_str(), "new"); }, ".tmp"},
+        {"moved",
+         [](const std::string& path) {
+             WriteText(path + ".part", "new");
+             return MoveFileOver((path + ".part").c_str(), path.c_str());
+         },
+         ".part"},
+        {"a copy kept aside",
+         [](const std::string& path) {
+             const std::string copy = "new";
+             const JVector<unsigned char> bytes(std::vector<unsigned char>(copy.begin(), copy.end()));
+             return !JFile::KeepCopy(path.c_str(), bytes).IsEmpty();
+         },
+         ".bad"},
+    };
+    for (const Case& c : cases)
+        WriteText(folder + "/" + c.Name, "old");
+    ASSERT_TRUE(FailSyncsOf(""));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string path = folder + "/" + c.Name;
+        EXPECT_FALSE(c.Write(path));
+        EXPECT_EQ(ReadText(path), "old");
+        EXPECT_FALSE(fs::exists(path + c.Beside));
+    }
 }

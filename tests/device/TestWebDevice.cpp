@@ -1,13 +1,27 @@
 #include "RecorderSession.h"
 #include "ScopedTimeZone.h"
 
+#include <tests/recorder/RecorderIndexFile.h>
+
+#include <app/device/QueryParam.h>
+#include <app/device/RecordData.h>
+
 #include "support/ChildProcess.h"
+#include "support/ShortTimeouts.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <ctime>
 #include <fstream>
+#include <functional>
+#include <future>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -138,6 +152,87 @@ TEST_F(WebDeviceRequests, OneDeviceReusesItsConnection)
     ASSERT_EQ(requests.size(), 4u);
     for (auto& request : requests)
         EXPECT_EQ(request.Connection, requests[0].Connection) << request.Target;
+}
+
+// A device request has no stall check: its limit on the whole transfer
+// alone ends it. A recorder that takes a request and never answers, or stops
+// in the middle of its answer, fails the request at that limit, the
+// minute a request may take, and not later: a read, a change, or the index
+// files of a record query, each on a device of its own, side by side. The
+// limit is shortened here, as every time-out is.
+TEST_F(WebDeviceRequests, ARecorderThatStopsAnsweringFailsTheRequestAtItsWholeLimit)
+{
+    const ShortTimeouts shortTimeouts;
+    const auto limit = std::chrono::milliseconds(60'000 / ShortTimeouts::Divisor);
+    ASSERT_TRUE(RecorderIndexFile::WriteDay(mFolder, 2024, 1, 10, 1,
+                                            {{0, RecorderSlot{2024, 1, 10, 9, 30, 0, 1, 0, 75}}}));
+    mRecorder.Stall("GetBaseSetting");
+    mRecorder.StallAfter("GetNTPSetting", 1000, 10);
+    mRecorder.Stall("SetBaseSetting");
+    mRecorder.StallAfter("RecordFiles", 4096, 512);
+    struct Case
+    {
+        const char* Name;
+        std::function<bool(WebDevice&)> Request;
+    };
+    const Case cases[] = {
+        {"a read never answered", [](WebDevice& device) { return device.GetBaseSettingImpl(); }},
+        {"a read stopped in its answer", [](WebDevice& device) { return device.GetNtpSettingImpl(); }},
+        {"a change never answered",
+         [](WebDevice& device) { return device.SetBaseSettingImpl(BaseSettingData()); }},
+        {"an index file stopped in its answer",
+         [this](WebDevice& device) {
+             if (!device.GetUserListImpl())
+                 return true;
+             device.Channels = mIdentity.Channels;
+             QueryParam param;
+             param.BeginTime = "2024-01-10 00:00";
+             param.EndTime = "2024-01-10 23:59";
+             RecordData data;
+             return device.QueryRecordImpl(data, param);
+         }},
+    };
+    struct Run
+    {
+        std::unique_ptr<WebDevice> Device;
+        std::atomic<bool> Cancelled = false;
+        std::future<std::pair<bool, std::chrono::steady_clock::duration>> Result;
+    };
+    std::vector<Run> runs(std::size(cases));
+    for (size_t i = 0; i < runs.size(); ++i) {
+        Run& run = runs[i];
+        run.Device = std::make_unique<WebDevice>(JString(mFolder + "/Client" + std::to_string(i)),
+                                                 JString(mIdentity.ID));
+        run.Device->Address = "127.0.0.1";
+        run.Device->Port = mRecorder.Port();
+        run.Device->UserName = JString(mIdentity.UserName);
+        run.Device->Password = JString(mIdentity.Password);
+        ASSERT_TRUE(LogIn(*run.Device));
+        run.Result = std::async(std::launch::async, [&run, &request = cases[i].Request] {
+            run.Device->SetRequestCancel(&run.Cancelled);
+            const auto started = std::chrono::steady_clock::now();
+            const bool succeeded = request(*run.Device);
+            return std::pair(succeeded, std::chrono::steady_clock::now() - started);
+        });
+    }
+    for (size_t i = 0; i < runs.size(); ++i) {
+        Run& run = runs[i];
+        SCOPED_TRACE(cases[i].Name);
+        // Well beyond the limit; without it the request would wait until
+        // cancelled here.
+        const bool ended = run.Result.wait_for(20s) == std::future_status::ready;
+        if (!ended) {
+            run.Cancelled = true;
+            run.Device->WakeRequest();
+        }
+        EXPECT_TRUE(ended);
+        const auto [succeeded, took] = run.Result.get();
+        EXPECT_FALSE(succeeded);
+        // Not before its limit (libcurl's clock may run a little behind
+        // ours): no refusal ended it.
+        EXPECT_GE(took, limit * 3 / 4);
+        EXPECT_TRUE(Messages(*run.Device).empty());
+    }
 }
 
 } // namespace

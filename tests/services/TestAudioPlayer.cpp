@@ -225,6 +225,35 @@ TEST_F(AudioPlayerTest, PauseResumeTogglesPlayback)
     EXPECT_EQ(PlayStates.Values(), (std::vector<bool>{false, true}));
 }
 
+// Play once a recording has played to its end plays it again, whole, from
+// its first sample, and the position starts again from the start.
+TEST_F(AudioPlayerTest, PlayAtTheEndPlaysTheRecordingAgainFromItsStart)
+{
+    Tone tone = MakeTone(MakeTestFolder("again"), 1);
+    const std::string first = PlayToEnd(tone.AlawPath);
+    ASSERT_GE(first.size(), tone.Decoded.size());
+    // The end is told as a stop.
+    ASSERT_TRUE(PlayStates.WaitFor([](const std::vector<bool>& states) {
+        return states.size() >= 2 && states[states.size() - 2] && !states.back();
+    }));
+    PlayStates.Clear();
+    ReadPercents.Clear();
+    Positions.Clear();
+    const size_t offset = PlayedSize();
+    mPlayer->PauseResume();
+    EXPECT_TRUE(PlayStates.WaitForValue(true));
+    ASSERT_TRUE(ReadPercents.WaitForValue(100));
+    // The last samples are out once a second of silence has followed.
+    const size_t end = PlayedSize() + 16000;
+    for (int wait = 0; wait < 600 && PlayedSize() < end; ++wait)
+        JThread::mSleep(100);
+    const std::string again = PlayedSince(offset);
+    ASSERT_GE(again.size(), tone.Decoded.size());
+    EXPECT_TRUE(again.compare(0, tone.Decoded.size(), tone.Decoded) == 0);
+    ASSERT_FALSE(Positions.Values().empty());
+    EXPECT_EQ(Positions.Values().front(), 0);
+}
+
 TEST_F(AudioPlayerTest, FailedOrEmptyRequestsReportStopped)
 {
     mPlayer->Play(JString());

@@ -1,5 +1,7 @@
 #include "BackupSession.h"
 
+#include <tests/recorder/RecorderIndexFile.h>
+
 #include "support/ChildLimits.h"
 #include "support/ChildTest.h"
 #include "support/ShortTimeouts.h"
@@ -18,10 +20,30 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
 #include <optional>
 #include <set>
 
 namespace {
+
+// Every file under the folder by its path there, with its bytes; none when
+// there is no folder.
+std::map<std::string, std::string> FileContents(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    if (!std::filesystem::exists(folder))
+        return files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file())
+            continue;
+        std::ifstream file(entry.path(), std::ios::binary);
+        files[std::filesystem::relative(entry.path(), folder).string()] =
+            std::string(std::istreambuf_iterator<char>(file), {});
+    }
+    return files;
+}
 
 class BackupManagerRun : public BackupSession
 {
@@ -198,6 +220,69 @@ TEST_F(BackupManagerRun, ADiskThatFillsUpFailsTheFileAndLeavesTheStateAlone)
     ASSERT_TRUE(mManager->StartBackup(mDevice.get()));
     ASSERT_EQ(WaitForEnd(), BackupFailed);
     ExpectTheRunFailedAtItsFirstRecording();
+}
+
+// A disk that loses the write says so when a file of the backup is synced,
+// whichever it is: the run fails there, and every file the backup held stays
+// as it was, as does the time of the last backup. Each case starts from what
+// the one before left.
+TEST_F(BackupManagerRun, ADiskThatLosesTheWriteKeepsWhatTheBackupHeld)
+{
+    if (RanInChild(FailingSyncs()))
+        return;
+    struct Case
+    {
+        const char* Name;
+        // Done while the disk keeps what it is given.
+        std::function<void()> Before;
+        // The files whose syncs fail.
+        const char* Failing;
+    };
+    const Case cases[] = {
+        {"the first recording", [] {}, ".wav"},
+        // The run after a complete one does its last day again, whose
+        // recordings it holds: it writes the index files and then the state.
+        {"the state",
+         [this] {
+             ASSERT_TRUE(mManager->StartBackup(mDevice.get()));
+             ASSERT_EQ(WaitForEnd(), BackupFinished);
+         },
+         "/LastBackupDate"},
+        // Notes changed on the device since: the index files the run writes
+        // are new.
+        {"an index file",
+         [this] {
+             int changed = 0;
+             for (int channel = 1; channel <= mIdentity.Channels; ++channel) {
+                 std::optional<RecorderIndexFile::Slots> slots =
+                     RecorderIndexFile::ReadDay(mFolder, 2024, 3, 3, channel);
+                 if (!slots)
+                     continue;
+                 for (auto& [number, slot] : *slots)
+                     slot.Notes = "noted after the backup";
+                 ASSERT_TRUE(RecorderIndexFile::WriteDay(mFolder, 2024, 3, 3, channel, *slots));
+                 ++changed;
+             }
+             ASSERT_GT(changed, 0);
+         },
+         ".Index"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_TRUE(FailNoSyncs());
+        ASSERT_NO_FATAL_FAILURE(c.Before());
+        const std::map<std::string, std::string> before = FileContents(DeviceFolder());
+        mManager->EnsureDevice(mDevice.get());
+        const JString backupTime = TaskCopy().BackupTime;
+        ASSERT_TRUE(FailSyncsOf(c.Failing));
+        ASSERT_TRUE(mManager->StartBackup(mDevice.get()));
+        ASSERT_EQ(WaitForEnd(), BackupFailed);
+        EXPECT_EQ(FileContents(DeviceFolder()), before);
+        EXPECT_EQ(TaskCopy().BackupTime, backupTime);
+        EXPECT_TRUE(TemporaryFiles().empty());
+        for (const BackupFileTask& file : TaskCopy().Files)
+            EXPECT_EQ(file.Status, BackupFileFailed) << file.FileName;
+    }
 }
 
 TEST_F(BackupManagerRun, ARecordingTheDeviceLostFailsAloneAndIsTriedAgainNextTime)

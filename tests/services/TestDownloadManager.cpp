@@ -18,6 +18,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <random>
 
@@ -97,6 +98,32 @@ protected:
         }
     }
 
+    // Each kind of task (a download with or without a length, a copy) on a
+    // disk that the fault spoils from now on: the task fails, and the file
+    // it was to replace stays as it was.
+    void FailEveryKindOfTask(const std::function<bool()>& fault)
+    {
+        std::string served = MakeTestFolder("served");
+        WriteRandomFile(served + "/a.wav", 70000);
+        // Started before the fault, which their processes do not inherit.
+        FolderHttpServer server(served);
+        ASSERT_FALSE(server.BaseUrl().empty());
+        AudioHttpPeer peer;
+        ASSERT_TRUE(peer.IsUp());
+        WriteOldTargets({"/download.wav", "/unsized.wav", "/copy.wav"});
+        ASSERT_TRUE(fault());
+        mManager->AddTask(JString((server.BaseUrl() + "a.wav").c_str()),
+                          JString((mFolder + "/download.wav").c_str()));
+        mManager->AddTask(JString(peer.Url("/unsized/70000").c_str()),
+                          JString((mFolder + "/unsized.wav").c_str()));
+        mManager->AddLocalTask(JString((served + "/a.wav").c_str()),
+                               JString((mFolder + "/copy.wav").c_str()));
+        ASSERT_TRUE(WaitForStatus(2, DownloadFailed));
+        EXPECT_EQ(Task(0).Status, DownloadFailed);
+        EXPECT_EQ(Task(1).Status, DownloadFailed);
+        ExpectOldTargets({"/download.wav", "/unsized.wav", "/copy.wav"});
+    }
+
     DownloadTask Task(int index)
     {
         mManager->Lock();
@@ -159,33 +186,24 @@ TEST_F(DownloadManagerTest, DownloadsAndCopiesAreSyncedBeforeTheyReplaceTheTarge
     ASSERT_TRUE(WaitForStatus(1, DownloadFinished));
 }
 
-// A disk that fills up cuts the file short: the task, a download with or
-// without a length or a copy, fails, and the file it was to replace stays
-// as it was.
+// A disk that fills up cuts the file short: the task fails and the file it
+// was to replace stays as it was.
 TEST_F(DownloadManagerTest, ADiskThatFillsUpFailsTheTaskAndKeepsTheOldFile)
 {
     if (RanInChild())
         return;
-    std::string served = MakeTestFolder("served");
-    WriteRandomFile(served + "/a.wav", 70000);
-    // Started before the limit, which their processes do not inherit.
-    FolderHttpServer server(served);
-    ASSERT_FALSE(server.BaseUrl().empty());
-    AudioHttpPeer peer;
-    ASSERT_TRUE(peer.IsUp());
-    WriteOldTargets({"/download.wav", "/unsized.wav", "/copy.wav"});
     // One byte short of each file: its last write is cut short, and no
     // write after it fails outright.
-    ASSERT_TRUE(LimitFileSizes(70000 - 1));
-    mManager->AddTask(JString((server.BaseUrl() + "a.wav").c_str()),
-                      JString((mFolder + "/download.wav").c_str()));
-    mManager->AddTask(JString(peer.Url("/unsized/70000").c_str()),
-                      JString((mFolder + "/unsized.wav").c_str()));
-    mManager->AddLocalTask(JString((served + "/a.wav").c_str()), JString((mFolder + "/copy.wav").c_str()));
-    ASSERT_TRUE(WaitForStatus(2, DownloadFailed));
-    EXPECT_EQ(Task(0).Status, DownloadFailed);
-    EXPECT_EQ(Task(1).Status, DownloadFailed);
-    ExpectOldTargets({"/download.wav", "/unsized.wav", "/copy.wav"});
+    FailEveryKindOfTask([] { return LimitFileSizes(70000 - 1); });
+}
+
+// A disk that loses the write says so when the file is synced: the task
+// fails and the file it was to replace stays as it was.
+TEST_F(DownloadManagerTest, ADiskThatLosesTheWriteFailsTheTaskAndKeepsTheOldFile)
+{
+    if (RanInChild(FailingSyncs()))
+        return;
+    FailEveryKindOfTask([] { return FailSyncsOf(""); });
 }
 
 // A source that shrinks while it is copied fails the copy, and the file it

@@ -4,6 +4,8 @@
 #include <app/device/DeviceManager.h>
 #include <app/services/LocalBackupRepository.h>
 
+#include "support/ChildLimits.h"
+#include "support/ChildTest.h"
 #include "support/TestEnvironment.h"
 #include "support/TextFiles.h"
 
@@ -290,6 +292,28 @@ TEST_F(LocalBackupRepositoryTest, DeletingOneRecordClearsItsBitAndCount)
         EXPECT_TRUE(fs::exists(AudioFile(first, 1)));
     }
     EXPECT_TRUE(LocalBackupRepository::DeleteRecords(DeviceID, {}));
+}
+
+// A disk that loses the write says so when the index file is synced: a note
+// edit or a deletion fails, the index file stays as it was, and a deleted
+// recording keeps its audio.
+TEST_F(LocalBackupRepositoryTest, AFailedSyncLeavesTheIndexFileAndItsRecordings)
+{
+    if (RanInChild(FailingSyncs()))
+        return;
+    const RecorderSlot first = Slot(3, 10, 0);
+    const RecorderSlot second = Slot(3, 11, 0);
+    WriteDay(3, 1, {{0, first}, {1, second}});
+    const std::string before = ReadText(IndexFile(3, 1));
+    ASSERT_TRUE(FailSyncsOf(""));
+    EXPECT_FALSE(LocalBackupRepository::EditRecordNotes(DeviceID, Time(2024, 5, 3, 10), 0, 0, "new note"));
+    EXPECT_EQ(ReadText(IndexFile(3, 1)), before);
+    JVector<RecordDeleteItem> items;
+    items.Append({Time(2024, 5, 3, 11), 0, 1});
+    EXPECT_FALSE(LocalBackupRepository::DeleteRecords(DeviceID, items));
+    EXPECT_EQ(ReadText(IndexFile(3, 1)), before);
+    EXPECT_TRUE(fs::exists(AudioFile(second, 1)));
+    EXPECT_FALSE(fs::exists(IndexFile(3, 1) + ".tmp"));
 }
 
 } // namespace

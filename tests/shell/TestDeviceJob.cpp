@@ -25,6 +25,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -215,6 +216,57 @@ TEST_F(DeviceJobTest, CancelEndsAJobThatWaitsForTheDevice)
                   JobEnd::Succeeded);
         EXPECT_TRUE(called);
         EXPECT_EQ(TakeTip(), "Operation succeeded");
+    }
+}
+
+// A job that cannot be cancelled is never offered Cancel: the update's
+// preparation, a wait-window job given no cancel action, and the local
+// backup's, a device job without a device. Long after Cancel would show, the
+// window keeps its size without the button, Esc ends nothing, and the job
+// runs to its end.
+TEST_F(DeviceJobTest, AJobThatCannotBeCancelledIsNeverOfferedCancel)
+{
+    using Job = std::function<bool()>;
+    struct Case
+    {
+        const char* Name;
+        std::function<bool(const Job&)> Run;
+    };
+    const Case cases[] = {
+        {"a job without a cancel action",
+         [this](const Job& job) { return WaitWindow::Run(mOwner.get(), job); }},
+        {"a device job without a device",
+         [this](const Job& job) {
+             return DeviceJob::Run(
+                        mOwner.get(), nullptr, [&](const DeviceJob::Requests&) { return job(); },
+                        DeviceJob::Change) == JobEnd::Succeeded;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        bool offered = true, buttonShown = true;
+        JRect place;
+        const bool finished = c.Run([&] {
+            if (!WaitPastCancelDelay(mOwner.get()))
+                return false;
+            if (!UiLoop::RunOnUiThread([&] { PushEscape(Shown<WaitWindow>(mOwner.get()).front()); }))
+                return false;
+            // Esc arrives at the next turns of the loop.
+            for (int turn = 0; turn < 5; ++turn)
+                if (!UiLoop::RunOnUiThread([] {}))
+                    return false;
+            return UiLoop::RunOnUiThread([&] {
+                WaitWindow* window = Shown<WaitWindow>(mOwner.get()).front();
+                offered = window->CancelOffered();
+                buttonShown = window->CancelButton()->Visible(false);
+                place = window->Geometry();
+            });
+        });
+        EXPECT_TRUE(finished);
+        EXPECT_FALSE(offered);
+        EXPECT_FALSE(buttonShown);
+        EXPECT_EQ(place.Height(), WaitWindow::WindowSize);
+        EXPECT_EQ(TakeTip(), "");
     }
 }
 

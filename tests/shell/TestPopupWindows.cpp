@@ -29,6 +29,7 @@
 #include "support/OffscreenApplication.h"
 #include "support/TestEnvironment.h"
 #include "support/UiLoop.h"
+#include "support/WaitFor.h"
 
 #include <corekit/JFilePath.h>
 #include <viewkit/JButton.h>
@@ -788,6 +789,75 @@ TEST_F(PopupTest, TwoRecordersOnTheSameLineNumberEachHaveTheirPopups)
     for (size_t index = 0; index < registry.Devices.size(); ++index)
         if (registry.Devices[index] == first)
             registry.UnregisterDevice(int(index));
+}
+
+// Two recorders whose lines of one number ring, and then finish a
+// recording, in the same turn of the window: both wait to open together,
+// and each line has its popup of each kind, neither taking the other's
+// place. The window runs only once both devices have told their news.
+TEST_F(PopupTest, TwoRecordersNewsOfOneLineNumberInOneTurnOpensAPopupForEach)
+{
+    SoftwareSettings* settings = SoftwareSettings::Instance();
+    settings->StatusPopupStrangeNumber = true;
+    settings->NotesPopup = true;
+    AddRecorder("1");
+    std::unique_ptr<TestRecorder> firstRecorder = std::move(mRecorder);
+    const std::shared_ptr<Device> first = mDevice;
+    AddRecorder("2");
+    const std::pair<TestRecorder*, Device*> recorders[] = {{firstRecorder.get(), first.get()},
+                                                           {mRecorder.get(), mDevice.get()}};
+    // Each device's news, counted on its own thread after the window's
+    // queued slot.
+    std::atomic<int> statuses[2] = {0, 0}, recordings[2] = {0, 0};
+    std::vector<JSignal<Device*>::Connection> statusCounters;
+    std::vector<JSignal<Device*, RecordItem>::Connection> recordingCounters;
+    for (size_t i = 0; i < std::size(recorders); ++i) {
+        Device* device = recorders[i].second;
+        statusCounters.push_back(
+            device->ChannelStatusChanged.Connect([&, i](Device*) { ++statuses[i]; }, DirectConnection));
+        recordingCounters.push_back(device->RecordCompleted.Connect(
+            [&, i](Device*, RecordItem) { ++recordings[i]; }, DirectConnection));
+    }
+    // However the test ends, the counters go before what they count into,
+    // and the first recorder's device before its recorder.
+    const std::shared_ptr<void> cleanup(nullptr, [&](void*) {
+        for (size_t i = 0; i < std::size(recorders); ++i) {
+            recorders[i].second->ChannelStatusChanged.Disconnect(statusCounters[i]);
+            recorders[i].second->RecordCompleted.Disconnect(recordingCounters[i]);
+        }
+        DeviceManager& registry = DeviceManager::Instance();
+        for (size_t index = 0; index < registry.Devices.size(); ++index)
+            if (registry.Devices[index] == first)
+                registry.UnregisterDevice(int(index));
+    });
+    auto both = [](const std::atomic<int>(&counts)[2]) { return counts[0] > 0 && counts[1] > 0; };
+    auto pushBoth = [&](int channel, int state, int ring, const char* numbers[2]) {
+        for (std::atomic<int>& count : statuses)
+            count = 0;
+        for (size_t i = 0; i < std::size(recorders); ++i)
+            ASSERT_EQ(recorders[i].first->PushStatus(Status(channel, state, ring, numbers[i])), 1u);
+        ASSERT_TRUE(PollUntil([&] { return both(statuses); }));
+    };
+
+    const char* callers[2] = {"5551111", "5552222"};
+    ASSERT_NO_FATAL_FAILURE(pushBoth(1, 3, 2, callers));
+    ASSERT_TRUE(UiLoop::RunUntil([&] {
+        return CallNumbers(mWindow) == std::vector<std::string>{"5551111", "5552222"};
+    })) << CallNumbers(mWindow).size()
+        << " call popups";
+
+    const char* none[2] = {"", ""};
+    ASSERT_NO_FATAL_FAILURE(pushBoth(RecordChannel, 2, 0, none));
+    ASSERT_TRUE(UiLoop::RunUntil([] { return true; }));
+    ASSERT_NO_FATAL_FAILURE(pushBoth(RecordChannel, 1, 0, none));
+    ASSERT_TRUE(PollUntil([&] { return both(recordings); }));
+    ASSERT_TRUE(UiLoop::RunUntil([&] { return Shown<RecordPopupWindow>(mWindow).size() == 2; }))
+        << Shown<RecordPopupWindow>(mWindow).size() << " note popups";
+    std::vector<std::string> devices;
+    for (RecordPopupWindow* popup : Shown<RecordPopupWindow>(mWindow))
+        devices.push_back(popup->DeviceId().StdString());
+    std::sort(devices.begin(), devices.end());
+    EXPECT_EQ(devices, (std::vector<std::string>{first->ID.StdString(), mDevice->ID.StdString()}));
 }
 
 // While the program's file chooser is shown no popup covers it: the popup

@@ -14,6 +14,7 @@
 #include "ShownWindows.h"
 #include "support/UiLoop.h"
 #include "UpdateTestTree.h"
+#include "WaitWindowHand.h"
 #include "support/TestEnvironment.h"
 #include "support/TextFiles.h"
 
@@ -702,6 +703,39 @@ TEST_F(AutoUpdateTest, TheUpdateWaitsWhileAModalWindowIsOpen)
     EXPECT_TRUE(startedAfterClosing);
 }
 
+// The notes of the latest release show in the window's language: the
+// Chinese notes in Simplified Chinese, the English ones in English and in
+// Traditional Chinese, which has none of its own; they follow each change
+// of language.
+TEST_F(AutoUpdateTest, TheReleaseNotesShowInTheWindowsLanguage)
+{
+    SoftwareSettings::Instance()->AutoUpgrade = false;
+    const std::vector<std::string> chinese = {"修复了通话记录", "更快"};
+    const std::vector<std::string> english = {"Call records mended", "Faster", "Smaller"};
+    Publish({{"data.txt", "new data"}}, {{"Updates-Chinese", chinese}, {"Updates-English", english}});
+    OpenWindow();
+    ASSERT_TRUE(UiLoop::RunUntil([&] { return mWindow->LatestVersionLabel()->Text() == "1.0.0.2"; }));
+    auto notes = [&] {
+        std::vector<std::string> shown;
+        for (const JString& item : mWindow->UpdatesList()->Items())
+            shown.push_back(item.StdString());
+        return shown;
+    };
+    EXPECT_EQ(notes(), chinese);
+    const std::pair<int, const std::vector<std::string>*> languages[] = {
+        {Language::English, &english},
+        {Language::TraditionalChinese, &english},
+        {Language::SimplifiedChinese, &chinese}};
+    for (auto [language, expected] : languages) {
+        SCOPED_TRACE(language);
+        Language::Instance()->SetLanguage(language);
+        EXPECT_EQ(notes(), *expected);
+    }
+}
+
+// An update whose download stalls: its wait window offers no Cancel, which
+// the preparation cannot take, a second check starts no second update, and
+// a system quit aborts it.
 TEST_F(AutoUpdateTest, AStalledUpdateStartsOnceAndASystemQuitAbortsIt)
 {
     // The package's download never ends by itself.
@@ -710,6 +744,7 @@ TEST_F(AutoUpdateTest, AStalledUpdateStartsOnceAndASystemQuitAbortsIt)
     std::atomic<bool> quitSent = false;
     std::chrono::steady_clock::time_point quitAt;
     size_t waitWindowsAfterSecondCheck = 0;
+    bool cancelOffered = true;
     std::thread operatorSide([&] {
         bool shown = false;
         for (int i = 0; i < 600 && !shown; ++i) {
@@ -717,6 +752,10 @@ TEST_F(AutoUpdateTest, AStalledUpdateStartsOnceAndASystemQuitAbortsIt)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         ASSERT_TRUE(shown);
+        // The preparation cannot be cancelled: its window never offers it.
+        ASSERT_TRUE(WaitPastCancelDelay(mMain));
+        ASSERT_TRUE(UiLoop::RunOnUiThread(
+            [&] { cancelOffered = Shown<WaitWindow>(mMain).front()->CancelOffered(); }));
         // A second finished check while the update runs starts no second one.
         CheckWaiter waiter(mUpdates);
         ASSERT_TRUE(waiter.Check());
@@ -745,6 +784,7 @@ TEST_F(AutoUpdateTest, AStalledUpdateStartsOnceAndASystemQuitAbortsIt)
     operatorSide.join();
     watchdog.join();
     ASSERT_TRUE(quitSent);
+    EXPECT_FALSE(cancelOffered);
     EXPECT_EQ(waitWindowsAfterSecondCheck, 1u);
     EXPECT_LT(end - quitAt, std::chrono::seconds(30));
 }

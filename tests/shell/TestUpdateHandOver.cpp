@@ -2,6 +2,7 @@
 
 #include "ReleaseServer.h"
 #include "UpdateTestTree.h"
+#include "support/ChildLimits.h"
 #include "support/ChildTest.h"
 #include "support/SyscallTrace.h"
 #include "support/TestEnvironment.h"
@@ -224,6 +225,32 @@ TEST_F(UpdateHandOverTest, EveryStagedAndInstalledFileIsSyncedBeforeItsRename)
     kill(mStandIn, SIGKILL);
     ASSERT_TRUE(WaitForText(mRoot + "/data.txt", "new data"));
     ExitCode(mStandIn);
+}
+
+// On a disk that loses the write the new launcher is not put in place for
+// the hand-over, and the update does not start; a launcher given a plan on
+// such a disk installs no file and starts the program as it was. Either way
+// the installation stays as it was.
+TEST_F(UpdateHandOverTest, ADiskThatLosesTheWriteInstallsNothing)
+{
+    if (RanInChild(FailingSyncs()))
+        return;
+    // A launcher that starts, should the hand-over come so far.
+    ASSERT_TRUE(Prepare({{"Launcher", "#!/bin/sh\n"}, {"data.txt", "new data"}})) << mManager.LastErrorWord();
+    const auto before = TreeDigests(mRoot);
+    ASSERT_TRUE(FailSyncsOf("/Launcher.new"));
+    EXPECT_FALSE(mManager.LaunchUpdater());
+    EXPECT_EQ(mManager.LastErrorWord(), "SoftwareUpdateStartFailed");
+    EXPECT_EQ(TreeDigests(mRoot), before);
+
+    ASSERT_TRUE(FailSyncsOf(""));
+    const std::string plan = ReleaseServer::ReadText(mManager.PlanPath().StdString());
+    const std::string staging = std::filesystem::path(mManager.PlanPath().StdString()).parent_path().string();
+    EXPECT_EQ(ApplyPlan(mRoot, staging, plan), 1);
+    ASSERT_TRUE(WaitForText(mRoot + "/restarted", "old\n"));
+    auto after = TreeDigests(mRoot);
+    after.erase("restarted");
+    EXPECT_EQ(after, before);
 }
 
 // The launcher by itself: a plan it cannot apply whole is not applied at all.

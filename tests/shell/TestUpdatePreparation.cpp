@@ -2,6 +2,8 @@
 
 #include "ReleaseServer.h"
 #include "UpdateTestTree.h"
+#include "support/ChildLimits.h"
+#include "support/ChildTest.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +110,39 @@ TEST_F(UpdatePreparationTest, AStagingFolderThatCannotBeMadeFails)
     EXPECT_EQ(mManager.LastErrorWord(), "SoftwareUpdatePrepareFailed");
     EXPECT_TRUE(mManager.PlanPath().IsEmpty());
     EXPECT_EQ(TreeDigests(mRoot), before);
+}
+
+// On a disk that loses the write, whichever file of the staging it is, the
+// preparation fails there and says so, stages no plan for the launcher, and
+// the installed tree stays as it was.
+TEST_F(UpdatePreparationTest, ADiskThatLosesTheWriteStagesNoPlan)
+{
+    if (RanInChild(FailingSyncs()))
+        return;
+    mRelease.Publish("1.0.0.2", Manifest(mRelease.Package({{"b.bin", "new b"}}, "")));
+    ASSERT_TRUE(mWaiter.Check());
+    ASSERT_TRUE(mManager.HasUpdate());
+    const auto before = TreeDigests(mRoot);
+    struct Case
+    {
+        const char* Failing;
+        const char* Word;
+    };
+    const Case cases[] = {
+        {"/List.json", "SoftwareUpdatePrepareFailed"},
+        {"/packages/", "SoftwareUpdateDownloadFailed"},
+        {"/files/", "SoftwareUpdateDownloadFailed"},
+        {"/UpdatePlan.txt", "SoftwareUpdatePrepareFailed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Failing);
+        ASSERT_TRUE(FailSyncsOf(c.Failing));
+        EXPECT_FALSE(mManager.PrepareUpdate());
+        EXPECT_EQ(mManager.LastErrorWord(), c.Word);
+        EXPECT_TRUE(mManager.PlanPath().IsEmpty());
+        EXPECT_FALSE(std::filesystem::exists(Staging() + "/UpdatePlan.txt"));
+        EXPECT_EQ(TreeDigests(mRoot), before);
+    }
 }
 
 TEST_F(UpdatePreparationTest, NothingToPrepareWithoutANewerRelease)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <app/shell/WaitAnimationThread.h>
 #include <app/shell/WaitWindow.h>
 
 #include "shell/ShownWindows.h"
@@ -10,6 +11,29 @@
 #include <functional>
 #include <thread>
 #include <vector>
+
+// From a thread beside the UI thread: waits until the wait window under the
+// owner has shown more frames than Cancel waits for, counting its frames as
+// they change (a loaded machine only makes it wait longer). False when the
+// UI thread did not answer.
+inline bool WaitPastCancelDelay(JWidget* owner)
+{
+    const int enough = WaitWindow::CancelDelay / WaitAnimationThread::FrameInterval + 3;
+    int seen = 0, last = -1;
+    while (seen < enough) {
+        const bool asked = UiLoop::RunOnUiThread([&] {
+            const std::vector<WaitWindow*> shown = Shown<WaitWindow>(owner);
+            if (!shown.empty() && shown.front()->FrameIndex() != last) {
+                last = shown.front()->FrameIndex();
+                ++seen;
+            }
+        });
+        if (!asked)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
 
 // An operator's hand beside the UI thread: once a wait window under the
 // owner offers Cancel, it acts on that window, once, on the UI thread, and

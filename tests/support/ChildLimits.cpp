@@ -1,11 +1,13 @@
 #include "support/ChildLimits.h"
 
+#include <dlfcn.h>
 #include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <initializer_list>
 
 bool LimitFileSizes(uint64_t bytes)
@@ -31,4 +33,29 @@ bool ObeyFilePermissions()
         data[capability / 32].permitted &= ~bit;
     }
     return syscall(SYS_capset, &header, data) == 0;
+}
+
+std::vector<std::string> FailingSyncs()
+{
+    return {"env", std::string("LD_PRELOAD=") + PARLON_FAILING_SYNCS_LIBRARY};
+}
+
+namespace {
+// What the stand-ins read at every sync (support/FailingSyncs.cpp).
+constexpr const char* FailingSyncsVariable = "PARLON_FAILING_SYNCS";
+
+bool FailingSyncsLoaded()
+{
+    return dlsym(RTLD_DEFAULT, "ParlonFailingSyncsLoaded") != nullptr;
+}
+} // namespace
+
+bool FailSyncsOf(const std::string& part)
+{
+    return FailingSyncsLoaded() && setenv(FailingSyncsVariable, part.c_str(), 1) == 0;
+}
+
+bool FailNoSyncs()
+{
+    return FailingSyncsLoaded() && unsetenv(FailingSyncsVariable) == 0;
 }
