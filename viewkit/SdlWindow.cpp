@@ -100,6 +100,9 @@ void SdlWindow::CreateNative()
     SdlPlatform::Instance().ApplyIcon(mWindow);
     if (mNotice)
         X11WindowManager::MakeNotice(mWindow);
+    // Its caption and borders are dragged beyond it.
+    if (!mPopup)
+        (void)X11WindowManager::HoldPointerOnPress(mWindow);
     // NOTE: SDL resizes the window for each limit set, at several round trips
     // to the X server, whether the limit bounds anything or not. A new window
     // has none; it is given only those that bound it, or the program's many
@@ -639,15 +642,27 @@ void SdlWindow::HandlePointer(const X11WindowManager::Pointer& pointer)
     else if (pointer.kind == X11WindowManager::Pointer::Release)
         to = mDrag.Release(pointer.screen);
     else {
-        const int code = mWindowState == Maximized ? 0 : HitTest(pointer.local.x, pointer.local.y);
         const JSize most = mMaximumSize != NoMaximumSize
                                ? JSize{ToPhysical(mMaximumSize.width), ToPhysical(mMaximumSize.height)}
                                : NoMaximumSize;
-        mDrag.Press(code, pointer.screen, ScreenRect(pointer),
-                    {ToPhysical(mMinimumSize.width), ToPhysical(mMinimumSize.height)}, most);
+        mDrag.Press(HitTest(pointer.local.x, pointer.local.y), pointer.screen, ScreenRect(pointer),
+                    {ToPhysical(mMinimumSize.width), ToPhysical(mMinimumSize.height)}, most,
+                    mWindowState == Maximized);
         mPlaced = ScreenRect(pointer);
     }
+    // A maximized window dragged by its caption: it comes under the pointer
+    // once the window manager has given it its normal size back.
+    if (mDrag.TakeRestore())
+        ShowNormal();
     if (to.has_value())
+        Place(*to);
+}
+
+void SdlWindow::FollowRestore()
+{
+    if (mWindowState != Normal)
+        return;
+    if (std::optional<JRect> to = mDrag.Restored({mBufferWidth, mBufferHeight}))
         Place(*to);
 }
 
@@ -694,6 +709,7 @@ void SdlWindow::HandleWindowEvent(const SDL_Event& event)
         if (event.window.data1 != mBufferWidth || event.window.data2 != mBufferHeight) {
             UpdateFrameBuffer(event.window.data1, event.window.data2);
             UpdateLogicalGeometry(false, true);
+            FollowRestore();
         }
         break;
     case SDL_WINDOWEVENT_MINIMIZED:
@@ -704,6 +720,7 @@ void SdlWindow::HandleWindowEvent(const SDL_Event& event)
         break;
     case SDL_WINDOWEVENT_RESTORED:
         SyncState(Normal);
+        FollowRestore();
         break;
     case SDL_WINDOWEVENT_EXPOSED:
         Update();
@@ -742,6 +759,18 @@ void SdlWindow::HandleWindowEvent(const SDL_Event& event)
     }
 }
 
+void SdlWindow::TakeKeyboard()
+{
+    if (SDL_GetKeyboardFocus() != Native())
+        SetFocus();
+}
+
+void SdlWindow::EndFramePress()
+{
+    mFramePress = false;
+    TakeKeyboard();
+}
+
 void SdlWindow::FollowHitTestCursor(int code)
 {
     // Border zones show the resize cursor that the window manager's resizing
@@ -766,9 +795,16 @@ void SdlWindow::FollowHitTestCursor(int code)
 void SdlWindow::HandleMouseEvent(const SDL_Event& event)
 {
     if (event.type == SDL_MOUSEMOTION) {
-        // A border's cursor stays while the border is dragged.
-        if (!mDrag.Dragging())
-            FollowHitTestCursor(HitTest(event.motion.x, event.motion.y));
+        // The button found up ends a press on the frame, whatever became of
+        // its release.
+        if (mFramePress && (event.motion.state & SDL_BUTTON_LMASK) == 0)
+            EndFramePress();
+        // The frame holds the pointer while it moves or sizes the window, as
+        // a window manager's grab does: the widgets see nothing of it, and a
+        // border's cursor stays.
+        if (mFramePress)
+            return;
+        FollowHitTestCursor(HitTest(event.motion.x, event.motion.y));
         JMouseEvent move(JEvent::MouseMove, ToLogical(event.motion.x, event.motion.y));
         Send(&move);
     } else if (event.type == SDL_MOUSEWHEEL) {
@@ -782,26 +818,54 @@ void SdlWindow::HandleMouseEvent(const SDL_Event& event)
                                                                 : JMouseButtonNone;
         if (button == JMouseButtonNone)
             return;
-        uint32_t type = JEvent::MouseRelease;
         // Where the X server had the button, when it said.
         const JPoint native = mButtonPoint.value_or(JPoint{event.button.x, event.button.y});
         mButtonPoint.reset();
         const JPoint at = ToLogical(native.x, native.y);
         if (event.type == SDL_MOUSEBUTTONDOWN) {
-            // Without a window manager a press does not move the keyboard.
-            if (SDL_GetKeyboardFocus() != Native())
-                SetFocus();
-            SdlPlatform::Instance().DeactivatePopups(this);
-            const bool twice = SdlPlatform::Instance().DoubleClick().Press(
-                event.button.windowID, button, at, event.button.timestamp, event.button.clicks);
-            type = twice ? JEvent::MouseDoubleClick : JEvent::MousePress;
-            // As a window manager's own title bar.
-            if (twice && button == JMouseButtonLeft && HitTest(native.x, native.y) == JWindow::HitCaption)
-                mWindowState == Maximized ? ShowNormal() : ShowMaximized();
+            HandlePress(button, native, at, event.button);
+        } else if (button == JMouseButtonLeft && mFramePress) {
+            // The end of the frame's press, which no widget had.
+            EndFramePress();
+        } else {
+            JMouseEvent release(JEvent::MouseRelease, at, 0, button);
+            Send(&release);
         }
-        JMouseEvent mouse(type, at, 0, button);
-        Send(&mouse);
     }
+}
+
+void SdlWindow::HandlePress(int button, JPoint native, JPoint at, const SDL_MouseButtonEvent& press)
+{
+    const int code = button == JMouseButtonLeft ? HitTest(native.x, native.y) : JWindow::HitClient;
+    const bool framed = SdlWindowDrag::MovesOrSizes(code);
+    // Without a window manager a press does not move the keyboard. On the
+    // frame it moves once the press ends: SDL lets the pointer go when its
+    // window gains the keyboard, and the drag would lose it.
+    if (!framed)
+        TakeKeyboard();
+    SdlPlatform::Instance().DeactivatePopups(this);
+    bool twice = SdlPlatform::Instance().DoubleClick().Press(press.windowID, button, at, press.timestamp,
+                                                             press.clicks);
+    if (button == JMouseButtonLeft) {
+        // Two presses on one thing: the caption twice, or the widgets'
+        // side twice; the toolkit then asks for the same widget.
+        twice = twice && framed == SdlWindowDrag::MovesOrSizes(mLastLeftCode) &&
+                (!framed || code == mLastLeftCode);
+        mLastLeftCode = code;
+    }
+    if (!framed) {
+        JMouseEvent mouse(twice ? JEvent::MouseDoubleClick : JEvent::MousePress, at, 0, button);
+        Send(&mouse);
+        return;
+    }
+    // The press, its release and any click from it are the frame's: the
+    // widgets see the pointer leave, as under a window manager's grab.
+    mFramePress = true;
+    JMouseEvent leave(JEvent::MouseLeave, {});
+    Send(&leave);
+    // As a window manager's own title bar.
+    if (twice && code == JWindow::HitCaption)
+        mWindowState == Maximized ? ShowNormal() : ShowMaximized();
 }
 
 void SdlWindow::HandleKeyEvent(const SDL_Event& event, JWidget* onlyTo)

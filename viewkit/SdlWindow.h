@@ -11,6 +11,7 @@
 
 struct SDL_Window;
 struct SDL_Rect;
+struct SDL_MouseButtonEvent;
 union SDL_Event;
 class JWidget;
 
@@ -30,7 +31,10 @@ class JWidget;
 // A press on the caption or a border moves or sizes the window by the
 // pointer's travel once the pointer has moved with the button held
 // (SdlWindowDrag), followed on the X server's own pointer events; a
-// maximized window stays where it is. A double-click on the caption
+// maximized window dragged by its caption is restored under the pointer.
+// Such a press is the frame's, as it would be a window manager's: no widget
+// gets it, its release or a click from it, nor the pointer's motion until
+// the release. Two presses on the caption itself are a double-click, which
 // maximizes or restores the window. Keys that reach a window a modal one
 // blocks go to that modal window. A notice is shown without taking the
 // focus, and lists and menus open at the time stay above it. Where Windows
@@ -104,6 +108,14 @@ private:
     void Send(JEvent* event);
     void HandleWindowEvent(const SDL_Event& event);
     void HandleMouseEvent(const SDL_Event& event);
+    // A press at the point in window pixels, and in logical ones: to the
+    // frame or to the widgets.
+    void HandlePress(int button, JPoint native, JPoint at, const SDL_MouseButtonEvent& press);
+    // The window's normal size has come back during a drag of its caption.
+    void FollowRestore();
+    // Gives the window the keyboard where it has not got it.
+    void TakeKeyboard();
+    void EndFramePress();
     // Keys to the application, or only to that widget when one is given.
     void HandleKeyEvent(const SDL_Event& event, JWidget* onlyTo = nullptr);
     static bool IsKeyEvent(const SDL_Event& event);
@@ -143,6 +155,10 @@ private:
     bool mNotice = false;
     int mHitCursor = 0;
     SdlWindowDrag mDrag;
+    // The left button is down on the caption or a border.
+    bool mFramePress = false;
+    // The hit code of the last left press, for telling double-clicks.
+    int mLastLeftCode = -1;
     JRect mPlaced;
     // Where the X server put the last button press or release, in window
     // pixels, until SDL's report of it comes.

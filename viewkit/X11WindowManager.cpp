@@ -129,6 +129,21 @@ bool X11WindowManager::Place(SDL_Window* window, const JRect& rect)
     return true;
 }
 
+bool X11WindowManager::HoldPointerOnPress(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    if (!X11Info(window, info))
+        return false;
+    // The server makes the hold at the press itself, before the pointer can
+    // have left: a hold asked for once the press is read would report the
+    // pointer's coming back to the window, which SDL answers by letting go.
+    XGrabButton(info.info.x11.display, Button1, AnyModifier, info.info.x11.window, False,
+                ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync, GrabModeAsync, None,
+                None);
+    XFlush(info.info.x11.display);
+    return true;
+}
+
 void X11WindowManager::RestateBeforeShow(SDL_Window* window)
 {
     SDL_SysWMinfo info;

@@ -29,6 +29,12 @@ struct SDL_SysWMmsg;
 // SDL shows every window as one to activate, and gives it the focus itself
 // where no window manager runs; a notice must take neither.
 //
+// SDL lets the pointer go whenever it is reported entering one of its
+// windows, or a window gains the keyboard, also while a button is held: a
+// drag beyond the window then loses the pointer's later motions and its
+// release, and SDL takes the next press for none. SDL's own hold on a press
+// is for the window with the keyboard, and comes once SDL reads the press.
+//
 // A window manager forgets the state of a window that is hidden, and SDL
 // states a window's layer and task bar entry only when it makes the window:
 // a popup shown again would come back below the windows kept on top.
@@ -77,6 +83,12 @@ public:
     // move or resize of the window manager's own. False when the window is
     // not of SDL's X11 driver.
     [[nodiscard]] static bool Place(SDL_Window* window, const JRect& rect);
+
+    // A left press on the window holds the pointer for it until the button
+    // comes up, from the press itself on, reporting no crossing meanwhile;
+    // false when the window is not of SDL's X11 driver. Gaining the keyboard
+    // meanwhile ends it (SDL lets go).
+    [[nodiscard]] static bool HoldPointerOnPress(SDL_Window* window);
 
     // Before a window that SDL made always on top or out of the task bar is
     // shown again: states that anew.

@@ -34,7 +34,7 @@ int Index(const JString& gender)
     return -1;
 }
 
-const JString& Shown(const JString& gender)
+JString Shown(const JString& gender)
 {
     const int current = Current();
     const int index = Index(gender);

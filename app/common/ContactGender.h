@@ -20,7 +20,7 @@ constexpr const char* ListName = "GenderComboBox";
 // -1 when no language's list holds it.
 int Index(const JString& gender);
 // The gender as the current language names it; a text no list holds, as
-// it is. The reference outlives a language switch.
-const JString& Shown(const JString& gender);
+// it is.
+JString Shown(const JString& gender);
 
 } // namespace ContactGender

@@ -54,7 +54,7 @@ JVariant ContactModel::Cell(int row, int column) const
         return contact.Name.Data();
     case Gender:
         // In the language shown, whichever it was chosen in.
-        return ContactGender::Shown(contact.Gender).Data();
+        return CellText(row, column, ContactGender::Shown(contact.Gender));
     case CompanyName:
         return contact.CompanyName.Data();
     case Position:

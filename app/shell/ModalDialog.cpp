@@ -2,7 +2,9 @@
 
 #include <app/shell/Skin.h>
 
+#include <viewkit/JApplication.h>
 #include <viewkit/JButton.h>
+#include <viewkit/JEvent.h>
 #include <viewkit/JPainter.h>
 
 ModalDialog::ModalDialog(JWidget* parent, const JSize& size) : JWindow(parent)
@@ -24,16 +26,30 @@ ModalDialog::~ModalDialog() = default;
 
 void ModalDialog::SetCancelButton(JButton* button)
 {
+    mCancelButton = button;
     button->mClicked.Connect(this, &ModalDialog::CancelClicked);
 }
 
 bool ModalDialog::Event(JEvent* event)
 {
-    if (event->Type() == JEvent::Close) {
+    switch (event->Type()) {
+    case JEvent::Close:
         Quit();
         return false;
+    case JEvent::KeyPress:
+        if (static_cast<JKeyEvent*>(event)->mKey == JKeyEscape && mCancelButton != nullptr &&
+            mCancelButton->Enabled() && mCancelButton->Visible(true)) {
+            mCancelButton->mClicked(mCancelButton);
+            return true;
+        }
+        return false;
+    case JEvent::KeyRelease:
+    case JEvent::TextInput:
+        // On to the widget with the focus.
+        return false;
+    default:
+        return JWindow::Event(event);
     }
-    return JWindow::Event(event);
 }
 
 void ModalDialog::PaintEvent(JPaintEvent* event)
@@ -47,7 +63,12 @@ bool ModalDialog::RunModal()
 {
     mAccepted = false;
     CenterTo(GetTopParent());
+    // Esc reaches the dialog before the widget with the focus, which may be
+    // a box that takes every key, or be none of the dialog's.
+    if (mCancelButton != nullptr)
+        JApplication::HoldKeys(this);
     Exec();
+    JApplication::ReleaseKeys(this);
     return mAccepted;
 }
 

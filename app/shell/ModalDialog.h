@@ -10,8 +10,10 @@ class JButton;
 // subclass's Exec fills its fields and returns RunModal(); only its
 // confirming button calls Accept. A close request from the system (the
 // window manager's close) cancels the dialog rather than destroying it while
-// it runs. With no drop shadow on this platform, a thin frame in the skin's
-// border colour marks the dialog's edge.
+// it runs. Esc is its Cancel button's click, wherever the keyboard is, while
+// that button is enabled: the dialog takes the keys first while it runs and
+// passes every other key on. With no drop shadow on this platform, a thin
+// frame in the skin's border colour marks the dialog's edge.
 class ModalDialog : public JWindow
 {
 public:
@@ -19,7 +21,7 @@ public:
     ~ModalDialog() override;
 
     bool Accepted() const { return mAccepted; }
-    // Its clicks end the dialog without accepting it.
+    // Its clicks, and Esc, end the dialog without accepting it.
     void SetCancelButton(JButton* button);
 
     bool Event(JEvent* event) override;
@@ -36,4 +38,5 @@ private:
     void CancelClicked(JButton* button);
 
     bool mAccepted = false;
+    JButton* mCancelButton = nullptr;
 };

@@ -5,6 +5,8 @@
 #include "support/TestEnvironment.h"
 #include "support/TextFiles.h"
 
+#include <app/device/DeviceJson.h>
+
 #include <tests/recorder/RecorderIndexFile.h>
 
 #include <gtest/gtest.h>
@@ -133,6 +135,92 @@ TEST_F(ParlonAppTest, TheCloseButtonWithADropDownOpenEndsCleanly)
     ASSERT_EQ(Click(mLeft + 1023 - 22, mTop + 25), 0);
     ExpectACleanExit();
     EXPECT_EQ(UserFiles(), before);
+}
+
+// Pixels of the box near the colour, each channel within 60 of it; the
+// rightmost one's x, -1 for none.
+int RightmostNear(const JImage& screen, uint32_t colour, int left, int top, int right, int bottom, int* count)
+{
+    auto near = [](uint32_t a, uint32_t b, int shift) {
+        return std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) <= 60;
+    };
+    int rightmost = -1;
+    *count = 0;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x) {
+            const uint32_t pixel = ScreenPixel(screen, x, y);
+            if (near(pixel, colour, 16) && near(pixel, colour, 8) && near(pixel, colour, 0)) {
+                ++*count;
+                rightmost = std::max(rightmost, x);
+            }
+        }
+    return rightmost;
+}
+
+// A status message over its limit, which the client refuses and logs in
+// again for: the device information section shows the state in its field,
+// and the reason whole, across the section, in English and in Chinese.
+TEST_F(ParlonAppTest, AStatusMessageOverItsLimitLeavesTheStateAndShowsTheWholeReason)
+{
+    std::string message = R"({"ChannelList":[]})";
+    message.resize(DeviceJson::MaxAnswerBytes + 1, ' ');
+    constexpr uint32_t Green = 0x32E632, Red = 0xFF0000;
+    for (const auto& [language, name] : {std::pair{2, "English"}, std::pair{0, "Chinese"}}) {
+        SCOPED_TRACE(name);
+        std::filesystem::create_directories(mConfigFolder);
+        std::ofstream(mConfigFolder + "/ParlonApp.json") << R"({"Language": )" << language << "}";
+        ASSERT_NO_FATAL_FAILURE(Start());
+        ASSERT_NO_FATAL_FAILURE(WaitForMainWindowOnline());
+        // The settings page's tab; its first section is the device's
+        // information: the state's field from (411, 153) to (610, 178) of the
+        // window, the line below the buttons from (291, 499) as far as the
+        // section shows, up to the page's scroll bar.
+        const int stateLeft = mLeft + 411, stateTop = mTop + 153;
+        const int reasonLeft = mLeft + 291, reasonTop = mTop + 499, shownRight = mLeft + 990;
+        ASSERT_EQ(Click(mLeft + 60, mTop + 365), 0);
+        int count = 0;
+        ASSERT_TRUE(WaitForScreen([&](const JImage& screen) {
+            return RightmostNear(screen, Green, stateLeft, stateTop, stateLeft + 199, stateTop + 25,
+                                 &count) >= 0;
+        })) << "no state shown";
+        const size_t monitors = mRecorder.CountRequests("StatusMonitor");
+        ASSERT_EQ(mRecorder.PushStatus(message), 1u);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Watchdog);
+        while (mRecorder.CountRequests("StatusMonitor") == monitors ||
+               !mRecorder.WaitForSockets("StatusMonitor", 1, std::chrono::milliseconds(100)))
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the device did not log in again";
+        // Once the tip that says why has gone.
+        auto tipShown = [&] {
+            for (auto& shown : ShownWindows(mProgram->Pid()))
+                if (shown["HEIGHT"] == 100 && shown["WIDTH"] > 100)
+                    return true;
+            return false;
+        };
+        JImage screen;
+        ASSERT_TRUE(WaitForScreen([&](const JImage& now) {
+            screen = now;
+            int reds = 0;
+            return !tipShown() &&
+                   RightmostNear(now, Red, reasonLeft, reasonTop, shownRight, reasonTop + 21, &reds) >= 0 &&
+                   RightmostNear(now, Green, stateLeft, stateTop, stateLeft + 199, stateTop + 25, &count) >=
+                       0;
+        })) << "no reason shown, or the state not";
+        ASSERT_EQ(mX.XDoTool({"mousemove", "--sync", "5", "795"}), 0);
+        const std::string path = ScreenshotPath(std::string("DeviceInformationAfterOversizeStatus") + name);
+        ASSERT_TRUE(SaveScreenshot(mX, path, screen));
+        std::cout << "screenshot: " << path << "\n";
+        // The state's field shows the state alone; the reason ends inside
+        // the section.
+        int reds = 0;
+        EXPECT_EQ(RightmostNear(screen, Red, stateLeft, stateTop, stateLeft + 199, stateTop + 25, &reds), -1);
+        const int end =
+            RightmostNear(screen, Red, reasonLeft, reasonTop, shownRight + 30, reasonTop + 21, &reds);
+        std::cout << name << ": the reason ends at " << end - mLeft << " of the window, " << reds
+                  << " red pixels\n";
+        EXPECT_LT(end, shownRight - 20) << "the reason runs out of the section";
+        mProgram->Signal(SIGTERM);
+        ExpectACleanExit();
+    }
 }
 
 class ParlonAppUnderWindowManager : public ParlonAppSession

@@ -36,6 +36,10 @@ TEST(ContactGender, AKeptGenderIsKnownInEveryLanguageAndShownInTheCurrentOne)
             const JString kept(c.kept);
             EXPECT_EQ(ContactGender::Index(kept), c.index);
             EXPECT_EQ(ContactGender::Shown(kept).StdString(), c.shown[language]);
+            // Asked about a text made for the call, as a model's cell may be:
+            // what it gives outlives that text.
+            const JString& shown = ContactGender::Shown(JString(c.kept));
+            EXPECT_EQ(shown.StdString(), c.shown[language]);
         }
     }
 }

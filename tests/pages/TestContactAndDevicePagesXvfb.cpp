@@ -51,6 +51,18 @@ protected:
         return false;
     }
 
+    // Waits until no window shown has that title; false after 30 s.
+    bool DialogGone(const std::string& title)
+    {
+        for (int attempt = 0; attempt < 300; ++attempt) {
+            std::string id;
+            if (mX.XDoTool({"search", "--onlyvisible", "--name", title}, &id) != 0 || id.empty())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+
     void TypeInto(const std::string& box, const std::string& text)
     {
         ASSERT_EQ(Click(box), 0);
@@ -80,6 +92,26 @@ TEST_F(PageXvfb, AddAContactTypeItAndConfirm)
     ASSERT_EQ(Click("ConfirmButton"), 0);
     EXPECT_EQ(ReadUntil(*mHost, "contacts "), "contacts 3 Wang Fang");
     Screenshot("ContactsPageAdded");
+}
+
+// Esc in the contact editor is its Cancel, though its name box has the
+// keyboard: the editor closes and keeps nothing of what was typed, and the
+// contact added next is the third.
+TEST_F(PageXvfb, EscCancelsTheContactEditor)
+{
+    Start("ContactsPage");
+    ASSERT_EQ(Click("AddContactButton"), 0);
+    ASSERT_TRUE(DialogShows("New contact"));
+    XvfbSession::PressTaken();
+    TypeInto("NameBox", "Zhao Min");
+    ASSERT_EQ(mX.XDoTool({"key", "Escape"}), 0);
+    ASSERT_TRUE(DialogGone("New contact")) << "Esc left the editor open";
+    Screenshot("ContactsPageEditorEscaped");
+    ASSERT_EQ(Click("AddContactButton"), 0);
+    ASSERT_TRUE(DialogShows("New contact"));
+    TypeInto("NameBox", "Wang Fang");
+    ASSERT_EQ(Click("ConfirmButton"), 0);
+    EXPECT_EQ(ReadUntil(*mHost, "contacts "), "contacts 3 Wang Fang");
 }
 
 TEST_F(PageXvfb, ScanRegisterTheFoundDeviceByName)

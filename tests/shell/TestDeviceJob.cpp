@@ -37,17 +37,6 @@
 
 namespace {
 
-void PushEscape(JWidget* window)
-{
-    SDL_Event key{};
-    key.type = SDL_KEYDOWN;
-    key.key.windowID = static_cast<SdlWindow*>(window->Window())->WindowID();
-    key.key.state = SDL_PRESSED;
-    key.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
-    key.key.keysym.sym = SDLK_ESCAPE;
-    SDL_PushEvent(&key);
-}
-
 class DeviceJobTest : public ::testing::Test
 {
 protected:
@@ -164,9 +153,9 @@ TEST_F(DeviceJobTest, CancelEndsAJobThatWaitsForTheDevice)
          [](WaitWindow* window) {
              QueueClick(window->CancelButton(), {20, 10});
          }},
-        {"Esc", [](WaitWindow* window) { PushEscape(window); }},
+        {"Esc", [](WaitWindow* window) { QueueEscape(window); }},
         // Where a window manager left the keyboard.
-        {"Esc at the owner", [this](WaitWindow*) { PushEscape(mOwner.get()); }},
+        {"Esc at the owner", [this](WaitWindow*) { QueueEscape(mOwner.get()); }},
     };
     auto* editor = new JWidget(mOwner.get());
     for (const Way& way : ways) {

@@ -1,15 +1,24 @@
 #include <app/shell/ModalDialog.h>
+#include <app/shell/WaitWindow.h>
 
+#include "shell/SdlClicks.h"
+#include "shell/WaitWindowHand.h"
 #include "support/OffscreenApplication.h"
 #include "support/UiLoop.h"
 
+#include <corekit/JSignalSlot.h>
+#include <viewkit/JApplication.h>
 #include <viewkit/JButton.h>
 #include <viewkit/JImageButton.h>
 #include <viewkit/JLabel.h>
+#include <viewkit/JTextBox.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -20,6 +29,8 @@ public:
     explicit NoteDialog(JWidget* parent) : ModalDialog(parent, {300, 200})
     {
         mNote = new JLabel(this);
+        mBox = new JTextBox(this);
+        mBox->SetGeometry({20, 60, 219, 85});
         mOk = new JButton(this);
         mCancel = new JButton(this);
         mOk->mClicked.Connect(this, &NoteDialog::OkClicked);
@@ -35,6 +46,8 @@ public:
     void OkClicked(JButton*) { Accept(); }
 
     JLabel* mNote = nullptr;
+    // Takes every key it gets, Esc too.
+    JTextBox* mBox = nullptr;
     JButton* mOk = nullptr;
     JButton* mCancel = nullptr;
 };
@@ -111,6 +124,79 @@ TEST_F(ModalDialogTest, ACloseRequestCancelsInsteadOfDestroying)
     int ticks = 0;
     ASSERT_TRUE(UiLoop::RunUntil([&] { return ++ticks > 10; }));
     EXPECT_FALSE(alive.expired());
+}
+
+// Esc is Cancel wherever the keyboard is: at the dialog, whose box has the
+// focus and takes every key it gets, and at the owner, where a window
+// manager may leave the keyboard. What is typed before reaches the box.
+TEST_F(ModalDialogTest, EscCancelsWhereverTheKeyboardIs)
+{
+    mOwner->SetGeometry({100, 100, 699, 499});
+    mOwner->SetVisible(true);
+    for (const bool atOwner : {false, true}) {
+        SCOPED_TRACE(atOwner ? "at the owner" : "at the dialog");
+        UiLoop::Watchdog watchdog;
+        EXPECT_FALSE(ExecWith([&] {
+            mDialog->mBox->SetText("");
+            JApplication::SetFocus(mDialog->mBox);
+            QueueText(atOwner ? mOwner.get() : mDialog, "7");
+            QueueEscape(atOwner ? mOwner.get() : mDialog);
+        }));
+        ASSERT_FALSE(watchdog.Fired()) << "Esc did not end the dialog";
+        EXPECT_EQ(mDialog->mBox->Text(), "7");
+        EXPECT_FALSE(mDialog->Visible(false));
+    }
+}
+
+// While Cancel is disabled Esc ends nothing: the box has it, and the dialog
+// runs on until confirmed.
+TEST_F(ModalDialogTest, EscIsNothingWhileCancelIsDisabled)
+{
+    mDialog->mCancel->SetEnabled(false);
+    UiLoop::Watchdog watchdog;
+    bool shown = false;
+    std::thread actor([&] {
+        ASSERT_TRUE(UiLoop::RunOnUiThread([&] {
+            JApplication::SetFocus(mDialog->mBox);
+            QueueEscape(mDialog);
+        }));
+        // A later turn of the loop, which has handled the key.
+        ASSERT_TRUE(UiLoop::RunOnUiThread([&] {
+            shown = mDialog->Visible(false);
+            mDialog->mOk->mClicked(mDialog->mOk);
+        }));
+    });
+    EXPECT_TRUE(mDialog->Exec("a note"));
+    actor.join();
+    ASSERT_FALSE(watchdog.Fired());
+    EXPECT_TRUE(shown) << "Esc ended the dialog";
+}
+
+// A job that the dialog runs behind the wait window takes Esc first, as
+// Cancel of the job: the dialog stays. The next Esc cancels the dialog.
+TEST_F(ModalDialogTest, EscCancelsTheDialogsJobBeforeTheDialog)
+{
+    UiLoop::Watchdog watchdog;
+    std::atomic<bool> cancelled = false;
+    bool stayed = false;
+    EXPECT_FALSE(ExecWith([&] {
+        WaitWindowHand hand(mDialog, [this](WaitWindow*) { QueueEscape(mDialog); });
+        const bool done = WaitWindow::Run(
+            mDialog,
+            [&] {
+                while (!cancelled)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                return false;
+            },
+            [&] { cancelled = true; });
+        EXPECT_FALSE(done);
+        EXPECT_TRUE(hand.Acted());
+        stayed = mDialog->Visible(false);
+        QueueEscape(mDialog);
+    }));
+    ASSERT_FALSE(watchdog.Fired()) << "Esc did not end the job and the dialog";
+    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(stayed) << "the job's Esc ended the dialog too";
 }
 
 } // namespace

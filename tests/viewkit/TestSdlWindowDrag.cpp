@@ -142,4 +142,96 @@ TEST(SdlWindowDrag, EveryPressStartsAfresh)
     EXPECT_EQ(drag.Move({510, 200}, true), (JRect{238, 125, 637, 424}));
 }
 
+// A maximized window on a 1280 x 800 screen, whose normal size is 1024 x 660.
+constexpr JRect MaximizedOnScreen{0, 0, 1279, 799};
+constexpr JSize RestoredSize{1024, 660};
+
+// Dragged by its caption, a maximized window asks once to be restored, as
+// soon as the pointer has gone the distance; the window manager's answer
+// then puts it under the pointer, the pointer at the same share of its
+// width and the same height in the caption, and it follows from there. The
+// size reported while it is still maximized places nothing.
+TEST(SdlWindowDrag, AMaximizedWindowDraggedByItsCaptionIsRestoredUnderThePointer)
+{
+    SdlWindowDrag drag;
+    drag.Press(JWindow::HitCaption, {640, 25}, MaximizedOnScreen, Smallest, Largest, true);
+    EXPECT_EQ(drag.Move({643, 28}, true), std::nullopt);
+    EXPECT_FALSE(drag.TakeRestore());
+    EXPECT_EQ(drag.Move({650, 25}, true), std::nullopt);
+    EXPECT_TRUE(drag.TakeRestore());
+    EXPECT_FALSE(drag.TakeRestore());
+    EXPECT_TRUE(drag.Restoring());
+    EXPECT_EQ(drag.Move({660, 40}, true), std::nullopt);
+    EXPECT_EQ(drag.Restored(MaximizedOnScreen.Size()), std::nullopt);
+    // 640 of 1280 across is 512 of 1024; 25 down stays 25.
+    EXPECT_EQ(drag.Restored(RestoredSize), (JRect{148, 15, 1171, 674}));
+    EXPECT_TRUE(drag.Dragging());
+    EXPECT_EQ(drag.Move({700, 100}, true), (JRect{188, 75, 1211, 734}));
+    EXPECT_EQ(drag.Release({710, 110}), (JRect{198, 85, 1221, 744}));
+    EXPECT_FALSE(drag.Dragging());
+    EXPECT_EQ(drag.Restored(RestoredSize), std::nullopt);
+}
+
+// Let go before the window manager answered, the window still comes where
+// the pointer was let go, once, and the press is spent; a button found up
+// meanwhile alike.
+TEST(SdlWindowDrag, ARestoreAnsweredAfterTheReleaseStillPlacesTheWindow)
+{
+    for (const bool byRelease : {true, false}) {
+        SCOPED_TRACE(byRelease ? "released" : "found up");
+        SdlWindowDrag drag;
+        drag.Press(JWindow::HitCaption, {1279, 10}, MaximizedOnScreen, Smallest, Largest, true);
+        EXPECT_EQ(drag.Move({1200, 200}, true), std::nullopt);
+        EXPECT_TRUE(drag.TakeRestore());
+        if (byRelease)
+            EXPECT_EQ(drag.Release({1100, 300}), std::nullopt);
+        else
+            EXPECT_EQ(drag.Move({1100, 300}, false), std::nullopt);
+        // The far right end stays on the window: 1279 of 1280 is 1023 of 1024.
+        EXPECT_EQ(drag.Restored(RestoredSize), (JRect{77, 290, 1100, 949}));
+        EXPECT_FALSE(drag.Dragging());
+        EXPECT_EQ(drag.Move({1000, 300}, true), std::nullopt);
+        EXPECT_EQ(drag.Restored(RestoredSize), std::nullopt);
+    }
+}
+
+// A maximized window has no border and no restore on a click: a caption
+// released at once, the maximize button and the client area ask nothing;
+// a new press forgets a restore under way.
+TEST(SdlWindowDrag, AMaximizedWindowRestoresOnlyFromACaptionDrag)
+{
+    for (const int code : {int(JWindow::HitClient), int(JWindow::HitMaximizeButton), int(JWindow::HitLeft),
+                           int(JWindow::HitBottomRight)}) {
+        SCOPED_TRACE(code);
+        SdlWindowDrag drag;
+        drag.Press(code, {640, 25}, MaximizedOnScreen, Smallest, Largest, true);
+        EXPECT_EQ(drag.Move({700, 300}, true), std::nullopt);
+        EXPECT_EQ(drag.Release({700, 300}), std::nullopt);
+        EXPECT_FALSE(drag.TakeRestore());
+        EXPECT_EQ(drag.Restored(RestoredSize), std::nullopt);
+    }
+    SdlWindowDrag drag;
+    drag.Press(JWindow::HitCaption, {640, 25}, MaximizedOnScreen, Smallest, Largest, true);
+    EXPECT_EQ(drag.Release({641, 25}), std::nullopt);
+    EXPECT_FALSE(drag.TakeRestore());
+
+    drag.Press(JWindow::HitCaption, {640, 25}, MaximizedOnScreen, Smallest, Largest, true);
+    EXPECT_EQ(drag.Move({700, 300}, true), std::nullopt);
+    EXPECT_TRUE(drag.TakeRestore());
+    drag.Press(JWindow::HitClient, {100, 100}, {0, 0, 1023, 659}, Smallest, Largest);
+    EXPECT_EQ(drag.Restored(RestoredSize), std::nullopt);
+}
+
+// The caption and the eight border zones move or size the window; the
+// maximize button and the client area are the widgets'.
+TEST(SdlWindowDrag, TheCaptionAndTheBordersMoveOrSize)
+{
+    for (int code = JWindow::HitClient; code <= JWindow::HitBottomRight; ++code)
+        EXPECT_EQ(SdlWindowDrag::MovesOrSizes(code),
+                  code != JWindow::HitClient && code != JWindow::HitMaximizeButton)
+            << code;
+    EXPECT_FALSE(SdlWindowDrag::MovesOrSizes(11));
+    EXPECT_FALSE(SdlWindowDrag::MovesOrSizes(-1));
+}
+
 } // namespace

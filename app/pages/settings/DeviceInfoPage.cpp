@@ -98,6 +98,8 @@ JVector<SettingPageBase::Row> DeviceInfoButtonRows()
          .slot = Page::ManualUpgrade},
         {.kind = Base::Button, .name = "LoginButton", .rect = {140, 360, 259, 394}, .slot = Page::Login},
         {.kind = Base::Button, .name = "SaveButton", .rect = {350, 360, 469, 394}, .slot = Page::Save},
+        // As wide as a section gets, as the read note beside the title.
+        Value({20, 396, 1199, 417}, Page::DropReasonValue),
     };
 }
 
@@ -290,6 +292,7 @@ void DeviceInfoPage::OnAutoLoginToggled(bool checked)
 void DeviceInfoPage::ShowDeviceConnectState(Device* device)
 {
     JLabel* state = Label(StateValue);
+    JLabel* reason = Label(DropReasonValue);
     if (device) {
         // The login button's word and the state's, by state; a failed
         // login shows the device's own text instead.
@@ -308,18 +311,21 @@ void DeviceInfoPage::ShowDeviceConnectState(Device* device)
         const DeviceConnectState now = device->ConnectState;
         const Shown& shown = Table[now];
         mLoginWord = shown.button;
-        // Why the client keeps logging in again, while it does.
-        const JString dropped = now == Connecting || now == Connected ? device->DropReasonCopy() : JString();
         if (now == LoginFailed) {
             // A later request may have emptied the messages: then nothing shows.
             const JList<JString> messages = device->LoginMessagesCopy();
             state->SetText(messages.IsEmpty() ? JString() : messages[0]);
         } else {
-            state->SetText(dropped.IsEmpty() ? Translated(shown.state) : dropped);
+            state->SetText(Translated(shown.state));
         }
-        state->SetForeColor(shown.good && dropped.IsEmpty() ? Good : Skin::Instance()->ErrorColor);
+        state->SetForeColor(shown.good ? Good : Skin::Instance()->ErrorColor);
+        // Why the client keeps logging in again, while it does: longer than
+        // the state's field holds.
+        reason->SetText(now == Connecting || now == Connected ? device->DropReasonCopy() : JString());
+        reason->SetForeColor(Skin::Instance()->ErrorColor);
     } else {
         state->SetText(JString());
+        reason->SetText(JString());
     }
     // Without a device the button keeps its word, in the language shown.
     ButtonAt(Login)->SetText(Translated(mLoginWord));

@@ -30,7 +30,7 @@ public:
     // may not be in view.
     void OnDeviceLoginFailed(Device* device);
     // A connection the client ended and renews, of any device, says why in
-    // a tip, once; the state shows the reason while it stands.
+    // a tip, once; the section shows the reason while it stands.
     void OnConnectionDropped(Device* device);
     void UpdateDeviceRunningStatus(Device* device);
     void OnLoginButtonClicked(JButton* button);
@@ -60,6 +60,9 @@ public:
         ManualUpgrade,
         Login,
         Save,
+        // Why the client ended the connection and logs in again, while it
+        // does: the whole reason, across the section below its buttons.
+        DropReasonValue,
     };
 
     JItemList* ChangeList() const { return mChangeList; }

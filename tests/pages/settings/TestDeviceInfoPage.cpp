@@ -172,8 +172,8 @@ TEST_F(DeviceInfoPageTest, AnUnusableAnswerSaysWhyTheLoginFailed)
 
 // A status message over its limit makes the client end the connection and
 // log in again, as often as the recorder sends one: a tip names the device
-// and says why, once, and the state shows the reason while it stands, until
-// the operator logs out.
+// and says why, once; the state shows the state, and the reason shows whole
+// below the buttons while it stands, until the operator logs out.
 TEST_F(DeviceInfoPageTest, AStatusMessageBeyondItsLimitSaysWhyOnce)
 {
     Recorder& recorder = AddRecorder("A");
@@ -202,14 +202,17 @@ TEST_F(DeviceInfoPageTest, AStatusMessageBeyondItsLimitSaysWhyOnce)
         }
         Settle();
         EXPECT_EQ(TakeTip(), "");
-        EXPECT_EQ(Text(Page::StateValue), reason);
-        EXPECT_EQ(Color(Page::StateValue), Red);
+        EXPECT_EQ(Text(Page::StateValue), "Connected");
+        EXPECT_EQ(Color(Page::StateValue), Green);
+        EXPECT_EQ(Text(Page::DropReasonValue), reason);
+        EXPECT_EQ(Color(Page::DropReasonValue), Red);
         EXPECT_EQ(LoginWord(), "Log out");
     }
     Click(Page::Login);
     ASSERT_TRUE(WaitForState(recorder, Disconnected));
     Settle();
     EXPECT_EQ(Text(Page::StateValue), "Disconnected");
+    EXPECT_EQ(Text(Page::DropReasonValue), "");
 }
 
 // A port outside 1 to 65535 is refused before anything is sent or saved;
