@@ -238,7 +238,7 @@ TEST_F(DeviceJobTest, AJobThatCannotBeCancelledIsNeverOfferedCancel)
         const bool finished = c.Run([&] {
             if (!WaitPastCancelDelay(mOwner.get()))
                 return false;
-            if (!UiLoop::RunOnUiThread([&] { PushEscape(Shown<WaitWindow>(mOwner.get()).front()); }))
+            if (!UiLoop::RunOnUiThread([&] { QueueEscape(Shown<WaitWindow>(mOwner.get()).front()); }))
                 return false;
             // Esc arrives at the next turns of the loop.
             for (int turn = 0; turn < 5; ++turn)
