@@ -1,4 +1,5 @@
 #include <app/device/DeviceJson.h>
+#include <tests/support/JsonSameKinds.h>
 
 #include <nlohmann/json.hpp>
 
@@ -81,24 +82,6 @@ Refusal FirstLimitPassed(const std::string& text)
     return first;
 }
 
-bool SameKinds(const json& a, const json& b)
-{
-    if (a.type() != b.type() || a.size() != b.size())
-        return false;
-    if (a.is_object()) {
-        for (auto item = a.begin(); item != a.end(); ++item) {
-            auto other = b.find(item.key());
-            if (other == b.end() || !SameKinds(*item, *other))
-                return false;
-        }
-    } else if (a.is_array()) {
-        for (size_t index = 0; index < a.size(); ++index)
-            if (!SameKinds(a[index], b[index]))
-                return false;
-    }
-    return a == b;
-}
-
 // Whether a built value stays within the bounds.
 bool Within(const json& value)
 {
@@ -137,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     }
     Require(refusal == FirstLimitPassed(valid));
     if (refusal == Refusal::None) {
-        Require(SameKinds(value, json::parse(valid)));
+        Require(JsonSameKinds(value, json::parse(valid)));
         Require(Within(value));
     }
     return 0;

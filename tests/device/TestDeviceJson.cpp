@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/JsonSameKinds.h"
+
 using nlohmann::json;
 
 namespace {
@@ -214,26 +216,6 @@ TEST(DeviceJson, ParseBoundsTextsAndValuesAndTellsWhatIsNotJson)
     }
 }
 
-// Whether two values are the same down to the kind of every number: 1,
-// 1.0 and an unsigned 1 are equal to nlohmann's comparison.
-bool SameKinds(const json& a, const json& b)
-{
-    if (a.type() != b.type() || a.size() != b.size())
-        return false;
-    if (a.is_object()) {
-        for (auto item = a.begin(); item != a.end(); ++item) {
-            auto other = b.find(item.key());
-            if (other == b.end() || !SameKinds(*item, *other))
-                return false;
-        }
-    } else if (a.is_array()) {
-        for (size_t index = 0; index < a.size(); ++index)
-            if (!SameKinds(a[index], b[index]))
-                return false;
-    }
-    return a == b;
-}
-
 // Within its limits an answer is built as nlohmann's own parser builds it:
 // every kind of value and number, escapes, white space, and a repeated key,
 // whose last value is kept.
@@ -260,7 +242,7 @@ TEST(DeviceJson, ParseBuildsWhatThePlainParserBuilds)
         DeviceJson::Refusal refusal = DeviceJson::Refusal::NotValid;
         const json bounded = DeviceJson::Parse(text, {}, &refusal);
         EXPECT_EQ(refusal, DeviceJson::Refusal::None);
-        EXPECT_TRUE(SameKinds(bounded, plain)) << bounded.dump() << " for " << plain.dump();
+        EXPECT_TRUE(JsonSameKinds(bounded, plain)) << bounded.dump() << " for " << plain.dump();
     }
 }
 
