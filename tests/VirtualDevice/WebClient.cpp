@@ -22,15 +22,15 @@ using tcp = asio::ip::tcp;
 
 namespace web_test {
 
-static bool Connect(tcp::socket& socket, int port, const std::string& from = "127.0.0.1")
+static bool Connect(tcp::socket& socket, int port, const std::string& from = "127.0.0.1",
+                    const std::string& to = "127.0.0.1")
 {
     beast::error_code error;
     socket.open(tcp::v4(), error);
     if (!error)
         socket.bind(tcp::endpoint(asio::ip::make_address(from, error), 0), error);
     if (!error)
-        socket.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)),
-                       error);
+        socket.connect(tcp::endpoint(asio::ip::make_address(to, error), static_cast<unsigned short>(port)), error);
     if (error)
         return false;
     timeval timeout{20, 0};
@@ -46,9 +46,10 @@ struct HttpClient::State
     bool connected = false;
 };
 
-HttpClient::HttpClient(int port, const std::string& from) : mState(std::make_unique<State>())
+HttpClient::HttpClient(int port, const std::string& from, const std::string& to)
+    : mState(std::make_unique<State>())
 {
-    mState->connected = Connect(mState->socket, port, from);
+    mState->connected = Connect(mState->socket, port, from, to);
 }
 
 HttpClient::~HttpClient() = default;

@@ -23,8 +23,9 @@ struct HttpAnswer
 class HttpClient
 {
 public:
-    // Connects from that loopback address (any of 127.0.0.0/8).
-    explicit HttpClient(int port, const std::string& from = "127.0.0.1");
+    // Connects from that loopback address (any of 127.0.0.0/8) to that
+    // address of this machine.
+    explicit HttpClient(int port, const std::string& from = "127.0.0.1", const std::string& to = "127.0.0.1");
     ~HttpClient();
 
     bool IsConnected() const;
