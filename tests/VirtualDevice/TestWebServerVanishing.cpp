@@ -88,14 +88,19 @@ private:
     bool mMade = false;
 };
 
-// A new client from the next unused address until one is served; the time
-// that took.
+// Far above the idle limit, yet below the minute in which TCP keep-alive
+// alone would find a peer whose packets are lost.
+constexpr auto VanishingWatchdog = 20s;
+
+// A new client from the next unused address until one is served, at most
+// for the watchdog's time; the time that took.
 std::chrono::duration<double> UntilANewClientIsServed(int port, const std::string& server, int& next)
 {
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(PollUntil([&] {
-        return VisitAsNewClient(port, "127.1.1." + std::to_string(++next), server).Served();
-    })) << "no new client was served";
+    EXPECT_TRUE(PollUntil(
+        [&] { return VisitAsNewClient(port, "127.1.1." + std::to_string(++next), server).Served(); },
+        VanishingWatchdog))
+        << "no new client was served";
     return std::chrono::steady_clock::now() - start;
 }
 
