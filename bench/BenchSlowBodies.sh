@@ -168,7 +168,7 @@ PYTHON
             done
             vanish="; of $held_at_vanish connections of the vanished peers $left left after $(($(date +%s) - vanished_at)) s"
             [ "$left" -eq 0 ] || result=1
-            kill -KILL "$attacker_pid"
+            kill -KILL "$attacker_pid" 2>/dev/null || true
             [ -z "$namespace" ] || { ip netns del "$namespace"; namespace=; }
         fi
         wait "$attacker_pid" || true
