@@ -62,14 +62,14 @@ start_host() {
 # 198.18.0.1 here: the attacker's packets go through it, and stop when its
 # end goes down.
 make_namespace() {
-    namespace=BenchSlowBodies$$
+    namespace=BenchSlowBodies$$-$run
     ip netns add "$namespace"
-    ip link add bsb$$h type veth peer name bsb$$n
-    ip link set bsb$$n netns "$namespace"
-    ip addr add 198.18.0.1/30 dev bsb$$h
-    ip link set bsb$$h up
-    ip -n "$namespace" addr add 198.18.0.2/30 dev bsb$$n
-    ip -n "$namespace" link set bsb$$n up
+    ip link add b$$r${run}h type veth peer name b$$r${run}n
+    ip link set b$$r${run}n netns "$namespace"
+    ip addr add 198.18.0.1/30 dev b$$r${run}h
+    ip link set b$$r${run}h up
+    ip -n "$namespace" addr add 198.18.0.2/30 dev b$$r${run}n
+    ip -n "$namespace" link set b$$r${run}n up
 }
 
 # The host's connections from the attacker's addresses ($1: a grep pattern).
@@ -117,7 +117,7 @@ for attack in "${attacks[@]}"; do
             held_at_vanish=$(held_from "$prefix")
             vanished_at=$(date +%s)
             if [ "$kind" = netns ]; then
-                ip -n "$namespace" link set bsb$$n down
+                ip -n "$namespace" link set b$$r${run}n down
             else
                 kill -STOP "$attacker_pid"
             fi
