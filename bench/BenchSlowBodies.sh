@@ -74,7 +74,7 @@ make_namespace() {
 
 # The host's connections from the attacker's addresses ($1: a grep pattern).
 held_from() {
-    ss -Htn state established "( sport = :$port )" | awk '{print $4}' | grep -c "^$1" || true
+    ss -Htn state established "( src $server:$port )" | awk '{print $4}' | grep -c "^$1" || true
 }
 
 status=0

@@ -126,11 +126,16 @@ inline int CreateDevice(int port, const std::string& server = "127.0.0.1")
     return client.ReadAnswer().status;
 }
 
-// The connections the host on that port holds open, as ss sees them.
-inline int HeldConnections(int port)
+// The connections the host on that address and port has accepted and holds
+// open, as ss sees them: those established, but for those still waiting in
+// its listener's queue. The port alone is not enough: a client elsewhere on
+// the machine, of another test, may have the same port on another address.
+inline int HeldConnections(int port, const std::string& address = "127.0.0.1")
 {
     ChildProcess ss({"sh", "-c",
-                     "ss -Htn state established '( sport = :" + std::to_string(port) + " )' | wc -l"});
+                     "ss -Htn state established state listening '( src " + address + ":" + std::to_string(port) +
+                         " )' | awk '$1 == \"LISTEN\" { queued += $2 } $1 == \"ESTAB\" { held++ } "
+                         "END { print held - queued }'"});
     const std::string count = ss.ReadLine();
     return count.empty() ? -1 : std::stoi(count);
 }

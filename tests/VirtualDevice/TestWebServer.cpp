@@ -661,18 +661,22 @@ TEST_F(WebServerTest, APortThatIsTakenIsNotReplacedByAnother)
 // half way through it and closes when nothing, not even the answer, comes by
 // the end of it, as from a peer that has vanished (this client reads nothing,
 // so it answers no ping). One whose peer answers (python's websockets does,
-// as the device client does) stays however long it is otherwise silent.
+// as the device client does) stays however long it is otherwise silent: here
+// three limits, over which it is pinged again and again.
 TEST(WebServerIdle, ClosesIdleConnectionsAndWebSocketsWhosePeerAnswersNoPing)
 {
+    // Half of it is the time a peer has to answer a ping, on a loaded machine.
+    constexpr auto Idle = 1500ms;
     WebServer server;
     EchoTarget target(server);
     server.SetListenAddress("127.0.0.1");
-    server.SetIdleTimeout(600ms);
+    server.SetIdleTimeout(Idle);
     server.RegisterInterface("Echo", &target);
     ASSERT_TRUE(server.Listen(0));
 
     const std::string url = "ws://127.0.0.1:" + std::to_string(server.Port()) + "/Echo/Socket";
-    ChildProcess answering({"/usr/bin/python3", "tests/VirtualDevice/ws_client.py", url, "3"});
+    const std::string hold = std::to_string(3 * std::chrono::duration<double>(Idle).count());
+    ChildProcess answering({"/usr/bin/python3", "tests/VirtualDevice/ws_client.py", url, hold});
     EXPECT_EQ(answering.ReadLine(), "open");
     WebSocketClient silent(server.Port(), "/Echo/Socket");
     ASSERT_TRUE(silent.IsOpen());
@@ -682,7 +686,7 @@ TEST(WebServerIdle, ClosesIdleConnectionsAndWebSocketsWhosePeerAnswersNoPing)
     HttpClient quiet(server.Port());
     EXPECT_TRUE(quiet.WaitClosed());
 
-    EXPECT_TRUE(PollUntil([&] { return Seen(target.closes, 1); }));
+    EXPECT_TRUE(PollUntil([&] { return silent.EndedByServer(); })) << "the silent WebSocket stayed";
     EXPECT_EQ(answering.ReadLine(), "held") << "a WebSocket whose peer answers pings was closed";
     EXPECT_EQ(answering.ReadLine(), "closed");
     EXPECT_TRUE(PollUntil([&] { return Seen(target.closes, 2); }));
@@ -697,7 +701,9 @@ TEST_F(WebServerTest, EveryAcceptedSocketHasTcpKeepAlive)
     WebSocketClient socket(port, "/Echo/Socket");
     ASSERT_TRUE(socket.IsOpen());
     ASSERT_EQ(client.Request("GET", "/Echo/Error").status, 500);
-    ChildProcess ss({"ss", "-Htno", "state", "established", "( sport = :" + std::to_string(port) + " )"});
+    // The server's address with its port: a client of another test may have
+    // the same port on another address.
+    ChildProcess ss({"ss", "-Htno", "state", "established", "( src 127.0.0.1:" + std::to_string(port) + " )"});
     int accepted = 0, keptAlive = 0;
     for (std::string line = ss.ReadLine(); !line.empty(); line = ss.ReadLine()) {
         ++accepted;

@@ -171,7 +171,9 @@ TEST(VanishingPeers, APeerWhosePacketsAreLostGivesItsWebSocketsPlacesBack)
 // 1024 connections. At that many none is closed; one more makes one go.
 TEST(HostSlots, AreAsManyAsTheDescriptorLimitHolds)
 {
-    Host host({"prlimit", "--nofile=256:2080", "env", "XDG_DATA_HOME=" + MakeTestFolder("data")});
+    // Idle connections that stay however slow the machine.
+    Host host({"prlimit", "--nofile=256:2080", "env", "PARLON_SDK_IDLE_MS=600000",
+               "XDG_DATA_HOME=" + MakeTestFolder("data")});
     ASSERT_GT(host.Port(), 0);
     std::ifstream limits("/proc/" + std::to_string(host.Pid()) + "/limits");
     std::string line;

@@ -38,6 +38,14 @@ static bool Connect(tcp::socket& socket, int port, const std::string& from = "12
     return true;
 }
 
+// The TCP state of a socket, as the kernel has it; TCP_CLOSE when unknown.
+static int TcpState(int socket)
+{
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    return getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 ? info.tcpi_state : TCP_CLOSE;
+}
+
 struct HttpClient::State
 {
     asio::io_context context;
@@ -116,10 +124,7 @@ bool HttpClient::Delivered() const
 
 bool HttpClient::WasReset() const
 {
-    tcp_info info{};
-    socklen_t size = sizeof info;
-    return getsockopt(mState->socket.native_handle(), IPPROTO_TCP, TCP_INFO, &info, &size) == 0 &&
-           info.tcpi_state == TCP_CLOSE;
+    return TcpState(mState->socket.native_handle()) == TCP_CLOSE;
 }
 
 bool HttpClient::WaitClosed(int timeoutMs)
@@ -185,6 +190,12 @@ bool WebSocketClient::Close()
     mState->stream.close(websocket::close_code::normal, error);
     mState->open = false;
     return !error;
+}
+
+bool WebSocketClient::EndedByServer() const
+{
+    const int state = TcpState(mState->stream.next_layer().native_handle());
+    return state == TCP_CLOSE_WAIT || state == TCP_CLOSE;
 }
 
 void WebSocketClient::Drop()

@@ -60,6 +60,9 @@ public:
     // True when the server answers a ping with a pong: the connection is open
     // at both ends (a send alone succeeds on a connection the server closed).
     bool Ping();
+    // True once the server has ended the connection, closed or reset,
+    // without reading anything of what it sent.
+    bool EndedByServer() const;
     // A close handshake; false when it did not complete.
     bool Close();
     // Drops the TCP connection without a close frame.
