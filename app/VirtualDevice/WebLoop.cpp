@@ -115,10 +115,14 @@ bool WebLoop::State::KeepsPlace(const WebSession& session) const
     auto login = logins.find(session.Login());
     if (login == logins.end())
         return false;
-    size_t older = 0;
-    for (auto id = login->second.begin(); id != login->second.end() && *id != session.Id(); ++id)
-        ++older;
-    return older < WebServer::WebSocketsPerLogin;
+    // Only as far as the kept ones: a full server asks this of every
+    // connection, and one login may hold thousands.
+    auto id = login->second.begin();
+    for (size_t kept = 0; kept < WebServer::WebSocketsPerLogin && id != login->second.end(); ++kept, ++id) {
+        if (*id == session.Id())
+            return true;
+    }
+    return false;
 }
 
 void WebLoop::State::OpenedWebSocket(const WebSession& session)

@@ -89,25 +89,33 @@ struct NewClientVisit
     bool Served() const { return login == 200 && deviceInfo == 200; }
 };
 
+// Logs in as the administrator on that connection; the answer's status and
+// the token it gives (empty for none).
+inline int LogIn(HttpClient& client, std::string& token)
+{
+    const std::string login =
+        nlohmann::json{{"UserName", "admin"}, {"Password", ::VirtualDevice::AdminPassword::DigestOf(FloodPassword).StdString()}}
+            .dump();
+    client.SendRaw("POST /Device/Login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+                   "Content-Length: " +
+                   std::to_string(login.size()) + "\r\n\r\n" + login);
+    const HttpAnswer answer = client.ReadAnswer();
+    const auto parsed = nlohmann::json::parse(answer.body, nullptr, false);
+    token = parsed.is_object() ? parsed.value("Token", std::string()) : std::string();
+    return answer.status;
+}
+
 // A new client from that address: logs in as the administrator and asks for
 // the device's information on the same connection, timed from connecting to
 // the second answer.
 inline NewClientVisit VisitAsNewClient(int port, const std::string& from, const std::string& server = "127.0.0.1")
 {
-    const std::string login =
-        nlohmann::json{{"UserName", "admin"}, {"Password", ::VirtualDevice::AdminPassword::DigestOf(FloodPassword).StdString()}}
-            .dump();
     NewClientVisit visit;
     const auto start = std::chrono::steady_clock::now();
     HttpClient client(port, from, server);
-    client.SendRaw("POST /Device/Login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
-                   "Content-Length: " +
-                   std::to_string(login.size()) + "\r\n\r\n" + login);
-    const HttpAnswer answer = client.ReadAnswer();
-    visit.login = answer.status;
-    const auto parsed = nlohmann::json::parse(answer.body, nullptr, false);
-    const std::string token = parsed.is_object() ? parsed.value("Token", std::string()) : std::string();
-    if (answer.status == 200)
+    std::string token;
+    visit.login = LogIn(client, token);
+    if (visit.login == 200)
         visit.deviceInfo = client.Request("GET", "/Device/GetDeviceInfo?Token=" + token).status;
     visit.milliseconds =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();

@@ -7,13 +7,22 @@
 
 #include "FloodHost.h"
 #include "support/TestEnvironment.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -101,3 +110,135 @@ TEST_P(Lockouts, NewClientsAreServedDuringTheAttack)
 
 INSTANTIATE_TEST_SUITE_P(Attacks, Lockouts, testing::ValuesIn(LockoutCases),
                          [](const testing::TestParamInfo<Lockout>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// A connection from that address with its descriptor alone (no loop of its
+// own), so that a test may hold thousands.
+class BareConnection
+{
+public:
+    BareConnection(int port, const std::string& from)
+    {
+        mSocket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        inet_pton(AF_INET, from.c_str(), &address.sin_addr);
+        if (mSocket < 0 || bind(mSocket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            return;
+        address.sin_port = htons(uint16_t(port));
+        inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+        mConnected = connect(mSocket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        const timeval timeout{20, 0};
+        setsockopt(mSocket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    }
+    ~BareConnection()
+    {
+        if (mSocket >= 0)
+            close(mSocket);
+    }
+    BareConnection(const BareConnection&) = delete;
+    BareConnection& operator=(const BareConnection&) = delete;
+
+    // Sends the request and reads the head of the answer; its status, 0 for none.
+    int Ask(const std::string& request)
+    {
+        if (!mConnected || send(mSocket, request.data(), request.size(), MSG_NOSIGNAL) != ssize_t(request.size()))
+            return 0;
+        std::string head;
+        char byte = 0;
+        while (head.find("\r\n\r\n") == std::string::npos && recv(mSocket, &byte, 1, 0) == 1)
+            head += byte;
+        return head.size() > 12 && head.rfind("HTTP/1.1 ", 0) == 0 ? std::atoi(head.c_str() + 9) : 0;
+    }
+
+private:
+    int mSocket = -1;
+    bool mConnected = false;
+};
+
+// The host's processor time while new clients come to it full, each from an
+// address of its own and held, so that each closes one of those that fill it.
+std::chrono::duration<double> AdmittingCosts(const Host& host, int newClients, const std::string& prefix)
+{
+    std::vector<std::unique_ptr<BareConnection>> clients;
+    const auto before = host.ProcessorTime();
+    for (int i = 0; i < newClients; ++i) {
+        clients.push_back(std::make_unique<BareConnection>(host.Port(), prefix + std::to_string(1 + i)));
+        EXPECT_EQ(clients.back()->Ask("GET /VirtualDevice/List HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"), 200);
+    }
+    return host.ProcessorTime() - before;
+}
+
+} // namespace
+
+// A full host looks at every connection it holds for each one it admits, and
+// asks of each WebSocket whether it is among the few its login keeps. One
+// login's WebSockets by the thousand weigh no more in that than as many idle
+// connections: admitting new clients past 3,072 of them takes about the
+// processor time it takes past 3,072 idle ones, in the same host, not some
+// thirty times as much, as when it looked through all the login's
+// WebSockets for each.
+TEST(LockoutCosts, ALoginsThousandsOfWebSocketsWeighNoMoreThanIdleConnections)
+{
+    // This process holds a descriptor for each connection, given back with
+    // its limit at the end.
+    struct RaisedDescriptorLimit
+    {
+        RaisedDescriptorLimit()
+        {
+            getrlimit(RLIMIT_NOFILE, &before);
+            rlimit raised = before;
+            raised.rlim_cur = raised.rlim_max;
+            setrlimit(RLIMIT_NOFILE, &raised);
+        }
+        ~RaisedDescriptorLimit() { setrlimit(RLIMIT_NOFILE, &before); }
+        rlimit before{};
+    } raised;
+    const int slots = 3072, newClients = 100;
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    ASSERT_GE(limit.rlim_cur, rlim_t(slots + newClients + 64)) << "too few descriptors for the test";
+
+    // Two descriptors for each slot beside 32 for the rest of the process.
+    Host host({"prlimit", "--nofile=" + std::to_string(2 * slots + 32) + ":" + std::to_string(2 * slots + 32), "env",
+               "PARLON_SDK_IDLE_MS=600000", "XDG_DATA_HOME=" + MakeTestFolder("data")});
+    ASSERT_GT(host.Port(), 0);
+    ASSERT_EQ(CreateDevice(host.Port()), 200);
+    std::string token;
+    {
+        HttpClient client(host.Port());
+        ASSERT_EQ(LogIn(client, token), 200);
+    }
+    // 32 from each address, its limit.
+    auto fill = [&](const std::string& request, int status) {
+        std::vector<std::unique_ptr<BareConnection>> held;
+        for (int i = 0; i < slots; ++i) {
+            held.push_back(
+                std::make_unique<BareConnection>(host.Port(), "127.4." + std::to_string(i / 32 / 250) + "." +
+                                                                  std::to_string(1 + i / 32 % 250)));
+            if (!request.empty())
+                EXPECT_EQ(held.back()->Ask(request), status);
+        }
+        EXPECT_TRUE(PollUntil([&] { return Seen(HeldConnections(host.Port()), slots); }));
+        return held;
+    };
+
+    auto sockets = fill("GET /Device/StatusMonitor?Token=" + token +
+                            " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                            "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n",
+                        101);
+    const auto pastWebSockets = AdmittingCosts(host, newClients, "127.5.0.");
+    sockets.clear();
+    ASSERT_TRUE(PollUntil([&] { return Seen(HeldConnections(host.Port()), 0); }));
+
+    auto idle = fill("", 0);
+    const auto pastIdle = AdmittingCosts(host, newClients, "127.5.1.");
+    std::printf("processor time admitting %d new clients past %d WebSockets of one login: %.2f s, past as "
+                "many idle connections: %.2f s\n",
+                newClients, slots, pastWebSockets.count(), pastIdle.count());
+    RecordProperty("PastWebSocketsSeconds", std::to_string(pastWebSockets.count()));
+    RecordProperty("PastIdleSeconds", std::to_string(pastIdle.count()));
+    // Far from either: the clock ticks in hundredths.
+    EXPECT_LT(pastWebSockets.count(), 6 * std::max(pastIdle.count(), 0.05));
+}
