@@ -217,8 +217,9 @@ TEST(LockoutCosts, ALoginsThousandsOfWebSocketsWeighNoMoreThanIdleConnections)
             held.push_back(
                 std::make_unique<BareConnection>(host.Port(), "127.4." + std::to_string(i / 32 / 250) + "." +
                                                                   std::to_string(1 + i / 32 % 250)));
-            if (!request.empty())
+            if (!request.empty()) {
                 EXPECT_EQ(held.back()->Ask(request), status);
+            }
         }
         EXPECT_TRUE(PollUntil([&] { return Seen(HeldConnections(host.Port()), slots); }));
         return held;

@@ -43,7 +43,7 @@ static int TcpState(int socket)
 {
     tcp_info info{};
     socklen_t size = sizeof info;
-    return getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 ? info.tcpi_state : TCP_CLOSE;
+    return getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 ? int(info.tcpi_state) : int(TCP_CLOSE);
 }
 
 struct HttpClient::State
