@@ -42,6 +42,7 @@ void WebConnection::ConvertToWebSocket()
 {
     Reply(101, "", std::string());
     mReply.kind = WebReply::Kind::Upgrade;
+    mReply.login = mTokenRead ? std::string(mToken.Data(), WebToken::Length) : std::string();
 }
 
 bool WebConnection::ParseJson(nlohmann::json& value) const
@@ -62,6 +63,7 @@ bool WebConnection::GetToken()
     if (!mRequest.GetVariable("Token", WebToken::Length + 1, value) || value.size() != WebToken::Length)
         return false;
     value.copy(mToken.Data(), WebToken::Length);
+    mTokenRead = true;
     return true;
 }
 

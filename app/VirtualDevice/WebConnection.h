@@ -28,6 +28,7 @@ public:
     // valid UTF-8 is written with replacement characters.
     void ResponseJson(const nlohmann::json& value);
     void ServeFile(const char* path);
+    // The WebSocket serves the login of the token read, when one was.
     void ConvertToWebSocket();
 
     // The whole body as JSON; the value is left as it was when it does not parse.
@@ -49,6 +50,7 @@ private:
     const WebRequest& mRequest;
     WebReply& mReply;
     WebToken mToken;
+    bool mTokenRead = false;
 };
 
 } // namespace VirtualDevice

@@ -1,7 +1,10 @@
 #include <app/VirtualDevice/WebSession.h>
 
 #include <algorithm>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 
 namespace VirtualDevice {
 
@@ -11,11 +14,20 @@ static constexpr auto TimerPeriod = 1000ms;
 // After a failed accept: the descriptors or memory it lacked come back only
 // as connections close, so trying again at once would only spin.
 static constexpr auto AcceptPause = 100ms;
-// Enough for every connection with a file it serves, and more; not beyond,
-// as code elsewhere in the process may still use select().
-static constexpr rlim_t WantedDescriptors = 4096;
+// Each connection may need a second descriptor, for the file it serves.
+static constexpr size_t DescriptorsPerSlot = 2;
+// What the rest of the process holds: the standard streams, the loop's own,
+// the listener, the discovery socket, the setting files being written.
+static constexpr size_t ReservedDescriptors = 32;
+static constexpr rlim_t WantedDescriptors = DescriptorsPerSlot * WebServer::MaxConnections + ReservedDescriptors;
+// TCP keep-alive: a peer that vanished while its connection was quiet is
+// found out after the first probe and the unanswered ones that follow.
+static constexpr int KeepAliveIdleSeconds = 30;
+static constexpr int KeepAliveIntervalSeconds = 10;
+static constexpr int KeepAliveProbes = 3;
 
-// Raises the soft limit as far as wanted and allowed; gives the limit then in force.
+// Raises the soft limit as far as the connections want and the hard limit
+// allows; gives the limit then in force.
 static size_t RaiseDescriptorLimit()
 {
     rlimit limit{};
@@ -28,6 +40,16 @@ static size_t RaiseDescriptorLimit()
             limit = raised;
     }
     return size_t(std::min(limit.rlim_cur, WantedDescriptors));
+}
+
+static void KeepAlive(tcp::socket& socket)
+{
+    beast::error_code error;
+    socket.set_option(asio::socket_base::keep_alive(true), error);
+    const int handle = socket.native_handle();
+    setsockopt(handle, IPPROTO_TCP, TCP_KEEPIDLE, &KeepAliveIdleSeconds, sizeof KeepAliveIdleSeconds);
+    setsockopt(handle, IPPROTO_TCP, TCP_KEEPINTVL, &KeepAliveIntervalSeconds, sizeof KeepAliveIntervalSeconds);
+    setsockopt(handle, IPPROTO_TCP, TCP_KEEPCNT, &KeepAliveProbes, sizeof KeepAliveProbes);
 }
 
 void WebLoop::State::Accept()
@@ -51,15 +73,20 @@ void WebLoop::State::Accept()
 // NOTE: a full server makes room by closing the connection that has moved
 // least lately, whatever it is doing: connections held without progress
 // (waiting for a request, announcing a body that does not come, sending an
-// answer that is not read) would otherwise keep every new client out until
-// they time out. Addresses beyond their share give way first, so that many
-// connections from a few addresses cannot push out one from another. An open
-// WebSocket keeps its place: the service sends nothing on it, nor need its
-// client, so its silence is no want of progress (and only a client that has
-// logged in opens one). Where
-// there is none to close (limits of none), a connection beyond them is closed
-// at once rather than left waiting in the queue, where it would only stand in
-// front of later clients.
+// answer that is not read, a WebSocket left silent) would otherwise keep
+// every new client out until they time out. Addresses beyond their share
+// give way first, so that many connections from a few addresses cannot push
+// out one from another. A connection younger than a progress window is not
+// judged on its progress: it has not yet had the time to move, and a new
+// client that has just sent its request would otherwise be the first to go.
+// It gives way after those judged, and only to its own address or when its
+// address is beyond its share: an address cannot keep its places by opening
+// new connections as fast as they are closed. The WebSockets a
+// login needs keep their places: the service sends nothing on them, nor need
+// their clients, so their silence is no want of progress; they are pinged
+// instead. Where there is none to close, a connection beyond the limits is
+// closed at once rather than left waiting in the queue, where it would only
+// stand in front of later clients.
 void WebLoop::State::Admit(tcp::socket socket)
 {
     beast::error_code error;
@@ -74,10 +101,34 @@ void WebLoop::State::Admit(tcp::socket socket)
         return;
     if (sessions.size() >= SlotLimit() && !MakeRoom(Holding::Slot, peer, Among::Everyone))
         return;
+    KeepAlive(socket);
     auto session = std::make_shared<WebSession>(*this, ++lastId, std::move(socket), peer);
     sessions.emplace(lastId, session);
     ++peers[peer].connections;
     session->Start();
+}
+
+bool WebLoop::State::KeepsPlace(const WebSession& session) const
+{
+    if (!session.IsWebSocket() || session.Login().empty())
+        return false;
+    auto login = logins.find(session.Login());
+    if (login == logins.end())
+        return false;
+    // Only as far as the kept ones: a full server asks this of every
+    // connection, and one login may hold thousands.
+    auto id = login->second.begin();
+    for (size_t kept = 0; kept < WebServer::WebSocketsPerLogin && id != login->second.end(); ++kept, ++id) {
+        if (*id == session.Id())
+            return true;
+    }
+    return false;
+}
+
+void WebLoop::State::OpenedWebSocket(const WebSession& session)
+{
+    if (!session.Login().empty())
+        logins[session.Login()].insert(session.Id());
 }
 
 bool WebLoop::State::MakeRoom(Holding holding, const asio::ip::address& claimant, Among among,
@@ -100,20 +151,36 @@ bool WebLoop::State::MakeRoom(Holding holding, const asio::ip::address& claimant
     };
 
     const auto now = WebSession::Clock::now();
+    struct Candidate
+    {
+        bool beyond = false;
+        bool judged = false;
+        // Of a connection not yet judged, only when it came.
+        WebProgress::Rank rank;
+        // Which goes first.
+        bool operator<(const Candidate& other) const
+        {
+            return std::tie(other.beyond, other.judged, rank) < std::tie(beyond, judged, other.rank);
+        }
+    };
     std::shared_ptr<WebSession> chosen;
-    bool chosenBeyond = false;
-    WebProgress::Rank chosenRank;
+    Candidate chosenCandidate;
     for (auto& [id, session] : sessions) {
-        if (session.get() == keep || session->IsWebSocket() ||
+        if (session.get() == keep || KeepsPlace(*session) ||
             (holding == Holding::Body && session->BodyHeld() == 0) ||
             (among == Among::Claimant && session->Peer() != claimant))
             continue;
         const bool beyond = among == Among::Everyone && beyondShare(session->Peer());
-        const auto rank = session->Progress(now);
-        if (!chosen || beyond > chosenBeyond || (beyond == chosenBeyond && rank < chosenRank)) {
+        const bool judged = session->Judged(now);
+        // Bytes of bodies are held in memory: there a young connection goes
+        // too, when no other can.
+        if (holding == Holding::Slot && among == Among::Everyone && !beyond && !judged)
+            continue;
+        const Candidate candidate{beyond, judged,
+                                  judged ? session->Progress(now) : WebProgress::Rank{0, session->Started()}};
+        if (!chosen || candidate < chosenCandidate) {
             chosen = session;
-            chosenBeyond = beyond;
-            chosenRank = rank;
+            chosenCandidate = candidate;
         }
     }
     if (!chosen)
@@ -148,6 +215,11 @@ void WebLoop::State::Closed(WebConnectionId id)
     auto use = peers.find(session->second->Peer());
     if (use != peers.end() && --use->second.connections == 0)
         peers.erase(use);
+    if (auto login = logins.find(session->second->Login()); login != logins.end()) {
+        login->second.erase(id);
+        if (login->second.empty())
+            logins.erase(login);
+    }
     sessions.erase(session);
 }
 
@@ -179,13 +251,17 @@ WebLoop::WebLoop(WebServer& server) : mState(std::make_unique<State>(server))
 
 WebLoop::~WebLoop() = default;
 
-bool WebLoop::Open(const std::string& address, int port, int& boundPort)
+bool WebLoop::Open(const std::string& address, int port, int& boundPort, std::string& failure)
 {
     beast::error_code error;
     auto ip = asio::ip::make_address(address, error);
-    if (error || port < 0 || port > 65535)
+    if (error || port < 0 || port > 65535) {
+        failure = error ? address + " is not an address" : "not a port number";
         return false;
-    mState->descriptorShare = RaiseDescriptorLimit() / 2;
+    }
+    const size_t descriptors = RaiseDescriptorLimit();
+    mState->descriptorShare =
+        descriptors > ReservedDescriptors ? (descriptors - ReservedDescriptors) / DescriptorsPerSlot : 0;
     auto& acceptor = mState->acceptor;
     acceptor.close(error);
     mState->acceptPause.cancel();
@@ -198,6 +274,7 @@ bool WebLoop::Open(const std::string& address, int port, int& boundPort)
     if (!error)
         acceptor.listen(asio::socket_base::max_listen_connections, error);
     if (error) {
+        failure = error.message();
         acceptor.close(error);
         return false;
     }

@@ -21,8 +21,9 @@ public:
     WebLoop& operator=(const WebLoop&) = delete;
 
     // Replaces any listener; port 0 lets the system choose. Gives the bound
-    // port. Raises the process's soft descriptor limit for the connections.
-    [[nodiscard]] bool Open(const std::string& address, int port, int& boundPort);
+    // port, or why there is none. Raises the process's soft descriptor limit
+    // for the connections, and takes as many as it then allows.
+    [[nodiscard]] bool Open(const std::string& address, int port, int& boundPort, std::string& failure);
     bool IsListening() const;
     void SetIdleTimeout(std::chrono::milliseconds timeout);
     void SetConnectionLimits(size_t total, size_t perPeer);

@@ -10,7 +10,9 @@ namespace VirtualDevice {
 // the bytes of the current and of the previous window, and when it last
 // moved any. A full server closes the connection that ranks lowest, whatever
 // it is doing, so that one held without progress gives way to a new client
-// and one that keeps moving stays.
+// and one that keeps moving stays. A connection is judged so only once it has
+// had a whole window to move in: a client that has just sent its request has
+// moved little, not too little.
 class WebProgress
 {
 public:
@@ -26,18 +28,23 @@ public:
         auto operator<=>(const Rank&) const = default;
     };
 
-    explicit WebProgress(Clock::time_point start) : mWindowStart(start), mLastMoved(start) {}
+    explicit WebProgress(Clock::time_point start) : mStart(start), mWindowStart(start), mLastMoved(start) {}
 
     void Moved(size_t bytes, Clock::time_point now);
     // For a connection with nothing left to do but end: it ranks below any
     // that may still progress, however much it moved.
     void Finish() { mFinished = true; }
     Rank RankAt(Clock::time_point now) const;
+    // Whether its rank says anything yet: a window has passed since it
+    // came, or it has nothing left to do but end.
+    bool Judged(Clock::time_point now) const { return mFinished || now - mStart >= Window; }
+    Clock::time_point Started() const { return mStart; }
 
 private:
     // How many whole windows lie between the current one's start and now.
     long WindowsSince(Clock::time_point now) const;
 
+    Clock::time_point mStart;
     Clock::time_point mWindowStart;
     size_t mCurrent = 0;
     size_t mPrevious = 0;

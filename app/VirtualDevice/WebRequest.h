@@ -61,6 +61,8 @@ struct WebReply
     std::string contentType; // no Content-Type header when empty
     std::string body;
     uint64_t fileSize = 0;
+    // For an upgrade: the login whose token opened the WebSocket; empty for none.
+    std::string login;
 
 private:
     int mFile = -1;

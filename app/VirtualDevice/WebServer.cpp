@@ -7,6 +7,7 @@ namespace VirtualDevice {
 
 static constexpr auto PassDuration = std::chrono::milliseconds(50);
 static constexpr int LastScannedPort = 65534;
+static constexpr const char* Disabled = "the server was disabled";
 
 WebServer::WebServer() : mLoop(std::make_unique<WebLoop>(*this)) {}
 
@@ -24,8 +25,15 @@ WebServer* WebServer::Instance()
 bool WebServer::Open(int port)
 {
     int bound = -1;
-    if (!mLoop || !mLoop->Open(mListenAddress.StdString(), port, bound))
+    if (!mLoop) {
+        mListenFailure = Disabled;
         return false;
+    }
+    std::string why;
+    if (!mLoop->Open(mListenAddress.StdString(), port, bound, why)) {
+        mListenFailure = "port " + std::to_string(port) + ": " + why;
+        return false;
+    }
     mPort = bound;
     return true;
 }
@@ -34,16 +42,21 @@ bool WebServer::Start(int port)
 {
     if (mRunning)
         return true;
-    if (!mLoop)
+    if (!mLoop) {
+        mListenFailure = Disabled;
         return false;
+    }
     // NOTE: after Stop the first listener is still open; starting again
     // serves on it instead of taking a second port.
     bool open = mLoop->IsListening();
     if (!open && (mFixedPort || port > 0))
         open = Open(mFixedPort.value_or(port));
-    for (int candidate = mFirstScannedPort; !open && !mFixedPort && port <= 0 && candidate <= LastScannedPort;
-         ++candidate)
+    const bool scan = !open && !mFixedPort && port <= 0;
+    for (int candidate = mFirstScannedPort; scan && !open && candidate <= LastScannedPort; ++candidate)
         open = Open(candidate);
+    if (scan && !open)
+        mListenFailure = "any port from " + std::to_string(mFirstScannedPort) + " to " +
+                         std::to_string(LastScannedPort) + " (the last, " + mListenFailure + ")";
     if (!open)
         return false;
     mRunning = true;

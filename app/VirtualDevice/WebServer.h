@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 
 namespace VirtualDevice {
 
@@ -28,7 +29,7 @@ class WebLoop;
 //
 // Whatever peers send, the server's share of the machine stays bounded and a
 // new client is served: it holds at most MaxConnections connections (fewer
-// when the process has not twice as many descriptors) and
+// when the process cannot have twice as many descriptors) and
 // MaxConnectionsPerPeer from one address, and routes on the headers. It reads
 // a body (up to BodyLimit) only for a target that takes one, and answers any
 // other request with a body at once and ends its connection instead of
@@ -37,7 +38,13 @@ class WebLoop;
 // BodyBudget, of which one address holds at most PeerBodyShare. When a limit
 // is reached, the connection that has moved least lately goes first, whatever
 // it is doing (see WebProgress), those of addresses beyond their fair share
-// before any other; an open WebSocket keeps its place.
+// before any other, and none before it has had a progress window to move in.
+// The WebSockets of one login keep their places up to WebSocketsPerLogin;
+// more count like any connection. A connection silent for the idle time-out
+// closes; a WebSocket is pinged half way through it, so that one whose peer
+// has vanished gives its place back, and every socket has TCP keep-alive.
+// A request the parser refuses is answered 400 (431 for a header beyond
+// 8 KiB) before its connection closes.
 //
 // The mutex guards the four maps and is held while callbacks and
 // WebSocketClose run, so those must not register or deregister anything.
@@ -52,13 +59,20 @@ public:
     };
     using CallBack = std::function<void()>;
 
-    static constexpr size_t MaxConnections = 256;
+    // What one loop serves well: a full server looks at each connection for
+    // every one it admits, and each holds buffers of a few KiB.
+    static constexpr size_t MaxConnections = 4096;
     static constexpr size_t MaxConnectionsPerPeer = 32;
+    // A client of the device protocol opens, per login, the status monitor
+    // and the live sound of the line it listens to, each of which may be
+    // replaced while the close of the one before is still on its way.
+    static constexpr size_t WebSocketsPerLogin = 4;
     static constexpr size_t BodyLimit = 64 * 1024;
     // Bytes of request bodies that all connections together may hold.
     static constexpr size_t BodyBudget = 64 * BodyLimit;
-    // An address's share of the budget: as large a part as of the connections.
-    static constexpr size_t PeerBodyShare = BodyBudget / (MaxConnections / MaxConnectionsPerPeer);
+    // An address's share of the budget: eight whole bodies.
+    static constexpr size_t PeerBodyShare = BodyBudget / 8;
+    static constexpr std::chrono::milliseconds DefaultIdleTimeout{60000};
     // A body is behind once fewer bytes have come than this rate allows
     // after the grace, and its connection closes once all of it is due.
     static constexpr size_t MinBodyRate = 16 * 1024; // bytes a second
@@ -85,10 +99,13 @@ public:
 
     // The address Start and Listen bind; all IPv4 interfaces unless set.
     void SetListenAddress(const JString& address) { mListenAddress = address; }
+    const JString& ListenAddress() const { return mListenAddress; }
     // Makes Start bind only this port (0: one the system chooses) instead
     // of the one it is given, so that a host can place the service.
     void SetListenPort(int port) { mFixedPort = port; }
-    // How long an HTTP connection may wait for its next request.
+    // How long a connection may stay silent (DefaultIdleTimeout unless set):
+    // an HTTP connection waiting for its next request, a WebSocket from
+    // which nothing, not even the answer to its ping, comes.
     void SetIdleTimeout(std::chrono::milliseconds timeout);
     // Other bounds than MaxConnections and MaxConnectionsPerPeer, for a test
     // that fills the server with a few connections.
@@ -97,6 +114,8 @@ public:
     void SetFirstScannedPort(int port) { mFirstScannedPort = port; }
 
     int Port() const { return mPort; }
+    // Why the last listener that Start or Listen tried could not open.
+    const std::string& ListenFailure() const { return mListenFailure; }
     bool IsRunning() const { return mRunning; }
 
     // A key or callback key already present keeps what it has.
@@ -130,6 +149,7 @@ private:
     std::unique_ptr<WebLoop> mLoop;
     JString mListenAddress{"0.0.0.0"};
     std::optional<int> mFixedPort;
+    std::string mListenFailure;
     int mFirstScannedPort = 80;
     std::mutex mMutex;
     std::map<WebString, WebInterface*> mInterfaces;

@@ -15,6 +15,8 @@ static constexpr size_t HeaderLimit = 8 * 1024;
 // Room for a header and what a client sends ahead of it; bodies pass through.
 static constexpr size_t ReadBufferLimit = 16 * 1024;
 static constexpr auto WriteTimeout = 60s;
+// For the WebSocket's upgrade answer and its closing handshake.
+static constexpr auto HandshakeTimeout = 30s;
 // How long a connection whose body was left unread drains it after the
 // answer, so that the client reads the answer rather than a reset.
 static constexpr auto LingerTime = 1s;
@@ -119,10 +121,56 @@ static bool ReadableTransferCoding(const http::request<http::empty_body>& header
     return codings == 1 && chunked;
 }
 
+// What the parser's refusal of a request is answered; none for an error
+// that is no refusal (the peer closed, or the connection timed out).
+static std::optional<http::status> Refusal(const beast::error_code& error)
+{
+    if (error.category() != make_error_code(http::error::bad_version).category())
+        return std::nullopt;
+    switch (http::error(error.value())) {
+    case http::error::header_limit:
+    case http::error::buffer_overflow:
+        return http::status::request_header_fields_too_large;
+    case http::error::body_limit:
+        return http::status::payload_too_large;
+    case http::error::bad_line_ending:
+    case http::error::bad_method:
+    case http::error::bad_target:
+    case http::error::bad_version:
+    case http::error::bad_field:
+    case http::error::bad_value:
+    case http::error::bad_content_length:
+    case http::error::bad_transfer_encoding:
+    case http::error::bad_chunk:
+    case http::error::bad_chunk_extension:
+    case http::error::bad_obs_fold:
+        return http::status::bad_request;
+    default:
+        return std::nullopt;
+    }
+}
+
+void WebSession::Refused(beast::error_code error)
+{
+    const auto status = mPhase == Phase::Closed ? std::nullopt : Refusal(error);
+    if (!status) {
+        Close();
+        return;
+    }
+    if (mPhase == Phase::Request) {
+        // What the header said of itself does not count: it was not understood.
+        mVersion = 11;
+        mHead = false;
+    }
+    ReleaseBody();
+    Enter(Phase::Answer);
+    Refuse(*status);
+}
+
 void WebSession::OnHeader(beast::error_code error)
 {
     if (error || mPhase == Phase::Closed) {
-        Close();
+        Refused(error);
         return;
     }
     Enter(Phase::Answer);
@@ -182,7 +230,7 @@ void WebSession::ReadBodyPart()
     http::async_read_some(mStream, mBuffer, *mBodyParser,
                           [self = shared_from_this()](beast::error_code error, size_t bytes) {
                               if (error || self->mPhase == Phase::Closed) {
-                                  self->Close();
+                                  self->Refused(error);
                                   return;
                               }
                               self->Moved(bytes);
@@ -204,8 +252,10 @@ void WebSession::Dispatch()
     mLoop.server.HandleRequest(mRequest, reply);
     // A connection that stays open holds no body outside the budget.
     std::string().swap(mRequest.body);
-    if (reply.kind == WebReply::Kind::Upgrade && mUpgradeRequest && websocket::is_upgrade(*mUpgradeRequest))
+    if (reply.kind == WebReply::Kind::Upgrade && mUpgradeRequest && websocket::is_upgrade(*mUpgradeRequest)) {
+        mLogin = std::move(reply.login);
         Upgrade();
+    }
     else if (reply.kind == WebReply::Kind::File)
         SendFile(reply);
     else
@@ -413,9 +463,12 @@ void WebSession::Upgrade()
 {
     Enter(Phase::WebSocket);
     mWebSocket = std::make_unique<websocket::stream<beast::tcp_stream>>(std::move(mStream));
-    // The service sends nothing on its WebSockets, so they never count as idle.
+    mLoop.OpenedWebSocket(*this);
+    // The WebSocket's own timer takes over: a peer silent for half the idle
+    // time-out is pinged, and one from which nothing, not even the answer,
+    // comes before the end of it is gone.
     beast::get_lowest_layer(*mWebSocket).expires_never();
-    mWebSocket->set_option(websocket::stream_base::timeout{30s, websocket::stream_base::none(), false});
+    mWebSocket->set_option(websocket::stream_base::timeout{HandshakeTimeout, mLoop.idleTimeout, true});
     mWebSocket->read_message_max(WebServer::BodyLimit);
     mWebSocket->async_accept(*mUpgradeRequest, [self = shared_from_this()](beast::error_code error) {
         if (error)

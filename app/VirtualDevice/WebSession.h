@@ -21,6 +21,9 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
+#include <string>
+#include <tuple>
 
 namespace VirtualDevice {
 
@@ -57,12 +60,19 @@ struct WebLoop::State
     };
     // Closes the connection that has moved least lately (WebProgress::Rank)
     // among those holding what is wanted (a slot, or bytes of a body), never
-    // `keep` nor a WebSocket: among the claimant's own connections when its
-    // address is at its limit, else among those of the addresses beyond their
-    // fair share of the limit, the claimant's included, when there are any.
-    // False when there is none to close.
+    // `keep` nor a WebSocket that keeps its place: among the claimant's own
+    // connections when its address is at its limit, else among those of the
+    // addresses beyond their fair share of the limit, the claimant's
+    // included, when there are any. Connections not yet judged
+    // (WebProgress::Judged) come after those judged, the oldest first, and
+    // lose a slot only to their own address or when theirs is beyond its
+    // share. False when there is none to close.
     [[nodiscard]] bool MakeRoom(Holding holding, const asio::ip::address& claimant, Among among,
                                 const WebSession* keep = nullptr);
+    // A WebSocket keeps its place among the first WebSocketsPerLogin that its
+    // login holds open, oldest first.
+    bool KeepsPlace(const WebSession& session) const;
+    void OpenedWebSocket(const WebSession& session);
     void ArmTimer();
     void Closed(WebConnectionId id);
     // Bytes of a body that have come, made room for by closing others when
@@ -79,18 +89,21 @@ struct WebLoop::State
     std::chrono::steady_clock::time_point nextTick;
     std::map<WebConnectionId, std::shared_ptr<WebSession>> sessions;
     std::map<asio::ip::address, PeerUse> peers;
+    // The open WebSockets of each login, by connection, so oldest first.
+    std::map<std::string, std::set<WebConnectionId>> logins;
     WebConnectionId lastId = 0;
-    std::chrono::milliseconds idleTimeout = std::chrono::seconds(60);
+    std::chrono::milliseconds idleTimeout = WebServer::DefaultIdleTimeout;
     size_t maxConnections = WebServer::MaxConnections;
     size_t maxConnectionsPerPeer = WebServer::MaxConnectionsPerPeer;
-    // Half the process's descriptors: a connection may need a second one for
-    // the file it serves, and the rest of the process needs its own.
+    // The connections the process's descriptors hold, each with a file it
+    // serves, beside what the rest of the process needs.
     size_t descriptorShare = WebServer::MaxConnections;
     size_t bodiesInFlight = 0; // bytes of the bodies being read that have come
 };
 
 // One accepted connection: HTTP requests one after another, until it is
-// upgraded to a WebSocket, on which the service only waits for the close.
+// upgraded to a WebSocket, on which the service only waits for the close
+// and pings a peer that has been silent for a while.
 // Each request is routed on its headers. Its body is read only when its
 // target takes one; any other request with a body is answered at once and
 // the connection ends, its body drained for a moment so that the answer
@@ -103,11 +116,16 @@ public:
     WebSession(WebLoop::State& loop, WebConnectionId id, tcp::socket socket, const asio::ip::address& peer);
     ~WebSession();
 
+    WebConnectionId Id() const { return mId; }
     const asio::ip::address& Peer() const { return mPeer; }
+    // The login that opened it as a WebSocket; empty for none.
+    const std::string& Login() const { return mLogin; }
     // Bytes of its request's body that have come and are held.
     size_t BodyHeld() const { return mBodyCharged; }
     bool IsWebSocket() const { return mPhase == Phase::WebSocket; }
     WebProgress::Rank Progress(Clock::time_point now) const { return mProgress.RankAt(now); }
+    bool Judged(Clock::time_point now) const { return mProgress.Judged(now); }
+    Clock::time_point Started() const { return mProgress.Started(); }
 
     void Start() { ReadRequest(); }
     enum class Ending
@@ -138,6 +156,9 @@ private:
     void ReadBodyPart();
     void Dispatch();
     void Refuse(http::status status);
+    // A request the parser could not take: answered, or closed when its
+    // peer has gone or fell silent.
+    void Refused(beast::error_code error);
     std::string Head(int status, const std::string& contentType, uint64_t length) const;
     void SendText(WebReply& reply);
     void SendFile(WebReply& reply);
@@ -177,6 +198,7 @@ private:
     uint64_t mFileSize = 0;
     asio::steady_timer mFileDeadline;
     std::unique_ptr<websocket::stream<beast::tcp_stream>> mWebSocket;
+    std::string mLogin;
     beast::flat_buffer mFrame;
 };
 

@@ -7,7 +7,8 @@
 
 #include <atomic>
 
-// The web server tests' target under "Echo": "Socket" upgrades, "Error"
+// The web server tests' target under "Echo": "Socket" upgrades (for the
+// login of its "Token", when it has one), "Error"
 // answers code 11, "Json" a text with "%" in it, "Size" the length of the body
 // it takes (the one operation that takes a body); other operations it leaves
 // to the static files.
@@ -18,8 +19,10 @@ struct EchoTarget final : VirtualDevice::WebInterface
     bool Entry(VirtualDevice::WebConnection* connection, JVector<VirtualDevice::WebString>& segments) override
     {
         std::string_view operation = segments.Size() > 1 ? segments[1].View() : "";
-        if (operation == "Socket")
+        if (operation == "Socket") {
+            [[maybe_unused]] bool login = connection->GetToken();
             server.UpgradeWebSocket(connection, this);
+        }
         else if (operation == "Error")
             connection->ResponseError(11);
         else if (operation == "Json")

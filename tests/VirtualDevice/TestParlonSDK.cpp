@@ -12,7 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <csignal>
 #include <fcntl.h>
 #include <future>
@@ -42,11 +47,12 @@ struct SocketTarget final : WebInterface
     std::atomic<int> closes{0};
 };
 
-// The host program with its own environment and a pipe from its output.
+// The host program with its own environment and a pipe from its output,
+// and from its errors too when asked.
 class HostProcess
 {
 public:
-    explicit HostProcess(const std::vector<std::string>& settings)
+    explicit HostProcess(const std::vector<std::string>& settings, bool withErrors = false)
     {
         std::vector<std::string> environment(settings);
         for (char** variable = environ; *variable; ++variable)
@@ -61,6 +67,8 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+        if (withErrors)
+            posix_spawn_file_actions_adddup2(&actions, ends[1], STDERR_FILENO);
         char* argv[] = {const_cast<char*>(VIRTUAL_DEVICE_HOST), nullptr};
         if (posix_spawn(&mPid, VIRTUAL_DEVICE_HOST, &actions, nullptr, argv, envp.data()) != 0)
             mPid = -1;
@@ -162,6 +170,29 @@ TEST(ParlonSDK, HostProgramServesUntilTerminated)
         EXPECT_FALSE(unanswered.IsOpen());
         EXPECT_EQ(host.Terminate(signal), 0);
     }
+}
+
+// A host that cannot listen where it is told says which port and why, and
+// ends with a failure instead of running without a port.
+TEST(ParlonSDK, HostProgramThatCannotListenSaysWhyAndExits)
+{
+    const int held = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(bind(held, reinterpret_cast<sockaddr*>(&address), size), 0);
+    ASSERT_EQ(listen(held, 1), 0);
+    ASSERT_EQ(getsockname(held, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    const std::string port = std::to_string(ntohs(address.sin_port));
+
+    HostProcess host({"PARLON_SDK_ADDRESS=127.0.0.1", "PARLON_SDK_PORT=" + port,
+                      "PARLON_SDK_DISCOVERY_PORT=" + std::to_string(FreeUdpPort())},
+                     true);
+    EXPECT_EQ(host.ReadLine(),
+              "VirtualDeviceHost cannot listen on 127.0.0.1 port " + port + ": " + std::strerror(EADDRINUSE));
+    EXPECT_EQ(host.Terminate(0), 1);
+    close(held);
 }
 
 TEST(ParlonSDK, HostProgramRefusesABadPort)

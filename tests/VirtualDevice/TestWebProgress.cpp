@@ -60,3 +60,19 @@ TEST(WebProgress, RanksTheLeastMovedLatelyFirst)
     EXPECT_LT(bulk.RankAt(Start + 3200ms), trickle.RankAt(Start + 3200ms))
         << "fewer bytes lately go first, however recent the last";
 }
+
+// A connection is judged only once a window has passed since it came, or
+// once it has nothing left to do but end.
+TEST(WebProgress, JudgesAConnectionOnlyAfterItsFirstWindow)
+{
+    WebProgress progress(Start);
+    progress.Moved(100, Start + 10ms);
+    EXPECT_FALSE(progress.Judged(Start));
+    EXPECT_FALSE(progress.Judged(Start + 999ms));
+    EXPECT_TRUE(progress.Judged(Start + 1000ms));
+    EXPECT_EQ(progress.Started(), Start);
+
+    WebProgress finished(Start);
+    finished.Finish();
+    EXPECT_TRUE(finished.Judged(Start));
+}

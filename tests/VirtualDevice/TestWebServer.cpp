@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -159,7 +161,9 @@ TEST_F(WebServerTest, JsonAnswersCarryTheContentTypeLineWithoutABlank)
 // the answer arrives, and the answer says that the connection closes. An
 // announced body too large is refused before it is read, and so is one in a
 // transfer coding that the server does not read, whose length it cannot
-// know.
+// know. A request the parser refuses (its length told twice or two ways, an
+// HTTP version other than 1.0 and 1.1, a header beyond 8 KiB, a chunked body
+// beyond the limit) is answered too before the connection closes.
 TEST_F(WebServerTest, LimitsRequestHeadersAndBodies)
 {
     HttpClient fits(port);
@@ -184,7 +188,7 @@ TEST_F(WebServerTest, LimitsRequestHeadersAndBodies)
     {
         const char* name;
         std::string request;
-        int status; // 0: closed without an answer
+        int status;
     };
     const Case cases[] = {
         {"announced body beyond the limit",
@@ -213,24 +217,39 @@ TEST_F(WebServerTest, LimitsRequestHeadersAndBodies)
         {"chunked body beyond the limit",
          "POST /Echo/Size HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n10001\r\n" +
              std::string(0x10001, 'x') + "\r\n0\r\n\r\n",
-         0},
-        {"header beyond the limit",
-         "GET /Echo/Error HTTP/1.1\r\nHost: x\r\nX-Long: " + std::string(9000, 'a') + "\r\n\r\n", 0},
+         413},
+        {"chunk size that is no number",
+         "POST /Echo/Size HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\nfour\r\nfour\r\n0\r\n\r\n", 400},
+        {"two lengths", "POST /Echo/Size HTTP/1.1\r\nHost: x\r\nContent-Length: 4\r\nContent-Length: 5\r\n\r\nfour",
+         400},
+        {"a length and chunks",
+         "POST /Echo/Size HTTP/1.1\r\nHost: x\r\nContent-Length: 4\r\nTransfer-Encoding: chunked\r\n\r\n"
+         "4\r\nfour\r\n0\r\n\r\n",
+         400},
+        {"chunks of chunks",
+         "POST /Echo/Size HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked, chunked\r\n\r\n0\r\n\r\n", 400},
+        {"HTTP/2.0", "GET /Echo/Error HTTP/2.0\r\nHost: x\r\n\r\n", 400},
+        // The fields after the request line, to the blank line: 7 bytes beside the value.
+        {"header of 8 KiB", "GET /Echo/Error HTTP/1.1\r\nX: " + std::string(8192 - 7, 'a') + "\r\n\r\n", 500},
+        {"header one byte beyond 8 KiB",
+         "GET /Echo/Error HTTP/1.1\r\nX: " + std::string(8192 - 6, 'a') + "\r\n\r\n", 431},
+        {"header far beyond the limit",
+         "GET /Echo/Error HTTP/1.1\r\nHost: x\r\nX-Long: " + std::string(9000, 'a') + "\r\n\r\n", 431},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         HttpClient client(port);
         client.SendRaw(test.request);
-        if (test.status) {
-            const HttpAnswer refused = client.ReadAnswer();
-            EXPECT_EQ(refused.status, test.status);
-            EXPECT_EQ(refused.connection, "close");
-        }
+        const HttpAnswer answer = client.ReadAnswer();
+        EXPECT_EQ(answer.status, test.status);
+        if (test.status == 500) // served: the connection stays
+            continue;
+        EXPECT_EQ(answer.connection, "close");
         EXPECT_TRUE(client.WaitClosed());
     }
 }
 
-// A peer holds at most 32 connections and all peers together 256; a
+// A peer holds at most 32 connections and all peers together, here, 256; a
 // connection beyond either limit takes the place of the one idle longest (of
 // its own peer at the per-peer limit), and a slot that frees serves the next
 // client.
@@ -239,6 +258,7 @@ TEST(WebServerConnections, AreCappedPerPeerAndInAllByClosingTheLongestIdle)
     WebServer server;
     EchoTarget target(server);
     server.SetListenAddress("127.0.0.1");
+    server.SetConnectionLimits(256, WebServer::MaxConnectionsPerPeer);
     server.RegisterInterface("Echo", &target);
     ASSERT_TRUE(server.Listen(0));
     const int port = server.Port();
@@ -337,29 +357,97 @@ TEST(WebServerConnections, AnswersCountAsProgressAsTheyGo)
     sending.SendRaw(std::string(900, 'x'));
     for (int request = 0; request < 8; ++request)
         EXPECT_EQ(asking.Request("GET", "/Echo/Json").status, 200); // about 60 bytes in, 130 out
+    std::this_thread::sleep_for(1100ms); // both have had their window
     EXPECT_EQ(HttpClient(server.Port()).Request("GET", "/Echo/Error").status, 500);
     EXPECT_TRUE(sending.HasInput()) << "the sending client was not closed";
     EXPECT_EQ(asking.Request("GET", "/Echo/Json").status, 200);
 }
 
-// An open WebSocket keeps its place when the server is full, however still:
-// the service sends nothing on it, nor need its client.
-TEST(WebServerConnections, AnOpenWebSocketKeepsItsPlace)
+// The WebSockets of one login keep their places when the server is full,
+// however still, up to what a client of the device opens per login: the
+// status monitor and the live sound of one line, each with a replacement
+// whose predecessor's close is still on its way. A fifth counts like any
+// connection, and being silent, goes first; those of another login keep
+// theirs too.
+TEST(WebServerConnections, TheWebSocketsALoginNeedsKeepTheirPlaces)
+{
+    EchoServer server(12, 12);
+    auto open = [&](const char* token, size_t count) {
+        std::vector<std::unique_ptr<WebSocketClient>> sockets;
+        for (size_t i = 0; i < count; ++i) {
+            sockets.push_back(std::make_unique<WebSocketClient>(server.Port(), std::string("/Echo/Socket?Token=") + token));
+            EXPECT_TRUE(sockets.back()->IsOpen());
+        }
+        return sockets;
+    };
+    auto first = open("0123456789abcdef", 5);
+    auto second = open("fedcba9876543210", 4);
+    std::vector<std::unique_ptr<HttpClient>> asking;
+    for (int i = 0; i < 3; ++i)
+        asking.push_back(std::make_unique<HttpClient>(server.Port()));
+    // Two windows, so that the WebSockets' handshakes no longer count as
+    // progress; the asking clients keep moving.
+    for (auto until = std::chrono::steady_clock::now() + 2100ms; std::chrono::steady_clock::now() < until;) {
+        for (auto& client : asking)
+            EXPECT_EQ(client->Request("GET", "/Echo/Error").status, 500);
+        std::this_thread::sleep_for(100ms);
+    }
+
+    HttpClient newcomer(server.Port(), "127.0.0.2");
+    EXPECT_EQ(newcomer.Request("GET", "/Echo/Error").status, 500);
+    EXPECT_TRUE(PollUntil([&] { return Seen(server.target.closes, 1); }));
+    EXPECT_FALSE(first.back()->Ping()) << "the fifth WebSocket of the login stayed";
+    first.pop_back();
+    // The next goes among the others: the kept WebSockets stay.
+    EXPECT_EQ(HttpClient(server.Port(), "127.0.0.3").Request("GET", "/Echo/Error").status, 500);
+    EXPECT_EQ(std::count_if(asking.begin(), asking.end(), [](auto& client) { return client->HasInput(); }), 1);
+    for (auto* sockets : {&first, &second}) {
+        for (auto& socket : *sockets)
+            EXPECT_TRUE(socket->Ping());
+    }
+    EXPECT_EQ(server.target.closes, 1);
+}
+
+// A connection is judged on its progress only once it has had a window to
+// move in: a new client that has just asked once, from an address that holds
+// no more than its share, stays when the next connection needs room, though
+// it has moved less than the busy connections of older clients, which are
+// judged first. Once its window has passed it is judged as they are.
+TEST(WebServerConnections, AConnectionIsJudgedOnlyAfterAWindow)
 {
     EchoServer server(4, 4);
-    WebSocketClient socket(server.Port(), "/Echo/Socket");
-    ASSERT_TRUE(socket.IsOpen());
-    std::vector<std::unique_ptr<HttpClient>> asking;
-    for (int i = 0; i < 3; ++i) {
-        asking.push_back(std::make_unique<HttpClient>(server.Port()));
-        for (int request = 0; request < 3; ++request)
-            EXPECT_EQ(asking.back()->Request("GET", "/Echo/Error").status, 500);
-    }
-    EXPECT_EQ(HttpClient(server.Port(), "127.0.0.2").Request("GET", "/Echo/Error").status, 500);
-    EXPECT_EQ(std::count_if(asking.begin(), asking.end(), [](auto& client) { return client->HasInput(); }),
-              1);
-    EXPECT_TRUE(socket.Ping());
-    EXPECT_EQ(server.target.closes, 0);
+    std::vector<std::unique_ptr<HttpClient>> busy;
+    for (int i = 0; i < 3; ++i)
+        busy.push_back(std::make_unique<HttpClient>(server.Port(), "127.0.0." + std::to_string(3 + i)));
+    // Each busy client asks ten times a second until it is closed.
+    std::vector<int> served(busy.size(), 0);
+    std::atomic<bool> asking{true};
+    std::thread asker([&] {
+        while (asking) {
+            for (size_t i = 0; i < busy.size(); ++i) {
+                if (served[i] >= 0)
+                    served[i] = busy[i]->Request("GET", "/Echo/Error").status == 500 ? served[i] + 1 : -1;
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+    });
+    std::this_thread::sleep_for(1100ms);
+    // Four addresses hold a slot each, the fifth wants one: each is beyond
+    // its share, so progress alone decides among the judged.
+    HttpClient newcomer(server.Port(), "127.0.0.10");
+    EXPECT_EQ(newcomer.Request("GET", "/Echo/Error").status, 500);
+    EXPECT_EQ(HttpClient(server.Port(), "127.0.0.11").Request("GET", "/Echo/Error").status, 500);
+    EXPECT_EQ(newcomer.Request("GET", "/Echo/Error").status, 500) << "the new client was closed";
+
+    // Still after its window, it has moved least: the next goes first.
+    std::this_thread::sleep_for(2100ms);
+    HttpClient filling(server.Port(), "127.0.0.12");
+    EXPECT_EQ(filling.Request("GET", "/Echo/Error").status, 500);
+    EXPECT_EQ(HttpClient(server.Port(), "127.0.0.13").Request("GET", "/Echo/Error").status, 500);
+    EXPECT_TRUE(newcomer.WaitClosed());
+    asking = false;
+    asker.join();
+    EXPECT_EQ(std::count(served.begin(), served.end(), -1), 1) << "busy clients closed";
 }
 
 // A connection answered without its body being read, which lingers a moment
@@ -382,14 +470,16 @@ TEST(WebServerConnections, ALingeringConnectionMakesRoomBeforeIdleOnes)
         EXPECT_FALSE(client->HasInput()) << "an idle connection was closed";
 }
 
-// 1,000 connections from 40 addresses that send nothing fill the server
-// many times over; a new client, from a new address or from one of theirs,
-// is still served, as the connections idle longest make room.
+// 1,000 connections from 40 addresses that send nothing fill a server of
+// 256 slots many times over; a new client, from a new address or from one of
+// theirs, is still served, as the connections idle longest make room.
 TEST(WebServerConnections, ANewClientIsServedWhileIdleConnectionsFillTheServer)
 {
+    const size_t slots = 256;
     WebServer server;
     EchoTarget target(server);
     server.SetListenAddress("0.0.0.0");
+    server.SetConnectionLimits(slots, WebServer::MaxConnectionsPerPeer);
     server.RegisterInterface("Echo", &target);
     ASSERT_TRUE(server.Listen(0));
     const int port = server.Port();
@@ -400,7 +490,7 @@ TEST(WebServerConnections, ANewClientIsServedWhileIdleConnectionsFillTheServer)
     // Until the server has taken them all and holds its 256.
     ASSERT_TRUE(PollUntil([&] {
         return Seen(std::count_if(idle.begin(), idle.end(), [](auto& client) { return client->HasInput(); }),
-                    1000 - std::ptrdiff_t(WebServer::MaxConnections));
+                    1000 - std::ptrdiff_t(slots));
     }));
     for (const char* from : {"127.0.0.1", "127.0.0.2", "127.0.0.99"}) {
         SCOPED_TRACE(from);
@@ -567,29 +657,60 @@ TEST_F(WebServerTest, APortThatIsTakenIsNotReplacedByAnother)
     EXPECT_FALSE(server.Listen(0)) << "Listen while running";
 }
 
-TEST(WebServerIdle, ClosesIdleHttpConnectionsButNeverWebSockets)
+// An HTTP connection closes once idle for the limit; a WebSocket is pinged
+// half way through it and closes when nothing, not even the answer, comes by
+// the end of it, as from a peer that has vanished (this client reads nothing,
+// so it answers no ping). One whose peer answers (python's websockets does,
+// as the device client does) stays however long it is otherwise silent: here
+// three limits, over which it is pinged again and again.
+TEST(WebServerIdle, ClosesIdleConnectionsAndWebSocketsWhosePeerAnswersNoPing)
 {
+    // Half of it is the time a peer has to answer a ping, on a loaded machine.
+    constexpr auto Idle = 1500ms;
     WebServer server;
     EchoTarget target(server);
     server.SetListenAddress("127.0.0.1");
-    server.SetIdleTimeout(300ms);
+    server.SetIdleTimeout(Idle);
     server.RegisterInterface("Echo", &target);
     ASSERT_TRUE(server.Listen(0));
 
-    WebSocketClient socket(server.Port(), "/Echo/Socket");
-    ASSERT_TRUE(socket.IsOpen());
+    const std::string url = "ws://127.0.0.1:" + std::to_string(server.Port()) + "/Echo/Socket";
+    const std::string hold = std::to_string(3 * std::chrono::duration<double>(Idle).count());
+    ChildProcess answering({"/usr/bin/python3", "tests/VirtualDevice/ws_client.py", url, hold});
+    EXPECT_EQ(answering.ReadLine(), "open");
+    WebSocketClient silent(server.Port(), "/Echo/Socket");
+    ASSERT_TRUE(silent.IsOpen());
     HttpClient client(server.Port());
     EXPECT_EQ(client.Request("GET", "/Echo/Error").status, 500);
     EXPECT_TRUE(client.WaitClosed());
-    HttpClient silent(server.Port());
-    EXPECT_TRUE(silent.WaitClosed());
+    HttpClient quiet(server.Port());
+    EXPECT_TRUE(quiet.WaitClosed());
 
-    std::this_thread::sleep_for(1s);
-    EXPECT_EQ(target.closes, 0);
-    EXPECT_TRUE(socket.Ping());
-    EXPECT_TRUE(socket.Close());
-    EXPECT_TRUE(PollUntil([&] { return Seen(target.closes, 1); }));
+    EXPECT_TRUE(PollUntil([&] { return silent.EndedByServer(); })) << "the silent WebSocket stayed";
+    EXPECT_EQ(answering.ReadLine(), "held") << "a WebSocket whose peer answers pings was closed";
+    EXPECT_EQ(answering.ReadLine(), "closed");
+    EXPECT_TRUE(PollUntil([&] { return Seen(target.closes, 2); }));
     server.Disable();
+}
+
+// Every accepted socket has TCP keep-alive, as ss sees its timer: a peer
+// that vanished while its connection was quiet is found out.
+TEST_F(WebServerTest, EveryAcceptedSocketHasTcpKeepAlive)
+{
+    HttpClient client(port);
+    WebSocketClient socket(port, "/Echo/Socket");
+    ASSERT_TRUE(socket.IsOpen());
+    ASSERT_EQ(client.Request("GET", "/Echo/Error").status, 500);
+    // The server's address with its port: a client of another test may have
+    // the same port on another address.
+    ChildProcess ss({"ss", "-Htno", "state", "established", "( src 127.0.0.1:" + std::to_string(port) + " )"});
+    int accepted = 0, keptAlive = 0;
+    for (std::string line = ss.ReadLine(); !line.empty(); line = ss.ReadLine()) {
+        ++accepted;
+        keptAlive += line.find("timer:(keepalive,") != std::string::npos;
+    }
+    EXPECT_EQ(accepted, 2);
+    EXPECT_EQ(keptAlive, 2);
 }
 
 namespace {
@@ -650,5 +771,7 @@ TEST(WebServerPortScan, TakesTheFirstFreePortFromTheFirstScanned)
     none.SetFirstScannedPort(65534);
     EXPECT_FALSE(none.Start(0));
     EXPECT_EQ(none.Port(), -1);
+    EXPECT_EQ(none.ListenFailure(), std::string("any port from 65534 to 65534 (the last, port 65534: ") +
+                                        std::strerror(EADDRINUSE) + ")");
     EXPECT_FALSE(none.IsRunning());
 }

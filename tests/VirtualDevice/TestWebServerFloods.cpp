@@ -4,6 +4,7 @@
 
 #include <app/VirtualDevice/AdminPassword.h>
 
+#include "FloodHost.h"
 #include "ServiceHelpers.h"
 #include "WebClient.h"
 #include "support/ChildProcess.h"
@@ -25,65 +26,6 @@
 
 using namespace std::chrono_literals;
 
-namespace {
-
-// The host program on 127.0.0.1, started through the given launcher prefix
-// (such as prlimit) when there is one.
-class Host
-{
-public:
-    explicit Host(std::vector<std::string> prefix = {})
-    {
-        setenv("PARLON_SDK_ADDRESS", "127.0.0.1", 1);
-        setenv("PARLON_SDK_PORT", "0", 1);
-        setenv("PARLON_SDK_DISCOVERY_PORT", std::to_string(FreeUdpPort()).c_str(), 1);
-        setenv("PARLON_VD_ADMIN_PASSWORD", "flood test", 1);
-        prefix.push_back(VIRTUAL_DEVICE_HOST);
-        mProcess = std::make_unique<ChildProcess>(prefix);
-        const std::string line = mProcess->ReadLine();
-        if (line.rfind("Port ", 0) == 0)
-            mPort = std::stoi(line.substr(5));
-    }
-
-    int Port() const { return mPort; }
-
-    // Processor time used so far, user and system.
-    std::chrono::duration<double> ProcessorTime() const
-    {
-        std::ifstream file("/proc/" + std::to_string(mProcess->Pid()) + "/stat");
-        std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        std::istringstream fields(text.substr(text.rfind(')') + 2));
-        std::string field;
-        unsigned long long user = 0, system = 0;
-        // Fields 3 to 13, then utime and stime.
-        for (int i = 3; i <= 13; ++i)
-            fields >> field;
-        fields >> user >> system;
-        return std::chrono::duration<double>(double(user + system) / double(sysconf(_SC_CLK_TCK)));
-    }
-
-    // The largest resident size the process has had, in bytes.
-    size_t PeakResidentSize() const
-    {
-        std::ifstream file("/proc/" + std::to_string(mProcess->Pid()) + "/status");
-        for (std::string line; std::getline(file, line);) {
-            if (line.rfind("VmHWM:", 0) == 0)
-                return std::stoull(line.substr(6)) * 1024;
-        }
-        return 0;
-    }
-
-private:
-    std::unique_ptr<ChildProcess> mProcess;
-    int mPort = -1;
-};
-
-std::string LoopbackAddress(int index)
-{
-    return "127.0.0." + std::to_string(2 + index);
-}
-
-} // namespace
 
 // With fewer descriptors than idle connections, the server neither spins
 // on accepts that fail nor leaves the connections it cannot take in front
@@ -173,31 +115,17 @@ TEST_P(SlowBodies, NewClientsLogInAndAreServedDuringTheAttack)
     ChildProcess attack({"python3", SLOW_BODY_ATTACK, std::to_string(host.Port()), GetParam(), "30"});
     ASSERT_EQ(attack.ReadLine(), "attacking");
 
-    const std::string login =
-        nlohmann::json{{"UserName", "admin"}, {"Password", AdminPassword::DigestOf("flood test").StdString()}}
-            .dump();
     for (int i = 1; i <= 5; ++i) {
         const std::string from = "127.1.0." + std::to_string(i);
         SCOPED_TRACE(from);
-        const auto start = std::chrono::steady_clock::now();
-        HttpClient client(host.Port(), from);
-        client.SendRaw("POST /Device/Login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
-                       "Content-Length: " +
-                       std::to_string(login.size()) + "\r\n\r\n" + login);
-        const HttpAnswer answer = client.ReadAnswer();
-        const auto parsed = nlohmann::json::parse(answer.body, nullptr, false);
-        const std::string token = parsed.is_object() ? parsed.value("Token", std::string()) : std::string();
-        const HttpAnswer served = client.Request("GET", "/Device/GetDeviceInfo?Token=" + token);
-        const auto elapsed =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start);
-        EXPECT_EQ(answer.status, 200) << answer.body;
-        EXPECT_EQ(token.size(), 16u);
-        EXPECT_EQ(served.status, 200) << served.body;
-        std::printf("%s attack: a new client from %s: Login %d, GetDeviceInfo %d, after %.1f ms\n",
-                    GetParam(), from.c_str(), answer.status, served.status, elapsed.count());
-        RecordProperty("ServedMs_" + from, std::to_string(elapsed.count()));
+        const NewClientVisit visit = VisitAsNewClient(host.Port(), from);
+        EXPECT_EQ(visit.login, 200);
+        EXPECT_EQ(visit.deviceInfo, 200);
+        std::printf("%s attack: a new client from %s: Login %d, GetDeviceInfo %d, after %.1f ms\n", GetParam(),
+                    from.c_str(), visit.login, visit.deviceInfo, visit.milliseconds);
+        RecordProperty("ServedMs_" + from, std::to_string(visit.milliseconds));
         // The watchdog, far above the second that the server promises.
-        EXPECT_LT(elapsed.count(), 10000.0);
+        EXPECT_LT(visit.milliseconds, 10000.0);
         std::this_thread::sleep_for(1s); // the next client comes later in the attack
     }
 }

@@ -22,20 +22,28 @@ using tcp = asio::ip::tcp;
 
 namespace web_test {
 
-static bool Connect(tcp::socket& socket, int port, const std::string& from = "127.0.0.1")
+static bool Connect(tcp::socket& socket, int port, const std::string& from = "127.0.0.1",
+                    const std::string& to = "127.0.0.1")
 {
     beast::error_code error;
     socket.open(tcp::v4(), error);
     if (!error)
         socket.bind(tcp::endpoint(asio::ip::make_address(from, error), 0), error);
     if (!error)
-        socket.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)),
-                       error);
+        socket.connect(tcp::endpoint(asio::ip::make_address(to, error), static_cast<unsigned short>(port)), error);
     if (error)
         return false;
     timeval timeout{20, 0};
     setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     return true;
+}
+
+// The TCP state of a socket, as the kernel has it; TCP_CLOSE when unknown.
+static int TcpState(int socket)
+{
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    return getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 ? int(info.tcpi_state) : int(TCP_CLOSE);
 }
 
 struct HttpClient::State
@@ -46,9 +54,10 @@ struct HttpClient::State
     bool connected = false;
 };
 
-HttpClient::HttpClient(int port, const std::string& from) : mState(std::make_unique<State>())
+HttpClient::HttpClient(int port, const std::string& from, const std::string& to)
+    : mState(std::make_unique<State>())
 {
-    mState->connected = Connect(mState->socket, port, from);
+    mState->connected = Connect(mState->socket, port, from, to);
 }
 
 HttpClient::~HttpClient() = default;
@@ -115,10 +124,7 @@ bool HttpClient::Delivered() const
 
 bool HttpClient::WasReset() const
 {
-    tcp_info info{};
-    socklen_t size = sizeof info;
-    return getsockopt(mState->socket.native_handle(), IPPROTO_TCP, TCP_INFO, &info, &size) == 0 &&
-           info.tcpi_state == TCP_CLOSE;
+    return TcpState(mState->socket.native_handle()) == TCP_CLOSE;
 }
 
 bool HttpClient::WaitClosed(int timeoutMs)
@@ -184,6 +190,12 @@ bool WebSocketClient::Close()
     mState->stream.close(websocket::close_code::normal, error);
     mState->open = false;
     return !error;
+}
+
+bool WebSocketClient::EndedByServer() const
+{
+    const int state = TcpState(mState->stream.next_layer().native_handle());
+    return state == TCP_CLOSE_WAIT || state == TCP_CLOSE;
 }
 
 void WebSocketClient::Drop()

@@ -23,8 +23,9 @@ struct HttpAnswer
 class HttpClient
 {
 public:
-    // Connects from that loopback address (any of 127.0.0.0/8).
-    explicit HttpClient(int port, const std::string& from = "127.0.0.1");
+    // Connects from that loopback address (any of 127.0.0.0/8) to that
+    // address of this machine.
+    explicit HttpClient(int port, const std::string& from = "127.0.0.1", const std::string& to = "127.0.0.1");
     ~HttpClient();
 
     bool IsConnected() const;
@@ -59,6 +60,9 @@ public:
     // True when the server answers a ping with a pong: the connection is open
     // at both ends (a send alone succeeds on a connection the server closed).
     bool Ping();
+    // True once the server has ended the connection, closed or reset,
+    // without reading anything of what it sent.
+    bool EndedByServer() const;
     // A close handshake; false when it did not complete.
     bool Close();
     // Drops the TCP connection without a close frame.
