@@ -1,4 +1,5 @@
 #include <app/VirtualDevice/WebConnection.h>
+#include <app/VirtualDevice/WebProgress.h>
 #include <app/VirtualDevice/WebServer.h>
 
 #include "EchoTarget.h"
@@ -415,39 +416,58 @@ TEST(WebServerConnections, TheWebSocketsALoginNeedsKeepTheirPlaces)
 // judged first. Once its window has passed it is judged as they are.
 TEST(WebServerConnections, AConnectionIsJudgedOnlyAfterAWindow)
 {
-    EchoServer server(4, 4);
-    std::vector<std::unique_ptr<HttpClient>> busy;
-    for (int i = 0; i < 3; ++i)
-        busy.push_back(std::make_unique<HttpClient>(server.Port(), "127.0.0." + std::to_string(3 + i)));
-    // Each busy client asks ten times a second until it is closed.
-    std::vector<int> served(busy.size(), 0);
-    std::atomic<bool> asking{true};
-    std::thread asker([&] {
-        while (asking) {
-            for (size_t i = 0; i < busy.size(); ++i) {
-                if (served[i] >= 0)
-                    served[i] = busy[i]->Request("GET", "/Echo/Error").status == 500 ? served[i] + 1 : -1;
+    // The new client's two steps must land inside its first window; a
+    // machine too slow for that tells nothing, and the test goes again.
+    constexpr int Attempts = 4;
+    for (int attempt = 1; attempt <= Attempts; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        EchoServer server(4, 4);
+        std::vector<std::unique_ptr<HttpClient>> busy;
+        for (int i = 0; i < 3; ++i)
+            busy.push_back(std::make_unique<HttpClient>(server.Port(), "127.0.0." + std::to_string(3 + i)));
+        // Each busy client asks ten times a second until it is closed.
+        std::vector<int> served(busy.size(), 0);
+        std::atomic<bool> asking{true};
+        std::thread asker([&] {
+            while (asking) {
+                for (size_t i = 0; i < busy.size(); ++i) {
+                    if (served[i] >= 0)
+                        served[i] = busy[i]->Request("GET", "/Echo/Error").status == 500 ? served[i] + 1 : -1;
+                }
+                std::this_thread::sleep_for(100ms);
             }
-            std::this_thread::sleep_for(100ms);
+        });
+        auto stopAsking = [&] {
+            asking = false;
+            asker.join();
+        };
+        std::this_thread::sleep_for(WebProgress::Window + 100ms);
+        // Four addresses hold a slot each, the fifth wants one: each is
+        // beyond its share, so progress alone decides among the judged.
+        const auto came = std::chrono::steady_clock::now();
+        HttpClient newcomer(server.Port(), "127.0.0.10");
+        const int first = newcomer.Request("GET", "/Echo/Error").status;
+        const int other = HttpClient(server.Port(), "127.0.0.11").Request("GET", "/Echo/Error").status;
+        const int again = newcomer.Request("GET", "/Echo/Error").status;
+        if (again != 500 && std::chrono::steady_clock::now() - came >= WebProgress::Window &&
+            attempt < Attempts) {
+            stopAsking();
+            continue;
         }
-    });
-    std::this_thread::sleep_for(1100ms);
-    // Four addresses hold a slot each, the fifth wants one: each is beyond
-    // its share, so progress alone decides among the judged.
-    HttpClient newcomer(server.Port(), "127.0.0.10");
-    EXPECT_EQ(newcomer.Request("GET", "/Echo/Error").status, 500);
-    EXPECT_EQ(HttpClient(server.Port(), "127.0.0.11").Request("GET", "/Echo/Error").status, 500);
-    EXPECT_EQ(newcomer.Request("GET", "/Echo/Error").status, 500) << "the new client was closed";
+        EXPECT_EQ(first, 500);
+        EXPECT_EQ(other, 500);
+        EXPECT_EQ(again, 500) << "the new client was closed";
 
-    // Still after its window, it has moved least: the next goes first.
-    std::this_thread::sleep_for(2100ms);
-    HttpClient filling(server.Port(), "127.0.0.12");
-    EXPECT_EQ(filling.Request("GET", "/Echo/Error").status, 500);
-    EXPECT_EQ(HttpClient(server.Port(), "127.0.0.13").Request("GET", "/Echo/Error").status, 500);
-    EXPECT_TRUE(newcomer.WaitClosed());
-    asking = false;
-    asker.join();
-    EXPECT_EQ(std::count(served.begin(), served.end(), -1), 1) << "busy clients closed";
+        // Still after its window, it has moved least: the next goes first.
+        std::this_thread::sleep_for(2 * WebProgress::Window + 100ms);
+        HttpClient filling(server.Port(), "127.0.0.12");
+        EXPECT_EQ(filling.Request("GET", "/Echo/Error").status, 500);
+        EXPECT_EQ(HttpClient(server.Port(), "127.0.0.13").Request("GET", "/Echo/Error").status, 500);
+        EXPECT_TRUE(newcomer.WaitClosed());
+        stopAsking();
+        EXPECT_EQ(std::count(served.begin(), served.end(), -1), 1) << "busy clients closed";
+        return;
+    }
 }
 
 // A connection answered without its body being read, which lingers a moment
