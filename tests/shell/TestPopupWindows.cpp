@@ -228,13 +228,28 @@ protected:
         ASSERT_TRUE(UiLoop::RunUntil([device] { return device->ConnectState == Connected; }));
     }
 
+    // Two recorders, "1" (mFirstRecorder, mFirst) and "2" (mRecorder,
+    // mDevice), whose unknown callers and finished recordings open popups.
+    void AddTwoRecorders()
+    {
+        SoftwareSettings* settings = SoftwareSettings::Instance();
+        settings->StatusPopupStrangeNumber = true;
+        settings->NotesPopup = true;
+        AddRecorder("1");
+        mFirstRecorder = std::move(mRecorder);
+        mFirst = std::move(mDevice);
+        AddRecorder("2");
+    }
+
     void Unregister()
     {
         DeviceManager& registry = DeviceManager::Instance();
-        for (size_t index = 0; mDevice && index < registry.Devices.size(); ++index)
-            if (registry.Devices[index] == mDevice)
-                registry.UnregisterDevice(int(index));
-        mDevice.reset();
+        for (std::shared_ptr<Device>* device : {&mDevice, &mFirst}) {
+            for (size_t index = 0; *device && index < registry.Devices.size(); ++index)
+                if (registry.Devices[index] == *device)
+                    registry.UnregisterDevice(int(index));
+            device->reset();
+        }
     }
 
     struct LineStatus
@@ -299,6 +314,8 @@ protected:
     std::string mFolder;
     std::unique_ptr<TestRecorder> mRecorder;
     std::shared_ptr<Device> mDevice;
+    std::unique_ptr<TestRecorder> mFirstRecorder;
+    std::shared_ptr<Device> mFirst;
 };
 
 TEST_F(PopupTest, ARingingLineOpensOnePopupPerCallInTheChosenCorner)
@@ -725,14 +742,10 @@ TEST_F(PopupTest, OneStatusOpensAsManyPopupsAsAKindMayShowAndNoMore)
 // popup of each kind, and each line's call is its own.
 TEST_F(PopupTest, TwoRecordersOnTheSameLineNumberEachHaveTheirPopups)
 {
-    SoftwareSettings* settings = SoftwareSettings::Instance();
-    settings->StatusPopupStrangeNumber = true;
-    settings->NotesPopup = true;
-    AddRecorder("1");
-    std::unique_ptr<TestRecorder> firstRecorder = std::move(mRecorder);
-    const std::shared_ptr<Device> first = mDevice;
-    AddRecorder("2");
-    PushLines(*firstRecorder, first.get(), {{1, 3, 2, "5551111"}});
+    AddTwoRecorders();
+    TestRecorder* firstRecorder = mFirstRecorder.get();
+    Device* first = mFirst.get();
+    PushLines(*firstRecorder, first, {{1, 3, 2, "5551111"}});
     PushLine(1, 3, 2, "5552222");
     ASSERT_TRUE(UiLoop::RunUntil([&] {
         return CallNumbers(mWindow) == std::vector<std::string>{"5551111", "5552222"};
@@ -743,13 +756,13 @@ TEST_F(PopupTest, TwoRecordersOnTheSameLineNumberEachHaveTheirPopups)
     // first recorder's call goes on and opens nothing more.
     PushLine(1, 1, 0);
     PushLine(1, 3, 2, "5552223");
-    PushLines(*firstRecorder, first.get(), {{1, 3, 3, "5551111"}});
+    PushLines(*firstRecorder, first, {{1, 3, 3, "5551111"}});
     int ticks = 0;
     ASSERT_TRUE(UiLoop::RunUntil([&] { return ++ticks > 5; }));
     EXPECT_EQ(CallNumbers(mWindow), (std::vector<std::string>{"5551111", "5552223"}));
 
     // Each recorder's line finishes a recording: a note popup for each.
-    const std::pair<TestRecorder*, const Device*> lines[] = {{firstRecorder.get(), first.get()},
+    const std::pair<TestRecorder*, const Device*> lines[] = {{firstRecorder, first},
                                                              {mRecorder.get(), mDevice.get()}};
     for (auto [recorder, device] : lines) {
         PushLines(*recorder, device, {{RecordChannel, 2, 0, ""}});
@@ -781,14 +794,9 @@ TEST_F(PopupTest, TwoRecordersOnTheSameLineNumberEachHaveTheirPopups)
             return std::find(shown.begin(), shown.end(), own) == shown.end();
         }));
         EXPECT_EQ(recorder->CountRequests("EditRecordNotes"), 1u);
-        TestRecorder* other = recorder == mRecorder.get() ? firstRecorder.get() : mRecorder.get();
+        TestRecorder* other = recorder == mRecorder.get() ? firstRecorder : mRecorder.get();
         EXPECT_EQ(other->CountRequests("EditRecordNotes"), 0u);
     }
-
-    DeviceManager& registry = DeviceManager::Instance();
-    for (size_t index = 0; index < registry.Devices.size(); ++index)
-        if (registry.Devices[index] == first)
-            registry.UnregisterDevice(int(index));
 }
 
 // Two recorders whose lines of one number ring, and then finish a
@@ -797,14 +805,10 @@ TEST_F(PopupTest, TwoRecordersOnTheSameLineNumberEachHaveTheirPopups)
 // place. The window runs only once both devices have told their news.
 TEST_F(PopupTest, TwoRecordersNewsOfOneLineNumberInOneTurnOpensAPopupForEach)
 {
-    SoftwareSettings* settings = SoftwareSettings::Instance();
-    settings->StatusPopupStrangeNumber = true;
-    settings->NotesPopup = true;
-    AddRecorder("1");
-    std::unique_ptr<TestRecorder> firstRecorder = std::move(mRecorder);
-    const std::shared_ptr<Device> first = mDevice;
-    AddRecorder("2");
-    const std::pair<TestRecorder*, Device*> recorders[] = {{firstRecorder.get(), first.get()},
+    AddTwoRecorders();
+    TestRecorder* firstRecorder = mFirstRecorder.get();
+    Device* first = mFirst.get();
+    const std::pair<TestRecorder*, Device*> recorders[] = {{firstRecorder, first},
                                                            {mRecorder.get(), mDevice.get()}};
     // Each device's news, counted on its own thread after the window's
     // queued slot.
@@ -818,17 +822,12 @@ TEST_F(PopupTest, TwoRecordersNewsOfOneLineNumberInOneTurnOpensAPopupForEach)
         recordingCounters.push_back(device->RecordCompleted.Connect(
             [&, i](Device*, RecordItem) { ++recordings[i]; }, DirectConnection));
     }
-    // However the test ends, the counters go before what they count into,
-    // and the first recorder's device before its recorder.
+    // However the test ends, the counters go before what they count into.
     const std::shared_ptr<void> cleanup(nullptr, [&](void*) {
         for (size_t i = 0; i < std::size(recorders); ++i) {
             recorders[i].second->ChannelStatusChanged.Disconnect(statusCounters[i]);
             recorders[i].second->RecordCompleted.Disconnect(recordingCounters[i]);
         }
-        DeviceManager& registry = DeviceManager::Instance();
-        for (size_t index = 0; index < registry.Devices.size(); ++index)
-            if (registry.Devices[index] == first)
-                registry.UnregisterDevice(int(index));
     });
     auto both = [](const std::atomic<int>(&counts)[2]) { return counts[0] > 0 && counts[1] > 0; };
     auto pushBoth = [&](int channel, int state, int ring, const char* numbers[2]) {
