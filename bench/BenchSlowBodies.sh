@@ -58,23 +58,28 @@ start_host() {
         --data-binary '{"Name":"Attacked"}' "http://$address:$port/VirtualDevice/Create"
 }
 
-# A network namespace with one end of a veth pair, 198.18.0.2, the other end
-# 198.18.0.1 here: the attacker's packets go through it, and stop when its
-# end goes down.
+# A network namespace with one end of a veth pair, holding the attacker's
+# $1 addresses 198.18.R.1 and on, the other end 198.18.R.254 here, R the
+# run's number: a namespace the kernel is still tearing down never shares a route
+# with the next. The attacker's packets go through the pair, and stop when
+# its end goes down.
 make_namespace() {
+    local count=$1 n
     namespace=BenchSlowBodies$$-$run
     ip netns add "$namespace"
     ip link add b$$r${run}h type veth peer name b$$r${run}n
     ip link set b$$r${run}n netns "$namespace"
-    ip addr add 198.18.0.1/30 dev b$$r${run}h
+    ip addr add 198.18.$run.254/24 dev b$$r${run}h
     ip link set b$$r${run}h up
-    ip -n "$namespace" addr add 198.18.0.2/30 dev b$$r${run}n
+    for n in $(seq "$count"); do
+        ip -n "$namespace" addr add 198.18.$run.$n/24 dev b$$r${run}n
+    done
     ip -n "$namespace" link set b$$r${run}n up
 }
 
-# The host's connections from the attacker's addresses ($1: a grep pattern).
+# The host's connections from the attacker's addresses ($1: their start).
 held_from() {
-    ss -Htn state established "( src $server:$port )" | awk '{print $4}' | grep -c "^$1" || true
+    ss -Htn state established "( src $server:$port )" | awk -v start="$1" 'index($4, start) == 1' | wc -l
 }
 
 status=0
@@ -93,15 +98,16 @@ for attack in "${attacks[@]}"; do
         case $kind in
         vanished) options+=(--pong); prefix=127.0.7. ;;
         netns)
-            if ! make_namespace 2>/dev/null; then
+            if ! make_namespace "$addresses" 2>/dev/null; then
                 echo "== $attack: no network namespace here (needs root); skipped"
                 summary+=("$attack from $addresses addresses: skipped, no network namespace")
+                [ -z "$namespace" ] || { ip netns del "$namespace" 2>/dev/null; namespace=; }
                 continue
             fi
-            server=198.18.0.1
-            options+=(--pong --server "$server" --source 198.18.0.2)
-            launch=(ip netns exec "$namespace" python3)
-            prefix=198.18.0.2 ;;
+            server=198.18.$run.254
+            prefix=198.18.$run.
+            options+=(--pong --server "$server" --prefix "$prefix")
+            launch=(ip netns exec "$namespace" python3) ;;
         esac
         start_host "$server"
         attack_kind=$kind
@@ -110,7 +116,8 @@ for attack in "${attacks[@]}"; do
             > "$work/attack.out" &
         attacker_pid=$!
         pids+=("$attacker_pid")
-        for _ in $(seq 300); do grep -q attacking "$work/attack.out" && break; sleep 0.1; done
+        started=
+        for _ in $(seq 300); do grep -q attacking "$work/attack.out" && { started=1; break; }; sleep 0.1; done
         if [ -n "$prefix" ]; then
             # Alive a moment, answering pings; then gone without a word.
             sleep 2
@@ -119,7 +126,7 @@ for attack in "${attacks[@]}"; do
             if [ "$kind" = netns ]; then
                 ip -n "$namespace" link set b$$r${run}n down
             else
-                kill -STOP "$attacker_pid"
+                kill -STOP "$attacker_pid" 2>/dev/null || true
             fi
         fi
         echo "== $attack from $addresses addresses for $seconds s; a new client every second"
@@ -167,7 +174,8 @@ PYTHON
                 left=$(held_from "$prefix")
             done
             vanish="; of $held_at_vanish connections of the vanished peers $left left after $(($(date +%s) - vanished_at)) s"
-            [ "$left" -eq 0 ] || result=1
+            # Peers that never held a connection vanish from nothing.
+            [ "$left" -eq 0 ] && [ "$held_at_vanish" -gt 0 ] || result=1
             kill -KILL "$attacker_pid" 2>/dev/null || true
             [ -z "$namespace" ] || { ip netns del "$namespace"; namespace=; }
         fi
@@ -176,6 +184,7 @@ PYTHON
         wait "$host_pid" 2>/dev/null || true
         echo "attackers: $(tail -1 "$work/attack.out")"
         line="$attack from $addresses addresses: $(tail -1 "$work/clients.out")$vanish"
+        [ -n "$started" ] || { line+="; the attack never started"; result=1; }
         echo "$line"
         summary+=("$line")
         [ "$result" -eq 0 ] || status=1

@@ -31,7 +31,9 @@
 # header, runs for the seconds given, then prints what the server did.
 # Usage: slow_body_attack.py PORT KIND SECONDS [ADDRESSES] [--count N]
 #            [--password TEXT] [--logins N] [--pong] [--server ADDRESS]
-#            [--source ADDRESS] [--pool N] [--churn-rate N]
+#            [--source ADDRESS | --prefix START] [--pool N] [--churn-rate N]
+# --prefix puts the connections on START1, START2 and on, in place of the
+# kind's own loopback addresses.
 import argparse
 import collections
 import hashlib
@@ -142,6 +144,7 @@ def main():
     parser.add_argument("--pong", action="store_true")
     parser.add_argument("--server", default="127.0.0.1")
     parser.add_argument("--source", help="the one address every connection comes from")
+    parser.add_argument("--prefix", help="the start of the addresses the connections come from")
     parser.add_argument("--pool", type=int, default=260)
     parser.add_argument("--churn-rate", type=int, default=200)
     options = parser.parse_args()
@@ -154,7 +157,7 @@ def main():
     resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
 
     def source_of(i):
-        return options.source or kind.prefix + str(1 + i % addresses)
+        return options.source or (options.prefix or kind.prefix) + str(1 + i % addresses)
 
     heads = [kind.head] * count
     if options.kind == "websockets":
