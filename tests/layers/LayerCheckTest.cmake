@@ -11,6 +11,7 @@ cmake_minimum_required(VERSION 3.25)
 
 set(expected
     "<build>/app/device/CMakeFiles/precompiled_upper.dir/cmake_pch.hxx includes <app/shell/Skin.h>"
+    "<build>/DeviceStamp.h includes <app/shell/Skin.h>"
     "<build>/app/device/Generated.h includes <app/shell/Skin.h>"
     "added in app/device links shell of app/shell"
     "app/Launcher/Reach.cpp includes <app/shell/Skin.h>"

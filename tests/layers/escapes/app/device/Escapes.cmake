@@ -7,7 +7,8 @@
 # through a symbolic link to the shell's folder (the test makes app/device/up;
 # one in the build folder; one outside both trees used as an include folder),
 # a copy of the shell's header, headers of the top build folder that others
-# made, the shell's header precompiled.
+# made, the shell's header precompiled, a header of the top build folder this
+# layer makes that includes the shell's.
 add_library(absolute_include OBJECT Absolute.cpp)
 add_library(relative_include OBJECT Client.cpp Climb.cpp)
 add_library(commented_include OBJECT Commented.cpp)
@@ -41,6 +42,12 @@ add_library(test_made_header OBJECT TestMade.cpp)
 add_dependencies(test_made_header test_stamp)
 add_library(precompiled_upper OBJECT Device.cpp)
 target_precompile_headers(precompiled_upper PRIVATE <app/shell/Skin.h>)
+# A header this layer makes in the top build folder that itself reaches up:
+# the shell may read it, and what it includes, but it is the device's code.
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/DeviceStamp.h
+    COMMAND ${CMAKE_COMMAND} -DOUT=${PROJECT_BINARY_DIR}/DeviceStamp.h -P ${CMAKE_CURRENT_SOURCE_DIR}/WriteStamp.cmake
+    VERBATIM)
+add_custom_target(device_stamp DEPENDS ${PROJECT_BINARY_DIR}/DeviceStamp.h)
 
 # Links, however they are written.
 add_library(public_link OBJECT Device.cpp)

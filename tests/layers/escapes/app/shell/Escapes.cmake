@@ -13,3 +13,6 @@ configure_file(ShellVersion.h.in ${PROJECT_BINARY_DIR}/ShellVersion.h)
 add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/ShellStamp.h
     COMMAND ${CMAKE_COMMAND} -E touch ${PROJECT_BINARY_DIR}/ShellStamp.h VERBATIM)
 add_custom_target(shell_stamp DEPENDS ${PROJECT_BINARY_DIR}/ShellStamp.h)
+# The shell reads the header the device makes in the top build folder.
+add_library(device_made_header OBJECT DeviceMade.cpp)
+add_dependencies(device_made_header device_stamp)
