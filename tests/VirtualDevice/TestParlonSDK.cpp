@@ -6,6 +6,7 @@
 
 #include "ServiceHelpers.h"
 #include "WebClient.h"
+#include "support/LoopbackListener.h"
 #include "support/WaitFor.h"
 
 #include <corekit/JDirectory.h>
@@ -176,15 +177,9 @@ TEST(ParlonSDK, HostProgramServesUntilTerminated)
 // ends with a failure instead of running without a port.
 TEST(ParlonSDK, HostProgramThatCannotListenSaysWhyAndExits)
 {
-    const int held = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ASSERT_EQ(bind(held, reinterpret_cast<sockaddr*>(&address), size), 0);
-    ASSERT_EQ(listen(held, 1), 0);
-    ASSERT_EQ(getsockname(held, reinterpret_cast<sockaddr*>(&address), &size), 0);
-    const std::string port = std::to_string(ntohs(address.sin_port));
+    const LoopbackListener held(1);
+    ASSERT_GT(held.Port(), 0);
+    const std::string port = std::to_string(held.Port());
 
     HostProcess host({"PARLON_SDK_ADDRESS=127.0.0.1", "PARLON_SDK_PORT=" + port,
                       "PARLON_SDK_DISCOVERY_PORT=" + std::to_string(FreeUdpPort())},
@@ -192,7 +187,6 @@ TEST(ParlonSDK, HostProgramThatCannotListenSaysWhyAndExits)
     EXPECT_EQ(host.ReadLine(),
               "VirtualDeviceHost cannot listen on 127.0.0.1 port " + port + ": " + std::strerror(EADDRINUSE));
     EXPECT_EQ(host.Terminate(0), 1);
-    close(held);
 }
 
 TEST(ParlonSDK, HostProgramRefusesABadPort)

@@ -5,6 +5,7 @@
 #include "EchoTarget.h"
 #include "WebClient.h"
 #include "support/ChildProcess.h"
+#include "support/LoopbackListener.h"
 #include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -733,45 +734,14 @@ TEST_F(WebServerTest, EveryAcceptedSocketHasTcpKeepAlive)
     EXPECT_EQ(keptAlive, 2);
 }
 
-namespace {
-
-// A listening socket on 127.0.0.1 that holds its port.
-class PortHolder
-{
-public:
-    explicit PortHolder(int port)
-    {
-        mHandle = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(uint16_t(port));
-        socklen_t size = sizeof address;
-        if (bind(mHandle, reinterpret_cast<sockaddr*>(&address), size) == 0 && listen(mHandle, 1) == 0 &&
-            getsockname(mHandle, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-            mPort = ntohs(address.sin_port);
-    }
-    ~PortHolder() { close(mHandle); }
-    PortHolder(const PortHolder&) = delete;
-    PortHolder& operator=(const PortHolder&) = delete;
-
-    int Port() const { return mPort; }
-
-private:
-    int mHandle = -1;
-    int mPort = -1;
-};
-
-} // namespace
-
 // Start(0) takes the first free port from where its scan begins (80 unless
 // moved); here the scan begins at a port held by the test.
 TEST(WebServerPortScan, TakesTheFirstFreePortFromTheFirstScanned)
 {
-    std::unique_ptr<PortHolder> held;
+    std::unique_ptr<LoopbackListener> held;
     for (int attempt = 0; attempt < 20 && !held; ++attempt) {
-        held = std::make_unique<PortHolder>(0);
-        if (held->Port() <= 0 || held->Port() >= 65534 || PortHolder(held->Port() + 1).Port() < 0)
+        held = std::make_unique<LoopbackListener>(1);
+        if (held->Port() <= 0 || held->Port() >= 65534 || LoopbackListener(1, held->Port() + 1).Port() <= 0)
             held.reset();
     }
     ASSERT_TRUE(held) << "no port with a free neighbour";
@@ -785,7 +755,7 @@ TEST(WebServerPortScan, TakesTheFirstFreePortFromTheFirstScanned)
     server.Disable();
 
     // 65534 is the last port scanned: with it taken, none is left.
-    PortHolder last(65534);
+    const LoopbackListener last(1, 65534);
     WebServer none;
     none.SetListenAddress("127.0.0.1");
     none.SetFirstScannedPort(65534);

@@ -1,16 +1,15 @@
 #include <corekit/JSocket.h>
 
+#include "support/LoopbackListener.h"
+
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <future>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
@@ -79,21 +78,14 @@ TEST(JSocketClose, CloseEndsABlockedDatagramReceive)
 
 TEST(JSocketClose, CloseEndsABlockedStreamReceive)
 {
-    int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), size), 0);
-    ASSERT_EQ(listen(listener, 1), 0);
-    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    const LoopbackListener listener(1);
+    ASSERT_GT(listener.Port(), 0);
 
     JSocket socket;
     ASSERT_TRUE(socket.Open(JSocket::TCP));
-    ASSERT_TRUE(socket.Connect(JSocketAddr("127.0.0.1", ntohs(address.sin_port))));
+    ASSERT_TRUE(socket.Connect(JSocketAddr("127.0.0.1", listener.Port())));
     char buffer[64];
     EXPECT_EQ(CloseWhileBlocked(socket, [&] { return socket.Recv(buffer, sizeof buffer); }), -1);
-    close(listener);
 }
 
 // Close may come before, during or after the receive starts: the receive

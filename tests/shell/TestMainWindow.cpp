@@ -12,6 +12,7 @@
 
 #include "support/ChildTest.h"
 #include "support/LanguageGuard.h"
+#include "support/LoopbackListener.h"
 #include "support/ServicesGuard.h"
 #include "support/OffscreenApplication.h"
 #include "SdlClicks.h"
@@ -33,13 +34,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <arpa/inet.h>
 #include <dirent.h>
 #include <filesystem>
 #include <fstream>
-#include <netinet/in.h>
 #include <sstream>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -647,16 +645,9 @@ TEST(MainWindowShutdown, NoThreadOfOursOutlivesTheWindow)
     const ServicesGuard services;
     // An update server that takes the connection and never answers: the
     // check is still running when the window goes.
-    const int stalling = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(stalling, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(listen(stalling, 4), 0);
-    socklen_t length = sizeof address;
-    getsockname(stalling, reinterpret_cast<sockaddr*>(&address), &length);
-    setenv("PARLON_UPDATE_SERVER_URL",
-           ("https://127.0.0.1:" + std::to_string(ntohs(address.sin_port))).c_str(), 1);
+    const LoopbackListener stalling(4);
+    ASSERT_GT(stalling.Port(), 0);
+    setenv("PARLON_UPDATE_SERVER_URL", ("https://127.0.0.1:" + std::to_string(stalling.Port())).c_str(), 1);
 
     OffscreenApplication application;
     const int before = OurThreads();
@@ -666,7 +657,6 @@ TEST(MainWindowShutdown, NoThreadOfOursOutlivesTheWindow)
     EXPECT_GT(OurThreads(), before);
     delete window;
     EXPECT_TRUE(OnlyThePlayersThreadIsLeft(before)) << OurThreads() << " threads of ours, " << before << " before";
-    close(stalling);
 }
 
 // A quit from the system (a signal, the display gone) ends the loop with the

@@ -1,6 +1,7 @@
 #include <app/shell/SoftwareUpdateManager.h>
 
 #include "ReleaseServer.h"
+#include "support/LoopbackListener.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +12,6 @@
 #include <thread>
 #include <vector>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -166,25 +165,16 @@ class StalledServer
 public:
     StalledServer()
     {
-        mListener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        if (bind(mListener, reinterpret_cast<sockaddr*>(&address), size) == 0 && listen(mListener, 16) == 0 &&
-            getsockname(mListener, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-            mPort = ntohs(address.sin_port);
         mThread = std::thread([this] { Serve(); });
     }
     ~StalledServer()
     {
-        shutdown(mListener, SHUT_RDWR);
+        shutdown(mListener.Handle(), SHUT_RDWR);
         mThread.join();
         CloseConnections();
-        close(mListener);
     }
 
-    int Port() const { return mPort; }
+    int Port() const { return mListener.Port(); }
     int Accepted()
     {
         std::lock_guard lock(mMutex);
@@ -201,15 +191,14 @@ public:
 private:
     void Serve()
     {
-        for (int connection; (connection = accept4(mListener, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) {
+        for (int connection; (connection = accept4(mListener.Handle(), nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) {
             std::lock_guard lock(mMutex);
             ++mAccepted;
             mConnections.push_back(connection);
         }
     }
 
-    int mListener = -1;
-    int mPort = -1;
+    LoopbackListener mListener{16};
     std::thread mThread;
     std::mutex mMutex;
     int mAccepted = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/LoopbackListener.h"
+
 #include <string>
 
 // A loopback port whose listener never takes a new connection: its queue
@@ -20,7 +22,8 @@ public:
     std::string Url(const std::string& path) const;
 
 private:
-    int mListener = -1;
+    // A backlog of 0 leaves room for one connection that nobody accepts.
+    LoopbackListener mListener{0};
     int mFiller = -1;
     int mPort = 0;
 };
