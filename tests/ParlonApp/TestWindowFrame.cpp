@@ -2,6 +2,8 @@
 
 #include "support/TestEnvironment.h"
 
+#include <viewkit/SdlDoubleClick.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -262,11 +264,27 @@ protected:
         return to;
     }
 
+    // A point of the same border a little along it from the zone's press,
+    // far enough for its click and the press not to make a double-click.
+    static JPoint AlongTheBorder(JPoint press)
+    {
+        const int step = SdlDoubleClick::Radius + 2;
+        if (press.y < BorderZone || press.y >= FrameHeight - BorderZone)
+            return {press.x < FrameWidth / 2 ? press.x + step : press.x - step, press.y};
+        return {press.x, press.y + step};
+    }
+
+    // First a quick click on the border, as an operator's that moves
+    // nothing: it clicks nothing either, which the drag's checks show (the
+    // window's size, the program running, the first picture). Then the drag.
     void PressDragAndRelease(const Zone& zone)
     {
         const JPoint press{mLeft + zone.press.x, mTop + zone.press.y};
         const JPoint to{press.x + zone.travel.x, press.y + zone.travel.y};
         const JRect resized = Resized(zone);
+        const JPoint click = AlongTheBorder(zone.press);
+        ASSERT_EQ(mX.XDoTool({"mousemove", "--sync", Text(mLeft + click.x), Text(mTop + click.y), "click", "1"}),
+                  0);
         ASSERT_EQ(mX.XDoTool({"mousemove", "--sync", Text(press.x), Text(press.y), "mousedown", "1",
                               "mousemove", "--sync", Text(to.x), Text(to.y)}),
                   0);
